@@ -1,0 +1,92 @@
+#pragma once
+// The one way the program talks to a company's SQLite file: a connection with a cache of
+// prepared statements (Db), a statement in use (Stmt) and a savepoint guard (Tx).
+#include <sqlite3.h>
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class Db {
+public:
+    Db() = default;
+    ~Db() { close(); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Closes any open file, then opens (creating when missing) and applies the connection
+    // settings. Throws "cannot open " + path.
+    void open(const std::string& path);
+    // Finalizes every idle statement and lets go of the connection. A statement still held
+    // by a Stmt keeps the connection alive until that Stmt gives it back.
+    void close();
+    bool is_open() const { return handle != nullptr; }
+
+    // An idle cached statement of exactly this text, else a newly prepared one.
+    sqlite3_stmt* prepare(const char* sql);
+    // Column 0 of the first row as an integer; 0 when there is no row or it is NULL.
+    int64_t scalar(const char* sql, int64_t arg = 0, bool bind_arg = false);
+    // Takes a statement back from a Stmt: reset and cached, or finalized.
+    void give_back(sqlite3_stmt* stmt) noexcept;
+
+    sqlite3* handle = nullptr;
+    // Idle statements by their exact SQL text, used as a stack; at most kIdlePerText each.
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
+    static constexpr size_t kIdlePerText = 4;
+};
+
+class Stmt {
+public:
+    Stmt(Db& db, const char* sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    // Each bind fills the next parameter (1, 2, ...), so binds chain in parameter order.
+    Stmt& bind(std::string_view text);
+    Stmt& bind(const std::string& text) { return bind(std::string_view(text)); }
+    Stmt& bind(const char* text) { return bind(std::string_view(text)); }
+    Stmt& bind(double value);
+    Stmt& bind(bool value) { return bind_int(value ? 1 : 0); }
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    Stmt& bind(T value) { return bind_int(static_cast<int64_t>(value)); }
+    Stmt& bind_null();
+
+    // True when a row is ready, false when done; throws "step: " + message otherwise.
+    bool step();
+    // Steps to the end, then resets so the statement can be bound and run again.
+    void run();
+
+    sqlite3_stmt* stmt;
+    Db& db;
+    int bound = 0;
+
+private:
+    Stmt& bind_int(int64_t value);
+};
+
+// The column's text; "" for NULL.
+std::string column_text(sqlite3_stmt* stmt, int col);
+
+// Runs one or more statements; throws the SQLite message ("sql error" when there is none).
+void sql_check(sqlite3* handle, const char* sql);
+
+// A savepoint named "tx"; rolled back when destroyed without commit. Guards nest.
+class Tx {
+public:
+    explicit Tx(Db& db);
+    ~Tx();
+    Tx(const Tx&) = delete;
+    Tx& operator=(const Tx&) = delete;
+    void commit();
+
+    Db& db;
+    bool done = false;
+};
+
+// Throws std::runtime_error(message) when the condition does not hold.
+void require(bool condition, const std::string& message);
