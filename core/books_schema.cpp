@@ -1,0 +1,399 @@
+#include <cstdlib>
+#include <string>
+
+#include "core/books.h"
+#include "core/sync_outbox.h"
+#include "core/text_fold.h"
+#include "core/voucher.h"
+
+namespace {
+
+// The tables and indexes of a new file. Columns added after the first layout are appended by
+// the migrations below, on new files as on old ones, so column order follows history.
+const char* const kBaseScript = R"SQL(
+CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
+CREATE TABLE IF NOT EXISTS groups(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  alias TEXT,
+  parent INTEGER NOT NULL DEFAULT 0,
+  nature TEXT NOT NULL,
+  gross INTEGER NOT NULL DEFAULT 0,
+  reserved INTEGER NOT NULL DEFAULT 0,
+  subledger INTEGER NOT NULL DEFAULT 0,
+  sortkey INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS ledgers(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  alias TEXT,
+  grp INTEGER NOT NULL,
+  opening INTEGER NOT NULL DEFAULT 0,
+  billwise INTEGER DEFAULT 0,
+  credit_days INTEGER DEFAULT 0,
+  cost_centres INTEGER DEFAULT 0,
+  interest INTEGER DEFAULT 0,
+  int_rate REAL DEFAULT 0,
+  inventory INTEGER DEFAULT 0,
+  roundoff INTEGER DEFAULT 0,
+  reserved INTEGER DEFAULT 0,
+  address TEXT, state TEXT, gstin TEXT, pan TEXT, reg_type TEXT, hsn TEXT, tax_type TEXT,
+  duty_head TEXT, payhead_type TEXT, payhead_calc TEXT, bank_acno TEXT, ifsc TEXT, phone TEXT,
+  email TEXT,
+  gst_applicable INTEGER DEFAULT 0,
+  gst_rate REAL DEFAULT 0,
+  duty_rate REAL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS vtypes(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  base TEXT NOT NULL,
+  abbr TEXT,
+  numbering TEXT,
+  prefix TEXT,
+  suffix TEXT,
+  width INTEGER DEFAULT 0,
+  start INTEGER DEFAULT 1,
+  prevent_dup INTEGER DEFAULT 1,
+  active INTEGER DEFAULT 1,
+  effective_date INTEGER DEFAULT 0,
+  common_narr INTEGER DEFAULT 1,
+  narr_each INTEGER DEFAULT 0,
+  print_after INTEGER DEFAULT 0,
+  single_entry INTEGER DEFAULT 1,
+  inv_mode TEXT);
+CREATE TABLE IF NOT EXISTS units(
+  id INTEGER PRIMARY KEY,
+  symbol TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  formal TEXT,
+  decimals INTEGER DEFAULT 0,
+  uqc TEXT);
+CREATE TABLE IF NOT EXISTS stock_cats(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS stock_groups(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0,
+  addable INTEGER DEFAULT 1);
+CREATE TABLE IF NOT EXISTS godowns(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0,
+  address TEXT);
+CREATE TABLE IF NOT EXISTS items(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  alias TEXT,
+  grp INTEGER DEFAULT 0,
+  unit INTEGER DEFAULT 0,
+  hsn TEXT,
+  valuation TEXT,
+  part_no TEXT,
+  gst_rate REAL DEFAULT 0,
+  std_rate REAL DEFAULT 0,
+  reorder REAL DEFAULT 0,
+  batches INTEGER DEFAULT 0,
+  expiry INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS item_openings(
+  id INTEGER PRIMARY KEY,
+  item INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  godown INTEGER,
+  batch TEXT,
+  qty REAL,
+  rate REAL,
+  amount INTEGER);
+CREATE TABLE IF NOT EXISTS cost_centres(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  parent INTEGER DEFAULT 0,
+  employee INTEGER DEFAULT 0,
+  joining INTEGER DEFAULT 0,
+  dob INTEGER DEFAULT 0,
+  designation TEXT, emp_no TEXT, gender TEXT, pan TEXT, aadhaar TEXT, uan TEXT, pf TEXT,
+  esi TEXT, bank TEXT, phone TEXT, email TEXT, address TEXT);
+CREATE TABLE IF NOT EXISTS vouchers(
+  id INTEGER PRIMARY KEY,
+  vtype INTEGER NOT NULL REFERENCES vtypes(id),
+  number TEXT,
+  date INTEGER NOT NULL,
+  ref_no TEXT,
+  ref_date INTEGER DEFAULT 0,
+  party INTEGER DEFAULT 0,
+  narration TEXT,
+  posting INTEGER NOT NULL DEFAULT 1,
+  optional INTEGER DEFAULT 0,
+  postdated INTEGER DEFAULT 0,
+  cancelled INTEGER DEFAULT 0,
+  addl_pct REAL DEFAULT 0,
+  created TEXT DEFAULT (datetime('now','localtime')),
+  altered TEXT);
+CREATE TABLE IF NOT EXISTS entries(
+  id INTEGER PRIMARY KEY,
+  voucher INTEGER NOT NULL REFERENCES vouchers(id) ON DELETE CASCADE,
+  seq INTEGER,
+  ledger INTEGER NOT NULL REFERENCES ledgers(id),
+  amount INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS bills(
+  id INTEGER PRIMARY KEY,
+  ledger INTEGER NOT NULL,
+  voucher INTEGER REFERENCES vouchers(id) ON DELETE CASCADE,
+  entry INTEGER REFERENCES entries(id) ON DELETE CASCADE,
+  kind TEXT,
+  name TEXT,
+  date INTEGER,
+  due INTEGER,
+  amount INTEGER);
+CREATE TABLE IF NOT EXISTS cc_allocs(
+  id INTEGER PRIMARY KEY,
+  entry INTEGER NOT NULL REFERENCES entries(id) ON DELETE CASCADE,
+  cc INTEGER NOT NULL,
+  amount INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS inv(
+  id INTEGER PRIMARY KEY,
+  voucher INTEGER NOT NULL REFERENCES vouchers(id) ON DELETE CASCADE,
+  entry INTEGER REFERENCES entries(id) ON DELETE CASCADE,
+  seq INTEGER,
+  item INTEGER NOT NULL REFERENCES items(id),
+  godown INTEGER DEFAULT 0,
+  batch TEXT,
+  qty REAL,
+  rate REAL,
+  disc REAL,
+  amount INTEGER,
+  role INTEGER DEFAULT 0,
+  order_no TEXT,
+  tracking_no TEXT,
+  due INTEGER DEFAULT 0,
+  mfg INTEGER DEFAULT 0,
+  expiry INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS budgets(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  from_d INTEGER,
+  to_d INTEGER);
+CREATE TABLE IF NOT EXISTS budget_lines(
+  id INTEGER PRIMARY KEY,
+  budget INTEGER NOT NULL REFERENCES budgets(id) ON DELETE CASCADE,
+  kind TEXT,
+  ref INTEGER,
+  cc INTEGER DEFAULT 0,
+  btype TEXT,
+  amount INTEGER);
+CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);
+CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);
+CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);
+CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);
+CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
+CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
+CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
+CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
+)SQL";
+
+struct Migration {
+    const char* table;
+    const char* column;  // the first column the statements add
+    const char* sql;
+};
+
+// In the order files of older layouts gain them.
+const Migration kMigrations[] = {
+    {"units", "uqc", "ALTER TABLE units ADD COLUMN uqc TEXT"},
+    {"vtypes", "inv_mode", "ALTER TABLE vtypes ADD COLUMN inv_mode TEXT"},
+    {"vtypes", "tax_igst", "ALTER TABLE vtypes ADD COLUMN tax_igst TEXT"},
+    {"vtypes", "tax_cgst", "ALTER TABLE vtypes ADD COLUMN tax_cgst TEXT"},
+    {"vtypes", "tax_sgst", "ALTER TABLE vtypes ADD COLUMN tax_sgst TEXT"},
+    {"vtypes", "tax_round", "ALTER TABLE vtypes ADD COLUMN tax_round TEXT"},
+    {"ledgers", "dep_on",
+     "ALTER TABLE ledgers ADD COLUMN dep_on INTEGER DEFAULT 0; ALTER TABLE ledgers ADD COLUMN dep_rate REAL "
+     "DEFAULT 0;ALTER TABLE ledgers ADD COLUMN dep_method TEXT; ALTER TABLE ledgers ADD COLUMN dep_half INTEGER "
+     "DEFAULT 1;"},
+    {"ledgers", "gst_hist", "ALTER TABLE ledgers ADD COLUMN gst_hist TEXT"},
+    {"ledgers", "eco_gstin", "ALTER TABLE ledgers ADD COLUMN eco_gstin TEXT"},
+    {"ledgers", "cess_type",
+     "ALTER TABLE ledgers ADD COLUMN cess_type TEXT; ALTER TABLE ledgers ADD COLUMN cess_unit REAL DEFAULT 0;"},
+    {"ledgers", "upi", "ALTER TABLE ledgers ADD COLUMN upi TEXT"},
+    {"items", "kind",
+     "ALTER TABLE items ADD COLUMN kind TEXT; ALTER TABLE items ADD COLUMN category TEXT;ALTER TABLE items ADD "
+     "COLUMN cess_rate REAL DEFAULT 0; ALTER TABLE items ADD COLUMN cess_qty REAL DEFAULT 0;"},
+    {"items", "gst_hist", "ALTER TABLE items ADD COLUMN gst_hist TEXT"},
+    {"items", "gst_app", "ALTER TABLE items ADD COLUMN gst_app INTEGER DEFAULT 1"},
+    {"inv", "descr", "ALTER TABLE inv ADD COLUMN descr TEXT"},
+    {"vouchers", "ship_name", "ALTER TABLE vouchers ADD COLUMN ship_name TEXT"},
+    {"vouchers", "ship_addr", "ALTER TABLE vouchers ADD COLUMN ship_addr TEXT"},
+    {"vouchers", "ship_state", "ALTER TABLE vouchers ADD COLUMN ship_state TEXT"},
+    {"vouchers", "ship_gstin", "ALTER TABLE vouchers ADD COLUMN ship_gstin TEXT"},
+    {"vouchers", "rcm", "ALTER TABLE vouchers ADD COLUMN rcm INTEGER DEFAULT 0"},
+    {"vouchers", "eco", "ALTER TABLE vouchers ADD COLUMN eco TEXT"},
+};
+
+const char* const kUpgradeIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher, seq);
+CREATE INDEX IF NOT EXISTS ix_e_vl ON entries(voucher, ledger);
+CREATE INDEX IF NOT EXISTS ix_e_lv ON entries(ledger, voucher);
+CREATE INDEX IF NOT EXISTS ix_i_vs ON inv(voucher, seq);
+CREATE INDEX IF NOT EXISTS ix_i_iv ON inv(item, voucher);
+CREATE INDEX IF NOT EXISTS ix_v_tn ON vouchers(vtype, number);
+CREATE INDEX IF NOT EXISTS ix_v_td ON vouchers(vtype, date);
+CREATE INDEX IF NOT EXISTS ix_v_pd ON vouchers(party, date);
+CREATE INDEX IF NOT EXISTS ix_b_v ON bills(voucher);
+CREATE INDEX IF NOT EXISTS ix_b_ln ON bills(ledger, name);
+CREATE INDEX IF NOT EXISTS ix_i_e ON inv(entry);
+CREATE INDEX IF NOT EXISTS ix_b_e ON bills(entry);
+CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);
+CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
+)SQL";
+
+struct SeedUnit {
+    const char* symbol;
+    const char* formal;
+    int decimals;
+    const char* uqc;
+};
+
+// The GST unit quantity codes every company starts with.
+const SeedUnit kUnits[] = {
+    {"Nos", "Numbers", 0, "NOS"},        {"Pcs", "Pieces", 0, "PCS"},
+    {"Kg", "Kilograms", 3, "KGS"},       {"Gms", "Grams", 0, "GMS"},
+    {"Qtl", "Quintal", 2, "QTL"},        {"Ton", "Tonnes", 3, "TON"},
+    {"MT", "Metric Ton", 3, "MTS"},      {"Ltr", "Litre", 2, "LTR"},
+    {"Ml", "Millilitre", 0, "MLT"},      {"Kl", "Kilolitre", 3, "KLR"},
+    {"Mtr", "Metre", 2, "MTR"},          {"Cm", "Centimetre", 0, "CMS"},
+    {"Km", "Kilometre", 2, "KME"},       {"Sq.Ft", "Square Feet", 2, "SQF"},
+    {"Sq.Mtr", "Square Metre", 2, "SQM"}, {"Sq.Yd", "Square Yards", 2, "SQY"},
+    {"Cbm", "Cubic Metre", 3, "CBM"},    {"Ccm", "Cubic Centimetre", 0, "CCM"},
+    {"Yds", "Yards", 2, "YDS"},          {"Box", "Box", 0, "BOX"},
+    {"Bag", "Bags", 0, "BAG"},           {"Bale", "Bale", 0, "BAL"},
+    {"Bdl", "Bundles", 0, "BDL"},        {"Bkl", "Buckles", 0, "BKL"},
+    {"Btl", "Bottles", 0, "BTL"},        {"Bunch", "Bunches", 0, "BUN"},
+    {"Can", "Cans", 0, "CAN"},           {"Ctn", "Cartons", 0, "CTN"},
+    {"Doz", "Dozens", 0, "DOZ"},         {"Drm", "Drums", 0, "DRM"},
+    {"Grs", "Gross", 0, "GRS"},          {"GGK", "Great Gross", 0, "GGK"},
+    {"Gyd", "Gross Yards", 0, "GYD"},    {"Pac", "Packs", 0, "PAC"},
+    {"Prs", "Pairs", 0, "PRS"},          {"Roll", "Rolls", 0, "ROL"},
+    {"Set", "Sets", 0, "SET"},           {"Tab", "Tablets", 0, "TBS"},
+    {"TGM", "Ten Gross", 0, "TGM"},      {"Thd", "Thousands", 0, "THD"},
+    {"Tube", "Tubes", 0, "TUB"},         {"UGS", "US Gallons", 2, "UGS"},
+    {"Unt", "Units", 0, "UNT"},          {"BOU", "Billion of Units", 0, "BOU"},
+    {"Oth", "Others", 0, "OTH"},
+};
+
+}  // namespace
+
+void Books::ensure_schema() {
+    sql_check(db.handle, kBaseScript);
+    for (const Migration& m : kMigrations)
+        if (!has_column(m.table, m.column)) sql_check(db.handle, m.sql);
+    sql_check(db.handle,
+              "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
+              "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
+    docsync::install(db);
+}
+
+bool Books::has_column(const std::string& table, const std::string& column) {
+    std::string sql = "PRAGMA table_info(" + table + ")";
+    Stmt s(db, sql.c_str());
+    while (s.step())
+        if (column_text(s.stmt, 1) == column) return true;
+    return false;
+}
+
+std::string Books::meta(std::string_view key, std::string_view def) {
+    Stmt s(db, "SELECT v FROM meta WHERE k=?");
+    s.bind(key);
+    if (s.step()) return column_text(s.stmt, 0);
+    return std::string(def);
+}
+
+void Books::set_meta(std::string_view key, std::string_view value) {
+    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    s.bind(key).bind(value);
+    s.run();
+}
+
+int Books::data_version() {
+    std::string v = meta("cfg.data_ver", "2");
+    return static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
+}
+
+void Books::set_data_version() { set_meta("cfg.data_ver", std::to_string(kDataVersion)); }
+
+std::vector<std::string> Books::upgrade_steps() {
+    std::vector<std::string> steps;
+    std::string text = kUpgradeIndexes;
+    size_t start = 0;
+    for (size_t semi; (semi = text.find(';', start)) != std::string::npos; start = semi + 1) {
+        std::string piece = trim(text.substr(start, semi - start));
+        if (!piece.empty()) steps.push_back(std::move(piece));
+    }
+    steps.push_back("ANALYZE");
+    return steps;
+}
+
+void Books::upgrade() {
+    for (const std::string& step : upgrade_steps()) sql_check(db.handle, step.c_str());
+    set_data_version();
+}
+
+void Books::seed_units_and_types() {
+    const bool units_done = meta("seed_units", "") == "1";
+    const bool types_done = meta("seed_types2", "") == "1";
+    const int64_t named = db.scalar("SELECT COUNT(*) FROM vtypes WHERE name=base");
+    if (units_done && types_done && named >= static_cast<int64_t>(voucher_bases().size())) return;
+
+    Tx tx(db);
+    docsync::set_applying(db, true);
+    if (!units_done) {
+        Stmt ins(db, "INSERT OR IGNORE INTO units(symbol,formal,decimals,uqc,uid) VALUES(?,?,?,?,?)");
+        for (const SeedUnit& u : kUnits) {
+            ins.bind(u.symbol).bind(u.formal).bind(u.decimals).bind(u.uqc).bind("sys-u-" + lower(u.symbol));
+            ins.run();
+        }
+        sql_check(db.handle, "INSERT INTO meta(k,v) VALUES('seed_units','1') ON CONFLICT(k) DO UPDATE SET v='1'");
+    }
+    {
+        Stmt ins(db, "INSERT OR IGNORE INTO vtypes(name,base,abbr,numbering,single_entry,uid) VALUES(?,?,?,?,?,?)");
+        for (const std::string& base : voucher_bases()) {
+            const bool single = base == "Payment" || base == "Receipt" || base == "Contra";
+            ins.bind(base).bind(base).bind(base.substr(0, 4)).bind("Automatic").bind(single ? 1 : 0).bind(
+                "sys-v-" + lower(base));
+            ins.run();
+        }
+    }
+    if (!types_done) {
+        Stmt ins(db,
+                 "INSERT OR IGNORE INTO vtypes(name,base,abbr,numbering,single_entry,inv_mode,uid) "
+                 "VALUES(?,?,?,?,0,'Accounting Invoice',?)");
+        for (const std::string name : {"Asset Purchase", "Expense Purchase"}) {
+            ins.bind(name).bind("Purchase").bind(name.substr(0, 1) + "Pur").bind("Automatic").bind("sys-v-" + lower(name));
+            ins.run();
+        }
+        sql_check(db.handle, "INSERT INTO meta(k,v) VALUES('seed_types2','1') ON CONFLICT(k) DO UPDATE SET v='1'");
+    }
+    docsync::set_applying(db, false);
+    tx.commit();
+}
+
+void Books::log_history(std::string_view kind, std::string_view action, std::string_view name,
+                        std::string_view info) {
+    if (importing || quiet) return;
+    try {
+        Stmt s(db, "INSERT INTO history(kind,action,name,info) VALUES(?,?,?,?)");
+        s.bind(kind).bind(action).bind(name).bind(info);
+        s.run();
+    } catch (...) {
+        // A history line that cannot be written must never fail the change it records.
+    }
+}
+
+std::string Books::posted_filter(std::string_view alias) const {
+    std::string a(alias);
+    return a + ".posting=1 AND " + a + ".optional=0 AND " + a + ".cancelled=0 AND (" + a + ".postdated=0 OR " + a +
+           ".date<=" + std::to_string(today) + ")";
+}
+
+bool feature_on(Books& books, std::string_view key) {
+    std::string k = "f_" + std::string(key);
+    return books.meta(k, key == "discount" ? "0" : "1") == "1";
+}
+
+bool party_regroup_on(Books& books) { return books.meta("f_party_bal", "1") == "1"; }

@@ -1,0 +1,113 @@
+#include "core/sync_outbox.h"
+
+#include <algorithm>
+
+namespace docsync {
+
+namespace {
+const char* const kQuietCondition = "(SELECT applying FROM sync_ctl)=0";
+}
+
+const std::vector<DocKind>& doc_kinds() {
+    static const std::vector<DocKind> kinds = {
+        {"group", "groups", "name"},   {"vtype", "vtypes", "name"},         {"unit", "units", "symbol"},
+        {"sgroup", "stock_groups", "name"}, {"godown", "godowns", "name"}, {"cc", "cost_centres", "name"},
+        {"ledger", "ledgers", "name"}, {"item", "items", "name"},           {"budget", "budgets", "name"},
+        {"voucher", "vouchers", ""},
+    };
+    return kinds;
+}
+
+std::string queue_sql(const std::string& kind, const std::string& uid, const std::string& condition,
+                      const std::string& deleted) {
+    // Delete, then insert: a document changed again gets a new, larger outbox id, so a change
+    // made while a batch is uploading is not removed with that batch.
+    return "DELETE FROM sync_outbox WHERE kind='" + kind + "' AND uid=" + uid + " AND " + condition +
+           "; INSERT INTO sync_outbox(kind,uid,deleted) SELECT '" + kind + "'," + uid + "," + deleted + " WHERE " +
+           uid + " IS NOT NULL AND " + condition + "; ";
+}
+
+void install(Db& db) {
+    sql_check(db.handle,
+              "CREATE TABLE IF NOT EXISTS sync_ctl(applying INTEGER NOT NULL DEFAULT 0);"
+              "INSERT INTO sync_ctl(applying) SELECT 0 WHERE NOT EXISTS(SELECT 1 FROM sync_ctl);"
+              "CREATE TABLE IF NOT EXISTS sync_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+              "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));");
+    for (const DocKind& k : doc_kinds()) {
+        const std::string t = k.table;
+        const auto cols = columns(db, t);
+        if (std::find(cols.begin(), cols.end(), "uid") == cols.end()) {
+            sql_check(db.handle, ("ALTER TABLE " + t + " ADD COLUMN uid TEXT").c_str());
+            sql_check(db.handle, ("UPDATE " + t + " SET uid=lower(hex(randomblob(16))) WHERE uid IS NULL").c_str());
+        }
+        sql_check(db.handle, ("CREATE UNIQUE INDEX IF NOT EXISTS ux_" + t + "_uid ON " + t + "(uid)").c_str());
+        sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_" + t + "_ai AFTER INSERT ON " + t + " BEGIN UPDATE " +
+                              t + " SET uid=lower(hex(randomblob(16))) WHERE id=NEW.id AND uid IS NULL; " +
+                              queue_sql(k.kind, "(SELECT uid FROM " + t + " WHERE id=NEW.id)", kQuietCondition, "0") +
+                              "END;")
+                                 .c_str());
+        sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_" + t + "_au AFTER UPDATE ON " + t +
+                              " WHEN NEW.uid IS NOT NULL BEGIN " +
+                              queue_sql(k.kind, "NEW.uid", kQuietCondition, "0") + "END;")
+                                 .c_str());
+        sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_" + t + "_ad AFTER DELETE ON " + t +
+                              " WHEN OLD.uid IS NOT NULL BEGIN " +
+                              queue_sql(k.kind, "OLD.uid", kQuietCondition, "1") + "END;")
+                                 .c_str());
+    }
+    const std::string settings_when =
+        "NEW.k<>'today' AND substr(NEW.k,1,5)<>'sync_' AND substr(NEW.k,1,4)<>'cfg.'";
+    const std::string settings_body =
+        "DELETE FROM sync_outbox WHERE kind='meta' AND (SELECT applying FROM sync_ctl)=0; "
+        "INSERT INTO sync_outbox(kind,uid,deleted) SELECT 'meta','company',0 WHERE (SELECT applying FROM "
+        "sync_ctl)=0; ";
+    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_meta_ai AFTER INSERT ON meta WHEN " + settings_when +
+                          " BEGIN " + settings_body + "END;")
+                             .c_str());
+    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_meta_au AFTER UPDATE ON meta WHEN " + settings_when +
+                          " BEGIN " + settings_body + "END;")
+                             .c_str());
+    // Clears a flag left set by an interrupted apply; on a file at rest it writes nothing.
+    sql_check(db.handle, "UPDATE sync_ctl SET applying=0 WHERE applying<>0");
+}
+
+void set_applying(Db& db, bool on) {
+    sql_check(db.handle, on ? "UPDATE sync_ctl SET applying=1" : "UPDATE sync_ctl SET applying=0");
+}
+
+void fix_reserved_uids(Db& db) {
+    sql_check(db.handle,
+              "UPDATE groups SET uid='sys-g-'||lower(name) WHERE reserved=1;"
+              "UPDATE ledgers SET uid='sys-l-'||lower(name) WHERE name IN ('Cash','Profit & Loss A/c');"
+              "UPDATE vtypes SET uid='sys-v-'||lower(name) WHERE name=base;"
+              "UPDATE godowns SET uid='sys-gd-main' WHERE name='Main Location';");
+}
+
+void clear_outbox(Db& db) { sql_check(db.handle, "DELETE FROM sync_outbox"); }
+
+void queue_all(Db& db) {
+    sql_check(db.handle, "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES('meta','company',0)");
+    for (const DocKind& k : doc_kinds()) {
+        std::string sql = std::string("INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT '") + k.kind +
+                          "',uid,0 FROM " + k.table + " WHERE uid IS NOT NULL ORDER BY id";
+        sql_check(db.handle, sql.c_str());
+    }
+}
+
+int64_t outbox_count(Db& db) { return db.scalar("SELECT COUNT(*) FROM sync_outbox"); }
+
+void drop_sent(Db& db, int64_t last_id) {
+    Stmt s(db, "DELETE FROM sync_outbox WHERE id<=?");
+    s.bind(last_id);
+    s.run();
+}
+
+std::vector<std::string> columns(Db& db, const std::string& table) {
+    std::vector<std::string> names;
+    std::string sql = "PRAGMA table_info(" + table + ")";
+    Stmt s(db, sql.c_str());
+    while (s.step()) names.push_back(column_text(s.stmt, 1));
+    return names;
+}
+
+}  // namespace docsync

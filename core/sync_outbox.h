@@ -1,0 +1,36 @@
+#pragma once
+// The change records that let a company be kept in step with the office server: a uid on
+// every synchronised row, an outbox of documents waiting for upload, and the triggers that
+// fill it in the same statement as the change itself.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/db.h"
+
+namespace docsync {
+
+struct DocKind {
+    const char* kind;
+    const char* table;
+    const char* key_column;  // natural key used when applying downloads; "" for none
+};
+
+// The ten synchronised tables, in the order install and queue_all walk them.
+const std::vector<DocKind>& doc_kinds();
+
+void install(Db& db);
+void set_applying(Db& db, bool on);
+void fix_reserved_uids(Db& db);
+void clear_outbox(Db& db);
+void queue_all(Db& db);
+int64_t outbox_count(Db& db);
+// Removes the outbox rows up to and including last_id (an uploaded batch).
+void drop_sent(Db& db, int64_t last_id);
+// The table's column names in table order, read afresh (a private copy for the caller).
+std::vector<std::string> columns(Db& db, const std::string& table);
+// The trigger body that queues one document.
+std::string queue_sql(const std::string& kind, const std::string& uid, const std::string& condition,
+                      const std::string& deleted);
+
+}  // namespace docsync
