@@ -1,0 +1,127 @@
+#include "core/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+TEST(ToPaise, RoundsTheProductHalfAwayFromZeroAndClamps) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double rupees;
+        int64_t paise;
+    } cases[] = {
+        {0.0, 0},
+        {0.125, 13},
+        {-0.125, -13},
+        {1.005, 100},  // 1.005 * 100 lies just below 100.5
+        {2.675, 268},
+        {0.285, 28},   // 28.499999999999996
+        {1234.56, 123456},
+        {-0.004, 0},
+        {90071992547409.91, 9007199254740991},  // exact product; adding 0.5 first would round up
+        {9e16, 9000000000000000000},            // exactly the limit
+        {1e17, 9000000000000000000},
+        {-1e17, -9000000000000000000},
+        {1e300, 9000000000000000000},
+        {-1e300, -9000000000000000000},
+        {inf, 9000000000000000000},
+        {-inf, -9000000000000000000},
+        {std::nan(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(to_paise(c.rupees), c.paise) << c.rupees;
+}
+
+TEST(MoneyText, IndianGroupingSignAndPaise) {
+    struct Case {
+        int64_t paise;
+        bool blank_zero;
+        const char* text;
+    } cases[] = {
+        {0, false, "0.00"},
+        {0, true, ""},
+        {5, false, "0.05"},
+        {5, true, "0.05"},
+        {-5, false, "(-)0.05"},
+        {99999, false, "999.99"},
+        {100000, false, "1,000.00"},
+        {1234500, false, "12,345.00"},
+        {-123456, false, "(-)1,234.56"},
+        {100000000, false, "10,00,000.00"},
+        {1234567800, false, "1,23,45,678.00"},
+        {12345678901, false, "12,34,56,789.01"},
+        {123456789000, false, "1,23,45,67,890.00"},
+        {INT64_MAX, false, "92,23,37,20,36,85,47,758.07"},
+        // The most negative amount has no positive counterpart in int64: it must still print.
+        {INT64_MIN, false, "(-)92,23,37,20,36,85,47,758.08"},
+        {INT64_MIN, true, "(-)92,23,37,20,36,85,47,758.08"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(money_text(c.paise, c.blank_zero), c.text) << c.paise;
+}
+
+TEST(RupeesText, BlankWhenItRoundsToZeroPaise) {
+    EXPECT_EQ(rupees_text(0.0), "");
+    EXPECT_EQ(rupees_text(0.004), "");
+    EXPECT_EQ(rupees_text(-0.004), "");
+    EXPECT_EQ(rupees_text(0.005), "0.01");
+    EXPECT_EQ(rupees_text(1234567.891), "12,34,567.89");
+    EXPECT_EQ(rupees_text(-1.005), "(-)1.00");
+    EXPECT_EQ(rupees_text(std::nan("")), "");
+}
+
+TEST(IntText, IndianGroupingWithPlainMinus) {
+    struct Case {
+        int64_t n;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {-1000, "-1,000"},
+        {99999, "99,999"},
+        {100000, "1,00,000"},
+        {12345678, "1,23,45,678"},
+        {-1234567, "-12,34,567"},
+        {INT64_MAX, "92,23,37,20,36,85,47,75,807"},
+        {INT64_MIN, "-92,23,37,20,36,85,47,75,808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(int_text(c.n), c.text) << c.n;
+}
+
+TEST(QtyText, TrimmedDecimalsNegativeMarkAndUnit) {
+    struct Case {
+        double q;
+        const char* unit;
+        const char* text;
+    } cases[] = {
+        {0, "Nos", ""},
+        {-0.0, "Nos", ""},
+        {2, "", "2"},
+        {2.0000000001, "Kg", "2 Kg"},
+        {1.23456, "", "1.235"},
+        {-0.5, "Ltr", "(-)0.5 Ltr"},
+        {1234567, "", "1234567"},
+        {12.75, "Kgs", "12.75 Kgs"},
+        {-4, "Nos", "(-)4 Nos"},
+        {2.5, "", "2.5"},
+        {2.9999, "", "3"},       // "%.3f" gives 3.000
+        {0.0004, "", "0"},       // "%.3f" gives 0.000
+        {-0.0004, "", "(-)0"},
+        {-1e-10, "Nos", "(-)0 Nos"},  // within 1e-9 of zero
+        {-2.5, "", "(-)2.5"},
+        {1e15, "", "1000000000000000"},
+        {1e20, "", "100000000000000000000"},  // beyond long long: still whole digits
+        {-1e20, "", "(-)100000000000000000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qty_text(c.q, c.unit), c.text) << c.q << " " << c.unit;
+    // Not numbers: some text, and no crash.
+    EXPECT_FALSE(qty_text(std::nan(""), "").empty());
+    EXPECT_FALSE(qty_text(std::numeric_limits<double>::infinity(), "").empty());
+    EXPECT_FALSE(qty_text(-std::numeric_limits<double>::max(), "Kg").empty());
+}
+
+}  // namespace
