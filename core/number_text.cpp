@@ -51,7 +51,11 @@ std::string rupees_text(double rupees) {
     return money_text(to_paise(rupees), true);
 }
 
-std::string int_text(int64_t n) { return (n < 0 ? "-" : "") + indian_digits(magnitude(n)); }
+std::string int_text(int64_t n) {
+    std::string out = n < 0 ? "-" : "";
+    out += indian_digits(magnitude(n));
+    return out;
+}
 
 std::string qty_text(double quantity, const std::string& unit) {
     if (quantity == 0) return "";
