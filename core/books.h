@@ -3,12 +3,43 @@
 // and changes a company's books through this one object.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/company_info.h"
 #include "core/db.h"
+#include "core/masters.h"
+#include "core/text_fold.h"
+#include "core/voucher.h"
+
+// One of the seven lines every invoice may carry, and the ledger that fills it.
+struct StandardLedger {
+    std::string key;
+    std::string label;
+    bool on = false;
+    int64_t ledger = 0;
+    bool worked_out = false;
+};
+
+using NameIndex = std::map<std::string, size_t>;
+using IdIndex = std::unordered_map<int64_t, size_t>;
+
+// Lookups over a (records, index) pair; a stale position gives null rather than a bad pointer.
+template <class T>
+const T* find_by_name(const std::vector<T>& records, const NameIndex& index, std::string_view text) {
+    auto it = index.find(lower(trim(std::string(text))));
+    if (it == index.end() || it->second >= records.size()) return nullptr;
+    return &records[it->second];
+}
+template <class T>
+const T* find_by_id(const std::vector<T>& records, const IdIndex& index, int64_t id) {
+    auto it = index.find(id);
+    if (it == index.end() || it->second >= records.size()) return nullptr;
+    return &records[it->second];
+}
 
 class Books {
 public:
@@ -16,6 +47,77 @@ public:
     ~Books() = default;  // members go in reverse order: the connection closes last
     Books(const Books&) = delete;
     Books& operator=(const Books&) = delete;
+
+    // --- companies ---
+    // Opens the file and loads everything: layout, details, seeding, working date, masters.
+    void open(const std::string& file);
+    // Creates a company in a new numbered folder (0: the next free one from 10000) and
+    // returns the path of its books.db. Leaves nothing open.
+    static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder);
+    void alter_company(const CompanyInfo& details);
+    void seed_defaults();
+    std::vector<StandardLedger> standard_ledger();
+    void default_ledgers();
+
+    // --- masters in memory ---
+    void reload();
+    const Group* group_by_id(int64_t id) const { return find_by_id(groups, group_ids, id); }
+    const Ledger* ledger_by_id(int64_t id) const { return find_by_id(ledgers, ledger_ids, id); }
+    const VoucherType* vtype_by_id(int64_t id) const { return find_by_id(vtypes, vtype_ids, id); }
+    const StockItem* item_by_id(int64_t id) const { return find_by_id(items, item_ids, id); }
+    const Godown* godown_by_id(int64_t id) const { return find_by_id(godowns, godown_ids, id); }
+    const CostCentre* cost_centre_by_id(int64_t id) const { return find_by_id(cost_centres, cost_centre_ids, id); }
+    const Unit* unit_by_id(int64_t id) const;
+    const StockGroup* stock_group_by_id(int64_t id) const;
+    const StockCategory* stock_category_by_id(int64_t id) const;
+    const Group* group_by_name(std::string_view n) const { return find_by_name(groups, group_names, n); }
+    const Ledger* ledger_by_name(std::string_view n) const { return find_by_name(ledgers, ledger_names, n); }
+    const VoucherType* vtype_by_name(std::string_view n) const { return find_by_name(vtypes, vtype_names, n); }
+    const StockItem* item_by_name(std::string_view n) const { return find_by_name(items, item_names, n); }
+    const Unit* unit_by_symbol(std::string_view s) const { return find_by_name(units, unit_symbols, s); }
+    const Godown* godown_by_name(std::string_view n) const { return find_by_name(godowns, godown_names, n); }
+    const StockGroup* stock_group_by_name(std::string_view n) const {
+        return find_by_name(stock_groups, stock_group_names, n);
+    }
+    const CostCentre* cost_centre_by_name(std::string_view n) const {
+        return find_by_name(cost_centres, cost_centre_names, n);
+    }
+    const StockCategory* stock_category_by_name(std::string_view n) const;
+
+    std::string ledger_name(int64_t id) const;
+    std::string item_unit_symbol(int64_t item) const;
+    // mode 0 name, 1 alias (or name), 2 "name (alias)".
+    std::string ledger_label(int64_t id, int mode) const;
+    // A negative ledger_id tests group names (skipping group_id); a negative group_id tests
+    // ledger names (skipping ledger_id).
+    bool name_in_use(std::string_view name, int64_t ledger_id, int64_t group_id) const;
+
+    int64_t primary_group(int64_t group) const;
+    bool group_within(int64_t group, std::string_view name) const;
+    bool ledger_within(int64_t ledger, std::string_view name) const;
+    char ledger_nature(int64_t ledger) const;
+    std::vector<const Ledger*> ledgers_in_group(int64_t group) const;
+    std::vector<const Group*> subgroups(int64_t group) const;
+    std::vector<const Ledger*> ledgers_under(int64_t group) const;
+    struct Triple {
+        int64_t a = 0, b = 0, c = 0;
+        bool operator==(const Triple&) const = default;
+    };
+    Triple group_sum(int64_t group, const std::unordered_map<int64_t, Triple>& figures) const;
+
+    // --- saving and deleting masters ---
+    int64_t save_group(Group& g);
+    int64_t save_ledger(Ledger& l, const std::vector<BillAlloc>* bills = nullptr);
+    void mark_registered(int64_t ledger);
+    int64_t save_vtype(VoucherType& t);
+    int64_t save_unit(Unit& u);
+    int64_t save_stock_category(StockCategory& c);
+    int64_t save_stock_group(StockGroup& g);
+    int64_t save_godown(Godown& g);
+    int64_t save_item(StockItem& it, const std::vector<ItemOpening>* openings = nullptr);
+    int64_t save_cost_centre(CostCentre& c);
+    void delete_master(std::string_view kind, int64_t id);
+    int64_t item_voucher_count(int64_t item);
 
     // --- layout of the file, settings and upgrade ---
     // Creates missing tables, indexes and columns, then the synchronisation objects.
@@ -43,10 +145,29 @@ public:
     std::string path;
     CompanyInfo info;
     int32_t today = 0;
+
+    // The masters, each in its table's load order, and their indexes (positions into the
+    // vectors). A pointer from a lookup is valid until the next reload.
+    std::vector<Group> groups;
+    std::vector<Ledger> ledgers;
+    std::vector<VoucherType> vtypes;
+    std::vector<Unit> units;
+    std::vector<StockGroup> stock_groups;
+    std::vector<Godown> godowns;
+    std::vector<StockItem> items;
+    std::vector<CostCentre> cost_centres;
+    std::vector<StockCategory> stock_cats;
+    NameIndex group_names, ledger_names, vtype_names, item_names, unit_symbols, godown_names,
+        stock_group_names, cost_centre_names;
+    IdIndex group_ids, ledger_ids, item_ids, godown_ids, cost_centre_ids, vtype_ids;
+
     bool importing = false;
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
 };
+
+// The companies in a data folder (one per numbered folder holding a books.db), by name.
+std::vector<CompanyInfo> list_companies(const std::string& data_folder);
 
 // Company feature switches ("f_" + key); all on by default except "discount".
 bool feature_on(Books& books, std::string_view key);

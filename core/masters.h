@@ -1,0 +1,186 @@
+#pragma once
+// The master records as held in memory: one plain value per row of its table.
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+struct Group {
+    int64_t id = 0;
+    std::string name;
+    std::string alias;
+    int64_t parent = 0;  // 0 for a primary group
+    char nature = 'A';   // 'A' assets, 'L' liabilities, 'I' income, 'E' expenses
+    bool gross = false;
+    bool reserved = false;
+    bool subledger = false;
+    int32_t sortkey = 0;
+};
+
+struct Ledger {
+    int64_t id = 0;
+    std::string name;
+    std::string alias;
+    int64_t grp = 0;
+    int64_t opening = 0;  // paise: positive debit, negative credit
+    bool billwise = false;
+    bool cost_centres = false;
+    bool interest = false;
+    bool inventory = false;
+    bool roundoff = false;
+    bool reserved = false;
+    int32_t credit_days = 0;
+    double int_rate = 0;
+    std::string address;
+    std::string state;
+    std::string gstin;
+    std::string pan;
+    std::string reg_type;
+    std::string hsn;
+    std::string tax_type;
+    std::string duty_head;
+    std::string payhead_type;
+    std::string payhead_calc;
+    std::string bank_acno;
+    std::string ifsc;
+    std::string phone;
+    std::string email;
+    bool gst_applicable = false;
+    double gst_rate = 0;
+    double duty_rate = 0;
+    bool dep_on = false;
+    double dep_rate = 0;
+    std::string dep_method = "WDV";
+    bool dep_half = true;
+    std::string gst_hist;
+    std::string eco_gstin;
+    std::string cess_type;
+    double cess_unit = 0;
+    std::string upi;
+};
+
+struct VoucherType {
+    int64_t id = 0;
+    std::string name;
+    std::string base;
+    std::string abbr;
+    std::string numbering = "Automatic";
+    std::string prefix;
+    std::string suffix;
+    int32_t width = 0;
+    int32_t start = 1;
+    bool prevent_dup = true;
+    bool active = true;
+    bool effective_date = false;
+    bool common_narr = true;
+    bool narr_each = false;
+    bool print_after = false;
+    bool single_entry = true;
+    std::string inv_mode;
+    std::string tax_igst;  // ledger names, not ids
+    std::string tax_cgst;
+    std::string tax_sgst;
+    std::string tax_round;
+};
+
+struct Unit {
+    int64_t id = 0;
+    std::string symbol;
+    std::string formal;
+    int32_t decimals = 0;
+    std::string uqc;
+};
+
+struct StockGroup {
+    int64_t id = 0;
+    std::string name;
+    int64_t parent = 0;
+    bool addable = true;
+};
+
+struct StockCategory {
+    int64_t id = 0;
+    std::string name;
+    int64_t parent = 0;
+};
+
+struct Godown {
+    int64_t id = 0;
+    std::string name;
+    int64_t parent = 0;
+    std::string address;
+};
+
+struct StockItem {
+    int64_t id = 0;
+    std::string name;
+    std::string alias;
+    int64_t grp = 0;
+    int64_t unit = 0;
+    std::string hsn;
+    std::string valuation = "Avg. Cost";
+    std::string part_no;
+    double gst_rate = 0;
+    double std_rate = 0;
+    double reorder = 0;
+    bool batches = false;
+    bool expiry = false;
+    std::string gst_hist;
+    std::string kind = "Goods";
+    std::string category;  // the category's name, not its id
+    double cess_rate = 0;
+    double cess_qty = 0;
+    bool gst_app = true;
+};
+
+// Cost centres and employees (employee set).
+struct CostCentre {
+    int64_t id = 0;
+    std::string name;
+    int64_t parent = 0;
+    bool employee = false;
+    int32_t joining = 0;
+    int32_t dob = 0;
+    std::string designation;
+    std::string emp_no;
+    std::string gender;
+    std::string pan;
+    std::string aadhaar;
+    std::string uan;
+    std::string pf;
+    std::string esi;
+    std::string bank;
+    std::string phone;
+    std::string email;
+    std::string address;
+};
+
+// One opening stock row of an item.
+struct ItemOpening {
+    int64_t id = 0;
+    int64_t item = 0;
+    int64_t godown = 0;
+    std::string batch;
+    double qty = 0;
+    double rate = 0;
+    int64_t amount = 0;
+};
+
+// Nets one signed amount against a first-in-first-out list of open amounts, all of one sign:
+// an opposite amount settles the oldest first; what is left over joins the end of the list.
+template <class Item>
+void settle_fifo(std::vector<Item>& list, Item item) {
+    while (item.amount != 0) {
+        if (list.empty() || (list.front().amount > 0) == (item.amount > 0)) {
+            list.push_back(std::move(item));
+            return;
+        }
+        auto& first = list.front();
+        int64_t c = std::min(std::llabs(first.amount), std::llabs(item.amount));
+        first.amount += first.amount > 0 ? -c : c;
+        item.amount += item.amount > 0 ? -c : c;
+        if (first.amount != 0) return;
+        list.erase(list.begin());
+    }
+}
