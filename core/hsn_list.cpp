@@ -4,6 +4,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "core/inflate.h"
+
 
 namespace {
 
@@ -55,6 +57,25 @@ void hsn_load(std::string_view text) {
         entry.description = line.substr(tab2 + 1);
         g_index.try_emplace(entry.code, g_list.size());
         g_list.push_back(std::move(entry));
+    }
+}
+
+bool hsn_load_packed(std::string_view blob) noexcept {
+    try {
+        hsn_load({});
+        if (blob.size() <= 4) return false;
+        const auto* b = reinterpret_cast<const unsigned char*>(blob.data());
+        uint32_t size = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        std::string text = inflate_raw(blob.substr(4), size, false);
+        hsn_load(text);
+        return hsn_loaded();
+    } catch (...) {
+        // The program runs without the list; a half-filled list would be worse than none.
+        try {
+            hsn_load({});
+        } catch (...) {
+        }
+        return false;
     }
 }
 
