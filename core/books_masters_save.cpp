@@ -1,0 +1,618 @@
+// Creating, altering and deleting masters. Every operation asks the permission hook first,
+// runs all its checks before the first write, writes inside one savepoint, and reloads the
+// masters in memory only after the savepoint is committed: a refused or failed change leaves
+// both the file and the masters in memory as they were.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/gstin.h"
+#include "core/number_text.h"
+
+namespace {
+
+// Walks up a tree stop after this many steps, so damaged parent links cannot hang a save.
+constexpr int kMaxDepth = 64;
+
+void ask_permission(Books& books) {
+    if (books.permission_hook) books.permission_hook("manage_masters");
+}
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Another record of the kind (not the one with `id`) already has this name.
+template <class T>
+bool name_taken(const std::vector<T>& records, std::string T::*field, const std::string& name, int64_t id) {
+    std::string key = lower(name);
+    for (const auto& r : records)
+        if (r.id != id && lower(r.*field) == key) return true;
+    return false;
+}
+
+// Within one kind, a name may be neither another record's name nor its alias, and an alias
+// may be neither another record's name nor its alias.
+template <class T>
+void check_alias(const std::vector<T>& records, const T& rec, const char* kind_word) {
+    std::string key_name = lower(trim(rec.name));
+    std::string key_alias = lower(trim(rec.alias));
+    if (!key_alias.empty() && key_alias == key_name) return;
+    for (const auto& other : records) {
+        if (other.id == rec.id) continue;
+        if (!key_alias.empty() && (lower(other.name) == key_alias || lower(other.alias) == key_alias))
+            throw std::runtime_error("Alias '" + trim(rec.alias) + "' is already used by " + kind_word + " '" +
+                                     other.name + "'");
+        if (!other.alias.empty() && lower(other.alias) == key_name)
+            throw std::runtime_error("Name '" + trim(rec.name) + "' is already the alias of " + kind_word + " '" +
+                                     other.name + "'");
+    }
+}
+
+// True when `id` (a saved record) is `parent` or lies above it, i.e. making `parent` its
+// parent would close a loop. `parent_of` gives the parent of an id, or -1 for an unknown id.
+template <class ParentOf>
+bool would_loop(int64_t id, int64_t parent, ParentOf parent_of) {
+    if (id == 0) return false;
+    int64_t at = parent;
+    for (int step = 0; step < kMaxDepth && at != 0; ++step) {
+        if (at == id) return true;
+        int64_t up = parent_of(at);
+        if (up < 0) return false;
+        at = up;
+    }
+    return false;
+}
+
+template <class T>
+int64_t parent_in(const std::vector<T>& records, int64_t id) {
+    for (const auto& r : records)
+        if (r.id == id) return r.parent;
+    return -1;
+}
+
+// An alteration must find its row; an id that no row has would otherwise be "saved" silently.
+void require_updated(Books& books, const char* kind) {
+    require(sqlite3_changes(books.db.handle) > 0, std::string(kind) + " not found");
+}
+
+// Runs the writes in one savepoint, then reloads the masters. Nothing in memory changes
+// before the commit, so a failure anywhere in `write` leaves the masters as they were.
+template <class Write>
+void write_and_reload(Books& books, Write write) {
+    {
+        Tx tx(books.db);
+        write();
+        tx.commit();
+    }
+    books.reload();
+}
+
+int64_t count_of(Books& books, const char* sql, int64_t id) { return books.db.scalar(sql, id, true); }
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t at = text.find(sep, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+int64_t Books::save_group(Group& g) {
+    ask_permission(*this);
+    g.name = trim(g.name);
+    require(!g.name.empty(), "Name cannot be blank");
+    require(!name_in_use(g.name, -1, g.id), "Name '" + g.name + "' already exists");
+    // Aliases are trimmed like names, or a stored " Cash " could never be found again.
+    g.alias = trim(g.alias);
+    check_alias(groups, g, "group");
+    if (g.id != 0) {
+        const Group* stored = group_by_id(g.id);
+        require(stored && !(stored->reserved && stored->parent != g.parent),
+                "Cannot change parent of a reserved group");
+    }
+    if (g.parent != 0) {
+        const Group* parent = group_by_id(g.parent);
+        require(parent != nullptr, "Parent group not found");
+        require(!would_loop(g.id, g.parent,
+                            [this](int64_t id) {
+                                const Group* p = group_by_id(id);
+                                return p ? p->parent : -1;
+                            }),
+                "A group cannot be under itself");
+        g.nature = parent->nature;
+        g.gross = parent->gross;
+    }
+    std::string nature = g.nature ? std::string(1, g.nature) : std::string();
+    int64_t id = g.id;
+    write_and_reload(*this, [&] {
+        if (id != 0) {
+            Stmt s(db, "UPDATE groups SET name=?,alias=?,parent=?,nature=?,gross=?,subledger=? WHERE id=?");
+            s.bind(g.name).bind(g.alias).bind(g.parent).bind(nature).bind(g.gross).bind(g.subledger).bind(id);
+            s.run();
+            require_updated(*this, "Group");
+        } else {
+            Stmt s(db,
+                   "INSERT INTO groups(name,alias,parent,nature,gross,subledger,sortkey) VALUES(?,?,?,?,?,?,1000)");
+            s.bind(g.name).bind(g.alias).bind(g.parent).bind(nature).bind(g.gross).bind(g.subledger);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+        log_history("Group", "Saved", g.name, "");
+    });
+    g.id = id;
+    return id;
+}
+
+int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
+    ask_permission(*this);
+    l.name = trim(l.name);
+    require(!l.name.empty(), "Name cannot be blank");
+    require(!name_in_use(l.name, l.id, -1), "Name '" + l.name + "' already exists");
+    l.alias = trim(l.alias);
+    check_alias(ledgers, l, "ledger");
+    if (l.grp != 0) {
+        require(group_by_id(l.grp) != nullptr, "Select a group (Under)");
+    } else {
+        const Ledger* stored = l.id != 0 ? ledger_by_id(l.id) : nullptr;
+        require(stored && stored->reserved, "Select a group (Under)");
+    }
+    if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
+    l.gstin = trim(l.gstin);
+    if (!l.gstin.empty()) {
+        l.gstin = upper_ascii(l.gstin);
+        require(gstin_valid(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
+    }
+    if (bills && l.billwise) {
+        int64_t sum = 0;
+        for (const auto& b : *bills) sum += b.amount;
+        require(sum == l.opening, "Opening bill-wise allocations (" + money_text(sum, false) +
+                                      ") must equal opening balance (" + money_text(l.opening, false) + ")");
+    }
+
+    const Ledger* before = l.id != 0 ? ledger_by_id(l.id) : nullptr;
+    std::string old_name = before ? before->name : std::string();
+    bool creating = l.id == 0;
+    int64_t id = l.id;
+    write_and_reload(*this, [&] {
+        auto bind_fields = [&](Stmt& s) {
+            s.bind(l.name).bind(l.alias).bind(l.grp).bind(l.opening).bind(l.billwise).bind(l.credit_days);
+            s.bind(l.cost_centres).bind(l.interest).bind(l.int_rate).bind(l.inventory).bind(l.roundoff);
+            s.bind(l.address).bind(l.state).bind(l.gstin).bind(l.pan).bind(l.reg_type).bind(l.hsn);
+            s.bind(l.tax_type).bind(l.duty_head).bind(l.payhead_type).bind(l.payhead_calc).bind(l.bank_acno);
+            s.bind(l.ifsc).bind(l.phone).bind(l.email).bind(l.gst_applicable).bind(l.gst_rate).bind(l.duty_rate);
+            s.bind(l.dep_on).bind(l.dep_rate).bind(l.dep_method).bind(l.dep_half).bind(l.gst_hist);
+            s.bind(l.eco_gstin).bind(l.cess_type).bind(l.cess_unit).bind(l.upi);
+        };
+        if (!creating) {
+            Stmt s(db,
+                   "UPDATE ledgers SET name=?,alias=?,grp=?,opening=?,billwise=?,credit_days=?,cost_centres=?,"
+                   "interest=?,int_rate=?,inventory=?,roundoff=?,address=?,state=?,gstin=?,pan=?,reg_type=?,hsn=?,"
+                   "tax_type=?,duty_head=?,payhead_type=?,payhead_calc=?,bank_acno=?,ifsc=?,phone=?,email=?,"
+                   "gst_applicable=?,gst_rate=?,duty_rate=?,dep_on=?,dep_rate=?,dep_method=?,dep_half=?,gst_hist=?,"
+                   "eco_gstin=?,cess_type=?,cess_unit=?,upi=? WHERE id=?");
+            bind_fields(s);
+            s.bind(id);
+            s.run();
+            require_updated(*this, "Ledger");
+        } else {
+            Stmt s(db,
+                   "INSERT INTO ledgers(name,alias,grp,opening,billwise,credit_days,cost_centres,interest,int_rate,"
+                   "inventory,roundoff,address,state,gstin,pan,reg_type,hsn,tax_type,duty_head,payhead_type,"
+                   "payhead_calc,bank_acno,ifsc,phone,email,gst_applicable,gst_rate,duty_rate,dep_on,dep_rate,"
+                   "dep_method,dep_half,gst_hist,eco_gstin,cess_type,cess_unit,upi) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            bind_fields(s);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+        // Voucher types hold their tax and rounding ledgers by name, so they follow a rename
+        // (a change of case alone included).
+        std::string rename_note;
+        if (!old_name.empty() && old_name != l.name) {
+            for (const char* sql : {"UPDATE vtypes SET tax_igst=? WHERE tax_igst=? COLLATE NOCASE",
+                                    "UPDATE vtypes SET tax_cgst=? WHERE tax_cgst=? COLLATE NOCASE",
+                                    "UPDATE vtypes SET tax_sgst=? WHERE tax_sgst=? COLLATE NOCASE",
+                                    "UPDATE vtypes SET tax_round=? WHERE tax_round=? COLLATE NOCASE"}) {
+                Stmt s(db, sql);
+                s.bind(l.name).bind(old_name);
+                s.run();
+            }
+            rename_note = "renamed from " + old_name;
+        }
+        log_history("Ledger", creating ? "Created" : "Altered", l.name, rename_note);
+        if (bills) {
+            Stmt del(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
+            del.bind(id);
+            del.run();
+            Stmt ins(db, "INSERT INTO bills(ledger,kind,name,date,due,amount) VALUES(?,?,?,?,?,?)");
+            for (const auto& b : *bills) {
+                ins.bind(id).bind("New Ref").bind(b.name).bind(info.books_from).bind(b.due).bind(b.amount);
+                ins.run();
+            }
+        }
+    });
+    l.id = id;
+    return id;
+}
+
+void Books::mark_registered(int64_t ledger) {
+    const Ledger* found = ledger_by_id(ledger);
+    if (!found || trim(found->gstin).empty()) return;
+    Ledger copy = *found;
+    std::string gstin = trim(copy.gstin);
+    std::string rows_out;
+    for (const std::string& row : split(copy.gst_hist, ';')) {
+        // An empty row (a trailing ";" or a doubled one) carries no date: it is dropped rather
+        // than turned into a dated row of its own.
+        if (trim(row).empty()) continue;
+        std::vector<std::string> fields = split(row, '|');
+        while (fields.size() < 5) fields.emplace_back();
+        if (trim(fields[4]).empty()) fields[4] = gstin;
+        if (fields[3].empty() || fields[3] == "Unregistered" || fields[3] == "Consumer")
+            fields[3] = copy.reg_type.empty() ? "Regular" : copy.reg_type;
+        std::string joined;
+        for (size_t i = 0; i < fields.size(); ++i) joined += (i ? "|" : "") + fields[i];
+        if (!rows_out.empty()) rows_out += ";";
+        rows_out += joined;
+    }
+    copy.gst_hist = rows_out;
+    save_ledger(copy);
+}
+
+int64_t Books::save_vtype(VoucherType& t) {
+    ask_permission(*this);
+    t.name = trim(t.name);
+    require(!t.name.empty(), "Name cannot be blank");
+    bool known_base = false;
+    for (const auto& b : voucher_bases())
+        if (b == t.base) known_base = true;
+    require(known_base, "Select a valid type of voucher");
+    require(!name_taken(vtypes, &VoucherType::name, t.name, t.id), "Voucher type '" + t.name + "' already exists");
+    if (t.id != 0) {
+        const VoucherType* stored = vtype_by_id(t.id);
+        require(stored && stored->base == t.base, "Type of voucher cannot be changed after creation");
+    }
+    bool creating = t.id == 0;
+    int64_t id = t.id;
+    write_and_reload(*this, [&] {
+        auto bind_fields = [&](Stmt& s) {
+            s.bind(t.name).bind(t.base).bind(t.abbr).bind(t.numbering).bind(t.prefix).bind(t.suffix);
+            s.bind(t.width).bind(t.start).bind(t.prevent_dup).bind(t.active).bind(t.effective_date);
+            s.bind(t.common_narr).bind(t.narr_each).bind(t.print_after).bind(t.single_entry).bind(t.inv_mode);
+            s.bind(t.tax_igst).bind(t.tax_cgst).bind(t.tax_sgst).bind(t.tax_round);
+        };
+        if (!creating) {
+            Stmt s(db,
+                   "UPDATE vtypes SET name=?,base=?,abbr=?,numbering=?,prefix=?,suffix=?,width=?,start=?,"
+                   "prevent_dup=?,active=?,effective_date=?,common_narr=?,narr_each=?,print_after=?,single_entry=?,"
+                   "inv_mode=?,tax_igst=?,tax_cgst=?,tax_sgst=?,tax_round=? WHERE id=?");
+            bind_fields(s);
+            s.bind(id);
+            s.run();
+            require_updated(*this, "Voucher type");
+        } else {
+            Stmt s(db,
+                   "INSERT INTO vtypes(name,base,abbr,numbering,prefix,suffix,width,start,prevent_dup,active,"
+                   "effective_date,common_narr,narr_each,print_after,single_entry,inv_mode,tax_igst,tax_cgst,"
+                   "tax_sgst,tax_round) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            bind_fields(s);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+        log_history("Voucher Type", creating ? "Created" : "Altered", t.name, "");
+    });
+    t.id = id;
+    return id;
+}
+
+int64_t Books::save_unit(Unit& u) {
+    ask_permission(*this);
+    u.symbol = trim(u.symbol);
+    require(!u.symbol.empty(), "Symbol cannot be blank");
+    require(!name_taken(units, &Unit::symbol, u.symbol, u.id), "Unit '" + u.symbol + "' already exists");
+    require(u.decimals >= 0 && u.decimals <= 4, "Decimal places must be 0 to 4");
+    std::string uqc = u.uqc == "Not Applicable" ? std::string() : u.uqc;
+    int64_t id = u.id;
+    write_and_reload(*this, [&] {
+        if (id != 0) {
+            Stmt s(db, "UPDATE units SET symbol=?,formal=?,decimals=?,uqc=? WHERE id=?");
+            s.bind(u.symbol).bind(u.formal).bind(u.decimals).bind(uqc).bind(id);
+            s.run();
+            require_updated(*this, "Unit");
+        } else {
+            Stmt s(db, "INSERT INTO units(symbol,formal,decimals,uqc) VALUES(?,?,?,?)");
+            s.bind(u.symbol).bind(u.formal).bind(u.decimals).bind(uqc);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+    });
+    u.id = id;
+    return id;
+}
+
+int64_t Books::save_stock_category(StockCategory& c) {
+    ask_permission(*this);
+    c.name = trim(c.name);
+    require(!c.name.empty(), "Name cannot be blank");
+    require(!name_taken(stock_cats, &StockCategory::name, c.name, c.id),
+            "Stock category '" + c.name + "' already exists");
+    require(!would_loop(c.id, c.parent, [this](int64_t id) { return parent_in(stock_cats, id); }),
+            "A category cannot be under itself");
+    const StockCategory* before = c.id != 0 ? stock_category_by_id(c.id) : nullptr;
+    std::string old_name = before ? before->name : std::string();
+    bool altering = before != nullptr;
+    int64_t id = c.id;
+    write_and_reload(*this, [&] {
+        if (id != 0) {
+            Stmt s(db, "UPDATE stock_cats SET name=?,parent=? WHERE id=?");
+            s.bind(c.name).bind(c.parent).bind(id);
+            s.run();
+            require_updated(*this, "Stock category");
+        } else {
+            Stmt s(db, "INSERT INTO stock_cats(name,parent) VALUES(?,?)");
+            s.bind(c.name).bind(c.parent);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+        // Items hold their category by name.
+        if (!old_name.empty() && old_name != c.name) {
+            Stmt s(db, "UPDATE items SET category=? WHERE category=? COLLATE NOCASE");
+            s.bind(c.name).bind(old_name);
+            s.run();
+        }
+        log_history("Stock Category", altering ? "Altered" : "Created", c.name, "");
+    });
+    c.id = id;
+    return id;
+}
+
+int64_t Books::save_stock_group(StockGroup& g) {
+    ask_permission(*this);
+    g.name = trim(g.name);
+    require(!g.name.empty(), "Name cannot be blank");
+    require(!name_taken(stock_groups, &StockGroup::name, g.name, g.id), "Stock group '" + g.name + "' already exists");
+    require(!would_loop(g.id, g.parent, [this](int64_t id) { return parent_in(stock_groups, id); }),
+            "A group cannot be under itself");
+    int64_t id = g.id;
+    write_and_reload(*this, [&] {
+        if (id != 0) {
+            Stmt s(db, "UPDATE stock_groups SET name=?,parent=?,addable=? WHERE id=?");
+            s.bind(g.name).bind(g.parent).bind(g.addable).bind(id);
+            s.run();
+            require_updated(*this, "Stock group");
+        } else {
+            Stmt s(db, "INSERT INTO stock_groups(name,parent,addable) VALUES(?,?,?)");
+            s.bind(g.name).bind(g.parent).bind(g.addable);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+    });
+    g.id = id;
+    return id;
+}
+
+int64_t Books::save_godown(Godown& d) {
+    ask_permission(*this);
+    d.name = trim(d.name);
+    require(!d.name.empty(), "Name cannot be blank");
+    require(!name_taken(godowns, &Godown::name, d.name, d.id), "Godown '" + d.name + "' already exists");
+    require(!would_loop(d.id, d.parent, [this](int64_t id) { return parent_in(godowns, id); }),
+            "A godown cannot be under itself");
+    int64_t id = d.id;
+    write_and_reload(*this, [&] {
+        if (id != 0) {
+            Stmt s(db, "UPDATE godowns SET name=?,parent=?,address=? WHERE id=?");
+            s.bind(d.name).bind(d.parent).bind(d.address).bind(id);
+            s.run();
+            require_updated(*this, "Godown");
+        } else {
+            Stmt s(db, "INSERT INTO godowns(name,parent,address) VALUES(?,?,?)");
+            s.bind(d.name).bind(d.parent).bind(d.address);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+    });
+    d.id = id;
+    return id;
+}
+
+int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings) {
+    ask_permission(*this);
+    it.name = trim(it.name);
+    require(!it.name.empty(), "Name cannot be blank");
+    require(!name_taken(items, &StockItem::name, it.name, it.id), "Stock item '" + it.name + "' already exists");
+    it.alias = trim(it.alias);
+    check_alias(items, it, "stock item");
+    if (it.unit != 0) require(unit_by_id(it.unit) != nullptr, "Unit not found");
+    std::string kind = it.kind.empty() ? std::string("Goods") : it.kind;
+    std::string category = trim(it.category);
+    bool creating = it.id == 0;
+    int64_t id = it.id;
+    write_and_reload(*this, [&] {
+        auto bind_fields = [&](Stmt& s) {
+            s.bind(it.name).bind(it.alias).bind(it.grp).bind(it.unit).bind(it.hsn).bind(it.valuation);
+            s.bind(it.part_no).bind(it.gst_rate).bind(it.std_rate).bind(it.reorder).bind(it.batches);
+            s.bind(it.expiry).bind(it.gst_hist).bind(kind).bind(category).bind(it.cess_rate).bind(it.cess_qty);
+            s.bind(it.gst_app);
+        };
+        if (!creating) {
+            Stmt s(db,
+                   "UPDATE items SET name=?,alias=?,grp=?,unit=?,hsn=?,valuation=?,part_no=?,gst_rate=?,std_rate=?,"
+                   "reorder=?,batches=?,expiry=?,gst_hist=?,kind=?,category=?,cess_rate=?,cess_qty=?,gst_app=? "
+                   "WHERE id=?");
+            bind_fields(s);
+            s.bind(id);
+            s.run();
+            require_updated(*this, "Stock item");
+        } else {
+            Stmt s(db,
+                   "INSERT INTO items(name,alias,grp,unit,hsn,valuation,part_no,gst_rate,std_rate,reorder,batches,"
+                   "expiry,gst_hist,kind,category,cess_rate,cess_qty,gst_app) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            bind_fields(s);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+        log_history("Stock Item", creating ? "Created" : "Altered", it.name, "");
+        if (openings) {
+            Stmt del(db, "DELETE FROM item_openings WHERE item=?");
+            del.bind(id);
+            del.run();
+            Stmt ins(db, "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,?,?,?,?)");
+            for (const auto& o : *openings) {
+                if (o.qty == 0) continue;
+                int64_t amount = o.amount != 0 ? o.amount : to_paise(o.qty * o.rate);
+                ins.bind(id).bind(o.godown).bind(o.batch).bind(o.qty).bind(o.rate).bind(amount);
+                ins.run();
+            }
+        }
+    });
+    it.id = id;
+    return id;
+}
+
+int64_t Books::save_cost_centre(CostCentre& c) {
+    ask_permission(*this);
+    c.name = trim(c.name);
+    require(!c.name.empty(), "Name cannot be blank");
+    require(!name_taken(cost_centres, &CostCentre::name, c.name, c.id), "'" + c.name + "' already exists");
+    require(!would_loop(c.id, c.parent,
+                        [this](int64_t id) {
+                            const CostCentre* p = cost_centre_by_id(id);
+                            return p ? p->parent : -1;
+                        }),
+            "A cost centre cannot be under itself");
+    int64_t id = c.id;
+    write_and_reload(*this, [&] {
+        auto bind_fields = [&](Stmt& s) {
+            s.bind(c.name).bind(c.parent).bind(c.employee).bind(c.joining).bind(c.dob).bind(c.designation);
+            s.bind(c.emp_no).bind(c.gender).bind(c.pan).bind(c.aadhaar).bind(c.uan).bind(c.pf).bind(c.esi);
+            s.bind(c.bank).bind(c.phone).bind(c.email).bind(c.address);
+        };
+        if (id != 0) {
+            Stmt s(db,
+                   "UPDATE cost_centres SET name=?,parent=?,employee=?,joining=?,dob=?,designation=?,emp_no=?,"
+                   "gender=?,pan=?,aadhaar=?,uan=?,pf=?,esi=?,bank=?,phone=?,email=?,address=? WHERE id=?");
+            bind_fields(s);
+            s.bind(id);
+            s.run();
+            require_updated(*this, "Cost centre");
+        } else {
+            Stmt s(db,
+                   "INSERT INTO cost_centres(name,parent,employee,joining,dob,designation,emp_no,gender,pan,aadhaar,"
+                   "uan,pf,esi,bank,phone,email,address) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            bind_fields(s);
+            s.run();
+            id = sqlite3_last_insert_rowid(db.handle);
+        }
+    });
+    c.id = id;
+    return id;
+}
+
+void Books::delete_master(std::string_view kind_view, int64_t id) {
+    ask_permission(*this);
+    const std::string kind(kind_view);
+    std::string history_kind = kind;
+    std::string name;
+    if (kind == "ledger") {
+        history_kind = "Ledger";
+        if (const Ledger* l = ledger_by_id(id)) name = l->name;
+    } else if (kind == "group") {
+        history_kind = "Group";
+        if (const Group* g = group_by_id(id)) name = g->name;
+    } else if (kind == "item") {
+        history_kind = "Stock Item";
+        if (const StockItem* it = item_by_id(id)) name = it->name;
+    } else if (kind == "vtype") {
+        history_kind = "Voucher Type";
+        if (const VoucherType* t = vtype_by_id(id)) name = t->name;
+    }
+    auto unused = [&](const char* sql) { return count_of(*this, sql, id) <= 0; };
+
+    std::vector<const char*> statements;
+    if (kind == "ledger") {
+        const Ledger* l = ledger_by_id(id);
+        require(l && !l->reserved, "This ledger cannot be deleted");
+        require(unused("SELECT COUNT(*) FROM entries WHERE ledger=?") &&
+                    unused("SELECT COUNT(*) FROM vouchers WHERE party=?"),
+                "Ledger has vouchers; it cannot be deleted");
+        statements = {"DELETE FROM bills WHERE ledger=? AND voucher IS NULL", "DELETE FROM ledgers WHERE id=?"};
+    } else if (kind == "group") {
+        const Group* g = group_by_id(id);
+        require(g && !g->reserved, "Reserved groups cannot be deleted");
+        require(unused("SELECT COUNT(*) FROM ledgers WHERE grp=?") &&
+                    unused("SELECT COUNT(*) FROM groups WHERE parent=?"),
+                "Group is not empty; it cannot be deleted");
+        statements = {"DELETE FROM groups WHERE id=?"};
+    } else if (kind == "item") {
+        require(unused("SELECT COUNT(*) FROM inv WHERE item=?"), "Stock item has vouchers; it cannot be deleted");
+        statements = {"DELETE FROM items WHERE id=?"};
+    } else if (kind == "unit") {
+        require(unused("SELECT COUNT(*) FROM items WHERE unit=?"), "Unit is used by stock items");
+        statements = {"DELETE FROM units WHERE id=?"};
+    } else if (kind == "sgroup") {
+        require(unused("SELECT COUNT(*) FROM items WHERE grp=?") &&
+                    unused("SELECT COUNT(*) FROM stock_groups WHERE parent=?"),
+                "Stock group is not empty");
+        statements = {"DELETE FROM stock_groups WHERE id=?"};
+    } else if (kind == "category") {
+        const StockCategory* c = stock_category_by_id(id);
+        require(c != nullptr, "Stock category not found");
+        require(unused("SELECT COUNT(*) FROM stock_cats WHERE parent=?"), "Stock category has categories under it");
+        int64_t used = 0;
+        {
+            Stmt s(db, "SELECT COUNT(*) FROM items WHERE category=? COLLATE NOCASE");
+            s.bind(c->name);
+            if (s.step()) used = sqlite3_column_int64(s.stmt, 0);
+        }
+        require(used < 1, "Stock category is used by stock items");
+        statements = {"DELETE FROM stock_cats WHERE id=?"};
+    } else if (kind == "godown") {
+        require(unused("SELECT COUNT(*) FROM inv WHERE godown=?") &&
+                    unused("SELECT COUNT(*) FROM item_openings WHERE godown=?"),
+                "Godown has stock entries");
+        require(godowns.size() > 1, "At least one godown is required");
+        statements = {"DELETE FROM godowns WHERE id=?"};
+    } else if (kind == "cc") {
+        require(unused("SELECT COUNT(*) FROM cc_allocs WHERE cc=?") &&
+                    unused("SELECT COUNT(*) FROM cost_centres WHERE parent=?"),
+                "Cost centre is in use");
+        statements = {"DELETE FROM cost_centres WHERE id=?"};
+    } else if (kind == "vtype") {
+        require(unused("SELECT COUNT(*) FROM vouchers WHERE vtype=?"), "Voucher type has vouchers");
+        const VoucherType* t = vtype_by_id(id);
+        require(t && lower(t->name) != lower(t->base), "Predefined voucher types cannot be deleted");
+        statements = {"DELETE FROM vtypes WHERE id=?"};
+    } else if (kind == "budget") {
+        statements = {"DELETE FROM budgets WHERE id=?"};
+    } else {
+        // A kind this program does not know would otherwise report a deletion that never happened.
+        throw std::invalid_argument("unknown kind of master: " + kind);
+    }
+
+    write_and_reload(*this, [&] {
+        for (const char* sql : statements) {
+            Stmt s(db, sql);
+            s.bind(id);
+            s.run();
+        }
+        log_history(history_kind, "Deleted", name, "");
+    });
+}
+
+int64_t Books::item_voucher_count(int64_t item) {
+    return db.scalar("SELECT COUNT(DISTINCT voucher) FROM inv WHERE item=?", item, true);
+}
