@@ -102,7 +102,8 @@ UrlHandle split_url(const std::string& url, bool& secure) {
     std::string scheme = url_part(u.get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https") return nullptr;
     std::string host = url_part(u.get(), CURLUPART_HOST);
-    std::string extra = url_part(u.get(), CURLUPART_QUERY) + url_part(u.get(), CURLUPART_FRAGMENT);
+    std::string query = url_part(u.get(), CURLUPART_QUERY), fragment = url_part(u.get(), CURLUPART_FRAGMENT);
+    std::string extra = (query.empty() ? "" : "?" + query) + (fragment.empty() ? "" : "#" + fragment);
     if (host.empty() || utf16_length(host) > kMaxHostLength ||
         utf16_length(url_part(u.get(), CURLUPART_PATH)) > kMaxPathLength || utf16_length(extra) > kMaxExtraLength)
         return nullptr;
@@ -288,6 +289,7 @@ uint32_t failure_code(CURLcode rc) {
     case CURLE_HTTP2_STREAM:
         return kConnectionDropped;
     case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // the address was checked first: this is an answer that is not HTTP
         return kInvalidServerResponse;
     case CURLE_TOO_MANY_REDIRECTS:
         return kRedirectFailed;
