@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/sync_outbox.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+CompanyInfo named(const std::string& name) {
+    CompanyInfo c;
+    c.name = name;
+    return c;
+}
+
+struct Company {
+    TempFolder dir;
+    Books books;
+    std::string data() const { return dir.file("Data"); }
+    std::string create(const std::string& name = "Sharma Traders", int folder = 0) {
+        CompanyInfo c = named(name);
+        return Books::create_company(data(), c, folder);
+    }
+    Names names(const char* sql) {
+        Names out;
+        Stmt s(books.db, sql);
+        while (s.step()) out.push_back(column_text(s.stmt, 0));
+        return out;
+    }
+};
+
+TEST(Companies, NewCompanyHoldsItsDefaults) {
+    Company c;
+    std::string file = c.create();
+    EXPECT_EQ(file, (fs::path(c.data()) / "10000" / "books.db").string());
+    c.books.open(file);
+    EXPECT_EQ(c.books.groups.size(), 28u);
+    EXPECT_EQ(c.books.ledgers.size(), 8u);
+    EXPECT_EQ(c.books.vtypes.size(), 23u);
+    EXPECT_EQ(c.books.units.size(), 45u);
+    EXPECT_EQ(c.books.godowns.size(), 1u);
+    EXPECT_EQ(c.names("SELECT name||'|'||uid FROM ledgers ORDER BY name"),
+              (Names{"Cash|sys-l-cash", "CGST|sys-l-cgst", "IGST|sys-l-igst", "Profit & Loss A/c|sys-l-profit & loss a/c",
+                     "Purchase|sys-l-purchase", "Round Off|sys-l-round off", "Sales|sys-l-sales", "SGST|sys-l-sgst"}));
+    EXPECT_EQ(c.books.data_version(), 4);
+    EXPECT_EQ(c.books.info.name, "Sharma Traders");
+    EXPECT_EQ(c.books.info.folder, 10000);
+    EXPECT_EQ(c.books.info.path, file);
+    EXPECT_EQ(c.books.today, 20260401);  // no vouchers, no working date: books begin
+    EXPECT_TRUE(feature_on(c.books, "billwise"));
+    EXPECT_FALSE(feature_on(c.books, "godowns"));
+
+    // Seeded masters carry fixed uids and were never queued; the company keys were.
+    EXPECT_EQ(c.names("SELECT uid FROM groups WHERE name='Sundry Debtors'"), Names{"sys-g-sundry debtors"});
+    EXPECT_EQ(c.names("SELECT uid FROM godowns"), Names{"sys-gd-main"});
+    EXPECT_EQ(c.names("SELECT kind||'|'||uid FROM sync_outbox"), Names{"meta|company"});
+    EXPECT_EQ(c.books.db.scalar("SELECT COUNT(*) FROM history"), 0);
+
+    const Ledger* cash = c.books.ledger_by_name("cash");
+    ASSERT_NE(cash, nullptr);
+    EXPECT_EQ(c.books.group_by_id(cash->grp)->name, "Cash-in-Hand");
+    const Ledger* pl = c.books.ledger_by_name("Profit & Loss A/c");
+    EXPECT_EQ(pl->grp, 0);
+    EXPECT_TRUE(pl->reserved);
+    EXPECT_TRUE(c.books.ledger_by_name("Sales")->inventory);
+    EXPECT_EQ(c.books.ledger_by_name("SGST")->duty_head, "SGST/UTGST");
+    EXPECT_TRUE(c.books.ledger_by_name("Round Off")->roundoff);
+    EXPECT_TRUE(c.books.ledger_within(c.books.ledger_by_name("Round Off")->id, "Indirect Expenses"));
+
+    auto roles = c.books.standard_ledger();
+    ASSERT_EQ(roles.size(), 7u);
+    for (const auto& r : roles) {
+        SCOPED_TRACE(r.key);
+        bool gst_line = r.key == "cgst" || r.key == "sgst" || r.key == "igst" || r.key == "roundoff";
+        EXPECT_EQ(r.on, gst_line);
+        EXPECT_EQ(r.worked_out, gst_line);
+        EXPECT_EQ(r.ledger != 0, gst_line);
+    }
+}
+
+TEST(Companies, FolderNumbering) {
+    Company c;
+    fs::create_directories(fs::path(c.data()) / "10000");
+    fs::create_directories(fs::path(c.data()) / "10001");
+    std::ofstream(fs::path(c.data()) / "10002") << "a plain file takes the number too";
+    EXPECT_EQ(fs::path(c.create()).parent_path().filename(), "10003");
+
+    // A given number: used when its folder has no books.db, refused when it has one.
+    fs::create_directories(fs::path(c.data()) / "10005");
+    EXPECT_EQ(fs::path(c.create("Online Co", 10005)).parent_path().filename(), "10005");
+    EXPECT_EQ(error_of([&] { c.create("Again", 10005); }), "Data folder 10005 is already in use");
+    EXPECT_EQ(error_of([&] { c.create("   "); }), "Company name cannot be blank");
+    EXPECT_FALSE(fs::exists(fs::path(c.data()) / "10004"));  // the blank name made nothing
+}
+
+TEST(Companies, FailedCreationLeavesNothingBehind) {
+    Company c;
+    fs::create_directories(c.data());
+    // A plain file where the company folder must go: the books are built, then cannot be
+    // moved into place. Nothing of the attempt may stay behind.
+    std::ofstream(fs::path(c.data()) / "10007") << "in the way";
+    CompanyInfo info = named("Blocked");
+    EXPECT_THROW(Books::create_company(c.data(), info, 10007), std::exception);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(c.data())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"10007"});
+    EXPECT_TRUE(list_companies(c.data()).empty());
+    // The next automatic number is not spoiled by the attempt.
+    EXPECT_EQ(fs::path(c.create()).parent_path().filename(), "10000");
+}
+
+TEST(Companies, OpenReadsDetailsAndWorkingDate) {
+    Company c;
+    std::string file = c.create();
+    c.books.open(file);
+    CompanyInfo d = c.books.info;
+    d.gstin = "08AAACS1234A1Z5";
+    d.gst_comp_rate = 0;
+    d.gst_from = 20260701;
+    d.f_inventory = false;
+    c.books.alter_company(d);
+    EXPECT_EQ(c.books.meta("gst_comp_rate", "x"), "");
+    EXPECT_EQ(c.books.info.gstin, "08AAACS1234A1Z5");
+
+    c.books.set_meta("today", "20250115");
+    c.books.open(file);
+    EXPECT_EQ(c.books.today, 20250115);
+    EXPECT_DOUBLE_EQ(c.books.info.gst_comp_rate, 0);  // "" reads as 0, not the default 1
+    EXPECT_EQ(c.books.info.gst_from, 20260701);
+    EXPECT_FALSE(c.books.info.f_inventory);
+    EXPECT_EQ(c.books.info.state, "Rajasthan");
+
+    // Without "today", the last voucher's date (cancelled ones count too).
+    sql_check(c.books.db.handle,
+              "DELETE FROM meta WHERE k='today';"
+              "INSERT INTO vouchers(vtype,date,cancelled) VALUES(1,20260520,1),(1,20260410,0)");
+    c.books.open(file);
+    EXPECT_EQ(c.books.today, 20260520);
+}
+
+TEST(Companies, OpenOfAFileWithoutDetailsUsesOpenDefaults) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "10042");
+    Books b;
+    b.open((dir.path() / "10042" / "books.db").string());
+    EXPECT_EQ(b.info.folder, 10042);
+    EXPECT_EQ(b.info.state, "");  // open reads missing texts as empty
+    EXPECT_EQ(b.info.gst_reg_type, "Regular");
+    EXPECT_DOUBLE_EQ(b.info.gst_comp_rate, 1.0);
+    EXPECT_EQ(b.units.size(), 45u);
+    EXPECT_EQ(b.today, 20260401);
+}
+
+TEST(Companies, AlterRefusedByThePermissionHookWritesNothing) {
+    Company c;
+    c.books.open(c.create());
+    c.books.permission_hook = [](const std::string& right) {
+        if (right == "alter_company") throw std::runtime_error("Your role cannot alter the company");
+    };
+    CompanyInfo d = c.books.info;
+    d.name = "Renamed";
+    EXPECT_EQ(error_of([&] { c.books.alter_company(d); }), "Your role cannot alter the company");
+    EXPECT_EQ(c.books.meta("name"), "Sharma Traders");
+    EXPECT_EQ(c.books.info.name, "Sharma Traders");
+}
+
+TEST(Companies, ListSortsByNameAndSkipsWhatIsNotACompany) {
+    Company c;
+    c.create("beta");
+    c.create("Alpha");
+    c.create("alpha");
+    fs::create_directories(fs::path(c.data()) / "backup");
+    fs::copy_file(fs::path(c.data()) / "10000" / "books.db", fs::path(c.data()) / "backup" / "books.db");
+    fs::create_directories(fs::path(c.data()) / "10009");
+    std::ofstream(fs::path(c.data()) / "10009" / "books.db") << "not a database at all, just some text here";
+    fs::create_directories(fs::path(c.data()) / "empty");
+
+    auto list = list_companies(c.data());
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(lower(list[0].name), "alpha");
+    EXPECT_EQ(lower(list[1].name), "alpha");
+    EXPECT_EQ(list[2].name, "beta");
+    EXPECT_EQ(list[3].name, "beta");
+    int backups = 0;
+    for (const auto& co : list) {
+        EXPECT_EQ(co.state, "Rajasthan");
+        EXPECT_FALSE(co.old_data);
+        EXPECT_EQ(co.last_date, 0);
+        if (co.folder == 0) ++backups;
+    }
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(list_companies(c.dir.file("nowhere")).empty());
+
+    // A file below the current data version is marked.
+    {
+        Db db;
+        db.open((fs::path(c.data()) / "10000" / "books.db").string());
+        sql_check(db.handle, "UPDATE meta SET v='2' WHERE k='cfg.data_ver'; INSERT INTO vouchers(vtype,date) "
+                             "VALUES(1,20261130)");
+    }
+    for (const auto& co : list_companies(c.data()))
+        if (co.folder == 10000) {
+            EXPECT_TRUE(co.old_data);
+            EXPECT_EQ(co.last_date, 20261130);
+        }
+}
+
+TEST(Companies, StandardLedgerRolesFollowNamesAndGroups) {
+    Company c;
+    c.books.open(c.create());
+    c.books.set_meta("inv_discount", "1");
+    c.books.set_meta("inv_labour", "1");
+
+    Ledger trade;
+    trade.name = "Trade Discount";
+    trade.grp = c.books.group_by_name("Indirect Expenses")->id;
+    c.books.save_ledger(trade);
+    Group direct;
+    direct.name = "Factory Costs";
+    direct.parent = c.books.group_by_name("Direct Expenses")->id;
+    c.books.save_group(direct);
+    Ledger labour;
+    labour.name = "LABOUR-CHARGES";
+    labour.grp = direct.id;
+    c.books.save_ledger(labour);
+
+    auto roles = c.books.standard_ledger();
+    EXPECT_EQ(roles[0].ledger, trade.id);
+    EXPECT_EQ(roles[1].ledger, labour.id);
+    size_t before = c.books.ledgers.size();
+    c.books.default_ledgers();
+    EXPECT_EQ(c.books.ledgers.size(), before);  // both roles are filled already
+
+    // A "discount" ledger outside the income and expense groups does not fill the role.
+    Company d;
+    d.books.open(d.create());
+    d.books.set_meta("inv_discount", "1");
+    Ledger allowed;
+    allowed.name = "Discount Allowed";
+    allowed.grp = d.books.group_by_name("Sundry Debtors")->id;
+    d.books.save_ledger(allowed);
+    EXPECT_EQ(d.books.standard_ledger()[0].ledger, 0);
+    d.books.default_ledgers();
+    const Ledger* made = d.books.ledger_by_name("Discount");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(d.books.group_by_id(made->grp)->name, "Indirect Expenses");
+    EXPECT_EQ(d.books.standard_ledger()[0].ledger, made->id);
+}
+
+}  // namespace
