@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,37 +108,48 @@ bool write_temp(const std::string& path, const unsigned char* data, size_t size,
     return ok;
 }
 
-void sync_folder(const std::filesystem::path& file) {
-    std::filesystem::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
+// Saves take the folder's lock for their whole run, so a key made or replaced by one save can
+// never be swapped under another that has already sealed with it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& file) {
+        std::filesystem::path folder = file.parent_path();
+        if (folder.empty()) folder = ".";
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A file system without locks still saves, only without this guard.
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
 
-// Makes a fresh random key file. It appears whole or not at all; when another process made one
-// at the same moment, theirs is the one used. An unusable key file in the way is replaced.
+    bool opened() const { return fd_ >= 0; }
+    void sync() const { ::fsync(fd_); }
+
+private:
+    int fd_ = -1;
+};
+
+// Makes a fresh random key file, in place of whatever unusable one is there. It appears whole
+// or not at all.
 bool make_key(const std::string& path, Key& key) {
-    struct stat st {};
-    bool replace = ::lstat(path.c_str(), &st) == 0;
     randombytes_buf(key.bytes, kKeySize);
     std::string temp;
     if (!write_temp(path, key.bytes, kKeySize, temp)) return false;
-    if (replace) {
-        if (::rename(temp.c_str(), path.c_str()) == 0) return true;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    bool linked = ::link(temp.c_str(), path.c_str()) == 0;
-    bool raced = !linked && errno == EEXIST;
+    if (::rename(temp.c_str(), path.c_str()) == 0) return true;
     ::unlink(temp.c_str());
-    if (linked) return true;
-    return raced && read_key(path, key);
+    return false;
 }
 
 }  // namespace
 
 bool save_session_file(const std::filesystem::path& path, const std::string& data) {
     if (!sodium_ready()) return false;
+    FolderLock lock(path);
+    if (!lock.opened()) return false;
     std::string keys = key_path(path);
     Key key;
     if (!read_key(keys, key) && !make_key(keys, key)) return false;
@@ -157,7 +169,7 @@ bool save_session_file(const std::filesystem::path& path, const std::string& dat
         ::unlink(temp.c_str());
         return false;
     }
-    sync_folder(path);
+    lock.sync();
     return true;
 }
 
