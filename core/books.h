@@ -15,6 +15,14 @@
 #include "core/text_fold.h"
 #include "core/voucher.h"
 
+// What next_number last found for a voucher type, trusted only while nothing was written
+// since and the type's highest voucher id is unchanged.
+struct NumberCacheEntry {
+    int64_t highest = 0;
+    int64_t changes = 0;
+    int64_t max_id = 0;
+};
+
 // One of the seven lines every invoice may carry, and the ledger that fills it.
 struct StandardLedger {
     std::string key;
@@ -119,6 +127,40 @@ public:
     void delete_master(std::string_view kind, int64_t id);
     int64_t item_voucher_count(int64_t item);
 
+    // --- vouchers ---
+    std::string next_number(int64_t vtype);
+    // "" when the voucher may be saved, else the first rule it breaks.
+    std::string validate_voucher(const Voucher& v);
+    int64_t save_voucher(Voucher& v);
+    Voucher load_voucher(int64_t id);
+    void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
+    std::string voucher_caption(int64_t id);
+    void delete_voucher(int64_t id);
+    void cancel_voucher(int64_t id);
+    int64_t ledger_voucher_count(int64_t ledger);
+    // Applies the type's present prefix, width and suffix to its saved numbers; the count changed.
+    int renumber(int64_t vtype, const std::string& old_prefix, const std::string& old_suffix);
+    // Closes the company's file; the number cache goes with it.
+    void close();
+
+    // --- GST by date ---
+    // Read only the masters in memory; never throw. Histories: core/gst_rates.h.
+    double item_gst_rate(const StockItem& item, int32_t date) const;
+    std::string item_hsn(const StockItem& item, int32_t date) const;
+    double ledger_gst_rate(const Ledger& ledger, int32_t date) const;
+    std::string ledger_hsn(const Ledger& ledger, int32_t date) const;
+    std::string ledger_reg_type(const Ledger& ledger, int32_t date) const;
+    std::string ledger_gstin(const Ledger& ledger, int32_t date) const;
+    // The company's registration type at the date; "Regular" when none is recorded.
+    std::string reg_type(int32_t date) const;
+    bool is_interstate(int64_t party) const;
+    // Paise, never negative; 0 under reverse charge.
+    int64_t tax_amount(const Voucher& v, int64_t tax_ledger) const;
+    // Reverse charge disregarded.
+    void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const;
+    // The (from, to) stretches of the period in which the registration type is exactly type.
+    std::vector<std::pair<int32_t, int32_t>> reg_periods(int32_t from, int32_t to, const std::string& type) const;
+
     // --- layout of the file, settings and upgrade ---
     // Creates missing tables, indexes and columns, then the synchronisation objects.
     // Idempotent: on a current file it writes nothing.
@@ -164,7 +206,14 @@ public:
     bool importing = false;
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
+    std::map<int64_t, NumberCacheEntry> number_cache;
+    // Set while a bulk deletion holds its savepoint open between steps: unrelated writes
+    // (a sync round) must wait, or they would be rolled back with it on cancel.
+    bool bulk_delete_open = false;
 };
+
+// The numeric part of a number written with that prefix and suffix; -1 when it has none.
+int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix);
 
 // The companies in a data folder (one per numbered folder holding a books.db), by name.
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);

@@ -146,6 +146,8 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
 }
 
 void Books::open(const std::string& file) {
+    // Cached voucher numbers belong to the file they were read from.
+    number_cache.clear();
     db.open(file);
     ensure_schema();
     path = file;

@@ -1,0 +1,149 @@
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "core/books.h"
+#include "core/bulk_delete.h"
+
+namespace {
+
+const char* kNotFound = "Voucher not found";
+
+bool voucher_exists(Db& db, int64_t id) { return db.scalar("SELECT COUNT(*) FROM vouchers WHERE id=?", id, true) > 0; }
+
+}  // namespace
+
+void Books::delete_voucher(int64_t id) {
+    if (permission_hook) permission_hook("delete_vouchers");
+    Tx tx(db);
+    require(voucher_exists(db, id), kNotFound);
+    log_history("Voucher", "Deleted", voucher_caption(id), "");
+    Stmt s(db, "DELETE FROM vouchers WHERE id=?");
+    s.bind(id);
+    s.run();
+    tx.commit();
+}
+
+void Books::cancel_voucher(int64_t id) {
+    if (permission_hook) permission_hook("delete_vouchers");
+    Tx tx(db);
+    require(voucher_exists(db, id), kNotFound);
+    log_history("Voucher", "Cancelled", voucher_caption(id), "");
+    Stmt s(db, "UPDATE vouchers SET cancelled=1, altered=datetime('now','localtime') WHERE id=?");
+    s.bind(id);
+    s.run();
+    tx.commit();
+}
+
+int64_t Books::ledger_voucher_count(int64_t ledger) {
+    Stmt s(db,
+           "SELECT COUNT(DISTINCT v.id) FROM vouchers v LEFT JOIN entries e ON e.voucher=v.id WHERE v.party=? OR "
+           "e.ledger=?");
+    s.bind(ledger).bind(ledger);
+    return s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
+}
+
+int Books::renumber(int64_t vtype, const std::string& old_prefix, const std::string& old_suffix) {
+    if (permission_hook) permission_hook("alter_vouchers");
+    const VoucherType* found = vtype_by_id(vtype);
+    if (!found) return 0;
+    const VoucherType t = *found;
+    const int width = std::clamp(static_cast<int>(t.width), 0, 9);
+
+    struct Change {
+        int64_t id;
+        std::string from, to;
+    };
+    std::vector<Change> changes;
+    std::map<std::string, int64_t> final_numbers;  // trimmed number -> a voucher that has it
+    std::map<int64_t, bool> changed;
+    {
+        Stmt s(db, "SELECT id, COALESCE(number,'') FROM vouchers WHERE vtype=? ORDER BY date, id");
+        s.bind(vtype);
+        while (s.step()) {
+            const int64_t id = sqlite3_column_int64(s.stmt, 0);
+            const std::string number = column_text(s.stmt, 1);
+            std::string result = number;
+            const int64_t n = number_part(number, old_prefix, old_suffix);
+            if (n >= 0) {
+                char digits[32];
+                std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(n));
+                std::string renamed = t.prefix + digits + t.suffix;
+                if (renamed != number) {
+                    changes.push_back({id, number, renamed});
+                    result = renamed;
+                }
+            }
+            // Two vouchers that end up with one number, where the renumbering made at least
+            // one of them, would be a clash this run created: refuse before changing anything.
+            const std::string key = trim(result);
+            if (key.empty()) continue;
+            const bool this_changed = result != number;
+            auto it = final_numbers.find(key);
+            if (it != final_numbers.end() && (this_changed || changed[it->second]))
+                throw std::runtime_error("Renumbering would give two " + t.name + " vouchers the number '" + key +
+                                         "'");
+            if (it == final_numbers.end()) final_numbers[key] = id;
+            changed[id] = changed[id] || this_changed;
+        }
+    }
+
+    Tx tx(db);
+    Stmt set_number(db, "UPDATE vouchers SET number=? WHERE id=?");
+    // The voucher's own bills take the new name, and so do the references that settle them
+    // (Agst Ref bills of the same ledger elsewhere); same-named bills of other vouchers are
+    // other bills and keep their names.
+    Stmt own_bills(db, "UPDATE bills SET name=? WHERE voucher=? AND name=?");
+    Stmt references(db,
+                    "UPDATE bills SET name=? WHERE name=? AND kind='Agst Ref' AND (voucher IS NULL OR voucher<>?) AND "
+                    "ledger IN (SELECT ledger FROM bills WHERE voucher=? AND name=?)");
+    Stmt orders(db, "UPDATE inv SET order_no=? WHERE order_no=? AND voucher=?");
+    Stmt tracking(db, "UPDATE inv SET tracking_no=? WHERE tracking_no=? AND voucher=?");
+    for (const Change& c : changes) {
+        set_number.bind(c.to).bind(c.id);
+        set_number.run();
+        references.bind(c.to).bind(c.from).bind(c.id).bind(c.id).bind(c.from);
+        references.run();
+        own_bills.bind(c.to).bind(c.id).bind(c.from);
+        own_bills.run();
+        orders.bind(c.to).bind(c.from).bind(c.id);
+        orders.run();
+        tracking.bind(c.to).bind(c.from).bind(c.id);
+        tracking.run();
+    }
+    log_history("Voucher Type", "Renumbered", t.name,
+                std::to_string(changes.size()) + " voucher(s) to prefix '" + t.prefix + "' suffix '" + t.suffix + "'");
+    tx.commit();
+    return static_cast<int>(changes.size());
+}
+
+BulkDelete::BulkDelete(Books& b, std::vector<int64_t> list) : books(&b), ids(std::move(list)) {
+    if (books->permission_hook) books->permission_hook("delete_vouchers");
+    tx = std::make_unique<Tx>(books->db);
+    books->bulk_delete_open = true;
+}
+
+BulkDelete::~BulkDelete() { release(); }
+
+void BulkDelete::release() {
+    tx.reset();
+    books->bulk_delete_open = false;
+}
+
+bool BulkDelete::step(int count) {
+    if (tx) {
+        Stmt s(books->db, "DELETE FROM vouchers WHERE id=?");
+        for (int done = 0; next < ids.size(); ++done) {
+            if (done >= count) return true;
+            s.bind(ids[next]);
+            s.run();
+            ++next;
+        }
+        books->log_history("Voucher", "Deleted", std::to_string(ids.size()) + " vouchers", "selected in a register");
+        tx->commit();
+        release();
+    }
+    return false;
+}
+
+void BulkDelete::cancel() { release(); }

@@ -1,0 +1,434 @@
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/books.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+
+namespace {
+
+bool automatic(const std::string& method) {
+    return method == "Automatic" || method == "Automatic (Manual Override)" || method == "Multi-user Auto";
+}
+
+// Sums amounts without overflow; a total beyond int64 is clamped (it is never 0 then).
+struct Total {
+    __int128 sum = 0;
+    void add(int64_t a) { sum += a; }
+    bool zero() const { return sum == 0; }
+    int64_t value() const {
+        if (sum > INT64_MAX) return INT64_MAX;
+        if (sum < INT64_MIN) return INT64_MIN;
+        return static_cast<int64_t>(sum);
+    }
+};
+
+int64_t abs64(int64_t v) { return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v; }
+
+}  // namespace
+
+int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
+    std::string s = number;
+    if (!prefix.empty() && s.compare(0, prefix.size(), prefix) == 0) s.erase(0, prefix.size());
+    if (!suffix.empty() && s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        s.erase(s.size() - suffix.size());
+        if (s.empty()) return -1;
+    } else if (s.empty()) {
+        return -1;
+    }
+    int64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        // A number too long for 64 bits is no usable number part.
+        if (value > (INT64_MAX - (c - '0')) / 10) return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string Books::next_number(int64_t vtype) {
+    const VoucherType* t = vtype_by_id(vtype);
+    if (!t || t->numbering == "None") return "";
+    int64_t highest = static_cast<int64_t>(t->start) - 1;
+    const int64_t changes = sqlite3_total_changes64(db.handle);
+    const int64_t max_id = db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype, true);
+    auto it = number_cache.find(vtype);
+    if (it != number_cache.end() && it->second.changes == changes && it->second.max_id == max_id) {
+        highest = std::max(highest, it->second.highest);
+    } else {
+        Stmt s(db, "SELECT number FROM vouchers WHERE vtype=?");
+        s.bind(vtype);
+        while (s.step()) highest = std::max(highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
+        number_cache[vtype] = NumberCacheEntry{highest, changes, max_id};
+    }
+    const int width = std::clamp(static_cast<int>(t->width), 0, 9);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(highest + 1));
+    return t->prefix + digits + t->suffix;
+}
+
+std::string Books::validate_voucher(const Voucher& v) {
+    const VoucherType* t = vtype_by_id(v.vtype);
+    if (!t) return "Select a voucher type";
+    if (!valid_date(v.date)) return "Invalid voucher date";
+    const std::string& base = t->base;
+    const bool stock_only = is_stock_only_base(base);
+
+    if (importing) {
+        if (stock_only) {
+            for (const InvLine& l : v.inv)
+                if (!item_by_id(l.item)) return "Stock item not found";
+            return "";
+        }
+        Total total;
+        for (const LedgerEntry& e : v.entries) {
+            if (!ledger_by_id(e.ledger)) return "Ledger not found";
+            total.add(e.amount);
+        }
+        if (!total.zero())
+            return "Debit and Credit totals do not match (difference " + money_text(total.value(), false) + ")";
+        return "";
+    }
+
+    if (v.date < info.books_from) return "Date is before books beginning (" + date_text(info.books_from) + ")";
+    if (v.ref_date != 0 && v.date < v.ref_date) return "Reference date cannot be after voucher date";
+    const std::string number = trim(v.number);
+    if (t->numbering == "Manual" && number.empty() && t->prevent_dup) return "Voucher number is required";
+    if (t->prevent_dup && !number.empty()) {
+        // Numbers are compared trimmed ("  12" is 12). Besides the exact match, only numbers
+        // that begin with a blank or continue the number with one can trim to it; both are
+        // index ranges of (vtype, number).
+        Stmt s(db,
+               "SELECT COUNT(*) FROM vouchers WHERE vtype=?1 AND id<>?2 AND (number=?3 OR "
+               "(number>?3 AND number<?3||'!' AND trim(number,' '||char(9,10,13))=?3) OR "
+               "(number<'!' AND trim(number,' '||char(9,10,13))=?3))");
+        s.bind(v.vtype).bind(v.id).bind(number);
+        if (s.step() && sqlite3_column_int64(s.stmt, 0) > 0)
+            return "Duplicate voucher number '" + v.number + "' for " + t->name;
+    }
+
+    if (stock_only) {
+        if (v.inv.empty()) return "Enter at least one stock item";
+        const bool journal = base == "Stock Journal" || base == "Manufacturing Journal";
+        for (const InvLine& l : v.inv) {
+            const StockItem* item = item_by_id(l.item);
+            if (!item) return "Stock item not found";
+            if (l.godown != 0 && !godown_by_id(l.godown)) return "Godown not found";
+            if (base == "Physical Stock") {
+                if (l.qty < 0) return "Counted quantity cannot be negative";
+            } else if (l.qty < 0) {
+                return "Quantity cannot be negative for " + item->name;
+            }
+            if (journal && l.role == 0) return "Stock journal lines must be source or destination";
+            if (item->batches && l.batch.empty() && base != "Sales Order" && base != "Purchase Order")
+                return "Batch is required for " + item->name;
+        }
+        if (journal) {
+            bool source = false, destination = false;
+            for (const InvLine& l : v.inv) {
+                source = source || l.role == 1;
+                destination = destination || l.role == 2;
+            }
+            if (!source && !destination) return "Enter source or destination items";
+            if (base == "Manufacturing Journal" && !(source && destination))
+                return "Manufacturing needs both components (source) and product (destination)";
+        }
+        if (is_party_base(base) && v.party == 0) return "Party A/c name is required";
+        return "";
+    }
+
+    if (v.entries.size() < 2) return "A voucher needs at least two ledger entries";
+    Total total;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = ledger_by_id(e.ledger);
+        if (!l) return "Ledger not found";
+        if (!e.inv.empty()) {
+            Total lines;
+            for (const InvLine& line : e.inv) {
+                const StockItem* item = item_by_id(line.item);
+                if (!item) return "Stock item not found";
+                if (line.qty < 0) return "Quantity cannot be negative";
+                if (item->batches && line.batch.empty()) return "Batch is required for " + item->name;
+                lines.add(line.amount);
+            }
+            if (abs64(e.amount) != abs64(lines.value())) return "Item total does not match ledger amount for " + l->name;
+        }
+        if (l->billwise && !e.bills.empty()) {
+            Total bills;
+            for (const BillAlloc& b : e.bills) bills.add(b.amount);
+            if (bills.sum != e.amount)
+                return "Bill-wise allocation of " + l->name + " (" + money_text(bills.value(), false) +
+                       ") must equal " + money_text(e.amount, false);
+            for (const BillAlloc& b : e.bills)
+                if (b.kind != "On Account" && trim(b.name).empty()) return "Bill name is required for " + l->name;
+        }
+        if (!e.ccs.empty()) {
+            Total ccs;
+            for (const CcAlloc& c : e.ccs) {
+                if (!cost_centre_by_id(c.cc)) return "Cost centre not found";
+                ccs.add(c.amount);
+            }
+            if (ccs.sum != e.amount) return "Cost centre allocation of " + l->name + " must equal the ledger amount";
+        }
+        total.add(e.amount);
+    }
+    if (!total.zero())
+        return "Debit and Credit totals do not match (difference " + money_text(total.value(), false) + ")";
+    if (base == "Contra") {
+        for (const LedgerEntry& e : v.entries) {
+            if (!ledger_within(e.ledger, "Cash-in-Hand") && !ledger_within(e.ledger, "Bank Accounts") &&
+                !ledger_within(e.ledger, "Bank OD A/c"))
+                return "Contra can only use Cash/Bank ledgers (" + ledger_name(e.ledger) + " is not)";
+        }
+    }
+    return "";
+}
+
+int64_t Books::save_voucher(Voucher& v) {
+    const VoucherType* t = vtype_by_id(v.vtype);
+    if (!t) throw std::runtime_error("Select a voucher type");
+    const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
+    const bool was_new = v.id == 0;
+    if (trim(v.number).empty() && automatic(type.numbering) && was_new) v.number = next_number(type.id);
+    const int64_t changes_before = sqlite3_total_changes64(db.handle);
+    if (!was_new && trim(v.number).empty()) {
+        Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
+        s.bind(v.id);
+        if (s.step() && type.numbering != "Manual") v.number = column_text(s.stmt, 0);
+    }
+    if (type.base == "Delivery Note" || type.base == "Receipt Note") {
+        for (InvLine& l : v.inv) l.tracking_no = v.number;
+    } else if (type.base == "Sales Order" || type.base == "Purchase Order") {
+        for (InvLine& l : v.inv) l.order_no = v.number;
+    }
+    const std::string err = validate_voucher(v);
+    if (!err.empty()) throw std::runtime_error(err);
+    if (permission_hook) permission_hook(was_new ? "enter_vouchers" : "alter_vouchers");
+
+    Tx tx(db);
+    const int posting = posts_to_ledgers(type.base) ? 1 : 0;
+    if (!was_new) {
+        Stmt s(db,
+               "UPDATE vouchers SET vtype=?,number=?,date=?,ref_no=?,ref_date=?,party=?,narration=?,posting=?,optional=?,"
+               "postdated=?,cancelled=?,addl_pct=?,ship_name=?,ship_addr=?,ship_state=?,ship_gstin=?,rcm=?,altered="
+               "datetime('now','localtime') WHERE id=?");
+        s.bind(v.vtype).bind(v.number).bind(v.date).bind(v.ref_no).bind(v.ref_date).bind(v.party).bind(v.narration);
+        s.bind(posting).bind(v.optional).bind(v.postdated).bind(v.cancelled).bind(v.addl_pct).bind(v.ship_name);
+        s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm).bind(v.id);
+        s.run();
+        for (const char* sql : {"DELETE FROM inv WHERE voucher=?", "DELETE FROM bills WHERE voucher=?",
+                                "DELETE FROM entries WHERE voucher=?"}) {
+            Stmt d(db, sql);
+            d.bind(v.id);
+            d.run();
+        }
+    } else {
+        Stmt s(db,
+               "INSERT INTO vouchers(vtype,number,date,ref_no,ref_date,party,narration,posting,optional,postdated,"
+               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm) "
+               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        s.bind(v.vtype).bind(v.number).bind(v.date).bind(v.ref_no).bind(v.ref_date).bind(v.party).bind(v.narration);
+        s.bind(posting).bind(v.optional).bind(v.postdated).bind(v.cancelled).bind(v.addl_pct).bind(v.ship_name);
+        s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm);
+        s.run();
+        v.id = sqlite3_last_insert_rowid(db.handle);
+    }
+    {
+        Stmt s(db, "UPDATE vouchers SET eco=? WHERE id=?");
+        s.bind(trim(v.eco)).bind(v.id);
+        s.run();
+    }
+
+    const bool on_account_base =
+        type.base == "Receipt" || type.base == "Payment" || type.base == "Contra" || type.base == "Journal";
+    int64_t inv_seq = 0;
+    int64_t entry_seq = 0;
+    Stmt ins_entry(db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
+    Stmt ins_bill(db, "INSERT INTO bills(ledger,voucher,entry,kind,name,date,due,amount) VALUES(?,?,?,?,?,?,?,?)");
+    Stmt ins_cc(db, "INSERT INTO cc_allocs(entry,cc,amount) VALUES(?,?,?)");
+    for (const LedgerEntry& e : v.entries) {
+        ins_entry.bind(v.id).bind(entry_seq++).bind(e.ledger).bind(e.amount);
+        ins_entry.run();
+        const int64_t entry_id = sqlite3_last_insert_rowid(db.handle);
+        std::vector<BillAlloc> bills = e.bills;
+        const Ledger* l = ledger_by_id(e.ledger);
+        if (bills.empty() && l && l->billwise && e.amount != 0 && !importing) {
+            BillAlloc b;
+            b.kind = on_account_base ? "On Account" : "New Ref";
+            b.name = !v.ref_no.empty() ? v.ref_no : v.number;
+            b.due = l->credit_days != 0 ? add_days(v.date, l->credit_days) : 0;
+            b.amount = e.amount;
+            bills.push_back(std::move(b));
+        }
+        for (const BillAlloc& b : bills) {
+            ins_bill.bind(e.ledger).bind(v.id).bind(entry_id).bind(b.kind);
+            ins_bill.bind(b.kind == "On Account" ? std::string() : b.name).bind(v.date).bind(b.due).bind(b.amount);
+            ins_bill.run();
+        }
+        for (const CcAlloc& c : e.ccs) {
+            ins_cc.bind(entry_id).bind(c.cc).bind(c.amount);
+            ins_cc.run();
+        }
+        for (const InvLine& line : e.inv) insert_inv_line(line, v.id, entry_id, inv_seq++);
+    }
+    for (const InvLine& line : v.inv) insert_inv_line(line, v.id, 0, inv_seq++);
+
+    std::string info_text = date_text(v.date);
+    if (v.party != 0) info_text += "  " + ledger_name(v.party);
+    log_history("Voucher", was_new ? "Created" : "Altered", type.name + " No. " + v.number, info_text);
+    tx.commit();
+
+    auto it = number_cache.find(type.id);
+    if (it != number_cache.end() && was_new && it->second.changes == changes_before) {
+        it->second.highest = std::max(it->second.highest, number_part(v.number, type.prefix, type.suffix));
+        it->second.changes = sqlite3_total_changes64(db.handle);
+        it->second.max_id = v.id;
+    }
+    return v.id;
+}
+
+void Books::insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq) {
+    Stmt s(db,
+           "INSERT INTO inv(voucher,entry,seq,item,godown,batch,qty,rate,disc,amount,role,order_no,tracking_no,due,mfg,"
+           "expiry,descr) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    s.bind(voucher);
+    if (entry == 0) {
+        s.bind_null();
+    } else {
+        s.bind(entry);
+    }
+    s.bind(seq).bind(line.item).bind(line.godown).bind(line.batch).bind(line.qty).bind(line.rate).bind(line.disc);
+    s.bind(line.amount).bind(line.role).bind(line.order_no).bind(line.tracking_no).bind(line.due).bind(line.mfg);
+    s.bind(line.expiry).bind(line.descr);
+    s.run();
+}
+
+Voucher Books::load_voucher(int64_t id) {
+    Voucher v;
+    {
+        Stmt s(db,
+               "SELECT id,vtype,COALESCE(number,''),date,COALESCE(ref_no,''),ref_date,party,COALESCE(narration,''),"
+               "optional,postdated,cancelled,addl_pct,COALESCE(created,''),COALESCE(altered,''),COALESCE(ship_name,''),"
+               "COALESCE(ship_addr,''),COALESCE(ship_state,''),COALESCE(ship_gstin,'') FROM vouchers WHERE id=?");
+        s.bind(id);
+        if (!s.step()) throw std::runtime_error("Voucher not found");
+        sqlite3_stmt* r = s.stmt;
+        v.id = sqlite3_column_int64(r, 0);
+        v.vtype = sqlite3_column_int64(r, 1);
+        v.number = column_text(r, 2);
+        v.date = static_cast<int32_t>(sqlite3_column_int64(r, 3));
+        v.ref_no = column_text(r, 4);
+        v.ref_date = static_cast<int32_t>(sqlite3_column_int64(r, 5));
+        v.party = sqlite3_column_int64(r, 6);
+        v.narration = column_text(r, 7);
+        v.optional = sqlite3_column_int64(r, 8) != 0;
+        v.postdated = sqlite3_column_int64(r, 9) != 0;
+        v.cancelled = sqlite3_column_int64(r, 10) != 0;
+        v.addl_pct = sqlite3_column_double(r, 11);
+        v.created = column_text(r, 12);
+        v.altered = column_text(r, 13);
+        v.ship_name = column_text(r, 14);
+        v.ship_addr = column_text(r, 15);
+        v.ship_state = column_text(r, 16);
+        v.ship_gstin = column_text(r, 17);
+    }
+    {
+        Stmt s(db, "SELECT COALESCE(rcm,0),COALESCE(eco,'') FROM vouchers WHERE id=?");
+        s.bind(id);
+        if (s.step()) {
+            v.rcm = sqlite3_column_int64(s.stmt, 0) != 0;
+            v.eco = column_text(s.stmt, 1);
+        }
+    }
+    std::unordered_map<int64_t, size_t> entry_pos;
+    {
+        Stmt s(db, "SELECT id,ledger,amount FROM entries WHERE voucher=? ORDER BY seq");
+        s.bind(id);
+        while (s.step()) {
+            LedgerEntry e;
+            e.id = sqlite3_column_int64(s.stmt, 0);
+            e.ledger = sqlite3_column_int64(s.stmt, 1);
+            e.amount = sqlite3_column_int64(s.stmt, 2);
+            entry_pos[e.id] = v.entries.size();
+            v.entries.push_back(std::move(e));
+        }
+    }
+    {
+        Stmt s(db, "SELECT entry,id,kind,COALESCE(name,''),due,amount FROM bills WHERE voucher=? ORDER BY id");
+        s.bind(id);
+        while (s.step()) {
+            auto it = entry_pos.find(sqlite3_column_int64(s.stmt, 0));
+            if (it == entry_pos.end()) continue;
+            BillAlloc b;
+            b.id = sqlite3_column_int64(s.stmt, 1);
+            b.kind = column_text(s.stmt, 2);
+            b.name = column_text(s.stmt, 3);
+            b.due = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 4));
+            b.amount = sqlite3_column_int64(s.stmt, 5);
+            v.entries[it->second].bills.push_back(std::move(b));
+        }
+    }
+    {
+        Stmt s(db,
+               "SELECT a.entry,a.cc,a.amount FROM cc_allocs a JOIN entries e ON e.id=a.entry WHERE e.voucher=? ORDER BY "
+               "a.id");
+        s.bind(id);
+        while (s.step()) {
+            auto it = entry_pos.find(sqlite3_column_int64(s.stmt, 0));
+            if (it == entry_pos.end()) continue;
+            v.entries[it->second].ccs.push_back(CcAlloc{sqlite3_column_int64(s.stmt, 1), sqlite3_column_int64(s.stmt, 2)});
+        }
+    }
+    {
+        Stmt s(db,
+               "SELECT COALESCE(entry,0),id,item,godown,COALESCE(batch,''),qty,rate,disc,amount,role,COALESCE(order_no,''),"
+               "COALESCE(tracking_no,''),due,mfg,expiry,COALESCE(descr,'') FROM inv WHERE voucher=? ORDER BY seq");
+        s.bind(id);
+        while (s.step()) {
+            sqlite3_stmt* r = s.stmt;
+            InvLine l;
+            l.id = sqlite3_column_int64(r, 1);
+            l.item = sqlite3_column_int64(r, 2);
+            l.godown = sqlite3_column_int64(r, 3);
+            l.batch = column_text(r, 4);
+            l.qty = sqlite3_column_double(r, 5);
+            l.rate = sqlite3_column_double(r, 6);
+            l.disc = sqlite3_column_double(r, 7);
+            l.amount = sqlite3_column_int64(r, 8);
+            l.role = static_cast<int32_t>(sqlite3_column_int64(r, 9));
+            l.order_no = column_text(r, 10);
+            l.tracking_no = column_text(r, 11);
+            l.due = static_cast<int32_t>(sqlite3_column_int64(r, 12));
+            l.mfg = static_cast<int32_t>(sqlite3_column_int64(r, 13));
+            l.expiry = static_cast<int32_t>(sqlite3_column_int64(r, 14));
+            l.descr = column_text(r, 15);
+            auto it = entry_pos.find(sqlite3_column_int64(r, 0));
+            if (it != entry_pos.end()) {
+                v.entries[it->second].inv.push_back(std::move(l));
+            } else {
+                v.inv.push_back(std::move(l));
+            }
+        }
+    }
+    return v;
+}
+
+std::string Books::voucher_caption(int64_t id) {
+    Stmt s(db,
+           "SELECT t.name, COALESCE(v.number,''), v.date, v.party FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE "
+           "v.id=?");
+    s.bind(id);
+    if (!s.step()) return "";
+    std::string caption = column_text(s.stmt, 0) + " No. " + column_text(s.stmt, 1) + "  " +
+                          date_text(static_cast<int32_t>(sqlite3_column_int64(s.stmt, 2)));
+    const int64_t party = sqlite3_column_int64(s.stmt, 3);
+    if (party != 0) caption += "  " + ledger_name(party);
+    return caption;
+}
+
+void Books::close() {
+    number_cache.clear();
+    db.close();
+}
