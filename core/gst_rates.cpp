@@ -1,0 +1,245 @@
+#include "core/gst_rates.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "core/books.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+
+namespace {
+
+// The leading integer of the text as atoi reads it (blanks, a sign, digits; 0 when there is
+// none), but held to the range of int instead of overflowing.
+int leading_int(const std::string& text) {
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The leading decimal number of the text as atof reads it; 0 when there is none.
+double leading_number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+bool negative_against(int sign, int64_t amount) { return sign > 0 ? amount < 0 : amount > 0; }
+
+bool is_split_head(const std::string& head) { return head == "CGST" || head == "SGST/UTGST" || head == "SGST"; }
+
+}  // namespace
+
+std::vector<GstHistRow> parse_gst_hist(const std::string& text) {
+    std::vector<GstHistRow> rows;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            std::string piece = text.substr(start, end - start);
+            GstHistRow row;
+            size_t f = 0;
+            bool first = true;
+            while (true) {
+                size_t bar = piece.find('|', f);
+                std::string field = piece.substr(f, bar == std::string::npos ? std::string::npos : bar - f);
+                if (first)
+                    row.from = leading_int(field);
+                else
+                    row.fields.push_back(std::move(field));
+                first = false;
+                if (bar == std::string::npos) break;
+                f = bar + 1;
+            }
+            rows.push_back(std::move(row));
+        }
+        start = end + 1;
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const GstHistRow& a, const GstHistRow& b) { return a.from < b.from; });
+    return rows;
+}
+
+std::string gst_hist_value(const std::string& text, int32_t date, int column, const std::string& fallback) {
+    if (text.empty() || column < 0) return fallback;
+    std::vector<GstHistRow> rows = parse_gst_hist(text);
+    if (rows.empty()) return fallback;
+    // The earliest row also covers the time before its own date.
+    size_t in_force = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].from <= date) in_force = i;
+    const auto& fields = rows[in_force].fields;
+    if (static_cast<size_t>(column) < fields.size()) return fields[column];
+    return fallback;
+}
+
+double Books::item_gst_rate(const StockItem& item, int32_t date) const {
+    if (!item.gst_app) return 0;
+    return leading_number(gst_hist_value(item.gst_hist, date, 0, qty_text(item.gst_rate, "")));
+}
+
+std::string Books::item_hsn(const StockItem& item, int32_t date) const {
+    return gst_hist_value(item.gst_hist, date, 1, item.hsn);
+}
+
+double Books::ledger_gst_rate(const Ledger& ledger, int32_t date) const {
+    return leading_number(gst_hist_value(ledger.gst_hist, date, 0, qty_text(ledger.gst_rate, "")));
+}
+
+std::string Books::ledger_hsn(const Ledger& ledger, int32_t date) const {
+    return gst_hist_value(ledger.gst_hist, date, 1, ledger.hsn);
+}
+
+std::string Books::ledger_reg_type(const Ledger& ledger, int32_t date) const {
+    return gst_hist_value(ledger.gst_hist, date, 2, ledger.reg_type);
+}
+
+std::string Books::ledger_gstin(const Ledger& ledger, int32_t date) const {
+    return gst_hist_value(ledger.gst_hist, date, 3, ledger.gstin);
+}
+
+std::string Books::reg_type(int32_t date) const {
+    std::string type =
+        gst_hist_value(info.gst_reg_hist, date, 0, info.gst_reg_type.empty() ? "Regular" : info.gst_reg_type);
+    return type.empty() ? "Regular" : type;
+}
+
+bool Books::is_interstate(int64_t party) const {
+    const Ledger* p = ledger_by_id(party);
+    if (!p) return false;
+    if (!p->state.empty()) return lower(p->state) != lower(info.state);
+    if (p->gstin.size() < 2 || info.gstin.size() < 2) return false;
+    return p->gstin.compare(0, 2, info.gstin, 0, 2) != 0;
+}
+
+int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger) const {
+    const Ledger* tax = ledger_by_id(tax_ledger);
+    if (!tax || tax->duty_head.empty() || v.rcm) return 0;
+    // A composition dealer charges no tax on what it sells.
+    if (reg_type(v.date) == "Composition") {
+        const VoucherType* t = vtype_by_id(v.vtype);
+        if (t && (t->base == "Sales" || t->base == "Credit Note")) return 0;
+    }
+    const std::string& head = tax->duty_head;
+    const bool cess = head == "Cess";
+    bool inter = is_interstate(v.party);
+    if (head == "IGST" && !inter) return 0;
+    if (is_split_head(head) && inter) return 0;
+
+    auto taxable = [&](const LedgerEntry& e) -> const Ledger* {
+        const Ledger* l = ledger_by_id(e.ledger);
+        if (!l || e.ledger == v.party || !l->duty_head.empty() || l->roundoff) return nullptr;
+        return l;
+    };
+    auto plain = [&](const LedgerEntry& e) -> const Ledger* {
+        const Ledger* l = taxable(e);
+        return l && e.inv.empty() && l->gst_applicable ? l : nullptr;
+    };
+
+    // The side of the goods (or else of the first plain charge) counts as positive, so lines
+    // on the other side, such as returns or discounts inside an invoice, reduce the tax.
+    int sign = 0;
+    for (const auto& e : v.entries)
+        if (!e.inv.empty()) {
+            sign = e.amount < 0 ? -1 : 1;
+            break;
+        }
+    if (sign == 0)
+        for (const auto& e : v.entries)
+            if (plain(e)) {
+                sign = e.amount < 0 ? -1 : 1;
+                break;
+            }
+    if (sign == 0) sign = 1;
+
+    double sum = 0;
+    std::vector<std::pair<double, double>> values;  // (value, rate) of each item line
+    double total = 0;
+    for (const auto& e : v.entries) {
+        if (e.inv.empty()) continue;
+        const Ledger* l = taxable(e);
+        if (!l) continue;
+        const bool against = negative_against(sign, e.amount);
+        for (const auto& line : e.inv) {
+            double value = line.amount / 100.0;
+            if (against) value = -value;
+            const StockItem* item = item_by_id(line.item);
+            double rate = item ? item_gst_rate(*item, v.date) : 0;
+            if (rate == 0) rate = ledger_gst_rate(*l, v.date);
+            if (cess) {
+                double on_value = 0;
+                if (item && item->cess_rate > 0)
+                    on_value = item->cess_rate;
+                else if (tax->cess_type.empty() || tax->cess_type.find("Value") != std::string::npos)
+                    on_value = tax->duty_rate;
+                double per_unit = 0;
+                if (item && item->cess_qty > 0)
+                    per_unit = item->cess_qty;
+                else if (tax->cess_type.find("Quantity") != std::string::npos)
+                    per_unit = tax->cess_unit;
+                rate = on_value;
+                double by_qty = std::fabs(line.qty) * per_unit;
+                sum += value < 0 ? -by_qty : by_qty;
+            }
+            values.emplace_back(value, rate);
+            total += value;
+        }
+    }
+    for (const auto& [value, rate] : values) sum += value * rate / 100;
+
+    // Charges without goods of their own (freight, packing): at their own rate, or else at
+    // the rates of the goods in proportion to the goods' values.
+    for (const auto& e : v.entries) {
+        const Ledger* l = plain(e);
+        if (!l) continue;
+        double a = (sign < 0 ? -static_cast<double>(e.amount) : static_cast<double>(e.amount)) / 100;
+        double r = ledger_gst_rate(*l, v.date);
+        if (r > 0) {
+            sum += (cess ? tax->duty_rate : r) * a / 100;
+        } else if (total != 0) {
+            for (const auto& [value, rate] : values) sum += (value / total) * a * rate / 100;
+        }
+    }
+
+    if (head != "IGST" && !cess) sum = sum / 2;
+    if (sum < 0) return 0;
+    return to_paise(sum);
+}
+
+void Books::voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const {
+    igst = cgst = sgst = 0;
+    Voucher plain = v;
+    plain.rcm = false;
+    for (const auto& l : ledgers) {
+        if (l.duty_head == "IGST" && igst == 0)
+            igst = tax_amount(plain, l.id);
+        else if (l.duty_head == "CGST" && cgst == 0)
+            cgst = tax_amount(plain, l.id);
+        else if ((l.duty_head == "SGST" || l.duty_head == "SGST/UTGST") && sgst == 0)
+            sgst = tax_amount(plain, l.id);
+    }
+}
+
+std::vector<std::pair<int32_t, int32_t>> Books::reg_periods(int32_t from, int32_t to,
+                                                            const std::string& type) const {
+    std::vector<int32_t> cuts;
+    for (const auto& row : parse_gst_hist(info.gst_reg_hist))
+        if (row.from > from && row.from <= to) cuts.push_back(row.from);
+    cuts.push_back(add_days(to, 1));
+
+    std::vector<std::pair<int32_t, int32_t>> out;
+    int32_t a = from;
+    for (int32_t t : cuts) {
+        int32_t last = add_days(t, -1);
+        if (last >= a && reg_type(a) == type) {
+            if (!out.empty() && out.back().second == add_days(a, -1))
+                out.back().second = last;
+            else
+                out.emplace_back(a, last);
+        }
+        a = t;
+    }
+    return out;
+}
