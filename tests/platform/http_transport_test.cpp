@@ -389,13 +389,13 @@ TEST(HttpRequest, ABodyThatFailsMidwayKeepsTheStatusAndOnlyTheBytesThatArrived) 
         {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789", "0123456789"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\n", "hello"},
     };
-    for (const auto& [answer, arrived] : cases) {
-        SCOPED_TRACE(answer);
-        LocalServer server([&](const Request&) { return answer; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        LocalServer server([&](const Request&) { return c.first; });
         HttpResult r = http_request("GET", server.url("/"), {}, "", 5000);
         EXPECT_EQ(r.error, "connection dropped");
         EXPECT_EQ(r.status, 200);
-        EXPECT_EQ(r.body, arrived);
+        EXPECT_EQ(r.body, c.second);
     }
 }
 
