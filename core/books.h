@@ -15,6 +15,14 @@
 #include "core/text_fold.h"
 #include "core/voucher.h"
 
+// What next_number last found for a voucher type, trusted only while nothing was written
+// since and the type's highest voucher id is unchanged.
+struct NumberCacheEntry {
+    int64_t highest = 0;
+    int64_t changes = 0;
+    int64_t max_id = 0;
+};
+
 // One of the seven lines every invoice may carry, and the ledger that fills it.
 struct StandardLedger {
     std::string key;
@@ -119,6 +127,22 @@ public:
     void delete_master(std::string_view kind, int64_t id);
     int64_t item_voucher_count(int64_t item);
 
+    // --- vouchers ---
+    std::string next_number(int64_t vtype);
+    // "" when the voucher may be saved, else the first rule it breaks.
+    std::string validate_voucher(const Voucher& v);
+    int64_t save_voucher(Voucher& v);
+    Voucher load_voucher(int64_t id);
+    void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
+    std::string voucher_caption(int64_t id);
+    void delete_voucher(int64_t id);
+    void cancel_voucher(int64_t id);
+    int64_t ledger_voucher_count(int64_t ledger);
+    // Applies the type's present prefix, width and suffix to its saved numbers; the count changed.
+    int renumber(int64_t vtype, const std::string& old_prefix, const std::string& old_suffix);
+    // Closes the company's file; the number cache goes with it.
+    void close();
+
     // --- GST by date ---
     // Read only the masters in memory; never throw. Histories: core/gst_rates.h.
     double item_gst_rate(const StockItem& item, int32_t date) const;
@@ -182,7 +206,14 @@ public:
     bool importing = false;
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
+    std::map<int64_t, NumberCacheEntry> number_cache;
+    // Set while a bulk deletion holds its savepoint open between steps: unrelated writes
+    // (a sync round) must wait, or they would be rolled back with it on cancel.
+    bool bulk_delete_open = false;
 };
+
+// The numeric part of a number written with that prefix and suffix; -1 when it has none.
+int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix);
 
 // The companies in a data folder (one per numbered folder holding a books.db), by name.
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
