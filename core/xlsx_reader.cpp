@@ -1,0 +1,301 @@
+#include "core/xlsx_reader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+#include "core/inflate.h"
+#include "core/xml_scan.h"
+
+namespace {
+
+constexpr std::string_view::size_type npos = std::string_view::npos;
+
+// Excel's own sheet size: references beyond it come from damaged or hostile files.
+constexpr size_t kMaxRows = 1048576;
+constexpr size_t kMaxColumns = 16384;
+
+[[noreturn]] void unreadable() { throw std::runtime_error("The sheet could not be read"); }
+
+// The leading integer of a text (after spaces, with a sign), 0 without digits; held to
+// +-1e18 so that no text overflows it.
+long long to_int(std::string_view s) {
+    constexpr long long kHuge = 1000000000000000000LL;
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v >= kHuge / 10 ? kHuge : v * 10 + (s[i] - '0');
+    return negative ? -v : v;
+}
+
+// Calls f with every tag that starts with `start` (from its '<' to its '>', or to the end
+// of the text when it has none), in order.
+template <typename F>
+void each_tag(std::string_view text, std::string_view start, F f) {
+    size_t at = 0;
+    while ((at = text.find(start, at)) != npos) {
+        size_t gt = text.find('>', at + start.size());
+        size_t end = gt == npos ? text.size() : gt + 1;
+        f(text.substr(at, end - at));
+        at = end;
+    }
+}
+
+bool ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The unit a custom number format writes after the number, such as Kg in #,##0.00 "Kg";
+// "" for dates, times, percentages and currencies.
+std::string unit_suffix(std::string_view code) {
+    code = code.substr(0, code.find(';'));
+    std::string out;
+    bool seen_digit = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(code[i]);
+        if (c == '"') {
+            size_t close = code.find('"', i + 1);
+            if (close == npos) break;
+            if (seen_digit) out.append(code.substr(i + 1, close - i - 1));
+            i = close;
+        } else if (c == '\\') {
+            if (seen_digit && i + 1 < code.size()) out.push_back(code[i + 1]);
+            ++i;
+        } else if (c == '[') {
+            size_t close = code.find(']', i + 1);
+            if (close == npos) break;
+            i = close;
+        } else if (c == '#' || c == '0' || c == '?') {
+            out.clear();
+            seen_digit = true;
+        } else if (c < 0x40) {
+            if (seen_digit) out.push_back(' ');
+        } else if (ascii_letter(c) && seen_digit) {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    bool has_letter = false;
+    for (char c : out) has_letter = has_letter || ascii_letter(static_cast<unsigned char>(c));
+    if (!has_letter) return "";
+    size_t first = out.find_first_not_of(' ');
+    size_t last = out.find_last_not_of(' ');
+    return out.substr(first, last - first + 1);
+}
+
+// The unit suffix of each cell style, in style order. The suffixes live in `units`, one per
+// format, so a long format code shared by many styles is held once.
+std::vector<const std::string*> read_styles(std::string_view styles, std::map<long long, std::string>& units) {
+    std::map<long long, std::string> codes;
+    each_tag(styles, "<numFmt ", [&](std::string_view tag) {
+        codes[to_int(xml_attr(tag, "numFmtId"))] = xml_attr(tag, "formatCode");
+    });
+    for (const auto& [id, code] : codes) units[id] = unit_suffix(code);
+
+    static const std::string none;
+    std::vector<const std::string*> table;
+    size_t from = styles.find("<cellXfs");
+    if (from == npos) return table;
+    size_t to = styles.find("</cellXfs>", from);
+    std::string_view xfs = styles.substr(from, to == npos ? npos : to - from);
+    each_tag(xfs, "<xf ", [&](std::string_view tag) {
+        auto unit = units.find(to_int(xml_attr(tag, "numFmtId")));
+        table.push_back(unit != units.end() ? &unit->second : &none);
+    });
+    return table;
+}
+
+// Counts what a read holds, so that a small file cannot make it hold gigabytes (one shared
+// string of a megabyte named by a million cells, a million cells at column XFD ...).
+struct Budget {
+    const char* message;
+    size_t used = 0;
+    void take(size_t bytes) {
+        if (bytes > kInflateMaxOutput - used) throw std::runtime_error(message);
+        used += bytes;
+    }
+};
+
+std::string number_text(std::string value) {
+    if (value.find_first_of(".eE") == npos) return value;
+    double d = std::strtod(value.c_str(), nullptr);
+    char buf[64];
+    if (d == std::floor(d) && d > -1e15 && d < 1e15)
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
+    else
+        std::snprintf(buf, sizeof buf, "%.10g", d);
+    return buf;
+}
+
+struct SheetReader {
+    const std::vector<std::string>& shared;
+    const std::vector<const std::string*>& styles;
+    Budget& budget;
+
+    std::string cell_text(std::string_view tag, std::string_view content) const {
+        std::string value;
+        size_t v = content.find("<v>");
+        if (v != npos) {
+            size_t end = content.find("</v>", v + 3);
+            if (end != npos) value = xml_unescape(content.substr(v + 3, end - v - 3));
+        }
+        std::string type = xml_attr(tag, "t");
+        if (type == "s") {
+            long long i = to_int(value);
+            return i >= 0 && static_cast<unsigned long long>(i) < shared.size() ? shared[static_cast<size_t>(i)] : "";
+        }
+        if (type == "b") return value == "1" ? "TRUE" : "FALSE";
+        if (type == "inlineStr") return sst_item_text(content);
+        if (!type.empty() && type != "n") return value;
+        value = number_text(std::move(value));
+        long long style = to_int(xml_attr(tag, "s"));
+        if (!value.empty() && style > 0 && static_cast<unsigned long long>(style) < styles.size() &&
+            !styles[static_cast<size_t>(style)]->empty())
+            value += " " + *styles[static_cast<size_t>(style)];
+        return value;
+    }
+
+    void read_cells(std::string_view content, std::vector<std::string>& row) const {
+        size_t at = 0;
+        while ((at = content.find("<c", at)) != npos) {
+            size_t after = at + 2;
+            if (after >= content.size()) break;
+            if (content[after] != ' ' && content[after] != '>') {  // <col>, <customPr> ...
+                at = after;
+                continue;
+            }
+            size_t gt = content.find('>', after);
+            if (gt == npos) break;  // a tag cut short ends the row
+            std::string_view tag = content.substr(at, gt - at + 1);
+            std::string_view inner;
+            if (content[gt - 1] == '/') {
+                at = gt + 1;
+            } else {
+                // without its </c> the cell takes the rest of the row
+                size_t end = content.find("</c>", gt + 1);
+                if (end == npos) end = content.size();
+                inner = content.substr(gt + 1, end - gt - 1);
+                at = end == content.size() ? end : end + 4;
+            }
+
+            std::string ref = xml_attr(tag, "r");
+            size_t column = 0, letters = 0;
+            while (letters < ref.size() && ref[letters] >= 'A' && ref[letters] <= 'Z') {
+                column = column * 26 + static_cast<size_t>(ref[letters] - 'A' + 1);
+                if (column > kMaxColumns) unreadable();
+                ++letters;
+            }
+            column = letters > 0 ? column - 1 : row.size();
+            if (column >= kMaxColumns) unreadable();
+
+            std::string text = cell_text(tag, inner);
+            if (row.size() <= column) {
+                budget.take((column + 1 - row.size()) * sizeof(std::string));
+                row.resize(column + 1);
+            }
+            budget.take(text.size());
+            row[column] = std::move(text);
+        }
+    }
+
+    std::vector<std::vector<std::string>> read(std::string_view sheet) const {
+        std::vector<std::vector<std::string>> rows;
+        size_t at = 0;
+        while ((at = sheet.find("<row", at)) != npos) {
+            size_t after = at + 4;
+            if (after < sheet.size() && std::string_view(" \t\r\n/>").find(sheet[after]) == npos) {  // <rowBreaks>
+                at = after;
+                continue;
+            }
+            size_t gt = sheet.find('>', after);
+            if (gt == npos) break;
+            std::string_view tag = sheet.substr(at, gt - at + 1);
+            std::string_view content;
+            if (sheet[gt - 1] == '/') {
+                at = gt + 1;
+            } else {
+                size_t end = sheet.find("</row>", gt + 1);
+                if (end == npos) break;
+                content = sheet.substr(gt + 1, end - gt - 1);
+                at = end + 6;
+            }
+            long long r = to_int(xml_attr(tag, "r"));
+            size_t number = r > 0 ? static_cast<size_t>(std::min<long long>(r, kMaxRows + 1)) : rows.size() + 1;
+            if (number > kMaxRows) unreadable();
+            if (rows.size() < number) {
+                budget.take((number - rows.size()) * sizeof(std::vector<std::string>));
+                rows.resize(number);
+            }
+            read_cells(content, rows[number - 1]);
+        }
+        return rows;
+    }
+};
+
+const std::string* part(const ZipContents& zip, const std::string& name) {
+    auto it = zip.find(name);
+    return it == zip.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::vector<XlsxSheet> xlsx_sheets(const ZipContents& zip) {
+    const std::string* workbook = part(zip, "xl/workbook.xml");
+    if (!workbook) throw std::runtime_error("Not an Excel workbook");
+    std::map<std::string, std::string> targets;
+    if (const std::string* rels = part(zip, "xl/_rels/workbook.xml.rels")) {
+        each_tag(*rels, "<Relationship ", [&](std::string_view tag) {
+            targets[xml_attr(tag, "Id")] = xml_attr(tag, "Target");
+        });
+    }
+    std::vector<XlsxSheet> sheets;
+    Budget budget{"damaged Excel file"};  // many sheet tags naming one long target each copy it
+    each_tag(*workbook, "<sheet ", [&](std::string_view tag) {
+        auto target = targets.find(xml_attr(tag, "r:id"));
+        std::string path = target == targets.end() ? "" : target->second;
+        if (!path.empty() && path[0] == '/') path.erase(0, 1);
+        else if (path.compare(0, 3, "xl/") != 0) path.insert(0, "xl/");
+        XlsxSheet sheet{xml_attr(tag, "name"), std::move(path)};
+        budget.take(sizeof(XlsxSheet) + sheet.name.size() + sheet.path.size());
+        sheets.push_back(std::move(sheet));
+    });
+    return sheets;
+}
+
+std::vector<std::string> xlsx_sheet_names(std::string_view file) {
+    std::vector<std::string> names;
+    for (XlsxSheet& s : xlsx_sheets(zip_read(file))) names.push_back(std::move(s.name));
+    return names;
+}
+
+std::vector<std::vector<std::string>> xlsx_read(std::string_view file, int index) {
+    ZipContents zip = zip_read(file);
+
+    std::map<long long, std::string> units;
+    std::vector<const std::string*> styles;
+    if (const std::string* s = part(zip, "xl/styles.xml")) styles = read_styles(*s, units);
+
+    std::vector<XlsxSheet> sheets = xlsx_sheets(zip);
+    if (index < 0 || static_cast<size_t>(index) >= sheets.size())
+        throw std::runtime_error("The workbook has no sheet " + std::to_string(static_cast<long long>(index) + 1));
+
+    Budget budget{"The sheet could not be read"};
+    std::vector<std::string> shared;
+    if (const std::string* sst = part(zip, "xl/sharedStrings.xml")) {
+        std::string_view text = *sst;
+        size_t at = 0;
+        while ((at = text.find("<si", at)) != npos) {
+            size_t end = text.find("</si>", at);
+            std::string item = sst_item_text(text.substr(at, end == npos ? npos : end - at));
+            budget.take(sizeof(std::string) + item.size());
+            shared.push_back(std::move(item));
+            if (end == npos) break;
+            at = end + 5;
+        }
+    }
+
+    const std::string* sheet = part(zip, sheets[static_cast<size_t>(index)].path);
+    if (!sheet) unreadable();
+    return SheetReader{shared, styles, budget}.read(*sheet);
+}
