@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/balance_records.h"
 #include "core/company_info.h"
 #include "core/db.h"
 #include "core/masters.h"
@@ -160,6 +161,36 @@ public:
     void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const;
     // The (from, to) stretches of the period in which the registration type is exactly type.
     std::vector<std::pair<int32_t, int32_t>> reg_periods(int32_t from, int32_t to, const std::string& type) const;
+
+    // --- balances and statements ---
+    // Read only; only the vouchers that pass posted_filter count, except in the order,
+    // tracking and register queries, which leave out optional and cancelled ones themselves.
+    LedgerBalance ledger_balance(int64_t ledger, int32_t from, int32_t to);
+    // Every ledger of the company, and every ledger id with counted entries up to `to`.
+    std::map<int64_t, LedgerBalance> all_balances(int32_t from, int32_t to);
+    // ledger 0: every ledger. Ordered by bill date.
+    std::vector<PendingBill> pending_bills(int64_t ledger, int32_t date);
+    // The ledger's open items at the date, netted first in, first out.
+    std::vector<PendingBill> ledger_statement(int64_t ledger, int32_t date);
+    // base "Sales Order" or "Purchase Order"; party 0: every party.
+    std::vector<PendingLine> pending_orders(const std::string& base, int64_t party, int32_t date);
+    // base "Delivery Note" or "Receipt Note"; party 0: every party.
+    std::vector<PendingLine> pending_tracking(const std::string& base, int64_t party, int32_t date);
+    std::vector<BillAlloc> opening_bills(int64_t ledger);
+    std::vector<ItemOpening> item_openings(int64_t item);
+    // base "" / ledger 0 / vtype 0: no filter on it.
+    std::vector<RegisterRow> voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
+                                              int64_t vtype);
+    // The first day of the financial year that holds the date.
+    int32_t fy_start(int32_t date) const;
+    // Depreciation of the depreciating fixed assets for a period; reads only.
+    std::vector<DepreciationRow> depreciation_for(int32_t from, int32_t to);
+    // Replaces the period's automatic depreciation journal in one savepoint; its id, 0 when
+    // nothing is due.
+    int64_t post_depreciation(int32_t from, int32_t to, int32_t journal_date);
+    // How many PartyRegroup guards are alive: while one is, the ledgers in memory carry
+    // regrouped parents and save_ledger refuses.
+    int party_regroups = 0;
 
     // --- layout of the file, settings and upgrade ---
     // Creates missing tables, indexes and columns, then the synchronisation objects.
