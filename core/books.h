@@ -13,6 +13,7 @@
 #include "core/company_info.h"
 #include "core/db.h"
 #include "core/masters.h"
+#include "core/stock_records.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
 
@@ -191,6 +192,20 @@ public:
     // How many PartyRegroup guards are alive: while one is, the ledgers in memory carry
     // regrouped parents and save_ledger refuses.
     int party_regroups = 0;
+
+    // --- stock ---
+    // Worked out afresh at every call from the item's opening rows and inventory lines;
+    // optional and cancelled vouchers never count, post-dated ones do.
+    // The opening rows first, then the voucher movements dated up to and including `date`.
+    std::vector<StockMove> stock_moves(int64_t item, int32_t date);
+    // godown 0: every godown; batch "": every batch.
+    double stock_qty(int64_t item, int64_t godown, const std::string& batch, int32_t date);
+    // Every batch that moved, zero and negative balances and the empty batch included.
+    std::map<std::string, double> batch_balances(int64_t item, int64_t godown, int32_t date);
+    // The closing value follows the item's valuation method; an unknown item is all zeros.
+    StockValue stock_value(int64_t item, int32_t from, int32_t to);
+    // All items valued from the first day of the books to the date.
+    int64_t closing_stock_value(int32_t date);
 
     // --- layout of the file, settings and upgrade ---
     // Creates missing tables, indexes and columns, then the synchronisation objects.
