@@ -1,0 +1,321 @@
+// The read-only queries behind every balance, outstanding, order and register report.
+//
+// Every value goes into a statement as a bound parameter: the statement cache then holds one
+// prepared statement per query shape, whatever the ledger, item or dates asked for. The only
+// text that varies is posted_filter's condition, which changes with the working date alone.
+#include <climits>
+#include <string>
+
+#include "core/books.h"
+#include "core/dates.h"
+#include "core/text_fold.h"
+
+namespace {
+
+// Sums that cannot overflow: a total beyond the int64 range stops at its end.
+int64_t add_clamped(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+bool income_or_expense(char nature) { return nature == 'I' || nature == 'E'; }
+
+int64_t column_int(Stmt& s, int col) { return sqlite3_column_int64(s.stmt, col); }
+int32_t column_date(Stmt& s, int col) { return static_cast<int32_t>(sqlite3_column_int64(s.stmt, col)); }
+
+int64_t magnitude(int64_t v) { return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v; }
+
+}  // namespace
+
+int32_t Books::fy_start(int32_t date) const {
+    int32_t start = (date / 10000) * 10000 + info.fy_from % 10000;
+    return start > date ? start - 10000 : start;
+}
+
+LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
+    LedgerBalance out;
+    bool ie = income_or_expense(ledger_nature(ledger));
+    int32_t year_start = fy_start(from);
+    if (const Ledger* l = ledger_by_id(ledger); l && (!ie || info.books_from >= year_start)) out.opening = l->opening;
+
+    std::string sql =
+        "SELECT SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
+        "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
+        "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
+        "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? AND v.date<=? AND " +
+        posted_filter("v");
+    Stmt s(db, sql.c_str());
+    s.bind(from).bind(ie ? year_start : 0).bind(from).bind(from).bind(ledger).bind(to);
+    if (s.step()) {
+        out.opening = add_clamped(out.opening, column_int(s, 0));
+        out.debit = column_int(s, 1);
+        out.credit = column_int(s, 2);
+    }
+    return out;
+}
+
+std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
+    std::map<int64_t, LedgerBalance> out;
+    int32_t year_start = fy_start(from);
+    bool year_openings = info.books_from >= year_start;
+    for (const Ledger& l : ledgers) {
+        LedgerBalance b;
+        if (!income_or_expense(ledger_nature(l.id)) || year_openings) b.opening = l.opening;
+        out[l.id] = b;
+    }
+
+    // One grouped pass over the counted entries up to the last day, whatever the number of
+    // ledgers.
+    std::string sql =
+        "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), "
+        "SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
+        "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
+        "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
+        "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE v.date<=? AND " +
+        posted_filter("v") + " GROUP BY e.ledger";
+    Stmt s(db, sql.c_str());
+    s.bind(from).bind(from).bind(year_start).bind(from).bind(from).bind(to);
+    while (s.step()) {
+        int64_t id = column_int(s, 0);
+        LedgerBalance& b = out[id];
+        int64_t before = income_or_expense(ledger_nature(id)) ? column_int(s, 2) : column_int(s, 1);
+        b.opening = add_clamped(b.opening, before);
+        b.debit = add_clamped(b.debit, column_int(s, 3));
+        b.credit = add_clamped(b.credit, column_int(s, 4));
+    }
+    return out;
+}
+
+std::vector<PendingBill> Books::pending_bills(int64_t ledger, int32_t date) {
+    std::string sql =
+        "SELECT b.ledger, COALESCE(b.name,''), MIN(COALESCE(v.date,b.date)), MAX(b.due), SUM(b.amount), "
+        "MIN(COALESCE(b.voucher,0)) FROM bills b LEFT JOIN vouchers v ON v.id=b.voucher "
+        "WHERE (b.voucher IS NULL OR (v.date<=? AND " +
+        posted_filter("v") + "))";
+    if (ledger != 0) sql += " AND b.ledger=?";
+    sql +=
+        " GROUP BY b.ledger, CASE WHEN b.kind='On Account' THEN '' ELSE b.name END HAVING SUM(b.amount)<>0 "
+        "ORDER BY 3";
+    Stmt s(db, sql.c_str());
+    s.bind(date);
+    if (ledger != 0) s.bind(ledger);
+    std::vector<PendingBill> out;
+    while (s.step()) {
+        PendingBill b;
+        b.ledger = column_int(s, 0);
+        b.name = column_text(s.stmt, 1);
+        b.date = column_date(s, 2);
+        b.due = column_date(s, 3);
+        b.amount = column_int(s, 4);
+        b.voucher = column_int(s, 5);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::vector<PendingBill> Books::ledger_statement(int64_t ledger, int32_t date) {
+    std::vector<PendingBill> out;
+    const Ledger* l = ledger_by_id(ledger);
+    if (!l) return out;
+    // Copies: the pointer would not survive anything that reloads the masters.
+    const int64_t own_opening = l->opening;
+    const int32_t credit_days = l->credit_days;
+
+    if (l->billwise && db.scalar("SELECT COUNT(*) FROM bills WHERE ledger=?", ledger, true) > 0) {
+        auto bills = pending_bills(ledger, date);
+        for (const auto& b : bills)
+            if (!b.name.empty()) settle_fifo(out, b);
+        for (const auto& b : bills)
+            if (b.name.empty()) settle_fifo(out, b);
+        return out;
+    }
+
+    if (own_opening != 0) {
+        PendingBill first;
+        first.ledger = ledger;
+        first.name = "Opening Balance";
+        first.date = info.books_from;
+        first.due = add_days(info.books_from, credit_days);
+        first.amount = own_opening;
+        settle_fifo(out, std::move(first));
+    }
+    std::string sql =
+        "SELECT v.id, v.date, t.name || ' ' || COALESCE(v.number,''), SUM(e.amount) FROM entries e "
+        "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date<=? AND " +
+        posted_filter("v") + " GROUP BY v.id ORDER BY v.date, v.id";
+    Stmt s(db, sql.c_str());
+    s.bind(ledger).bind(date);
+    while (s.step()) {
+        PendingBill b;
+        b.amount = column_int(s, 3);
+        if (b.amount == 0) continue;
+        b.ledger = ledger;
+        b.voucher = column_int(s, 0);
+        b.date = column_date(s, 1);
+        b.due = add_days(b.date, credit_days);
+        b.name = trim(column_text(s.stmt, 2));
+        settle_fifo(out, std::move(b));
+    }
+    return out;
+}
+
+namespace {
+
+// The order or note lines of one base up to the date, before their met quantity is known.
+std::vector<PendingLine> open_lines(Books& books, const char* sql, const std::string& base, int64_t party,
+                                    int32_t date, bool with_order_no) {
+    std::vector<PendingLine> out;
+    Stmt s(books.db, sql);
+    s.bind(base).bind(date).bind(party).bind(party);
+    while (s.step()) {
+        PendingLine p;
+        p.ref = column_text(s.stmt, 0);
+        p.voucher = column_int(s, 1);
+        p.date = column_date(s, 2);
+        p.party = column_int(s, 3);
+        p.item = column_int(s, 4);
+        p.godown = column_int(s, 5);
+        p.qty = sqlite3_column_double(s.stmt, 6);
+        p.rate = sqlite3_column_double(s.stmt, 7);
+        p.due = column_date(s, 8);
+        p.base = base;
+        if (with_order_no) p.order_no = column_text(s.stmt, 9);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// Fills each line's met quantity and keeps the lines still open, in their order.
+std::vector<PendingLine> still_open(Books& books, std::vector<PendingLine> lines, const char* done_sql,
+                                    int32_t date) {
+    std::vector<PendingLine> out;
+    for (auto& p : lines) {
+        Stmt s(books.db, done_sql);
+        s.bind(p.ref).bind(p.item).bind(date);
+        p.done = s.step() ? sqlite3_column_double(s.stmt, 0) : 0;
+        if (p.qty - p.done > 1e-9) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<PendingLine> Books::pending_orders(const std::string& base, int64_t party, int32_t date) {
+    auto lines = open_lines(*this,
+                            "SELECT i.order_no, v.id, v.date, v.party, i.item, i.godown, i.qty, i.rate, i.due "
+                            "FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
+                            "WHERE t.base=? AND v.date<=? AND v.cancelled=0 AND v.optional=0 "
+                            "AND (?=0 OR v.party=?) ORDER BY v.date, v.id, i.seq",
+                            base, party, date, false);
+    // Met by notes and by invoices made straight from the order; an invoice line carrying a
+    // tracking number was already met by its note.
+    return still_open(*this, std::move(lines),
+                      "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                      "JOIN vtypes t ON t.id=v.vtype WHERE i.order_no=? AND i.item=? "
+                      "AND t.base NOT IN ('Sales Order','Purchase Order') AND v.cancelled=0 AND v.optional=0 "
+                      "AND v.date<=? AND NOT (t.base IN ('Sales','Purchase') AND COALESCE(i.tracking_no,'')<>'')",
+                      date);
+}
+
+std::vector<PendingLine> Books::pending_tracking(const std::string& base, int64_t party, int32_t date) {
+    auto lines = open_lines(*this,
+                            "SELECT i.tracking_no, v.id, v.date, v.party, i.item, i.godown, i.qty, i.rate, i.due, "
+                            "COALESCE(i.order_no,'') FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                            "JOIN vtypes t ON t.id=v.vtype WHERE t.base=? AND v.date<=? AND v.cancelled=0 "
+                            "AND v.optional=0 AND (?=0 OR v.party=?) ORDER BY v.date, v.id, i.seq",
+                            base, party, date, true);
+    return still_open(*this, std::move(lines),
+                      "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
+                      "JOIN vtypes t ON t.id=v.vtype WHERE i.tracking_no=? AND i.item=? "
+                      "AND t.base IN ('Sales','Purchase','Credit Note','Debit Note') AND v.cancelled=0 "
+                      "AND v.optional=0 AND v.date<=?",
+                      date);
+}
+
+std::vector<BillAlloc> Books::opening_bills(int64_t ledger) {
+    std::vector<BillAlloc> out;
+    Stmt s(db, "SELECT id,kind,name,due,amount FROM bills WHERE ledger=? AND voucher IS NULL ORDER BY id");
+    s.bind(ledger);
+    while (s.step()) {
+        BillAlloc b;
+        b.id = column_int(s, 0);
+        b.kind = column_text(s.stmt, 1);
+        b.name = column_text(s.stmt, 2);
+        b.due = column_date(s, 3);
+        b.amount = column_int(s, 4);
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+std::vector<ItemOpening> Books::item_openings(int64_t item) {
+    std::vector<ItemOpening> out;
+    Stmt s(db,
+           "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE item=? ORDER BY id");
+    s.bind(item);
+    while (s.step()) {
+        ItemOpening o;
+        o.id = column_int(s, 0);
+        o.item = column_int(s, 1);
+        o.godown = column_int(s, 2);
+        o.batch = column_text(s.stmt, 3);
+        o.qty = sqlite3_column_double(s.stmt, 4);
+        o.rate = sqlite3_column_double(s.stmt, 5);
+        o.amount = column_int(s, 6);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
+                                                 int64_t vtype) {
+    // Optional, post-dated and cancelled vouchers are listed too, with their flags.
+    std::string sql =
+        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, "
+        "(SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), "
+        "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), "
+        "(SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL), "
+        "(SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) "
+        "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
+    if (!base.empty()) sql += " AND t.base=?";
+    if (vtype != 0) sql += " AND v.vtype=?";
+    if (ledger != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
+    sql += " ORDER BY v.date, v.id";
+    Stmt s(db, sql.c_str());
+    s.bind(from).bind(to);
+    if (!base.empty()) s.bind(base);
+    if (vtype != 0) s.bind(vtype);
+    if (ledger != 0) s.bind(ledger).bind(ledger);
+
+    std::vector<RegisterRow> out;
+    while (s.step()) {
+        RegisterRow r;
+        r.id = column_int(s, 0);
+        r.date = column_date(s, 1);
+        r.type = column_text(s.stmt, 2);
+        r.base = column_text(s.stmt, 3);
+        r.number = column_text(s.stmt, 4);
+        int64_t party = column_int(s, 5);
+        r.optional = column_int(s, 6) != 0;
+        r.postdated = column_int(s, 7) != 0;
+        r.cancelled = column_int(s, 8) != 0;
+
+        const Ledger* named = ledger_by_id(party != 0 ? party : column_int(s, 9));
+        if (named) r.particulars = named->name;
+        if (r.cancelled) r.particulars += " (cancelled)";
+
+        if (is_stock_only_base(r.base)) {
+            int64_t total = column_int(s, 11);
+            bool debit = r.base == "Purchase Order" || (r.base != "Sales Order" && stock_direction(r.base) > 0);
+            (debit ? r.debit : r.credit) = total;
+        } else {
+            bool party_sum = party != 0 && sqlite3_column_type(s.stmt, 12) != SQLITE_NULL;
+            int64_t amount = party_sum ? column_int(s, 12) : column_int(s, 10);
+            if (amount > 0) r.debit = amount;
+            else if (amount < 0) r.credit = magnitude(amount);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
