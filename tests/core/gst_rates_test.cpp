@@ -417,6 +417,23 @@ TEST(VoucherTax, ChargeWithoutARateIsSpreadOverTheItemsByValue) {
     EXPECT_EQ(taxes(g, sale(g.outside, freight)), (Taxes{7375, 0, 0}));
     EXPECT_EQ(taxes(g, sale(g.local, freight)), (Taxes{0, 3688, 3688}));  // 36.875 each
 
+    // The sums run in one fixed order, which decides a paisa at the half: 5 % of 75.75 + 16.75
+    // + 22.60 is 5.755 exactly, and the order gives 5.75; half of 5 % of 99.65 + 8.65 + 39.90
+    // is 3.705 exactly, and the order gives 3.70.
+    struct Spread {
+        int64_t first, second, freight;
+        int64_t party;
+        Taxes expected;
+    };
+    int64_t rice2 = g.item("Rice Bran", 5);
+    for (const Spread& c : {Spread{7575, 1675, 2260, g.outside, {575, 0, 0}},
+                            Spread{9965, 865, 3990, g.local, {0, 370, 370}}}) {
+        Voucher v = voucher(g.vtype("Sales"), c.party,
+                            {entry(g.sales, -(c.first + c.second), {line(rice, 1, c.first), line(rice2, 1, c.second)}),
+                             entry(freight, -c.freight)});
+        EXPECT_EQ(taxes(g, v), c.expected) << c.first << "+" << c.second << "+" << c.freight;
+    }
+
     // A charge with a rate of its own is taxed at that rate.
     int64_t packing = g.charge("Packing", 12);
     EXPECT_EQ(taxes(g, sale(g.outside, packing)), (Taxes{5900 + 1200, 0, 0}));
