@@ -1,0 +1,181 @@
+#pragma once
+// The one application object: the window, the screen stack with its retired list, the
+// message line, theme and settings, the open books, background and progress steps.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/keys.h"
+#include "app/screen.h"
+#include "core/books.h"
+#include "platform/window.h"
+
+class Painter;
+class ProgressScreen;
+struct BackgroundJob;
+
+// A rectangle of the last paint and the button it stands for. Codes -1, -2 and -3 are the
+// window buttons minimise, close and maximise/restore.
+struct ClickZone {
+    Rect rect;
+    Button button;
+};
+
+// Screens of the subsystems above the shell, reached through these hooks so the shell does
+// not depend on them. Each is set once at start-up; an unset hook is not offered.
+struct AppHooks {
+    std::function<std::unique_ptr<Screen>(App&)> company_list;
+    std::function<std::unique_ptr<Screen>(App&)> help;
+    std::function<void(App&)> company_menu;
+    std::function<void(App&)> data_menu;
+    std::function<void(App&)> import_menu;
+    std::function<void(App&)> switch_company;
+    std::function<std::unique_ptr<Screen>(App&, bool alter)> company_form;
+    std::function<std::unique_ptr<Screen>(App&)> period;
+    std::function<std::unique_ptr<Screen>(App&)> goto_screen;
+    std::function<std::unique_ptr<Screen>(App&)> features;
+    std::function<std::unique_ptr<Screen>(App&, Screen&)> config;
+    std::function<void(App&)> shut_company;
+    std::function<void(App&)> after_key;   // the sync round's "changes waiting" check
+    std::function<void(App&)> sync_now;
+    std::function<void(App&)> exit_company_menu;  // Alt+F1 at Home
+    // The calculator line: opened over an editor's number cell (or with no target), and
+    // given every key while it is open.
+    std::function<void(App&, Screen* editor, const std::string& cell, const std::string& text)> open_calculator;
+    std::function<void(App&, const Key&)> calculator_key;
+    // Draws the calculator panel while it is open.
+    std::function<void(App&, Painter&, int W, int H)> draw_calculator;
+    // Copies what a finished background step wrote for the screens (the online session).
+    std::function<void(App&)> snapshot_status;
+};
+
+class App : public WindowHandler {
+public:
+    struct StepState {
+        int32_t done = 0;
+        int32_t total = 0;
+        std::string note;
+    };
+
+    // Timer ids.
+    static constexpr int kMessageTimer = 1;
+    static constexpr int kSyncSoonTimer = 2;
+    static constexpr int kSyncTimer = 3;
+    static constexpr int kWaitTimer = 4;
+    static constexpr int kScriptTimer = 6;
+    static constexpr int kProgressTimer = 7;
+
+    explicit App(Window& window);
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // --- start-up ---
+    // Sets the folders from the program folder and reads the settings file over them.
+    void set_folders(const std::string& program_folder);
+    void read_settings();
+    void save_settings();
+    void set_data_path(const std::string& path, bool save);
+    // Queues the keys of a script file; the marker file is the script path + ".done".
+    void load_key_script(const std::string& path);
+
+    // --- keys, clicks and the screen stack ---
+    void key(const Key& k);
+    bool global_key(const Key& k);
+    void click(int x, int y);
+    void push(std::unique_ptr<Screen> screen);
+    void pop();
+    void pop_to_bottom();
+    void retire_all();
+    // Takes one screen out of the stack wherever it stands; false when it is not there.
+    bool retire(Screen* screen);
+    Screen* top() const { return screens.empty() ? nullptr : screens.back().get(); }
+    void confirm(const std::string& question, std::function<void()> yes, std::function<void()> no = {});
+    void confirm_leave(const std::string& question, std::function<void()> yes);
+    void message(const std::string& text, bool error = false);
+    bool at_home() const;
+    bool can(const std::string& permission) const;
+    bool any_editing() const;
+    void invalidate() { window.invalidate(); }
+    void set_maximized(bool on);
+    void quit();
+
+    // --- settings, theme, sounds ---
+    void sound(int kind);
+
+    // --- long work ---
+    void run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock);
+    void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
+              std::function<void(const std::string&)> fail);
+    void progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,
+                  std::function<void()> fail, const std::string& stop_question);
+    void progress_tick();
+    // True while a background step holds the books: the UI thread must not touch them.
+    bool books_held() const { return books_in_use.load(); }
+
+    // --- painting ---
+    void paint(Canvas& canvas);
+
+    // WindowHandler
+    void on_key(const KeyPress& k) override;
+    void on_click(int device_x, int device_y) override;
+    void on_wheel(int notches) override;
+    void on_timer(int id) override;
+    void on_paint(Canvas& canvas) override;
+    void on_close() override;
+
+    uint32_t ticks() const { return window.ticks(); }
+
+    Window& window;
+    AppHooks hooks;
+    Books books;
+    bool company_open = false;
+    std::string data_path, exports_path, backups_path, program_folder, settings_path;
+    int32_t period_from = 0, period_to = 0;
+    std::vector<std::unique_ptr<Screen>> screens;
+    int32_t content_width = 1084, content_height = 690;
+    bool show_hidden = false;
+    std::string theme = "Bexla";
+    bool dark = false;
+    bool sounds = true;
+    std::vector<std::unique_ptr<Screen>> retired;
+    std::string message_text;
+    uint32_t message_until = 0;
+    bool message_error = false;
+    std::vector<ClickZone> zones;
+    // The exclusive lock of background steps.
+    std::mutex lock;
+    // Company login and the online company's role and rights (a local login fills them too).
+    std::string login_user, login_role;
+    std::string online_company_id;
+    std::set<std::string> permissions;
+    std::string session_path;
+    bool calc_open = false;
+    bool sync_error = false;
+    std::string last_sync_error;
+
+    // The key script.
+    std::vector<Key> script;
+    size_t script_next = 0;
+    std::string script_marker;
+
+private:
+    void play_script();
+    void draw_button_bar(Painter& p, int W, int H);
+    void finish_background(BackgroundJob* job);
+
+    std::atomic<bool> books_in_use{false};
+    std::mutex threads_mutex;
+    std::vector<std::thread> threads;
+};
+
+// Display name of a role key.
+std::string role_display_name(const std::string& role);
+// The voucher type a function key names ("" for none).
+std::string voucher_type_for_key(const Key& k, const std::string& current);

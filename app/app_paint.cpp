@@ -1,0 +1,179 @@
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/popup_screens.h"
+#include "app/theme.h"
+#include "core/dates.h"
+#include "core/text_fold.h"
+
+namespace {
+
+// The header's company texts, taken while the books are free and reused while a
+// background step holds them.
+struct HeaderTexts {
+    std::string name, gstin, period;
+};
+
+}  // namespace
+
+void App::paint(Canvas& canvas) {
+    Painter p(canvas, window.scale());
+    const int W = static_cast<int>(canvas.width() / p.scale);
+    const int H = static_cast<int>(canvas.height() / p.scale);
+    const int bottom = calc_open ? H - 196 : H - 28;
+    zones.clear();
+    p.fill(0, 0, W, H, Theme::background);
+
+    static HeaderTexts header;
+    if (!books_held()) {
+        header.name = books.info.name;
+        header.gstin = trim(books.info.gstin);
+        header.period = date_text(period_from) + " to " + date_text(period_to) + "   |   Current Date: " +
+                        date_text(books.today);
+    }
+
+    // Header.
+    const bool classic = theme == "Classic" && !dark;
+    const Rgba header_text = classic ? Theme::text_on_accent_soft : Theme::text_secondary;
+    p.fill(0, 0, W, 32, classic ? Theme::accent_deep : Theme::surface);
+    p.fill(0, 31, W, 1, classic ? Theme::accent_deep : Theme::line);
+    const char* logo = theme == "Classic" ? (dark ? "LOGOTD" : "LOGOT") : (dark ? "LOGOD" : "LOGOC");
+    p.picture(12, 5, 0, 22, logo);
+    p.text(44, 0, 120, 32, "Bexla ERP", classic ? Theme::text_on_accent : (dark ? Theme::accent_text : Theme::accent),
+           4, 'l');
+    p.text(W - 138, 0, 44, 32, "\xE2\x80\x94", header_text, 1, 'c');
+    if (window.maximized()) {
+        p.frame(W - 76, 13, 9, 9, header_text);
+        p.frame(W - 73, 10, 9, 9, header_text);
+    } else {
+        p.frame(W - 75, 11, 11, 11, header_text);
+    }
+    p.text(W - 46, 0, 44, 32, "\xE2\x9C\x95", header_text, 1, 'c');
+    zones.push_back({{W - 138, 0, W - 94, 32}, Button{"", "", -1, false, false, true}});
+    zones.push_back({{W - 92, 0, W - 48, 32}, Button{"", "", -3, false, false, true}});
+    zones.push_back({{W - 46, 0, W, 32}, Button{"", "", -2, false, false, true}});
+    if (company_open) p.text(W - 550, 0, 404, 32, header.period, header_text, 2, 'r');
+
+    // Which screens are drawn: from the highest one that is not a popup (or the lowest).
+    // While a background step holds the books only its wait box and what lies above it are
+    // drawn: the screens below would read the books.
+    size_t first = 0;
+    if (!screens.empty()) {
+        first = screens.size() - 1;
+        while (first > 0 && screens[first]->is_popup()) --first;
+        if (books_held()) {
+            for (size_t i = screens.size(); i-- > 0;) {
+                if (dynamic_cast<WaitScreen*>(screens[i].get())) {
+                    first = std::max(first, i);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Title strip.
+    p.fill(0, 32, W, 24, Theme::accent);
+    int l = W / 2 - 250;
+    if (company_open) {
+        const std::string gst_text = header.gstin.empty() ? "" : "GSTIN: " + header.gstin;
+        const int nw = p.text_width(header.name, 1);
+        const int gw = gst_text.empty() ? 0 : p.text_width(gst_text, 2) + 18;
+        l = W / 2 - (nw + gw) / 2;
+        p.text(l, 32, nw + 4, 24, header.name, Theme::text_on_accent, 1, 'l');
+        if (!gst_text.empty()) p.text(l + nw + 18, 32, gw, 24, gst_text, Theme::text_on_accent_soft, 2, 'l');
+    }
+    if (!screens.empty()) p.text(12, 32, std::max(l - 24, 200), 24, screens[first]->title(), Theme::text_on_accent, 1, 'l');
+    p.text(W - 40, 32, 30, 24, "Esc", Theme::text_on_accent_soft, 2, 'c');
+    zones.push_back({{W - 44, 32, W, 56}, Button{"Esc", "", vk::Escape, false, false, true}});
+
+    content_width = W - 196;
+    content_height = bottom - 56;
+
+    draw_button_bar(p, W, H);
+
+    // Hint bar.
+    p.fill(0, H - 28, W, 28, Theme::surface);
+    p.fill(0, H - 28, W, 1, Theme::line);
+    if (!screens.empty()) {
+        int x = 8;
+        for (const Button& b : screens.back()->hints()) {
+            const int kw = p.text_width(b.key_text + ":", 3);
+            const int lw = p.text_width(b.label, 2);
+            p.text(x, H - 28, kw + 2, 28, b.key_text + ":", Theme::accent_text, 3, 'l');
+            p.text(x + kw + 3, H - 28, lw + 4, 28, b.label, Theme::text, 2, 'l');
+            zones.push_back({{x, H - 28, x + kw + lw + 10, H}, b});
+            x += kw + lw + 26;
+        }
+    }
+
+    // Screens, clipped to the screen area's rows across the whole width.
+    for (size_t i = first; i < screens.size(); ++i) {
+        p.clip(Rect{0, 56, W, bottom});
+        screens[i]->draw(p, Rect{0, 56, W - 196, bottom});
+        p.clear_clip();
+    }
+
+    if (calc_open && hooks.draw_calculator) hooks.draw_calculator(*this, p, W, H);
+
+    // Message line.
+    if (!message_text.empty() && static_cast<int32_t>(message_until - ticks()) > 0) {
+        const int w = std::min(p.text_width(message_text, 1) + 40, W - 236);
+        const int x = (W - 196 - w) / 2;
+        const int y = bottom - 44;
+        p.fill(x, y, w, 32, message_error ? Theme::error_background : Theme::accent_deep);
+        p.frame(x, y, w, 32, message_error ? Theme::error : Theme::accent_deep);
+        p.text(x, y, w, 32, message_text, message_error ? Theme::error : Theme::text_on_accent, 1, 'c');
+    }
+}
+
+void App::draw_button_bar(Painter& p, int W, int H) {
+    p.fill(W - 196, 56, 196, H - 84, Theme::panel);
+    p.fill(W - 196, 56, 1, H - 84, Theme::line);
+
+    std::vector<Button> own = screens.empty() ? std::vector<Button>{} : screens.back()->buttons();
+    while (!own.empty() && own.back().key_text.empty() && own.back().label.empty()) own.pop_back();
+    std::vector<Button> program;
+    if (company_open) program.push_back({"Alt+F1", at_home() ? "Exit Company" : "Detailed", vk::F1, false, true, true});
+    program.push_back({"Alt+K", "Company", 'K', false, true, true});
+    program.push_back({"Alt+Y", "Data", 'Y', false, true, true});
+    program.push_back({"Ctrl+N", "Calculator", 'N', true, false, true});
+    program.push_back({"F1", "Help", vk::F1, false, false, true});
+    std::erase_if(program, [&](const Button& b) {
+        return std::any_of(own.begin(), own.end(), [&](const Button& o) { return o.key_text == b.key_text; });
+    });
+    const int g = static_cast<int>(program.size());
+
+    auto entry = [&](const Button& b, int y, int h) {
+        p.fill(W - 190, y, 184, h - 4, b.enabled ? Theme::surface : Theme::panel);
+        const int kw = p.text_width(b.key_text + ":", 3);
+        p.text(W - 184, y, kw + 2, h - 4, b.key_text + ":", b.enabled ? Theme::accent_text : Theme::text_faint, 3, 'l');
+        p.text(W - 182 + kw, y, 166 - kw, h - 4, b.label, b.enabled ? Theme::text : Theme::text_faint, 2, 'l');
+        if (b.enabled) zones.push_back({{W - 190, y, W - 6, y + h - 4}, b});
+    };
+
+    int lowest = 70;
+    if (!own.empty()) {
+        int gaps = 0;
+        for (const Button& b : own) gaps += b.key_text.empty() && b.label.empty() ? 1 : 0;
+        const int r = static_cast<int>(own.size()) - gaps;
+        int row = r > 0 ? (H - 26 * g - 114 - 10 * gaps) / r : 28;
+        row = std::clamp(row, 20, 28);
+        int y = 62;
+        for (const Button& b : own) {
+            if (b.key_text.empty() && b.label.empty()) {
+                y += 10;
+                continue;
+            }
+            entry(b, y, row);
+            y += row;
+        }
+        lowest = y + 8;
+    }
+    int y = std::max(H - 36 - 26 * g, lowest);
+    p.fill(W - 186, y - 6, 176, 1, Theme::line);
+    for (const Button& b : program) {
+        entry(b, y, 26);
+        y += 26;
+    }
+}

@@ -1,0 +1,36 @@
+// Bexla ERP: start-up, the window's event loop and shutdown.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/app.h"
+#include "app/theme.h"
+#include "core/hsn_list.h"
+#include "platform/crash_log.h"
+#include "platform/program_folders.h"
+#include "platform/program_resources.h"
+#include "platform/sdl_window.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) {
+    const std::string folder = program_folder();
+    set_crash_log_path((fs::path(folder) / "crash.log").string());
+    install_crash_handlers();
+
+    auto window = make_sdl_window("Bexla ERP");
+    App app(*window);
+    hsn_load_packed(program_resource("HSNSAC"));
+    app.set_folders(folder);
+    app.read_settings();
+    set_theme(app.theme, app.dark);
+    app.session_path = (fs::path(appdata_folder()) / "BexlaERP" / "session.dat").string();
+    if (app.hooks.company_list) app.push(app.hooks.company_list(app));
+    window->set_timer(App::kSyncTimer, 20000);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--play") app.load_key_script(argv[i + 1]);
+    if (!app.script.empty()) window->set_timer(App::kScriptTimer, 30);
+    const int code = window->run(app);
+    app.books.close();
+    return code;
+}

@@ -1,0 +1,151 @@
+#include "app/painter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/program_resources.h"
+
+namespace {
+
+struct BaseFont {
+    int height, weight;
+    bool italic;
+};
+constexpr BaseFont kFonts[8] = {{14, 400, false}, {14, 600, false}, {12, 400, false}, {12, 600, false},
+                                {15, 600, false}, {14, 400, true},  {20, 600, false}, {30, 700, false}};
+
+// A decoded built-in picture: RGBA with the colour already multiplied by alpha.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Pictures are decoded once per process; a name that fails to load is tried again later.
+const Picture* load_picture(const std::string& name) {
+    static std::map<std::string, Picture> cache;
+    auto it = cache.find(name);
+    if (it != cache.end() && !it->second.rgba.empty()) return &it->second;
+    std::string_view blob = program_resource(name);
+    if (blob.size() < 8) return nullptr;
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(blob[at])) |
+               static_cast<uint32_t>(static_cast<uint8_t>(blob[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(blob[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(blob[at + 3])) << 24;
+    };
+    const uint64_t w = u32(0), h = u32(4);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || blob.size() < 8 + w * h * 4) return nullptr;
+    Picture p;
+    p.width = static_cast<int>(w);
+    p.height = static_cast<int>(h);
+    p.rgba.resize(w * h * 4);
+    // Stored blue, green, red, alpha; the canvas takes red, green, blue, alpha.
+    for (size_t i = 0; i < w * h; ++i) {
+        p.rgba[i * 4 + 0] = static_cast<uint8_t>(blob[8 + i * 4 + 2]);
+        p.rgba[i * 4 + 1] = static_cast<uint8_t>(blob[8 + i * 4 + 1]);
+        p.rgba[i * 4 + 2] = static_cast<uint8_t>(blob[8 + i * 4 + 0]);
+        p.rgba[i * 4 + 3] = static_cast<uint8_t>(blob[8 + i * 4 + 3]);
+    }
+    auto& slot = cache[name];
+    slot = std::move(p);
+    return &slot;
+}
+
+}  // namespace
+
+FontSpec Painter::make_font(int height, int weight, bool italic) const {
+    return FontSpec{static_cast<int>(height * scale + 0.5), weight, italic, 100};
+}
+
+FontSpec Painter::font(int index) const {
+    const BaseFont& b = kFonts[std::clamp(index, 0, 7)];
+    return make_font(b.height, b.weight, b.italic);
+}
+
+FontSpec Painter::narrow_font(int index, int percent) const {
+    FontSpec f = font(index);
+    f.width_percent = std::max(1, percent);
+    return f;
+}
+
+void Painter::fill(int x, int y, int w, int h, Rgba colour) { canvas.fill(device_rect(x, y, w, h), colour); }
+
+void Painter::frame(int x, int y, int w, int h, Rgba colour) {
+    fill(x, y, w, 1, colour);
+    fill(x, y + h - 1, w, 1, colour);
+    fill(x, y, 1, h, colour);
+    fill(x + w - 1, y, 1, h, colour);
+}
+
+void Painter::hline(int x0, int x1, int y, Rgba colour) { fill(x0, y, x1 - x0, 1, colour); }
+
+void Painter::vline(int x, int y0, int y1, Rgba colour) { fill(x, y0, 1, y1 - y0, colour); }
+
+int Painter::text_width(std::string_view text, int f) {
+    return static_cast<int>(canvas.measure(text, font(f)) / scale + 0.5);
+}
+
+void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colour, int f, char align) {
+    if (text.empty() || w <= 0) return;
+    const DeviceRect box = device_rect(x, y, w, h);
+    FontSpec use = font(f);
+    const int a = box.width();
+    const int t = canvas.measure(text, use);
+    // Narrow the font in steps of 3 % when the text fits at 70 % of its width; below that
+    // it keeps its width and is cut with an ellipsis.
+    if (a < t && a > 0 && static_cast<long long>(a) * 100 >= static_cast<long long>(t) * 70) {
+        int p = std::max(70, static_cast<int>((static_cast<long long>(a) * 100 / t) / 3 * 3));
+        use = narrow_font(f, p);
+        while (canvas.measure(text, use) > a && p > 70) {
+            p = std::max(70, p - 3);
+            use = narrow_font(f, p);
+        }
+    }
+    canvas.text(box, text, use, colour, align == 'r' || align == 'c' ? align : 'l');
+}
+
+int Painter::wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour,
+                       int f) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    if (words.empty()) return 0;
+    std::string line;
+    int i = 0;
+    for (const std::string& wd : words) {
+        std::string candidate = line.empty() ? wd : line + " " + wd;
+        if (!line.empty() && text_width(candidate, f) > w && i + 1 != max_lines) {
+            this->text(x, y + line_height * i, w, line_height, line, colour, f, 'l');
+            ++i;
+            line = wd;
+        } else {
+            line = std::move(candidate);
+        }
+    }
+    if (!line.empty() && i < max_lines) {
+        this->text(x, y + line_height * i, w, line_height, line, colour, f, 'l');
+        ++i;
+    }
+    return i;
+}
+
+void Painter::picture(int x, int y, int w, int h, const std::string& name) {
+    const Picture* pic = load_picture(name);
+    if (!pic) return;
+    if (w <= 0) w = h * pic->width / std::max(1, pic->height);
+    canvas.picture(device_rect(x, y, w, h), pic->width, pic->height, pic->rgba.data());
+}
+
+void Painter::clip(const Rect& r) { canvas.clip(device_rect(r.left, r.top, r.width(), r.height())); }
+
+void Painter::clear_clip() { canvas.clear_clip(); }

@@ -1,0 +1,40 @@
+#pragma once
+// The drawing surface every screen's draw receives: logical pixels scaled to the device,
+// the eight base fonts, fills and lines, single-line text fitted to its box (narrowed in
+// steps of 3 % down to 70 %, then cut with "…"), wrapped text and the built-in pictures.
+#include <string>
+#include <string_view>
+
+#include "app/screen.h"
+#include "platform/canvas.h"
+
+class Painter {
+public:
+    Painter(Canvas& canvas, double scale) : canvas(canvas), scale(scale) {}
+
+    // One of the eight base fonts (0..7), in device pixels.
+    FontSpec font(int index) const;
+    FontSpec make_font(int height, int weight, bool italic) const;
+    FontSpec narrow_font(int index, int percent) const;
+
+    void fill(int x, int y, int w, int h, Rgba colour);
+    void frame(int x, int y, int w, int h, Rgba colour);
+    void hline(int x0, int x1, int y, Rgba colour);
+    void vline(int x, int y0, int y1, Rgba colour);
+    int text_width(std::string_view text, int font);
+    void text(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
+    int wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour, int font);
+    // A built-in picture blended into the box; w <= 0 keeps the picture's aspect.
+    void picture(int x, int y, int w, int h, const std::string& name);
+    void clip(const Rect& r);
+    void clear_clip();
+
+    // A logical value in device pixels.
+    int device(int v) const { return static_cast<int>(v * scale + 0.5); }
+    DeviceRect device_rect(int x, int y, int w, int h) const {
+        return {device(x), device(y), device(x + w), device(y + h)};
+    }
+
+    Canvas& canvas;
+    double scale;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The three popups every subsystem reaches through App: a yes/no question, the wait box of a
+// background step and the progress box of work done in slices.
+#include <functional>
+#include <string>
+
+#include "app/app.h"
+#include "app/screen.h"
+
+class ConfirmBox : public Screen {
+public:
+    ConfirmBox(std::string question, std::function<void()> yes, std::function<void()> no, bool esc_is_yes)
+        : question(std::move(question)), yes(std::move(yes)), no(std::move(no)), esc_is_yes(esc_is_yes) {}
+    std::string title() override { return "Confirm"; }
+    void draw(Painter& p, Rect area) override;
+    bool key(const Key& k) override;
+    bool is_popup() override { return true; }
+
+    std::string question;
+    std::function<void()> yes;
+    std::function<void()> no;
+    bool esc_is_yes;
+};
+
+class WaitScreen : public Screen {
+public:
+    WaitScreen(std::string text, uint32_t start) : text(std::move(text)), start(start) {}
+    std::string title() override { return "Please wait"; }
+    void draw(Painter& p, Rect area) override;
+    bool key(const Key&) override { return true; }
+    bool is_popup() override { return true; }
+
+    std::string text;
+    uint32_t start;
+};
+
+class ProgressScreen : public Screen {
+public:
+    ProgressScreen(std::string title, std::string stop_question, std::function<bool(App::StepState&)> step,
+                   std::function<void()> done, std::function<void(const std::string&)> fail, uint32_t start)
+        : title_text(std::move(title)), stop_question(std::move(stop_question)), step(std::move(step)),
+          done(std::move(done)), fail(std::move(fail)), start(start) {}
+    std::string title() override { return title_text; }
+    void draw(Painter& p, Rect area) override;
+    bool key(const Key& k) override;
+    bool is_popup() override { return true; }
+    bool is_editing() override { return true; }
+
+    void tick();
+    void finish(bool ok, const std::string& message);
+
+    std::string title_text;
+    std::string stop_question;
+    App::StepState state;
+    std::function<bool(App::StepState&)> step;
+    std::function<void()> done;
+    std::function<void(const std::string&)> fail;
+    uint32_t start;
+    bool paused = false;
+    bool finished = false;
+};
+
+// The texts of the progress box's count line: left and right.
+std::string progress_counts_text(const App::StepState& s);
+std::string progress_time_text(const App::StepState& s, uint32_t elapsed_ms);
