@@ -53,6 +53,12 @@ struct AppHooks {
     std::function<void(App&, Painter&, int W, int H)> draw_calculator;
     // Copies what a finished background step wrote for the screens (the online session).
     std::function<void(App&)> snapshot_status;
+    // A master's creation (id 0) or alteration form; done receives the saved master's name.
+    std::function<std::unique_ptr<Screen>(App&, const std::string& kind, int64_t id,
+                                          std::function<void(const std::string&)> done, const std::string& name)>
+        master_form;
+    // Opens the master of that kind named in a field (Ctrl+Enter on a list field).
+    std::function<void(App&, const std::string& kind, const std::string& name)> open_field_master;
 };
 
 class App : public WindowHandler {
