@@ -157,6 +157,9 @@ int64_t Books::save_group(Group& g) {
 
 int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     ask_permission(*this);
+    // While a report shows parties regrouped, a ledger copied from memory carries the group it
+    // is shown in, not its own: saving it would move it for good.
+    require(party_regroups == 0, "Ledgers cannot be saved while a report regroups party balances");
     l.name = trim(l.name);
     require(!l.name.empty(), "Name cannot be blank");
     require(!name_in_use(l.name, l.id, -1), "Name '" + l.name + "' already exists");
