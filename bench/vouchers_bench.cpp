@@ -1,0 +1,90 @@
+// Saving and loading vouchers in large books: sales and purchases with item lines and GST,
+// receipts and payments against open bills, journals, in the mix of a trading business.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/book_generator.h"
+#include "core/books.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+BookSpec spec_with(int64_t vouchers) { return vouchers == 0 ? masters_spec() : year_spec(); }
+
+// Every save commits on its own, as when vouchers are entered one by one. range(0): how many
+// vouchers the books already hold (0 or 100,000).
+void BM_save_voucher(benchmark::State& state) {
+    TempFolder folder;
+    Books books;
+    books.open(copy_of_books(spec_with(state.range(0)), folder.path().string()));
+    VoucherMaker maker(books, 7, 100000);
+    for (auto _ : state) {
+        Voucher v = maker.next();
+        books.save_voucher(v);
+        maker.saved(v);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_save_voucher)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same inside open savepoints of 1,000 saves with the history log quiet, as an import or
+// the generator saves them: the statements without a commit each.
+void BM_save_voucher_batched(benchmark::State& state) {
+    TempFolder folder;
+    Books books;
+    books.open(copy_of_books(spec_with(state.range(0)), folder.path().string()));
+    books.quiet = true;
+    VoucherMaker maker(books, 7, 100000);
+    auto tx = std::make_unique<Tx>(books.db);
+    int in_tx = 0;
+    for (auto _ : state) {
+        Voucher v = maker.next();
+        books.save_voucher(v);
+        maker.saved(v);
+        if (++in_tx == 1000) {
+            tx->commit();
+            tx = std::make_unique<Tx>(books.db);
+            in_tx = 0;
+        }
+    }
+    tx->commit();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_save_voucher_batched)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Vouchers of the 100,000-voucher books read back whole, in a shuffled order so the pages
+// come from all over the file.
+void BM_load_voucher(benchmark::State& state) {
+    TempFolder folder;
+    Books books;
+    books.open(copy_of_books(year_spec(), folder.path().string()));
+    std::vector<int64_t> ids;
+    {
+        Stmt s(books.db, "SELECT id FROM vouchers ORDER BY id");
+        while (s.step()) ids.push_back(sqlite3_column_int64(s.stmt, 0));
+    }
+    if (ids.empty()) {
+        state.SkipWithError("the books hold no vouchers");
+        return;
+    }
+    std::shuffle(ids.begin(), ids.end(), std::mt19937_64(11));
+    size_t at = 0;
+    size_t lines = 0;
+    for (auto _ : state) {
+        Voucher v = books.load_voucher(ids[at]);
+        lines += v.entries.size();
+        benchmark::DoNotOptimize(v.entries.data());
+        if (++at == ids.size()) at = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["entries/voucher"] =
+        state.iterations() ? static_cast<double>(lines) / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_load_voucher)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
