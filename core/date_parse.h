@@ -1,0 +1,9 @@
+#pragma once
+// Reading a date as a user types it: "7", "7-6", "7 jun 2025", "07.JUN.25" and the like,
+// completed from a default date.
+#include <cstddef>
+#include <cstdint>
+
+// The yyyymmdd date the text gives, taking the month and year that the text leaves out from
+// the default date; 0 when the text is no date (it never fails otherwise).
+int32_t parse_date_text(const char* text, size_t length, int32_t default_date);
