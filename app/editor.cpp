@@ -1,0 +1,380 @@
+// The Editor's cells, focus, pick list and drawing. Keys and commits are in editor_keys.cpp.
+#include "app/editor.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "app/key_script.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "core/text_fold.h"
+
+namespace {
+
+bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_only; }
+
+// Byte length of the UTF-8 sequence that starts with this byte.
+size_t sequence_length(unsigned char c) {
+    if (c >= 0xF0) return 4;
+    if (c >= 0xE0) return 3;
+    if (c >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+void Editor::draw_header(Painter&, Rect) {}
+
+void Editor::draw_footer(Painter&, Rect) {}
+
+bool Editor::extra_key(const Key&) { return false; }
+
+int Editor::find_cell(const std::string& key) const {
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
+Cell* Editor::focused() {
+    const int i = find_cell(focus_key);
+    return i < 0 ? nullptr : &cells[static_cast<size_t>(i)];
+}
+
+void Editor::relayout() {
+    cells.clear();
+    layout(cells);
+}
+
+void Editor::focus_first_editable() {
+    for (const Cell& c : cells) {
+        if (editable(c)) {
+            const std::string key = c.key;
+            focus(key);
+            return;
+        }
+    }
+}
+
+void Editor::focus(const std::string& key) {
+    focus_key = key;
+    const int i = find_cell(key);
+    edit.clear();
+    if (i >= 0 && cells[static_cast<size_t>(i)].get) edit = utf8_to_utf16(cells[static_cast<size_t>(i)].get());
+    fresh = true;
+    caret = -1;
+    list_sel = 0;
+    list_top = 0;
+    list_moved = false;
+    if (i < 0) return;
+
+    const Cell& c = cells[static_cast<size_t>(i)];
+    if (c.kind == CellKind::list || c.kind == CellKind::rate) {
+        const std::vector<Opt> rows = list_rows();
+        const std::string value = lower(utf16_to_utf8(edit));
+        int pick = -1;
+        for (size_t r = 0; r < rows.size() && pick < 0; ++r) {
+            if (rows[r].heading) continue;
+            if (value.empty() ? rows[r].detail == kListEndMarker
+                              : rows[r].detail != kListCreateMarker && lower(rows[r].text) == value)
+                pick = static_cast<int>(r);
+        }
+        for (size_t r = 0; r < rows.size() && pick < 0; ++r)
+            if (!rows[r].heading && rows[r].detail != kListCreateMarker) pick = static_cast<int>(r);
+        list_sel = pick < 0 ? 0 : pick;
+    }
+
+    // Bring the cell into view: a top too close to the bottom scrolls it up to stand 88 px
+    // above the bottom, one too close to the top scrolls it down to 44 px below the top.
+    const Cell& f = cells[static_cast<size_t>(i)];
+    if (!f.pinned) {
+        const int visible = area.height() - footer_h;
+        if (visible > 0) {
+            if (f.y - scroll >= visible - 65) scroll = f.y - visible + 88;
+            if (f.y - scroll <= 21) scroll = std::max(0, f.y - 44);
+        }
+    }
+}
+
+void Editor::focus_first() {
+    relayout();
+    focus_first_editable();
+}
+
+void Editor::move_focus(int step) {
+    const int at = find_cell(focus_key);
+    if (at < 0) {
+        focus_first();
+        return;
+    }
+    int i = at + step;
+    if (i < 0) return;
+    for (; i >= 0 && i < static_cast<int>(cells.size()); i += step) {
+        if (editable(cells[static_cast<size_t>(i)])) {
+            const std::string key = cells[static_cast<size_t>(i)].key;
+            focus(key);
+            return;
+        }
+    }
+    if (step > 0) accept();
+}
+
+void Editor::refresh() {
+    if (!advance_on_refresh) return;
+    advance_on_refresh = false;
+    if (find_cell(focus_key) >= 0) move_focus(+1);
+}
+
+void Editor::activate() {
+    const std::string key = focus_key;
+    relayout();
+    if (find_cell(key) >= 0)
+        focus(key);
+    else
+        focus_first();
+}
+
+void Editor::escape() {
+    App* a = app;
+    if (!a) return;
+    if (dirty)
+        a->confirm_leave("Quit without saving?", [a] { a->pop(); });
+    else
+        a->pop();
+}
+
+bool Editor::focus_has_list() {
+    const Cell* c = focused();
+    return c && (c->kind == CellKind::list || c->kind == CellKind::rate) && c->options;
+}
+
+std::vector<Opt> Editor::list_rows() {
+    std::vector<Opt> out;
+    const Cell* c = focused();
+    if (!c || !c->options) return out;
+    list_heads.clear();
+    list_widths.clear();
+    const std::string typed = fresh ? std::string() : utf16_to_utf8(edit);
+    const bool ends_group = c->ends_group;
+    if (!c->master.empty()) out.push_back(Opt{"Create", kListCreateMarker, {}, false, {}, {}, {}, {}});
+    if (ends_group && typed.empty()) out.push_back(Opt{"End of List", kListEndMarker, {}, false, {}, {}, {}, {}});
+
+    // Copy the provider: it may belong to a cell that a provider's side effect relays out.
+    const auto provider = c->options;
+    std::vector<Opt> rows = provider();
+    std::vector<Opt> first, second;
+    const std::string t = lower(typed);
+    for (Opt& row : rows) {
+        if (row.detail == kListHeadsMarker) {
+            for (const std::string& entry : row.columns) {
+                const size_t bar = entry.find('|');
+                list_heads.push_back(entry.substr(0, bar));
+                list_widths.push_back(bar == std::string::npos ? 80 : std::atoi(entry.c_str() + bar + 1));
+            }
+            continue;
+        }
+        if (typed.empty()) {
+            out.push_back(std::move(row));
+            continue;
+        }
+        if (row.heading) continue;
+        const bool has_alias = !row.alias.empty();
+        if (lower(row.text) == t || (has_alias && lower(row.alias) == t)) {
+            first.insert(first.begin(), std::move(row));
+        } else if (starts_with_ci(row.text, typed) || (has_alias && starts_with_ci(row.alias, typed))) {
+            first.push_back(std::move(row));
+        } else if (contains_ci(row.text, typed) || (has_alias && contains_ci(row.alias, typed)) ||
+                   contains_ci(row.keywords, typed)) {
+            second.push_back(std::move(row));
+        }
+    }
+    for (Opt& o : first) out.push_back(std::move(o));
+    for (Opt& o : second) out.push_back(std::move(o));
+    return out;
+}
+
+// --- drawing ---
+
+void Editor::draw(Painter& p, Rect a) {
+    area = a;
+    if (cells.empty()) focus_first();
+    if (!is_popup()) p.fill(area.left, area.top, area.width(), area.height(), Theme::panel);
+    draw_header(p, area);
+    for (const Cell& c : cells) {
+        if (c.pinned) continue;
+        const int y = area.top + c.y - scroll;
+        if (y < area.top - 22 || y > area.bottom) continue;
+        if (footer_h > 0 && y + 21 >= area.bottom - footer_h) continue;
+        draw_cell(p, c, y);
+    }
+    if (footer_h > 0) {
+        draw_footer(p, area);
+        for (const Cell& c : cells)
+            if (c.pinned) draw_cell(p, c, area.top + c.y);
+    }
+    const bool list = focus_has_list();
+    if (list) draw_list(p, area);
+    if (!error.empty()) {
+        const int band = area.width() - (list ? 120 : 0);
+        p.fill(area.left, area.bottom - 28, band, 28, Theme::error_background);
+        p.text(area.left + 12, area.bottom - 28, band - 24, 28, error, Theme::error, 1, 'l');
+    }
+}
+
+void Editor::draw_cell(Painter& p, const Cell& c, int y) {
+    if (!c.label.empty()) {
+        p.text(c.label_x, y, c.value_x - c.label_x - 12, 22, c.label, Theme::label, 0, 'l');
+        p.text(c.value_x - 10, y, 8, 22, ":", Theme::label, 0, 'l');
+    }
+    const bool is_focus = c.key == focus_key;
+    std::string text;
+    if (c.masked) {
+        const size_t units = is_focus ? edit.size() : utf8_to_utf16(c.get ? c.get() : std::string()).size();
+        for (size_t i = 0; i < units; ++i) text += "\xE2\x80\xA2";
+    } else {
+        text = is_focus ? utf16_to_utf8(edit) : (c.get ? c.get() : std::string());
+    }
+    if (!is_focus) {
+        p.text(c.value_x, y, c.value_w, 22, text, c.kind == CellKind::read_only ? Theme::label : Theme::text, c.font,
+               c.align);
+        return;
+    }
+
+    p.fill(c.value_x - 3, y + 1, c.value_w + 6, 20, Theme::input_background);
+    p.hline(c.value_x - 3, c.value_x + c.value_w + 3, y + 20, Theme::input_line);
+    // A left-aligned value too wide for its box shows its end, after "…".
+    std::string shown = text;
+    if (c.align != 'r' && c.align != 'c' && p.text_width(shown, c.font) > c.value_w) {
+        std::string rest = text;
+        while (true) {
+            const size_t n = sequence_length(static_cast<unsigned char>(rest[0]));
+            if (n >= rest.size()) break;  // keep at least one character
+            rest.erase(0, n);
+            shown = "\xE2\x80\xA6" + rest;
+            if (p.text_width(shown, c.font) <= c.value_w) break;
+        }
+    }
+    const int w = std::min(p.text_width(shown, c.font), static_cast<int>(c.value_w));
+    int start = c.value_x;
+    if (c.align == 'r') start = c.value_x + c.value_w - w;
+    if (c.align == 'c') start = c.value_x + (c.value_w - w) / 2;
+    const bool selected = fresh && !text.empty();
+    if (selected) p.fill(start - 1, y + 3, w + 2, 16, Theme::focus);
+    p.text(c.value_x, y, c.value_w, 22, shown, Theme::text, c.font, c.align == 'r' || c.align == 'c' ? c.align : 'l');
+    if (selected) return;
+    int x = start + w + 1;
+    if (caret >= 0 && caret < static_cast<int>(edit.size()) && !c.masked) {
+        const int tail = p.text_width(utf16_to_utf8(edit.substr(static_cast<size_t>(caret))), c.font);
+        x = std::max(start, start + w + 1 - tail);
+    }
+    if (text.empty() && c.align == 'c') x = c.value_x + c.value_w / 2;
+    p.fill(x, y + 4, 1, 14, Theme::text);
+}
+
+void Editor::draw_list(Painter& p, Rect a) {
+    const std::vector<Opt> rows = list_rows();
+    const Cell* c = focused();
+    int W = 316;
+    for (int32_t w : list_widths) W += w;
+    const int x = a.right + 196 - W;
+    const int top = a.top;
+    const int height = a.height();
+    p.fill(x - 2, top, W + 2, height, Theme::rule);
+    p.fill(x, top, W, height, Theme::band);
+    p.fill(x, top, W, 24, Theme::emphasis);
+    const std::string title = c && !c->list_title.empty() ? c->list_title : std::string("List");
+    p.text(x + 10, top, W - 20, 24, title, Theme::text_on_accent, 1, 'l');
+
+    const int columns = x + 308;
+    int start = 28;
+    if (!list_widths.empty()) {
+        // The band of the column heads.
+        p.fill(x, top + 24, W, 20, Theme::marked);
+        int cx = columns;
+        for (size_t i = 0; i < list_heads.size(); ++i) {
+            p.text(cx, top + 24, list_widths[i] - 6, 20, list_heads[i], Theme::emphasis, 3, 'r');
+            cx += list_widths[i];
+        }
+        start = 48;
+    }
+    if (rows.empty()) {
+        p.text(x + 10, top + 30, W - 20, 20, "(no match)", Theme::text_faint, 5, 'l');
+        return;
+    }
+
+    const int visible = (height - start - 2) / 20;
+    if (visible <= 0) return;
+    if (list_sel < list_top) list_top = list_sel;
+    if (list_sel > list_top + visible - 1) list_top = list_sel - visible + 1;
+    if (list_top < 0) list_top = 0;
+    const int count = static_cast<int>(rows.size());
+    for (int i = list_top; i < count && i < list_top + visible; ++i) {
+        const Opt& row = rows[static_cast<size_t>(i)];
+        const int ry = top + start + (i - list_top) * 20;
+        const bool sel = i == list_sel;
+        if (sel) p.fill(x + 2, ry, W - 4, 20, Theme::selection);
+        const Rgba main = sel ? Theme::selection_text : Theme::text;
+        const Rgba dim = sel ? Theme::selection_text_secondary : Theme::label;
+        if (row.detail == kListCreateMarker) {
+            p.text(x + 10, ry, W - 20, 20, "Create  (Alt+C)", sel ? Theme::selection_text : Theme::emphasis, 3, 'r');
+        } else if (row.detail == kListEndMarker) {
+            p.text(x + 10, ry, W - 20, 20, "End of List", sel ? Theme::selection_text : Theme::label, 5, 'l');
+        } else if (row.heading) {
+            p.text(x + 8, ry, W - 16, 20, row.text, sel ? Theme::selection_text : Theme::emphasis, 3, 'l');
+        } else {
+            int cx = columns;
+            for (size_t j = 0; j < row.columns.size() && j < list_widths.size(); ++j) {
+                p.text(cx, ry, list_widths[j] - 6, 20, row.columns[j], main, 2, 'r');
+                cx += list_widths[j];
+            }
+            const int cw = row.detail.empty() ? 0 : std::min(p.text_width(row.detail, 2) + 6, 140);
+            p.text(x + 14, ry, (columns - x) - cw - 20, 20, row.text, main, 0, 'l');
+            if (!row.alias.empty()) {
+                const int ax = x + 20 + p.text_width(row.text, 0);
+                if (ax < columns - cw - 30) p.text(ax, ry, columns - cw - 10 - ax, 20, "(" + row.alias + ")", dim, 2, 'l');
+            }
+            if (cw > 0) p.text(columns - cw - 4, ry, cw, 20, row.detail, dim, 2, 'r');
+        }
+    }
+}
+
+// --- small helpers of the key handling that read the list ---
+
+void Editor::select_first_plain_row() {
+    const std::vector<Opt> rows = list_rows();
+    list_sel = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!rows[r].heading && rows[r].detail != kListCreateMarker) {
+            list_sel = static_cast<int32_t>(r);
+            return;
+        }
+    }
+}
+
+void Editor::move_list_selection(int step) {
+    const std::vector<Opt> rows = list_rows();
+    if (rows.empty()) return;
+    const int last = static_cast<int>(rows.size()) - 1;
+    auto at_start = [&] { return rows[0].heading && rows.size() >= 2 ? 1 : 0; };
+    int n = list_sel + step;
+    if (n >= last) {
+        n = last;
+    } else if (n <= 0) {
+        n = at_start();
+    } else {
+        const int dir = step > 0 ? 1 : -1;
+        while (rows[static_cast<size_t>(n)].heading) {
+            n += dir;
+            if (n >= last) {
+                n = last;
+                break;
+            }
+            if (n <= 0) {
+                n = at_start();
+                break;
+            }
+        }
+    }
+    list_sel = n;
+    list_moved = true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The Screen for forms and grids. A subclass lays its content out as a flat list of cells;
+// the Editor keeps one focused cell with an edit buffer, draws labels, values, the input box
+// with its caret, the pick-list panel and the error line, scrolls the focus into view, moves
+// the focus, and turns typed text into stored values by the cell's kind.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/cell.h"
+#include "app/screen.h"
+
+class Painter;
+
+class Editor : public Screen {
+public:
+    // Screen
+    void draw(Painter& p, Rect area) override;
+    bool key(const Key& k) override;
+    void refresh() override;
+    void activate() override;
+    bool is_editing() override { return true; }
+
+    // What a subclass gives.
+    virtual void layout(std::vector<Cell>& out) = 0;
+    virtual void draw_header(Painter& p, Rect area);
+    virtual void accept() = 0;
+    // Leaves the screen, asking first when a value was changed.
+    virtual void escape();
+    // Sees every key first; true when it used the key.
+    virtual bool extra_key(const Key& k);
+    virtual void draw_footer(Painter& p, Rect area);
+
+    // Index of the cell with that key (exact comparison), -1 when none.
+    int find_cell(const std::string& key) const;
+    Cell* focused();
+    // Rebuilds the cells from the data.
+    void relayout();
+    void focus(const std::string& key);
+    void focus_first();
+    void move_focus(int step);
+    bool focus_has_list();
+    // The pick-list rows as shown now: Create, End of List, then the provider's rows in
+    // order, or, with typed text, the exact, prefix and containing matches.
+    std::vector<Opt> list_rows();
+    void draw_cell(Painter& p, const Cell& c, int y);
+    void draw_list(Painter& p, Rect area);
+    // Stores the focused cell's text; false when a check failed, the setter threw or a
+    // creation form was opened instead.
+    bool commit(bool advance);
+    // Opens the creation form of a master kind; done receives the new master's name.
+    void create_master(const std::string& kind, std::function<void(const std::string&)> done);
+
+    std::string focus_key;
+    std::u16string edit;
+    bool fresh = true;        // the buffer still holds the loaded value
+    int32_t caret = -1;       // index in edit; -1 = at the end
+    int32_t list_sel = 0;
+    int32_t list_top = 0;
+    std::vector<std::string> list_heads;
+    std::vector<int32_t> list_widths;
+    bool list_moved = false;  // selection moved with the list keys since the last edit
+    int32_t scroll = 0;
+    bool dirty = false;
+    bool in_accept = false;   // accept runs from Ctrl+A
+    std::string error;
+    std::vector<Cell> cells;
+    Rect area;
+    int32_t footer_h = 0;
+    bool advance_on_refresh = false;
+
+private:
+    void focus_first_editable();
+    void select_first_plain_row();
+    void move_list_selection(int step);
+    bool type_char(char16_t ch);
+    bool table_key(const Key& k);
+    bool copy_value();
+    bool paste_text();
+    void open_named_master();
+    bool convert_list(Cell& c, std::string& t);
+    void created_from_key(const std::string& key, const std::string& name);
+    void created_from_list(const std::string& key, const std::string& name);
+};
+
+// Puts the text on the system clipboard as Unicode text (an empty text too).
+void set_clipboard_text(App& app, const std::string& text);
