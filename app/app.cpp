@@ -299,12 +299,12 @@ bool App::retire(Screen* screen) {
 }
 
 void App::confirm(const std::string& question, std::function<void()> yes, std::function<void()> no) {
-    if (sounds) play_beep(lower(question).find("delete") != std::string::npos ? BeepKind::Asterisk : BeepKind::Default);
+    if (sounds) play_sound(lower(question).find("delete") != std::string::npos ? 2 : 0);
     push(std::make_unique<ConfirmBox>(question, std::move(yes), std::move(no), false));
 }
 
 void App::confirm_leave(const std::string& question, std::function<void()> yes) {
-    if (sounds) play_beep(BeepKind::Default);
+    if (sounds) play_sound(0);
     push(std::make_unique<ConfirmBox>(question, std::move(yes), nullptr, true));
 }
 
@@ -313,7 +313,7 @@ void App::message(const std::string& text, bool error) {
     message_error = error;
     const int ms = error ? 6000 : 3500;
     message_until = ticks() + ms;
-    if (error && sounds) play_beep(BeepKind::Exclamation);
+    if (error && sounds) play_sound(1);
     window.set_timer(kMessageTimer, ms);
     invalidate();
 }
@@ -344,12 +344,7 @@ void App::quit() { window.quit(0); }
 
 void App::sound(int kind) {
     if (!sounds) return;
-    switch (kind) {
-        case 1: play_beep(BeepKind::Exclamation); break;
-        case 2: play_beep(BeepKind::Asterisk); break;
-        case 3: play_tone(); break;
-        default: play_beep(BeepKind::Default); break;
-    }
+    play_sound(kind);
 }
 
 // --- window events ---

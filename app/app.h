@@ -27,6 +27,14 @@ struct ClickZone {
     Button button;
 };
 
+// The online company a copy belongs to: its id (empty for a local company), the role and
+// rights the office gave this login.
+struct OnlineLink {
+    std::string id;
+    std::string role;
+    std::set<std::string> permissions;
+};
+
 // Screens of the subsystems above the shell, reached through these hooks so the shell does
 // not depend on them. Each is set once at start-up; an unset hook is not offered.
 struct AppHooks {
@@ -45,6 +53,15 @@ struct AppHooks {
     std::function<void(App&)> after_key;   // the sync round's "changes waiting" check
     std::function<void(App&)> sync_now;
     std::function<void(App&)> exit_company_menu;  // Alt+F1 at Home
+    std::function<std::unique_ptr<Screen>(App&)> home;
+    // Company logins: whether the open books need one, the login form, a role's rights.
+    std::function<bool(Books&)> login_required;
+    std::function<std::unique_ptr<Screen>(App&)> login;
+    std::function<std::set<std::string>(const std::string& role)> role_permissions;
+    std::function<std::string(const std::string& role)> role_label;
+    std::function<void(App&)> offer_upgrade;
+    // Forgets downloaded documents that wait to be applied (a company closes or opens).
+    std::function<void(App&)> documents_cleared;
     // The calculator line: opened over an editor's number cell (or with no target), and
     // given every key while it is open.
     std::function<void(App&, Screen* editor, const std::string& cell, const std::string& text)> open_calculator;
@@ -112,6 +129,18 @@ public:
     void set_maximized(bool on);
     void quit();
 
+    // --- companies ---
+    // Closes what is open and opens that company's books.db: into Home, or to the login form
+    // when it has active users. An online company is opened with its link (id, role and
+    // rights), which the open keeps; a local open has none. Never throws.
+    void open_company(const std::string& path, const OnlineLink& link = {});
+    void enter_company();
+    void login_done(const std::string& user, const std::string& role);
+    void set_login(const std::string& user, const std::string& role);
+    void shut_company();
+    // The permission hook of the books: throws the refusal when the right is not held.
+    void require(const std::string& permission) const;
+
     // --- settings, theme, sounds ---
     void sound(int kind);
 
@@ -160,6 +189,7 @@ public:
     // Company login and the online company's role and rights (a local login fills them too).
     std::string login_user, login_role;
     std::string online_company_id;
+    std::string online_role;
     std::set<std::string> permissions;
     std::string session_path;
     bool calc_open = false;
@@ -181,6 +211,9 @@ private:
     std::vector<std::thread> threads;
 };
 
+// The current period on entering a company: the financial year holding the later of the
+// books-begin and working dates, starting no earlier than the books begin.
+std::pair<int32_t, int32_t> period_for(int32_t fy_from, int32_t books_from, int32_t today);
 // Display name of a role key.
 std::string role_display_name(const std::string& role);
 // The voucher type a function key names ("" for none).
