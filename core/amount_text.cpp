@@ -7,8 +7,7 @@ std::string amount_text(int64_t paise) {
     if (paise > 0) return money_text(paise) + " Dr";
     // money_text works on the magnitude itself, so dropping its minus mark gives the absolute
     // amount even where negating would overflow.
-    std::string text = money_text(paise);
+    const std::string text = money_text(paise);
     const std::string mark = "(-)";
-    if (text.compare(0, mark.size(), mark) == 0) text.erase(0, mark.size());
-    return text + " Cr";
+    return (text.compare(0, mark.size(), mark) == 0 ? text.substr(mark.size()) : text) + " Cr";
 }

@@ -22,8 +22,7 @@ int64_t net_of(int64_t debit, int64_t credit) { return clamp128(static_cast<__in
 // money_text of the absolute amount, INT64_MIN included; "" for zero.
 std::string magnitude_text(int64_t paise) {
     std::string text = money_text(paise, true);
-    if (paise < 0) text.erase(0, 3);  // the "(-)" mark
-    return text;
+    return paise < 0 ? text.substr(3) : text;  // without the "(-)" mark
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ std::string magnitude_text(int64_t paise) {
 void BalCols::heads(RPart& part) const {
     part.heads = {"Particulars"};
     part.weights = {6};
-    part.align = "l";
+    part.align.assign(1, 'l');  // not = "l": GCC 12 at -O3 warns falsely (-Wrestrict)
     auto add = [&](const char* head) {
         part.heads.emplace_back(head);
         part.weights.push_back(2);

@@ -5,6 +5,8 @@
 // text that varies is posted_filter's condition, which changes with the working date alone.
 #include <climits>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/books.h"
 #include "core/dates.h"
@@ -55,35 +57,106 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
     return out;
 }
 
+namespace {
+
+// Values by row id: a plain vector while the ids are dense (they are, unless a file was
+// pieced together), a hash map for any id beyond it.
+template <class T>
+class IdTable {
+public:
+    IdTable(int64_t highest, int64_t rows, T absent) : absent_(absent) {
+        if (highest >= 0 && highest <= 4 * rows + 65536) dense_.assign(static_cast<size_t>(highest) + 1, absent);
+    }
+    T& at(int64_t id) {
+        if (id >= 0 && static_cast<uint64_t>(id) < dense_.size()) return dense_[static_cast<size_t>(id)];
+        return sparse_.try_emplace(id, absent_).first->second;
+    }
+    const T* find(int64_t id) const {
+        if (id >= 0 && static_cast<uint64_t>(id) < dense_.size()) return &dense_[static_cast<size_t>(id)];
+        auto it = sparse_.find(id);
+        return it == sparse_.end() ? nullptr : &it->second;
+    }
+    template <class F>
+    void each(F f) const {
+        for (size_t i = 0; i < dense_.size(); ++i) f(static_cast<int64_t>(i), dense_[i]);
+        for (const auto& [id, value] : sparse_) f(id, value);
+    }
+
+private:
+    T absent_;
+    std::vector<T> dense_;
+    std::unordered_map<int64_t, T> sparse_;
+};
+
+struct EntrySums {
+    __int128 before = 0;   // every counted entry before the first day
+    __int128 in_year = 0;  // those of the first day's financial year only
+    __int128 debit = 0;
+    __int128 credit = 0;
+    bool seen = false;
+};
+
+int64_t clamp128(__int128 v) {
+    if (v > INT64_MAX) return INT64_MAX;
+    if (v < INT64_MIN) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
+constexpr int32_t kNotCounted = INT32_MIN;
+
+}  // namespace
+
 std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
     std::map<int64_t, LedgerBalance> out;
-    int32_t year_start = fy_start(from);
-    bool year_openings = info.books_from >= year_start;
+    const int32_t year_start = fy_start(from);
+    const bool year_openings = info.books_from >= year_start;
     for (const Ledger& l : ledgers) {
         LedgerBalance b;
         if (!income_or_expense(ledger_nature(l.id)) || year_openings) b.opening = l.opening;
         out[l.id] = b;
     }
 
-    // One grouped pass over the counted entries up to the last day, whatever the number of
-    // ledgers.
-    std::string sql =
-        "SELECT e.ledger, SUM(CASE WHEN v.date<? THEN e.amount ELSE 0 END), "
-        "SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
-        "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
-        "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
-        "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE v.date<=? AND " +
-        posted_filter("v") + " GROUP BY e.ledger";
-    Stmt s(db, sql.c_str());
-    s.bind(from).bind(from).bind(year_start).bind(from).bind(from).bind(to);
-    while (s.step()) {
-        int64_t id = column_int(s, 0);
-        LedgerBalance& b = out[id];
-        int64_t before = income_or_expense(ledger_nature(id)) ? column_int(s, 2) : column_int(s, 1);
-        b.opening = add_clamped(b.opening, before);
-        b.debit = add_clamped(b.debit, column_int(s, 3));
-        b.credit = add_clamped(b.credit, column_int(s, 4));
+    // The same figures as one grouped join of entries and vouchers, but made from one plain
+    // read of each table joined here in memory: SQLite can group only by sorting, and sorting
+    // every entry of a year (or fetching each by ledger through ix_e_lv) costs several times
+    // as much as reading both tables once. Two statements, whatever the number of ledgers.
+    const int64_t voucher_rows = db.scalar("SELECT COUNT(*) FROM vouchers");
+    IdTable<int32_t> date_of(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"), voucher_rows, kNotCounted);
+    {
+        // "+v.date": the range nearly always covers most vouchers, and a plain scan reads
+        // them faster than the date index would.
+        std::string sql = "SELECT v.id, v.date FROM vouchers v WHERE +v.date<=? AND " + posted_filter("v");
+        Stmt s(db, sql.c_str());
+        s.bind(to);
+        while (s.step()) date_of.at(column_int(s, 0)) = column_date(s, 1);
     }
+    IdTable<EntrySums> sums(db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers"),
+                            static_cast<int64_t>(ledgers.size()), EntrySums{});
+    {
+        Stmt s(db, "SELECT voucher, ledger, amount FROM entries");
+        while (s.step()) {
+            const int32_t* date = date_of.find(column_int(s, 0));
+            if (!date || *date == kNotCounted) continue;
+            EntrySums& e = sums.at(column_int(s, 1));
+            const int64_t amount = column_int(s, 2);
+            e.seen = true;
+            if (*date < from) {
+                e.before += amount;
+                if (*date >= year_start) e.in_year += amount;
+            } else if (amount > 0) {
+                e.debit += amount;
+            } else if (amount < 0) {
+                e.credit -= amount;
+            }
+        }
+    }
+    sums.each([&](int64_t id, const EntrySums& e) {
+        if (!e.seen) return;
+        LedgerBalance& b = out[id];
+        b.opening = add_clamped(b.opening, clamp128(income_or_expense(ledger_nature(id)) ? e.in_year : e.before));
+        b.debit = add_clamped(b.debit, clamp128(e.debit));
+        b.credit = add_clamped(b.credit, clamp128(e.credit));
+    });
     return out;
 }
 

@@ -127,14 +127,26 @@ TEST(LedgerBalances, AllBalancesMatchesOneLedgerAtATimeAndHoldsEveryLedger) {
     f.save(f.voucher("Purchase", 20260420, {f.entry(f.purchase, 7000), f.entry(f.gupta, -7000)}));
     f.cash_entry("Receipt", 20260425, f.rao, -2000);
 
+    // Ids far beyond the rest, as a file pieced together from elsewhere may hold.
+    sql_check(f.books.db.handle,
+              ("INSERT INTO ledgers(id,name,grp) VALUES(5000000000000,'Far Ledger'," +
+               std::to_string(f.group("Sundry Debtors")) + ");"
+               "INSERT INTO vouchers(id,vtype,number,date) VALUES(7000000000000," + std::to_string(f.vtype("Journal")) +
+               ",'J/far',20260402);"
+               "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(7000000000000,0,5000000000000,900);"
+               "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(7000000000000,1," + std::to_string(f.cash) + ",-900);")
+                  .c_str());
+    f.books.reload();
+
     auto all = f.books.all_balances(20260410, 20260430);
     EXPECT_EQ(all.size(), f.books.ledgers.size());
+    EXPECT_TRUE(same(all[5000000000000], {900, 0, 0}));
     for (const Ledger& l : f.books.ledgers) {
         ASSERT_TRUE(all.count(l.id)) << l.name;
         EXPECT_TRUE(same(all[l.id], f.books.ledger_balance(l.id, 20260410, 20260430))) << l.name;
     }
     EXPECT_TRUE(same(all[f.rao], {5000, 0, 2000}));
-    EXPECT_TRUE(same(all[f.cash], {-1200, 2000, 0}));
+    EXPECT_TRUE(same(all[f.cash], {-2100, 2000, 0}));
 }
 
 TEST(LedgerBalances, OnlyPostedVouchersCount) {
