@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bumped whenever the generator makes different books, so kept books of an older make are
-// not measured as if they were the new ones.
-constexpr int kMake = 1;
+// Bumped whenever the generator makes different masters or vouchers, so kept books of an
+// older make are not measured as if they were the new ones.
+constexpr int kMastersMake = 1;
+constexpr int kVouchersMake = 3;
 constexpr int32_t kYearStart = 20260401;
 constexpr int32_t kYearDays = 365;
 constexpr int kVouchersPerTx = 1000;
@@ -135,7 +136,8 @@ double rupees2(double v) { return std::round(v * 100.0) / 100.0; }
 std::string spec_key(const BookSpec& s) {
     return "books-l" + std::to_string(s.ledgers) + "-i" + std::to_string(s.items) + "-g" + std::to_string(s.godowns) +
            "-v" + std::to_string(s.vouchers) + "-s" + std::to_string(s.seed) + "-d" +
-           std::to_string(Books::kDataVersion) + "-m" + std::to_string(kMake);
+           std::to_string(Books::kDataVersion) + "-m" + std::to_string(kMastersMake) +
+           (s.vouchers > 0 ? "." + std::to_string(kVouchersMake) : std::string());
 }
 
 double seconds_since(std::chrono::steady_clock::time_point t) {
@@ -209,6 +211,13 @@ int64_t VoucherMaker::pick(int64_t lo, int64_t hi) {
 
 int64_t VoucherMaker::any(const std::vector<int64_t>& ids) { return ids[pick(0, static_cast<int64_t>(ids.size()) - 1)]; }
 
+int64_t VoucherMaker::party(const std::vector<int64_t>& ids) {
+    // A few key accounts (the first hundredth) take almost a third of the trade, as in most
+    // businesses, so the busiest ledgers are long.
+    if (pick(1, 100) <= 30) return ids[pick(0, std::max<int64_t>(1, static_cast<int64_t>(ids.size()) / 100) - 1)];
+    return any(ids);
+}
+
 int32_t VoucherMaker::date_of(int64_t n) const {
     return add_days(kYearStart, static_cast<int32_t>((n % spread_) * kYearDays / spread_));
 }
@@ -250,7 +259,7 @@ Voucher VoucherMaker::sale(int32_t date) {
     Voucher v;
     v.vtype = sales_type_;
     v.date = date;
-    v.party = any(m_.debtors);
+    v.party = party(m_.debtors);
     int64_t taxable = 0, tax = 0;
     LedgerEntry sales;
     sales.ledger = m_.sales;
@@ -269,7 +278,7 @@ Voucher VoucherMaker::purchase(int32_t date) {
     Voucher v;
     v.vtype = purchase_type_;
     v.date = date;
-    v.party = any(m_.creditors);
+    v.party = party(m_.creditors);
     v.ref_no = "SB/" + std::to_string(++supplier_bill_);
     v.ref_date = date;
     int64_t taxable = 0, tax = 0;
@@ -286,42 +295,58 @@ Voucher VoucherMaker::purchase(int32_t date) {
     return v;
 }
 
-// Pays the party's oldest open bill, in full or half of it; sign is the direction of the
-// party's entry (-1 a receipt from a debtor, +1 a payment to a creditor). False when the
-// party has nothing open.
+// Pays the party's oldest open bills, one to three of them, the last perhaps only in half;
+// sign is the direction of the party's entry (-1 a receipt from a debtor, +1 a payment to a
+// creditor). False when the party has nothing open.
 bool VoucherMaker::settle(LedgerEntry& party_entry, std::deque<OpenBill>& bills, int64_t sign) {
     if (bills.empty()) return false;
-    OpenBill& bill = bills.front();
-    int64_t paid = bill.amount;
-    if (bill.amount >= 200 && pick(1, 100) <= 30) paid = bill.amount / 2;
-    party_entry.amount = sign * paid;
-    party_entry.bills.push_back(BillAlloc{0, "Agst Ref", bill.name, 0, sign * paid});
-    bill.amount -= paid;
-    if (bill.amount == 0) bills.pop_front();
+    const int64_t count = pick(1, 3);
+    for (int64_t i = 0; i < count && !bills.empty(); ++i) {
+        OpenBill& bill = bills.front();
+        int64_t paid = bill.amount;
+        if (i == count - 1 && bill.amount >= 200 && pick(1, 100) <= 30) paid = bill.amount / 2;
+        party_entry.amount += sign * paid;
+        party_entry.bills.push_back(BillAlloc{0, "Agst Ref", bill.name, 0, sign * paid});
+        bill.amount -= paid;
+        if (bill.amount == 0) bills.pop_front();
+    }
     return true;
+}
+
+// A party with open bills, found among the ids of those that had some (the list is tidied of
+// settled ones as it is searched): the key accounts first, as they are billed most.
+int64_t VoucherMaker::owing(std::vector<int64_t>& list, std::unordered_map<int64_t, std::deque<OpenBill>>& open,
+                            const std::vector<int64_t>& all) {
+    const int64_t key = party(all);
+    auto it = open.find(key);
+    if (it != open.end() && !it->second.empty()) return key;
+    for (int tries = 0; tries < 4 && !list.empty(); ++tries) {
+        const size_t at = static_cast<size_t>(pick(0, static_cast<int64_t>(list.size()) - 1));
+        const int64_t id = list[at];
+        if (!open[id].empty()) return id;
+        list[at] = list.back();
+        list.pop_back();
+    }
+    return 0;
 }
 
 Voucher VoucherMaker::receipt(int32_t date) {
     Voucher v;
     v.vtype = receipt_type_;
     v.date = date;
-    LedgerEntry party;
-    // Mostly from a customer with an open invoice; the rest on account.
-    for (int tries = 0; tries < 4 && !debtors_owing_.empty() && pick(1, 100) <= 85; ++tries) {
-        const size_t at = static_cast<size_t>(pick(0, static_cast<int64_t>(debtors_owing_.size()) - 1));
-        party.ledger = debtors_owing_[at];
-        if (settle(party, owed_to_us_[party.ledger], -1)) break;
-        debtors_owing_[at] = debtors_owing_.back();
-        debtors_owing_.pop_back();
-        party.ledger = 0;
+    LedgerEntry payer;
+    // Mostly from a customer with open invoices; the rest on account.
+    if (pick(1, 100) <= 85) {
+        payer.ledger = owing(debtors_owing_, owed_to_us_, m_.debtors);
+        if (payer.ledger != 0) settle(payer, owed_to_us_[payer.ledger], -1);
     }
-    if (party.ledger == 0) {
-        party.ledger = any(m_.debtors);
-        party.amount = -pick(500, 50000) * 100;
+    if (payer.amount == 0) {
+        payer.ledger = party(m_.debtors);
+        payer.amount = -pick(500, 50000) * 100;
     }
     const int64_t into = pick(1, 100) <= 75 ? any(m_.banks) : m_.cash;
-    v.entries.push_back(LedgerEntry{0, into, -party.amount, {}, {}, {}});
-    v.entries.push_back(std::move(party));
+    v.entries.push_back(LedgerEntry{0, into, -payer.amount, {}, {}, {}});
+    v.entries.push_back(std::move(payer));
     return v;
 }
 
@@ -331,17 +356,12 @@ Voucher VoucherMaker::payment(int32_t date) {
     v.date = date;
     const int64_t from = pick(1, 100) <= 70 ? any(m_.banks) : m_.cash;
     LedgerEntry to;
+    // Suppliers' bills, else an expense paid as it falls.
     if (pick(1, 100) <= 60) {
-        for (int tries = 0; tries < 4 && !creditors_owed_.empty(); ++tries) {
-            const size_t at = static_cast<size_t>(pick(0, static_cast<int64_t>(creditors_owed_.size()) - 1));
-            to.ledger = creditors_owed_[at];
-            if (settle(to, owed_by_us_[to.ledger], +1)) break;
-            creditors_owed_[at] = creditors_owed_.back();
-            creditors_owed_.pop_back();
-            to.ledger = 0;
-        }
+        to.ledger = owing(creditors_owed_, owed_by_us_, m_.creditors);
+        if (to.ledger != 0) settle(to, owed_by_us_[to.ledger], +1);
     }
-    if (to.ledger == 0) {
+    if (to.amount == 0) {
         to.ledger = any(m_.expenses);
         to.amount = pick(200, 40000) * 100;
     }
@@ -362,7 +382,7 @@ Voucher VoucherMaker::journal(int32_t date) {
         v.entries.push_back(LedgerEntry{0, any(m_.expenses), amount, {}, {}, {}});
         total += amount;
     }
-    v.entries.push_back(LedgerEntry{0, any(m_.creditors), -total, {}, {}, {}});
+    v.entries.push_back(LedgerEntry{0, party(m_.creditors), -total, {}, {}, {}});
     return v;
 }
 

@@ -48,6 +48,7 @@ private:
     };
     int64_t pick(int64_t lo, int64_t hi);  // lo..hi inclusive
     int64_t any(const std::vector<int64_t>& ids);
+    int64_t party(const std::vector<int64_t>& ids);
     int32_t date_of(int64_t n) const;
     Voucher sale(int32_t date);
     Voucher purchase(int32_t date);
@@ -56,6 +57,8 @@ private:
     Voucher journal(int32_t date);
     std::vector<InvLine> lines(bool buying, int64_t& taxable, int64_t& tax_half);
     bool settle(LedgerEntry& party_entry, std::deque<OpenBill>& bills, int64_t sign);
+    int64_t owing(std::vector<int64_t>& list, std::unordered_map<int64_t, std::deque<OpenBill>>& open,
+                  const std::vector<int64_t>& all);
 
     const Books& books_;
     BookMasters m_;
