@@ -100,10 +100,13 @@ std::string Books::validate_voucher(const Voucher& v) {
         // Numbers are compared trimmed ("  12" is 12). Besides the exact match, only numbers
         // that begin with a blank or continue the number with one can trim to it; both are
         // index ranges of (vtype, number).
+        // Three counts, so each is one range of the (vtype, number) index.
         Stmt s(db,
-               "SELECT COUNT(*) FROM vouchers WHERE vtype=?1 AND id<>?2 AND (number=?3 OR "
-               "(number>?3 AND number<?3||'!' AND trim(number,' '||char(9,10,13))=?3) OR "
-               "(number<'!' AND trim(number,' '||char(9,10,13))=?3))");
+               "SELECT (SELECT COUNT(*) FROM vouchers WHERE vtype=?1 AND number=?3 AND id<>?2)"
+               "+(SELECT COUNT(*) FROM vouchers WHERE vtype=?1 AND number>?3 AND number<?3||'!' AND id<>?2 "
+               "AND trim(number,' '||char(9,10,13))=?3)"
+               "+(SELECT COUNT(*) FROM vouchers WHERE vtype=?1 AND number<'!' AND id<>?2 "
+               "AND trim(number,' '||char(9,10,13))=?3)");
         s.bind(v.vtype).bind(v.id).bind(number);
         if (s.step() && sqlite3_column_int64(s.stmt, 0) > 0)
             return "Duplicate voucher number '" + v.number + "' for " + t->name;
