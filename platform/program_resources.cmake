@@ -48,6 +48,30 @@ else()
   message(STATUS "HSN/SAC list not found (BEXLA_HSN_LIST='${BEXLA_HSN_LIST}'): built without it")
 endif()
 
+# The header logos LOGOC, LOGOD, LOGOT and LOGOTD (304 x 240) and the window icon APPICON
+# (64 x 64), drawn by a small program of ours in the picture format: 32-bit little-endian width
+# and height, then blue, green, red, alpha per pixel, premultiplied. The drawing program is a
+# plain host tool: no sanitizers or fuzzing instrumentation, which only slow it down.
+add_executable(bexla_draw_pictures "${CMAKE_CURRENT_SOURCE_DIR}/pictures/draw_pictures.cpp")
+set_property(TARGET bexla_draw_pictures PROPERTY COMPILE_OPTIONS -Wall -Wextra -Werror)
+set_property(TARGET bexla_draw_pictures PROPERTY LINK_OPTIONS "")
+set(_picture_names LOGOC LOGOD LOGOT LOGOTD APPICON)
+set(_picture_files "")
+foreach(_pic IN LISTS _picture_names)
+  list(APPEND _picture_files "${_res_dir}/${_pic}.bin")
+endforeach()
+add_custom_command(
+  OUTPUT ${_picture_files}
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${_res_dir}"
+  COMMAND bexla_draw_pictures "${_res_dir}"
+  DEPENDS bexla_draw_pictures
+  COMMENT "Drawing the logos and the window icon"
+  VERBATIM)
+foreach(_pic IN LISTS _picture_names)
+  string(TOLOWER "${_pic}" _pic_lower)
+  _bexla_resource(${_pic} bexla_resource_${_pic_lower} "${_res_dir}/${_pic}.bin")
+endforeach()
+
 set(_res_text "// Made by platform/program_resources.cmake at configure time; do not edit.\n")
 string(APPEND _res_text "#include \"platform/program_resources.h\"\n\n")
 if(_res_asm)

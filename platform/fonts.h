@@ -1,0 +1,18 @@
+#pragma once
+// Font files found through fontconfig.
+#include <string>
+
+struct FontFile {
+    std::string path;   // empty when the system has no usable font at all
+    int index = 0;      // face index inside the file
+    bool bold = false;  // the face found is bold / italic itself (otherwise the caller fakes it)
+    bool italic = false;
+};
+
+// The file of the face of `family` nearest to the style asked for; any sans-serif face when the
+// family is not installed.
+FontFile find_font_file(const std::string& family, bool bold, bool italic);
+
+// The screen face: "DejaVu Sans" (which has "₹", "…", "—", "✕", "•", "▲", "▼" and "→"), else
+// the system's sans-serif face. Looked up once per style for the life of the process.
+const FontFile& screen_font_file(bool bold, bool italic);

@@ -1,0 +1,56 @@
+#pragma once
+// The canvas of the real window: drawing through an SDL renderer, text through SDL_ttf in the
+// screen face that fontconfig finds. A narrowed font is the same face drawn horizontally
+// scaled; pictures keep premultiplied alpha (or are converted where the renderer cannot blend
+// that way) and are area-averaged when drawn smaller than they are.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "platform/canvas.h"
+
+class SdlCanvas : public Canvas {
+public:
+    // The renderer stays the caller's and must outlive the canvas.
+    explicit SdlCanvas(SDL_Renderer* renderer);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    // Starts a paint: no clip.
+    void begin_paint();
+
+    int width() const override;
+    int height() const override;
+    void fill(const DeviceRect& r, Rgba colour) override;
+    int measure(std::string_view utf8, const FontSpec& font) override;
+    void text(const DeviceRect& box, std::string_view utf8, const FontSpec& font, Rgba colour, char align) override;
+    void picture(const DeviceRect& box, int width, int height, const uint8_t* rgba_premultiplied) override;
+    void clip(const DeviceRect& r) override;
+    void clear_clip() override;
+
+private:
+    TTF_Font* font(const FontSpec& spec);
+    SDL_Texture* picture_texture(int width, int height, const uint8_t* pixels, int out_w, int out_h);
+    // The part of r that may be drawn on (inside the canvas and the clip); empty when none.
+    DeviceRect drawable(const DeviceRect& r) const;
+    void apply_clip(const DeviceRect& r);
+    void restore_clip();
+
+    SDL_Renderer* renderer_;
+    std::optional<DeviceRect> clip_;
+    std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;  // (height, bold, italic)
+    struct CachedPicture {
+        SDL_Texture* texture;
+        uint64_t used;
+    };
+    std::map<std::tuple<uint64_t, int, int, int, int>, CachedPicture> pictures_;  // (hash, w, h, out w, out h)
+    uint64_t use_counter_ = 0;
+    std::optional<bool> premultiplied_blending_;
+    SDL_BlendMode premultiplied_mode_;
+};
