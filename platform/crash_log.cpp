@@ -159,14 +159,17 @@ std::string crash_entry_text(std::string_view time_text, std::string_view kind, 
                              uint64_t offset, std::string_view last_action) {
     const std::string t(time_text), k(kind), a(last_action);
     const char* format = "[%s] %s code=0x%08lX addr=%p offset=0x%llx\n  last action: %s\n";
-    int n = std::snprintf(nullptr, 0, format, t.c_str(), k.c_str(), static_cast<unsigned long>(code), address,
-                          static_cast<unsigned long long>(offset), a.c_str());
-    if (n < 0) return {};
-    std::string s(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(s.data(), s.size(), format, t.c_str(), k.c_str(), static_cast<unsigned long>(code), address,
-                  static_cast<unsigned long long>(offset), a.c_str());
-    s.resize(static_cast<size_t>(n));
-    return s;
+    std::string s(t.size() + k.size() + a.size() + 96, '\0');
+    for (;;) {
+        int n = std::snprintf(s.data(), s.size(), format, t.c_str(), k.c_str(), static_cast<unsigned long>(code),
+                              address, static_cast<unsigned long long>(offset), a.c_str());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < s.size()) {
+            s.resize(static_cast<size_t>(n));
+            return s;
+        }
+        s.assign(static_cast<size_t>(n) + 1, '\0');
+    }
 }
 
 size_t format_crash_entry(char* out, size_t cap, const char* time_text, const char* kind, uint32_t code,

@@ -58,13 +58,25 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlCanvas::~SdlCanvas() {
+    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (auto& [key, p] : pictures_) SDL_DestroyTexture(p.texture);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     TTF_Quit();
 }
 
-void SdlCanvas::begin_paint() { clear_clip(); }
+void SdlCanvas::begin_paint() {
+    clear_clip();
+    ++paint_counter_;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.paint + 1 < paint_counter_) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 int SdlCanvas::width() const {
     int w = 0, h = 0;
@@ -152,17 +164,27 @@ void SdlCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpe
     DeviceRect area = drawable(box);
     if (empty(area)) return;
     std::string drawn = fit_text(utf8, box.width(), [&](std::string_view s) { return measure(s, spec); });
-    TTF_Font* f = font(spec);
-    if (drawn.empty() || !f) return;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(f, drawn.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255});
-    if (!surface) return;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    const int text_w = surface->w * std::max(1, spec.width_percent) / 100, text_h = surface->h;
-    SDL_FreeSurface(surface);
-    if (!texture) return;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (drawn.empty()) return;
+    auto key = std::make_tuple(drawn, std::max(1, spec.height), spec.weight >= 600, spec.italic, colour.r, colour.g,
+                               colour.b);
+    auto cached = texts_.find(key);
+    if (cached == texts_.end()) {
+        TTF_Font* f = font(spec);
+        if (!f) return;
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(f, drawn.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255});
+        if (!surface) return;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
+        const int w = surface->w, h = surface->h;
+        SDL_FreeSurface(surface);
+        if (!t) return;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // for narrowed fonts: the face scaled horizontally
+        cached = texts_.emplace(std::move(key), CachedText{t, w, h, 0}).first;
+    }
+    cached->second.paint = paint_counter_;
+    SDL_Texture* texture = cached->second.texture;
     SDL_SetTextureAlphaMod(texture, colour.a);
-    if (spec.width_percent != 100) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const int text_w = cached->second.width * std::max(1, spec.width_percent) / 100, text_h = cached->second.height;
     int x = box.left;
     if (align == 'r')
         x = box.right - text_w;
@@ -172,7 +194,6 @@ void SdlCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpe
     apply_clip(area);
     SDL_RenderCopy(renderer_, texture, nullptr, &dst);
     restore_clip();
-    SDL_DestroyTexture(texture);
 }
 
 SDL_Texture* SdlCanvas::picture_texture(int width, int height, const uint8_t* pixels, int out_w, int out_h) {

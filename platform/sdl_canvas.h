@@ -22,7 +22,7 @@ public:
     SdlCanvas(const SdlCanvas&) = delete;
     SdlCanvas& operator=(const SdlCanvas&) = delete;
 
-    // Starts a paint: no clip.
+    // Starts a paint: no clip; texts not drawn in the last paint are forgotten.
     void begin_paint();
 
     int width() const override;
@@ -51,6 +51,15 @@ private:
     };
     std::map<std::tuple<uint64_t, int, int, int, int>, CachedPicture> pictures_;  // (hash, w, h, out w, out h)
     uint64_t use_counter_ = 0;
+    // Rendered texts of this paint and the one before, so a repaint draws without rendering:
+    // (text, height, bold, italic, red, green, blue).
+    struct CachedText {
+        SDL_Texture* texture;
+        int width, height;
+        uint64_t paint;
+    };
+    std::map<std::tuple<std::string, int, bool, bool, uint8_t, uint8_t, uint8_t>, CachedText> texts_;
+    uint64_t paint_counter_ = 0;
     std::optional<bool> premultiplied_blending_;
     SDL_BlendMode premultiplied_mode_;
 };

@@ -116,8 +116,8 @@ private:
     KeyTranslator keys_;
     double scale_ = 1.0;
     std::atomic<bool> maximized_{true};
-    bool quit_ = false;
-    int exit_code_ = 0;
+    std::atomic<bool> quit_{false};
+    std::atomic<int> exit_code_{0};
     uint32_t last_header_press_ = 0;
 
     struct Timer {
@@ -136,6 +136,8 @@ SdlWindow::SdlWindow(const std::string& title) {
     // A desktop program: keep the compositor, deliver the click that activates the window.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Closing the window is asked once, through on_close, not also as a quit of the program.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
     event_type();
@@ -260,8 +262,8 @@ int SdlWindow::run(WindowHandler& handler) {
 }
 
 void SdlWindow::quit(int code) {
-    quit_ = true;
     exit_code_ = code;
+    quit_ = true;
     wake(code_wake);
 }
 
@@ -305,6 +307,11 @@ void SdlWindow::dispatch(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED: invalidate(); break;
                 default: break;
             }
+            break;
+        case SDL_DISPLAYEVENT:
+            // The usable area may have changed (a panel added, a display gone): a maximised
+            // window follows it.
+            if (maximized_) set_maximized(true);
             break;
         case SDL_KEYDOWN:
             if (closes_window(e.key.keysym.sym, e.key.keysym.mod))

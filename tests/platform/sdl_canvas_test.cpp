@@ -149,6 +149,29 @@ TEST_F(SdlCanvasTest, TooLongTextIsCutInsideTheBoxAndTheClip) {
     EXPECT_TRUE(no_ink());
 }
 
+TEST_F(SdlCanvasTest, RepaintsDrawTheSameTextsInTheirOwnColours) {
+    // Rendered texts are kept between paints; colour and font are part of what is kept.
+    const DeviceRect box{0, 0, 200, 40};
+    for (int paint = 0; paint < 4; ++paint) {
+        canvas->begin_paint();
+        canvas->fill(DeviceRect{0, 0, 400, 120}, white);
+        const Rgba colour = paint % 2 ? Rgba{200, 0, 0, 255} : Rgba{0, 0, 200, 255};
+        canvas->text(box, "Ledger", FontSpec{paint < 2 ? 14 : 20}, colour, 'l');
+        DeviceRect r = ink();
+        ASSERT_LT(r.left, r.right) << "paint " << paint;
+        bool found = false;
+        for (int y = r.top; y < r.bottom && !found; ++y)
+            for (int x = r.left; x < r.right && !found; ++x) found = at(x, y) == colour;
+        EXPECT_TRUE(found) << "paint " << paint;
+        if (paint == 1) {
+            EXPECT_LT(r.height(), 16);
+        }
+        if (paint == 2) {
+            EXPECT_GT(r.height(), 14);
+        }
+    }
+}
+
 TEST_F(SdlCanvasTest, NarrowedTextIsDrawnNarrower) {
     canvas->text(DeviceRect{0, 0, 400, 40}, "Outstanding receivables", FontSpec{14}, black, 'l');
     const int full = ink().width();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/program_resources.h"
@@ -78,9 +79,13 @@ struct SmokeHandler : WindowHandler {
         c.text(DeviceRect{10, 60, 60, 80}, "\xE2\x82\xB9 1,23,456.00 \xE2\x80\x94 \xE2\x9C\x95", FontSpec{12, 400, true, 82},
                Rgba{15, 30, 54, 255}, 'r');
         c.clear_clip();
+        // The logo resource holds blue, green, red, alpha; the canvas takes red first.
         std::string_view logo = program_resource("LOGOC");
-        if (logo.size() > 8)
-            c.picture(DeviceRect{12, 5, 39, 27}, 304, 240, reinterpret_cast<const uint8_t*>(logo.data() + 8));
+        if (logo.size() == 8 + 304 * 240 * 4) {
+            std::vector<uint8_t> rgba(logo.begin() + 8, logo.end());
+            for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+            c.picture(DeviceRect{12, 5, 39, 27}, 304, 240, rgba.data());
+        }
         text_width = c.measure("Bexla ERP", FontSpec{15, 600});
         if (paints == 1) window->set_timer(1, 10);
     }
