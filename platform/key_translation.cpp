@@ -196,6 +196,9 @@ bool right_alt_alone(uint16_t mod) {
     return (mod & KMOD_RALT) && !(mod & KMOD_LALT) && !(mod & (KMOD_CTRL | KMOD_MODE));
 }
 
+// Ctrl and Alt together: AltGr on Windows, or a shortcut whose text is the key's own character.
+bool ctrl_and_alt(uint16_t mod) { return ctrl_held(mod) && alt_held(mod); }
+
 void add_text(std::vector<KeyPress>& out, const std::u16string& text) {
     for (char16_t c : text) out.push_back(KeyPress{0, c, false, false, false});
 }
@@ -206,7 +209,7 @@ std::vector<KeyPress> KeyTranslator::key_down(SDL_Keycode key, SDL_Scancode scan
     std::vector<KeyPress> out = flush();
     std::optional<KeyPress> k = translate_key(key, scancode, mod);
     if (!k) return out;
-    if (right_alt_alone(mod) && types_character(k->vk)) {
+    if (types_character(k->vk) && (right_alt_alone(mod) || ctrl_and_alt(mod))) {
         held_ = k;
         held_key_ = key;
         return out;
@@ -227,12 +230,13 @@ std::vector<KeyPress> KeyTranslator::text(std::string_view utf8, uint16_t mod) {
     char32_t own = static_cast<char32_t>(held_key_);
     bool own_character = !typed.empty() && (typed[0] == own || (own >= 'a' && own <= 'z' && typed[0] == own - 32));
     if (own_character) {
-        out.push_back(k);  // plain Alt: the text is the key's own letter, already delivered as Alt+key
+        // Not AltGr: the text is the key's own character, which the key itself stands for.
+        out.push_back(k);
         return out;
     }
-    k.alt = false;  // AltGr, as Ctrl and Alt together
+    k.alt = false;  // AltGr, as Ctrl and Alt together (where they were, both are cleared already)
     out.push_back(k);
-    add_text(out, translate_text(utf8, static_cast<uint16_t>(mod & ~KMOD_RALT)));
+    add_text(out, translate_text(utf8, static_cast<uint16_t>(mod & ~(KMOD_CTRL | KMOD_ALT | KMOD_MODE))));
     return out;
 }
 

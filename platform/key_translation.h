@@ -36,11 +36,13 @@ std::optional<KeyPress> translate_key(SDL_Keycode key, SDL_Scancode scancode, ui
 // basic plane gives its two surrogates).
 std::u16string translate_text(std::string_view utf8, uint16_t mod);
 
-// The translation over a stream of events, which also tells a right Alt that is AltGr from one
-// that is plain Alt: X11 reports both as right Alt, so a key pressed with right Alt alone waits
-// for the text that may follow it. Text other than the key's own character means the right
-// Alt is AltGr: the key comes without Alt and the text is typed; otherwise the key comes with
-// Alt and the text is dropped. The caller calls flush() when no event is waiting.
+// The translation over a stream of events, which also tells AltGr from a shortcut: X11
+// reports AltGr as right Alt, and SDL reports text for Ctrl+Alt+1 where Windows types nothing.
+// So a typing key pressed with right Alt alone, or with Ctrl and Alt, waits for the text that
+// may follow it. Text other than the key's own character means AltGr: the key comes without
+// Ctrl and Alt and the text is typed. Otherwise the text is dropped and the key comes as it was
+// pressed (right Alt alone: with Alt; Ctrl and Alt: with both cleared). The caller calls
+// flush() when no event is waiting.
 class KeyTranslator {
 public:
     std::vector<KeyPress> key_down(SDL_Keycode key, SDL_Scancode scancode, uint16_t mod);

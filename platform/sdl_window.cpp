@@ -214,12 +214,11 @@ void SdlWindow::set_icon() {
     SDL_FreeSurface(s);
 }
 
-SDL_HitTestResult SdlWindow::hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
+SDL_HitTestResult SdlWindow::hit_test(SDL_Window*, const SDL_Point* point, void* data) {
     auto* self = static_cast<SdlWindow*>(data);
     int x = point->x, y = point->y, w = 0, h = 0;
     self->to_device(x, y);
     SDL_GetRendererOutputSize(self->renderer_, &w, &h);
-    (void)window;
     return header_drags(x, y, w, self->scale_, self->maximized_) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 

@@ -177,6 +177,11 @@ TEST(KeyTranslation, EachPressArrivesOnce) {
          {vk_key(75, false, true, true)}},
         {"right Alt+K with no text is Alt+K", SDLK_k, SDL_SCANCODE_K, KMOD_RALT, nullptr, {vk_key(75, false, true)}},
         {"right Alt+F5 at once", SDLK_F5, SDL_SCANCODE_F5, KMOD_RALT, nullptr, {vk_key(116, false, true)}},
+        {"Ctrl+Alt+1 typing its own digit: only the key", SDLK_1, SDL_SCANCODE_1, KMOD_LCTRL | KMOD_LALT, "1",
+         {vk_key(49)}},
+        {"Ctrl+Alt+E typing the euro sign", SDLK_e, SDL_SCANCODE_E, KMOD_LCTRL | KMOD_LALT, "\xE2\x82\xAC",
+         {vk_key(69), typed(u'\u20AC')}},
+        {"Ctrl+Alt+Del at once", SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_LCTRL | KMOD_LALT, nullptr, {vk_key(46)}},
         {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, nullptr, {vk_key(13)}},
     };
     for (const Case& c : cases) {
