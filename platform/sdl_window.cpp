@@ -278,7 +278,7 @@ void SdlWindow::deliver(const std::vector<KeyPress>& keys) {
 }
 
 void SdlWindow::dispatch(const SDL_Event& e) {
-    // A right-Alt key waiting for its text is settled by anything but that text.
+    // A key waiting to learn whether it typed with AltGr is settled by anything but its text.
     if (e.type != SDL_TEXTINPUT) deliver(keys_.flush());
     if (quit_) return;
     switch (e.type) {
