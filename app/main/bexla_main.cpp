@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     const std::string folder = program_folder();
     set_crash_log_path((fs::path(folder) / "crash.log").string());
     install_crash_handlers();
+    set_window_thread();
 
     auto window = make_sdl_window("Bexla ERP");
     App app(*window);

@@ -14,6 +14,7 @@
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
+#include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct Frame {
     ManualWindow window;
     App app{window};
     Frame() {
+        set_sound_output([](int, const std::string&) {});  // tests make no sound
         window.set_handler(&app);
         app.set_folders(dir.path().string());
         set_crash_log_path(dir.file("crash.log"));
@@ -305,7 +307,9 @@ TEST(Busy, FailuresNeverReadAsSuccess) {
         EXPECT_EQ(f.app.top()->title(), "Please wait");
         ASSERT_TRUE(f.wait_for([&] { return done || failed; }));
         EXPECT_EQ(done, c.failure.empty());
-        if (!c.failure.empty()) EXPECT_EQ(failed.value_or(""), c.failure);
+        if (!c.failure.empty()) {
+            EXPECT_EQ(failed.value_or(""), c.failure);
+        }
         EXPECT_EQ(f.app.top()->title(), "Form");  // the wait screen is gone before done or fail
     }
     // Without a failure function the text goes to the message line.

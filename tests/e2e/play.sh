@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the real program headless on a fresh program folder with a key script, then checks
+# that the script was played to its end, that the books it names hold what the script made,
+# and that nothing went to the crash log.
+#   play.sh <bexla> <script.keys>
+# A script may have a sibling <name>.check: a shell snippet run in the program folder after
+# the program ended (it sees $DATA, the data folder, and sqlite3 through `books_sql`).
+set -euo pipefail
+program=$1
+script=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/bexla"
+cp "$script" "$work/script.keys"
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+"$work/bexla" --play "$work/script.keys" &
+pid=$!
+# The script ends on its own (a quit in the keys) or we close the window once it has played.
+for _ in $(seq 1 900); do
+  [ -f "$work/script.keys.done" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -f "$work/script.keys.done" ]; then
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  echo "the key script did not finish"
+  exit 1
+fi
+# Give a quitting program a moment, then close the window as the user would.
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -TERM "$pid" 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the program ended with status $status"
+  exit 1
+fi
+echo "marker: $(cat "$work/script.keys.done")"
+if [ -s "$work/crash.log" ]; then
+  echo "crash.log is not empty:"
+  cat "$work/crash.log"
+  exit 1
+fi
+check="${script%.keys}.check"
+if [ -f "$check" ]; then
+  DATA="$work/Data"
+  books_sql() { python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); print("\n".join("|".join("" if v is None else str(v) for v in r) for r in c.execute(sys.argv[2])))' "$@"; }
+  export DATA
+  (cd "$work" && source "$check")
+fi
+echo "ok"
