@@ -91,10 +91,9 @@ bool convert_number(std::string& t) {
         double v = 0;
         if (!calculate(t, &v)) return false;
         if (v == 0) v = 0;  // no "-0"
-        const int n = std::snprintf(nullptr, 0, "%.4f", v);
-        std::string out(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-        std::snprintf(out.data(), out.size(), "%.4f", v);
-        out.resize(static_cast<size_t>(n > 0 ? n : 0));
+        char buffer[400];  // the widest double in "%.4f" is 309 digits and the decimals
+        std::snprintf(buffer, sizeof buffer, "%.4f", v);
+        std::string out = buffer;
         if (out.find('.') != std::string::npos) {
             while (!out.empty() && out.back() == '0') out.pop_back();
             if (!out.empty() && out.back() == '.') out.pop_back();

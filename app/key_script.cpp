@@ -7,16 +7,13 @@ namespace {
 
 const std::map<std::u16string, int32_t>& key_names() {
     static const std::map<std::u16string, int32_t> names = [] {
-        std::map<std::u16string, int32_t> m = {
-            {u"ENTER", 13}, {u"ESC", 27}, {u"TAB", 9},    {u"UP", 38},    {u"DOWN", 40},
-            {u"BS", 8},     {u"DEL", 46}, {u"END", 35},   {u"HOME", 36},  {u"PGUP", 33},
-            {u"PGDN", 34},  {u"LEFT", 37}, {u"RIGHT", 39}, {u"WAIT", kPauseKey},
+        return std::map<std::u16string, int32_t>{
+            {u"ENTER", 13}, {u"ESC", 27},   {u"TAB", 9},    {u"UP", 38},   {u"DOWN", 40},  {u"BS", 8},
+            {u"DEL", 46},   {u"END", 35},   {u"HOME", 36},  {u"PGUP", 33}, {u"PGDN", 34},  {u"LEFT", 37},
+            {u"RIGHT", 39}, {u"WAIT", kPauseKey}, {u"F1", 112}, {u"F2", 113}, {u"F3", 114}, {u"F4", 115},
+            {u"F5", 116},   {u"F6", 117},   {u"F7", 118},   {u"F8", 119},  {u"F9", 120},   {u"F10", 121},
+            {u"F11", 122},  {u"F12", 123},
         };
-        for (int i = 1; i <= 12; ++i) {
-            std::string n = "F" + std::to_string(i);
-            m[std::u16string(n.begin(), n.end())] = 111 + i;
-        }
-        return m;
     }();
     return names;
 }
