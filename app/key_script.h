@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "app/keys.h"
+#include "core/utf16.h"
 
 std::vector<Key> parse_key_script(const std::u16string& text);
-// UTF-8 to UTF-16 (invalid bytes become U+FFFD) and back.
-std::u16string utf8_to_utf16(const std::string& text);
-std::string utf16_to_utf8(const std::u16string& text);
