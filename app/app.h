@@ -76,6 +76,8 @@ struct AppHooks {
         master_form;
     // Opens the master of that kind named in a field (Ctrl+Enter on a list field).
     std::function<void(App&, const std::string& kind, const std::string& name)> open_field_master;
+    // Draws the open company's information panel into a column (menus docked beside Home).
+    std::function<void(Painter&, App&, int x, int width, int top, int bottom)> draw_company_panel;
     // The pick list of the masters of a kind (ledger, group, item ...), for the master pickers.
     std::function<std::vector<Opt>(Books&, const std::string& kind)> master_options;
 };

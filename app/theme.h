@@ -42,6 +42,11 @@ struct Theme {
     static inline Rgba& band = tint;
     static inline Rgba& heading = accent_bright;
     static inline Rgba& rule = line;
+    static inline Rgba& error_text = error;
+    static inline Rgba& hint = text_faint;
+    static inline Rgba& title_text = text_on_accent;
+    static inline Rgba& selection_key = selection_hotkey;
+    static inline Rgba& input = input_background;
 };
 
 // "Classic" picks the blue and amber colours; any other name the default ones.

@@ -1,0 +1,86 @@
+#pragma once
+// The one menu of the program: a titled box of rows chosen with a hotkey letter, the arrows
+// and Enter, or the mouse. Next to the Home menu it is drawn docked beside the company panel;
+// elsewhere as a centred box, over the whole screen area or, standalone, as a popup. Built
+// with from_items it is a searchable list instead.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screen.h"
+
+class App;
+
+// One row of a menu.
+struct MenuItem {
+    std::string caption;  // for a search line the search text, for a path line the path
+    std::function<void()> action;  // may be empty: choosing the row does nothing
+    // Ordinary rows: the hotkey as written in the caption, 0 for none. Headings: a marker.
+    char hotkey = 0;
+    bool heading = false;  // never selected, never run
+    std::vector<std::string> cells;  // column texts of a table row (or table head)
+    char align = 'l';  // 'l' or 'r': a plain row's caption in the centred layouts
+
+    // Heading markers.
+    static constexpr char kPlainHeading = 0;
+    static constexpr char kPathLine = 2;
+    static constexpr char kSearchLine = 3;
+};
+
+using MenuPairs = std::vector<std::pair<std::string, std::function<void()>>>;
+
+class MenuScreen : public Screen {
+public:
+    // A caption beginning with "#" is a heading (a lone "#" a spacer); every other row gets
+    // as hotkey the first letter of its caption not taken by an earlier row.
+    MenuScreen(App& app, std::string title, const MenuPairs& pairs, int standalone = 0);
+    // A searchable standalone list of the pairs as plain rows, without headings or hotkeys.
+    static std::unique_ptr<MenuScreen> from_items(App& app, std::string title, const MenuPairs& pairs);
+
+    // Screen
+    std::string title() override;
+    void draw(Painter& p, Rect area) override;
+    bool key(const Key& k) override;
+    std::vector<Button> hints() override;
+    bool is_popup() override { return standalone; }
+    bool click(int x, int y) override;
+
+    // Drawn beside the company panel: not standalone, and directly above the Home menu or
+    // above a docked menu.
+    bool docked();
+    // Runs a copy of the row's action, so the action may close or rebuild the menu.
+    void run(int row);
+    // Rebuilds the rows of a searchable menu from the search text.
+    void filter();
+    void draw_docked(Painter& p, Rect area);
+
+    std::string own_title;
+    std::vector<MenuItem> items;
+    int selected = 0;
+    bool standalone = false;
+    int min_width = 360;
+    std::vector<int> column_weights;
+    std::vector<std::string> notes;
+    int pinned = 0;        // rows at the top of items that never scroll
+    int scroll_top = 0;    // first scrolling row shown
+    int box_x = -1, box_y = 0;  // the docked box of the last paint; box_x -1 when drawn centred
+    bool searchable = false;
+    std::string search;
+    std::vector<MenuItem> all_items;
+
+private:
+    void draw_centred(Painter& p, Rect area);
+    void draw_hotkey(Painter& p, const MenuItem& row, bool selected, int x, int y, int h);
+    void move_selection(int step);
+    bool search_key(const Key& k);
+
+    // What the last centred paint showed, for the click test.
+    Rect last_area;
+    bool last_all_fit = true;
+    int last_pinned = 0;
+    int last_window = 0;
+    // The high half of a surrogate pair typed into the search, waiting for its low half.
+    char16_t pending_high = 0;
+};
