@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -17,14 +19,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 struct Balances : CompanyFixture {
     int64_t cash = books.ledger_by_name("Cash")->id;

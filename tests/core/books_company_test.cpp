@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,14 +17,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 CompanyInfo named(const std::string& name) {
     CompanyInfo c;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,14 +15,6 @@ namespace {
 using Names = std::vector<std::string>;
 using E = LedgerEntry;
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 struct Vouchers : CompanyFixture {
     int64_t cash = books.ledger_by_name("Cash")->id;

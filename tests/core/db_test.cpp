@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -24,14 +26,6 @@ protected:
     Db db;
 };
 
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST_F(DbTest, OpenAppliesConnectionSettings) {
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), 1);
