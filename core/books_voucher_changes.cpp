@@ -13,26 +13,28 @@ bool voucher_exists(Db& db, int64_t id) { return db.scalar("SELECT COUNT(*) FROM
 
 }  // namespace
 
-void Books::delete_voucher(int64_t id) {
-    if (permission_hook) permission_hook("delete_vouchers");
-    Tx tx(db);
-    require(voucher_exists(db, id), kNotFound);
-    log_history("Voucher", "Deleted", voucher_caption(id), "");
-    Stmt s(db, "DELETE FROM vouchers WHERE id=?");
+namespace {
+
+// Deleting and cancelling differ only in their statement and history word; both ask for the
+// same right and report an unknown voucher instead of succeeding.
+void change_voucher(Books& b, int64_t id, const char* action, const char* sql) {
+    if (b.permission_hook) b.permission_hook("delete_vouchers");
+    Tx tx(b.db);
+    require(voucher_exists(b.db, id), kNotFound);
+    b.log_history("Voucher", action, b.voucher_caption(id), "");
+    Stmt s(b.db, sql);
     s.bind(id);
     s.run();
     tx.commit();
 }
 
+}  // namespace
+
+void Books::delete_voucher(int64_t id) { change_voucher(*this, id, "Deleted", "DELETE FROM vouchers WHERE id=?"); }
+
 void Books::cancel_voucher(int64_t id) {
-    if (permission_hook) permission_hook("delete_vouchers");
-    Tx tx(db);
-    require(voucher_exists(db, id), kNotFound);
-    log_history("Voucher", "Cancelled", voucher_caption(id), "");
-    Stmt s(db, "UPDATE vouchers SET cancelled=1, altered=datetime('now','localtime') WHERE id=?");
-    s.bind(id);
-    s.run();
-    tx.commit();
+    change_voucher(*this, id, "Cancelled",
+                   "UPDATE vouchers SET cancelled=1, altered=datetime('now','localtime') WHERE id=?");
 }
 
 int64_t Books::ledger_voucher_count(int64_t ledger) {
