@@ -1,0 +1,193 @@
+#include "app/table_preview.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "core/number_text.h"
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<int> preview_column_widths(const std::vector<PreviewColumn>& columns, int W) {
+    int fixed = 0, shared = 0;
+    for (const PreviewColumn& c : columns) {
+        if (c.width == 0) {
+            ++shared;
+        } else {
+            fixed += c.width;
+        }
+    }
+    const int each = shared == 0 ? 0 : std::max(100, (W - fixed - 32) / shared);
+    std::vector<int> widths;
+    widths.reserve(columns.size());
+    for (const PreviewColumn& c : columns) widths.push_back(c.width == 0 ? each : c.width);
+    return widths;
+}
+
+bool TablePreview::key(const Key& k) {
+    const int count = static_cast<int>(rows.size());
+    const bool plain = !k.ctrl && !k.alt;
+    if (k.ch == 0 && k.vk == 'A' && k.ctrl != k.alt) {
+        if (on_save) {
+            try {
+                on_save();
+            } catch (const std::exception& e) {
+                app->message(e.what(), true);
+            }
+        }
+    } else if (k.ch == 0 && ((k.vk == vk::Escape && plain) || (k.vk == 'Q' && k.ctrl && !k.alt))) {
+        // The answer may come after other screens moved: take this preview out wherever it
+        // stands, and only by its address, which stays valid to compare.
+        App* a = app;
+        Screen* self = this;
+        app->confirm(discard_question, [a, self] {
+            a->retire(self);
+            if (a->top()) a->top()->refresh();
+            a->message("Discarded - nothing was saved");
+        });
+    } else if (on_key && on_key(k, cursor)) {
+        // the importer's own key
+    } else if (k.ch == 0) {
+        switch (k.vk) {
+        case vk::Enter:
+            if (plain && on_enter && count > 0) on_enter(cursor);
+            break;
+        case vk::Down:
+            if (plain) cursor = std::min(cursor + 1, count - 1);
+            break;
+        case vk::Up:
+            if (plain) cursor = cursor - 1;
+            break;
+        case vk::PageDown:
+            if (plain) cursor = std::min(cursor + page, count - 1);
+            break;
+        case vk::PageUp:
+            if (plain) cursor = cursor - page;
+            break;
+        case vk::Home:
+            if (!k.alt) cursor = 0;
+            break;
+        case vk::End:
+            if (!k.alt) cursor = count - 1;
+            break;
+        default:
+            break;
+        }
+    }
+    cursor = std::max(cursor, 0);
+    return true;
+}
+
+std::vector<Button> TablePreview::buttons() {
+    std::vector<Button> b{{"Ctrl+A", save_label, 'A', true, false, true}, {"Esc", "Discard", vk::Escape, false, false, true}};
+    b.insert(b.end(), extra_buttons.begin(), extra_buttons.end());
+    return b;
+}
+
+std::vector<Button> TablePreview::hints() {
+    return {{"A", "Accept (" + save_label + ")", 'A', true, false, true}, {"Esc", "Discard", vk::Escape, false, false, true}};
+}
+
+void TablePreview::draw(Painter& p, Rect area) {
+    const int x0 = area.left, y0 = area.top, y1 = area.bottom;
+    const int W = area.width();
+    const int count = static_cast<int>(rows.size());
+    p.fill(x0, y0, W, area.height(), Theme::panel);
+
+    p.text(x0, y0 + 6, W, 24, title_text + "  (not saved yet)", Theme::emphasis, 4, 'c');
+    p.text(x0, y0 + 30, W, 18, subtitle, Theme::label, 2, 'c');
+
+    int y = y0 + 56;
+    if (!tiles.empty()) {
+        const int n = static_cast<int>(tiles.size());
+        const int t = (W - (n - 1) * 10 - 32) / n;
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + 16 + i * (t + 10);
+            p.fill(x, y, t, 56, Theme::band);
+            p.frame(x, y, t, 56, Theme::rule);
+            p.fill(x, y, 3, 56, Theme::accent);
+            p.text(x + 12, y0 + 62, t - 20, 16, tiles[i].first, Theme::label, 3, 'l');
+            p.text(x + 12, y0 + 80, t - 20, 26, tiles[i].second, Theme::text, 4, 'l');
+        }
+        y = y0 + 120;
+    }
+
+    if (!info.empty()) {
+        const std::vector<std::string> lines = split_lines(info);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Rgba colour = i == 0 ? (info_warning ? Theme::error : Theme::label) : Theme::emphasis;
+            p.text(x0 + 16, y, W - 32, 18, lines[i], colour, 2, 'l');
+            y += 22;
+        }
+    }
+
+    const std::vector<int> widths = preview_column_widths(columns, W);
+    std::vector<int> xs;
+    int cx = x0 + 16;
+    for (int w : widths) {
+        xs.push_back(cx);
+        cx += w;
+    }
+    p.fill(x0 + 16, y + 2, W - 32, 26, Theme::band);
+    for (size_t c = 0; c < columns.size(); ++c)
+        p.text(xs[c] + 4, y + 2, widths[c] - 8, 26, columns[c].heading, Theme::label, 3, columns[c].right ? 'r' : 'l');
+
+    int lines = 1;
+    if (y1 - y - 62 > 43) lines = (y1 - y - 62) / 22;
+    // One line goes to the footer when the rows do not all fit; a page never shrinks to
+    // nothing, or the cursor row would be scrolled out of sight.
+    page = std::max(1, lines < count ? lines - 1 : lines);
+    cursor = std::max(0, std::min(cursor, count - 1));
+    if (cursor < top) top = cursor;
+    if (cursor >= top + page) top = cursor - page + 1;
+    top = std::max(top, 0);
+
+    int ry = y + 32;
+    for (int r = top; r < top + page && r < count; ++r, ry += 22) {
+        Rgba colour = Theme::text;
+        if (r == cursor) {
+            p.fill(x0 + 18, ry, W - 36, 22, Theme::selection);
+            colour = Theme::selection_text;
+        } else if (rows[r].kind == 2) {
+            colour = Theme::error;
+        } else if (rows[r].kind == 1) {
+            colour = Rgba{180, 95, 6, 255};
+        } else if (rows[r].kind == 3) {
+            colour = Theme::label;
+        }
+        const size_t n = std::min(rows[r].cells.size(), columns.size());
+        for (size_t c = 0; c < n; ++c)
+            p.text(xs[c] + 4, ry, widths[c] - 8, 22, rows[r].cells[c], colour, 0, columns[c].right ? 'r' : 'l');
+    }
+
+    if (count == 0) {
+        p.text(x0 + 24, ry, W - 48, 22, "Nothing found", Theme::error, 5, 'l');
+    } else if (lines < count) {
+        const int below = count - page - top;
+        const std::string left = below > 0 ? "\xE2\x96\xBC " + int_text(below) + " more" : "\xE2\x96\xB2 end of the list";
+        p.text(x0 + 30, ry, W / 2, 22, left, Theme::emphasis, 3, 'l');
+        std::string right;
+        if (top > 0) right = "\xE2\x96\xB2 " + int_text(top) + " above   |   ";
+        right += "Total " + int_text(count);
+        p.text(x0 + W / 2, ry, W / 2 - 30, 22, right, Theme::label, 2, 'r');
+    }
+
+    p.hline(x0 + 16, x0 + W - 16, y1 - 28, Theme::rule);
+    p.text(x0 + 16, y1 - 26, W - 32, 24, "Ctrl+A: " + save_label + "      Esc: discard", Theme::emphasis, 1, 'l');
+}
