@@ -131,7 +131,7 @@ void TablePreview::draw(Painter& p, Rect area) {
     if (!info.empty()) {
         const std::vector<std::string> lines = split_lines(info);
         for (size_t i = 0; i < lines.size(); ++i) {
-            const Rgba colour = i == 0 ? (info_warning ? Theme::error : Theme::label) : Theme::emphasis;
+            const Rgba colour = i == 0 ? (info_warning ? Theme::error_text : Theme::label) : Theme::emphasis;
             p.text(x0 + 16, y, W - 32, 18, lines[i], colour, 2, 'l');
             y += 22;
         }
@@ -165,7 +165,7 @@ void TablePreview::draw(Painter& p, Rect area) {
             p.fill(x0 + 18, ry, W - 36, 22, Theme::selection);
             colour = Theme::selection_text;
         } else if (rows[r].kind == 2) {
-            colour = Theme::error;
+            colour = Theme::error_text;
         } else if (rows[r].kind == 1) {
             colour = Rgba{180, 95, 6, 255};
         } else if (rows[r].kind == 3) {
@@ -177,7 +177,7 @@ void TablePreview::draw(Painter& p, Rect area) {
     }
 
     if (count == 0) {
-        p.text(x0 + 24, ry, W - 48, 22, "Nothing found", Theme::error, 5, 'l');
+        p.text(x0 + 24, ry, W - 48, 22, "Nothing found", Theme::error_text, 5, 'l');
     } else if (lines < count) {
         const int below = count - page - top;
         const std::string left = below > 0 ? "\xE2\x96\xBC " + int_text(below) + " more" : "\xE2\x96\xB2 end of the list";

@@ -136,7 +136,7 @@ TEST(TablePreview, RowColoursByKindAndTheCursorBand) {
     RecordingCanvas c = f.draw(Rect{0, 0, 1000, 700});
     EXPECT_EQ(c.find_text("cursor row")->colour, Theme::selection_text);
     EXPECT_EQ(c.find_text("amber")->colour, (Rgba{180, 95, 6, 255}));
-    EXPECT_EQ(c.find_text("failed")->colour, Theme::error);
+    EXPECT_EQ(c.find_text("failed")->colour, Theme::error_text);
     EXPECT_EQ(c.find_text("muted")->colour, Theme::label);
     EXPECT_EQ(c.find_text("plain")->colour, Theme::text);
     const auto* row = c.find_text("cursor row");
@@ -159,7 +159,7 @@ TEST(TablePreview, TilesInfoAndBottomLine) {
     const auto* changed = c.find_text("Changed");
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(changed->box.left, 16 + 479 + 10 + 12);  // tile width (1000 - 10 - 32) / 2
-    EXPECT_EQ(c.find_text("2 rows have errors")->colour, Theme::error);
+    EXPECT_EQ(c.find_text("2 rows have errors")->colour, Theme::error_text);
     EXPECT_EQ(c.find_text("2 rows have errors")->box.top, 120);
     EXPECT_EQ(c.find_text("Enter: fix a row")->colour, Theme::emphasis);
     EXPECT_EQ(c.find_text("Name")->box.top, 120 + 44 + 2);
