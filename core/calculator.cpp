@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -179,4 +180,20 @@ bool calc_result(const std::string& text, double& value, std::string& message) {
         message = "Too large - the calculator works up to 1,000 lakh crore";
     }
     return message.empty();
+}
+
+std::string calc_value_text(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::string text = buffer;
+    while (text.find('.') != std::string::npos) {
+        if (text.back() == '0') {
+            text.pop_back();
+        } else {
+            if (text.back() == '.') text.pop_back();
+            break;
+        }
+    }
+    if (text == "-0") text = "0";
+    return text;
 }

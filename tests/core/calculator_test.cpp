@@ -103,4 +103,15 @@ TEST(Calculator, DeepNestingStopsInsteadOfOverflowing) {
     EXPECT_EQ(v, 6);
 }
 
+TEST(Calculator, ResultText) {
+    struct Case {
+        double value;
+        std::string text;
+    } cases[] = {
+        {4248, "4248"}, {1200.5, "1200.5"}, {-0.001, "0"},  {0, "0"},          {0.18, "0.18"},
+        {-12.3, "-12.3"}, {100, "100"},     {2.005, "2"},   {1e14, "100000000000000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(calc_value_text(c.value), c.text) << c.value;
+}
+
 }  // namespace
