@@ -1,0 +1,23 @@
+#pragma once
+// The form that creates a company in a new numbered data folder (alter false) or alters the
+// details of the open company (alter true).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/screen.h"
+
+class App;
+class FormEditor;
+
+// Builds the form; the caller pushes it. The alteration form refuses (throws the permission
+// refusal) for a user without the right to alter company details, whichever way it is asked
+// for: the company menu, Alt+F3, Go To.
+std::unique_ptr<FormEditor> make_company_form(App& app, bool alter);
+std::vector<Opt> maintain_options();
+// The change hook: a name fills an empty mailing name, a GSTIN its state, the financial year
+// the books beginning.
+void company_form_changed(FormEditor& form, const std::string& key);
+// The accept hook. confirmed is the answer to the question about changed dates, kept for the
+// life of the form.
+void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed);

@@ -1,0 +1,170 @@
+#include "company/company_menus.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "app/menu_screen.h"
+#include "company/company_form.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A right named by a row holds while no company is open, or as App::can answers.
+bool allowed(App& app, const std::string& right) { return !app.company_open || app.can(right); }
+
+// Closes the menu, then does what the row stands for.
+std::function<void()> closing(App& app, std::function<void()> then) {
+    App* a = &app;
+    return [a, then = std::move(then)] {
+        a->pop();
+        if (then) then();
+    };
+}
+
+void ask_quit(App& app) {
+    App* a = &app;
+    app.confirm("Quit Bexla ERP?", [a] { a->quit(); });
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const bool same = fs::equivalent(fs::path(a), fs::path(b), ec);
+    return !ec && same;
+}
+
+}  // namespace
+
+void not_available(App& app) { app.message("Not available yet"); }
+
+void company_menu(App& app) {
+    App* a = &app;
+    const bool open = app.company_open;
+    MenuPairs rows;
+    rows.emplace_back("#Company", nullptr);
+    if (allowed(app, "alter_company"))
+        rows.emplace_back("Create Company", closing(app, [a] { a->push(make_company_form(*a, false)); }));
+    if (open) rows.emplace_back("Switch Company  (Alt+F1 on Home)", closing(app, [a] { switch_company(*a); }));
+    // The company list lies below the menu.
+    if (!open) rows.emplace_back("Select Company", closing(app, nullptr));
+    if (open && app.can("alter_company")) {
+        rows.emplace_back("Alter Company  (Alt+F3)", closing(app, [a] { a->push(make_company_form(*a, true)); }));
+        rows.emplace_back("Print Settings (what to print, page, copies)", closing(app, [a] { not_available(*a); }));
+    }
+    if (open && (app.login_role.empty() || app.can("manage_users")))
+        rows.emplace_back("Users and Passwords (company login)", closing(app, [a] { not_available(*a); }));
+    // Shutting empties the stack itself.
+    if (open) rows.emplace_back("Shut Company  (Ctrl+F3)", [a] { a->shut_company(); });
+    rows.emplace_back("#", nullptr);
+    rows.emplace_back("Quit", closing(app, [a] { ask_quit(*a); }));
+    app.push(std::make_unique<MenuScreen>(app, "Company", rows));
+}
+
+void data_menu(App& app) {
+    App* a = &app;
+    const bool open = app.company_open;
+    MenuPairs rows;
+    rows.emplace_back("#Backup and Restore", nullptr);
+    if (allowed(app, "backup_data")) rows.emplace_back("Backup", closing(app, [a] { not_available(*a); }));
+    if (allowed(app, "restore_data"))
+        rows.emplace_back("Restore (as a new company)", closing(app, [a] { not_available(*a); }));
+    rows.emplace_back("#Data Path", nullptr);
+    rows.emplace_back("Data Path / Specify Path (" + app.data_path + ")", closing(app, [a] { not_available(*a); }));
+    rows.emplace_back("#Import and Export", nullptr);
+    if (open && allowed(app, "import_data"))
+        rows.emplace_back("Import into this company", closing(app, [a] { import_menu(*a); }));
+    if (open && allowed(app, "view_reports"))
+        rows.emplace_back("Export to Tally (XML for Tally's Import Data)", [a] { export_to_tally(*a); });
+    if (allowed(app, "import_data")) {
+        rows.emplace_back("Import from Tally - new company (running Tally, live)",
+                          closing(app, [a] { not_available(*a); }));
+        rows.emplace_back("Import from Tally - new company (XML files)", closing(app, [a] { not_available(*a); }));
+    }
+    // A heading stays only above a row of its own.
+    MenuPairs kept;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool heading = rows[i].first.starts_with("#");
+        if (heading && (i + 1 == rows.size() || rows[i + 1].first.starts_with("#"))) continue;
+        kept.push_back(rows[i]);
+    }
+    if (kept.empty()) {
+        app.message("Nothing here for your role");
+        return;
+    }
+    app.push(std::make_unique<MenuScreen>(app, "Data", kept));
+}
+
+void import_menu(App& app) {
+    if (!app.company_open) return;
+    if (!app.can("import_data")) {
+        app.message("Your role (" + role_display_name(app.online_role) + ") cannot import data into this company", true);
+        return;
+    }
+    App* a = &app;
+    MenuPairs rows = {
+        {"From running Tally (live)", closing(app, [a] { not_available(*a); })},
+        {"From Tally XML export files", closing(app, [a] { not_available(*a); })},
+    };
+    app.push(std::make_unique<MenuScreen>(app, "Import into " + app.books.info.name, rows));
+}
+
+void export_to_tally(App& app) {
+    app.pop();
+    // The Tally XML writers come with the interchange part.
+    not_available(app);
+}
+
+void switch_company(App& app) {
+    App* a = &app;
+    const bool open = app.company_open;
+    const std::string open_path = open ? app.books.path : std::string();
+    MenuPairs rows;
+    // Captions of company rows, set after the menu is made: a name that begins with "#" is
+    // still a company, not a heading.
+    std::vector<std::pair<size_t, std::string>> captions;
+    bool first = true;
+    for (const CompanyInfo& c : list_companies(app.data_path)) {
+        if (!c.sync_company.empty()) continue;
+        if (first) rows.emplace_back("#Companies in " + app.data_path, nullptr);
+        first = false;
+        const bool is_open = open && same_file(open_path, c.path);
+        std::string caption = c.name + "  (" + fs::path(c.path).parent_path().filename().string() + ")";
+        if (is_open) caption += "  - open now";
+        captions.emplace_back(rows.size(), caption);
+        const std::string path = c.path;
+        rows.emplace_back("x", closing(app, [a, path, is_open] {
+                              // A local company opens with no online link.
+                              if (!is_open) a->open_company(path);
+                          }));
+    }
+    if (open) {
+        rows.emplace_back("#Current company", nullptr);
+        rows.emplace_back("Exit " + app.books.info.name + " - go to Select Company",
+                          closing(app, [a] { a->shut_company(); }));
+    }
+    if (rows.empty()) {
+        app.message("No other company in " + app.data_path + " (Alt+P on Select Company to look in another folder)",
+                    true);
+        return;
+    }
+    auto menu = std::make_unique<MenuScreen>(app, "Switch Company", rows, 1);
+    for (const auto& [row, caption] : captions) menu->items[row].caption = caption;
+    menu->min_width = 520;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const MenuItem& row = menu->items[i];
+        if (!row.heading && row.caption.find("- open now") == std::string::npos) {
+            menu->selected = static_cast<int>(i);
+            break;
+        }
+    }
+    for (MenuItem& row : menu->items) row.hotkey = 0;
+    app.push(std::move(menu));
+}
+
+void exit_company_menu(App& app) {
+    App* a = &app;
+    MenuPairs rows = {{"Exit " + app.books.info.name + " - go to Select Company", closing(app, [a] { a->shut_company(); })}};
+    app.push(std::make_unique<MenuScreen>(app, "Company", rows));
+}

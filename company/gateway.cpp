@@ -1,0 +1,295 @@
+#include "company/gateway.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "company/company_menus.h"
+#include "company/company_panel.h"
+#include "company/period_form.h"
+#include "core/date_parse.h"
+#include "core/dates.h"
+
+namespace {
+
+char lower_char(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+int row_height(const MenuItem& row) {
+    if (!row.heading) return 26;
+    return row.caption.empty() ? 10 : 34;
+}
+
+MenuItem make_row(const char* caption, char hotkey, std::function<void()> action) {
+    MenuItem row;
+    row.caption = caption;
+    row.hotkey = hotkey;
+    row.action = std::move(action);
+    return row;
+}
+
+MenuItem make_heading(const char* caption) {
+    MenuItem row;
+    row.caption = caption;
+    row.heading = true;
+    return row;
+}
+
+void ask_quit(App& app) {
+    App* a = &app;
+    app.confirm("Quit Bexla ERP?", [a] { a->quit(); });
+}
+
+}  // namespace
+
+Gateway::Gateway(App& a) {
+    app = &a;
+    build();
+}
+
+void Gateway::build() {
+    App* a = app;
+    // Masters, vouchers, reports and tools are screens of later parts of the program.
+    auto later = [a] { not_available(*a); };
+    std::vector<MenuItem> made = {
+        make_heading("MASTERS"),
+        make_row("Create", 'C', later),
+        make_row("Alter", 'A', later),
+        make_row("Chart of Accounts", 'H', later),
+        make_heading("TRANSACTIONS"),
+        make_row("Accounting Vouchers", 'V', later),
+        make_row("Inventory Vouchers", 'T', later),
+        make_row("Day Book", 'K', later),
+        make_heading("REPORTS"),
+        make_row("Balance Sheet", 'B', later),
+        make_row("Profit & Loss A/c", 'P', later),
+        make_row("Stock Summary", 'S', later),
+        make_row("Ratio Analysis", 'R', later),
+        make_row("Display More Reports", 'D', later),
+        make_heading("TOOLS"),
+        make_row("Dashboard", 'O', later),
+        make_row("History", 'Y', later),
+        make_row("Auto Entry", 'U', later),
+        make_row("Import (Excel, Bank Statement)", 'I', later),
+        make_heading(""),
+        make_row("Quit", 'Q', [a] { ask_quit(*a); }),
+    };
+    if (!a->books.info.f_inventory) {
+        // Gaps in their place; T and S still open them from the keyboard.
+        for (MenuItem& row : made) {
+            if (row.caption == "Inventory Vouchers" || row.caption == "Stock Summary") {
+                row.caption.clear();
+                row.heading = true;
+            }
+        }
+    }
+    rows = std::move(made);
+    hidden_rows.clear();
+    if (!a->show_hidden) {
+        std::vector<MenuItem> kept;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].heading && rows[i].caption == "TOOLS") {
+                while (i + 1 < rows.size() && !rows[i + 1].heading) hidden_rows.push_back(rows[++i]);
+                continue;
+            }
+            kept.push_back(rows[i]);
+        }
+        rows = std::move(kept);
+        if (selected >= static_cast<int>(rows.size())) selected = 1;
+    }
+    if (selected == 0) selected = 1;
+}
+
+void Gateway::run(const MenuItem& row) {
+    // A copy: the action may rebuild the rows.
+    const auto action = row.action;
+    if (action) action();
+}
+
+void Gateway::move_selection(int step) {
+    const int n = static_cast<int>(rows.size());
+    if (n == 0) return;
+    int i = std::clamp(selected, 0, n - 1);
+    for (int tries = 0; tries < n; ++tries) {
+        i = ((i + step) % n + n) % n;
+        if (!rows[static_cast<size_t>(i)].heading) {
+            selected = i;
+            return;
+        }
+    }
+}
+
+void Gateway::set_current_date(const std::string& text) {
+    App& a = *app;
+    const int32_t d = parse_date_text(text.data(), text.size(), a.books.today);
+    if (d == 0) {
+        a.message("Invalid date", true);
+        return;
+    }
+    a.books.today = d;
+    a.books.set_meta("today", std::to_string(d));
+    if (d > a.period_to) a.period_to = d;
+}
+
+bool Gateway::key(const Key& k) {
+    if (rows.empty()) build();
+    App* a = app;
+    const bool plain = !k.ctrl && !k.alt;
+    if (k.ch != 0) {
+        const char c = lower_char(static_cast<char>(k.ch));
+        if (k.ch > 127) return true;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].hotkey != 0 && lower_char(rows[i].hotkey) == c && rows[i].action) {
+                selected = static_cast<int>(i);
+                run(rows[i]);
+                return true;
+            }
+        }
+        for (const MenuItem& row : hidden_rows) {
+            if (row.hotkey != 0 && lower_char(row.hotkey) == c && row.action) {
+                run(row);
+                return true;
+            }
+        }
+        return true;
+    }
+    if (plain && (k.vk == vk::Down || k.vk == vk::Up)) {
+        move_selection(k.vk == vk::Down ? 1 : -1);
+        return true;
+    }
+    if (plain && k.vk == vk::Enter) {
+        if (selected >= 0 && selected < static_cast<int>(rows.size())) run(rows[static_cast<size_t>(selected)]);
+        return true;
+    }
+    if (plain && k.vk == vk::Escape) {
+        ask_quit(*a);
+        return true;
+    }
+    if (k.is('C', false, true)) {
+        not_available(*a);
+        return true;
+    }
+    if (!k.ctrl && k.vk == vk::F1 + 1) {
+        if (k.alt) {
+            a->push(make_period(*a, &a->period_from, &a->period_to, {}));
+        } else {
+            Gateway* self = this;
+            a->push(make_input(*a, "Change Current Date", "Date", date_text(a->books.today),
+                               [self](const std::string& text) { self->set_current_date(text); }));
+        }
+        return true;
+    }
+    if (k.is(vk::F12)) {
+        a->push(make_home_config(*a, this));
+        return true;
+    }
+    return false;
+}
+
+std::vector<Button> Gateway::buttons() {
+    return {
+        Button{"F2", "Date", vk::F1 + 1, false, false, true},
+        Button{"Alt+F2", "Period", vk::F1 + 1, false, true, true},
+        Button{"Alt+F3", "Alter Company", vk::F1 + 2, false, true, true},
+        Button{"", "", 0, false, false, true},
+        Button{"F5", "Refresh", vk::F1 + 4, false, false, true},
+        Button{"F11", "Features", vk::F1 + 10, false, false, true},
+        Button{"F12", "Configure", vk::F12, false, false, true},
+    };
+}
+
+std::vector<Button> Gateway::hints() {
+    return {
+        Button{"Q", "Quit", vk::Escape, false, false, true},
+        Button{"Ctrl+F3", "Shut Company", vk::F1 + 2, true, false, true},
+    };
+}
+
+void Gateway::draw(Painter& p, Rect area) {
+    if (rows.empty()) build();
+    const int width = area.width();
+    p.fill(area.left, area.top, width, area.height(), Theme::band);
+    const int left = width * 65 / 100;
+    const int right = width - left;
+    int h = 50;
+    for (const MenuItem& row : rows) h += row_height(row);
+    const int w = std::min(right - 24, 340);
+    box_x = area.left + left + (right - w) / 2;
+    box_y = area.height() - h <= 21 ? area.top + 10 : area.top + (area.height() - h) / 2;
+    if (left - 36 > 239) draw_company_panel(p, *app, area.left + 20, left - 36, area.top + 16, area.bottom - 16);
+
+    p.fill(box_x + 3, box_y + 3, w, h, Theme::shadow);
+    p.fill(box_x, box_y, w, h, Theme::panel);
+    p.frame(box_x, box_y, w, h, Theme::accent);
+    p.fill(box_x, box_y, w, 30, Theme::accent);
+    p.text(box_x, box_y, w, 30, "Home", Theme::title_text, 1, 'c');
+
+    int y = box_y + 36;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MenuItem& row = rows[i];
+        if (row.heading) {
+            if (!row.caption.empty()) {
+                p.text(box_x + 18, y + 10, w - 36, 20, row.caption, Theme::heading, 3, 'l');
+                p.hline(box_x + p.text_width(row.caption, 3) + 28, box_x + w - 18, y + 20, Theme::rule);
+            }
+            y += row_height(row);
+            continue;
+        }
+        const bool is_selected = static_cast<int>(i) == selected;
+        if (is_selected) p.fill(box_x + 8, y + 1, w - 16, 24, Theme::selection);
+        p.text(box_x + 40, y, w - 60, 26, row.caption, is_selected ? Theme::selection_text : Theme::text, 0, 'l');
+        if (row.hotkey != 0) {
+            std::string lowered = row.caption;
+            for (char& c : lowered) c = lower_char(c);
+            const size_t at = lowered.find(lower_char(row.hotkey));
+            if (at != std::string::npos) {
+                const int hx = box_x + 40 + p.text_width(row.caption.substr(0, at), 0);
+                p.text(hx, y, 14, 26, row.caption.substr(at, 1), is_selected ? Theme::selection_key : Theme::emphasis,
+                       1, 'l');
+            }
+        }
+        y += 26;
+    }
+}
+
+bool Gateway::click(int x, int y) {
+    if (x < box_x) return false;
+    int top = box_y + 36;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const MenuItem& row = rows[i];
+        if (!row.heading && y >= top && y < top + 26) {
+            selected = static_cast<int>(i);
+            run(row);
+            return true;
+        }
+        top += row_height(row);
+    }
+    return false;
+}
+
+std::unique_ptr<Screen> make_home_config(App& app, Gateway* home) {
+    auto form = std::make_unique<FormEditor>();
+    form->title = "Home Configuration";
+    form->popup = true;
+    form->box_width = 460;
+    form->value_x = 250;
+    form->confirm = "";
+    form->values["hidden"] = app.show_hidden ? "Yes" : "No";
+    form->notes = {"Hidden again after the company is closed or changed."};
+    Field f;
+    f.key = "hidden";
+    f.label = "Show hidden options (Tools)";
+    f.kind = CellKind::yes_no;
+    f.width = 260;
+    form->fields.push_back(f);
+    App* a = &app;
+    form->on_accept = [a, home](FormEditor& form) {
+        a->show_hidden = form.values["hidden"] == "Yes";
+        a->pop();
+        home->build();
+    };
+    return form;
+}
