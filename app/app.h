@@ -80,6 +80,10 @@ struct AppHooks {
     std::function<void(Painter&, App&, int x, int width, int top, int bottom)> draw_company_panel;
     // The pick list of the masters of a kind (ledger, group, item ...), for the master pickers.
     std::function<std::vector<Opt>(Books&, const std::string& kind)> master_options;
+    // A restored company and the office: whether the office sign-in is usable now, and, on Yes
+    // to putting it online, opening the restored books.db and uploading it as a restored one.
+    std::function<bool(App&)> online_ready;
+    std::function<void(App&, const std::string& books_path)> upload_restored;
 };
 
 class App : public WindowHandler {
