@@ -1,0 +1,874 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "app/menu_screen.h"
+#include "app/popup_screens.h"
+#include "app/theme.h"
+#include "company/company_form.h"
+#include "company/company_panel.h"
+#include "company/company_screens.h"
+#include "company/company_select.h"
+#include "company/gateway.h"
+#include "company/gst_details.h"
+#include "company/period_form.h"
+#include "core/books.h"
+#include "core/gstin.h"
+#include "platform/crash_log.h"
+#include "platform/manual_window.h"
+#include "platform/recording_canvas.h"
+#include "platform/sound.h"
+#include "tests/support/error_of.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Key typed(char16_t c) { return Key{0, c, false, false, false}; }
+Key vkey(int code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
+
+constexpr int kF2 = vk::F1 + 1;
+constexpr int kF3 = vk::F1 + 2;
+constexpr int kF5 = vk::F1 + 4;
+
+// The program's App over a manual window, with the company screens installed and the company
+// list on the stack, on a data folder of its own.
+struct Session {
+    TempFolder dir;
+    ManualWindow window;
+    App app{window};
+
+    Session() {
+        set_sound_output([](int, const std::string&) {});  // tests make no sound
+        window.set_handler(&app);
+        app.set_folders(dir.path().string());
+        set_crash_log_path(dir.file("crash.log"));
+        set_theme("Bexla", false);
+        install_company_screens(app);
+        app.push(app.hooks.company_list(app));
+    }
+
+    // A company made as the program makes one; change may alter its books before they close.
+    std::string company(const std::string& name, const std::function<void(CompanyInfo&)>& details = {},
+                        const std::function<void(Books&)>& change = {}) {
+        CompanyInfo info;
+        info.name = name;
+        if (details) details(info);
+        const std::string path = Books::create_company(app.data_path, info, 0);
+        if (change) {
+            Books b;
+            b.open(path);
+            change(b);
+            b.close();
+        }
+        return path;
+    }
+
+    void key(const Key& k) { app.key(k); }
+    void type(const std::string& text) {
+        for (char c : text) app.key(typed(static_cast<unsigned char>(c)));
+    }
+    Screen* top() { return app.top(); }
+    std::string top_title() { return app.top() ? app.top()->title() : std::string(); }
+    template <class T>
+    T* top_as() {
+        return dynamic_cast<T*>(app.top());
+    }
+    FormEditor* form() { return top_as<FormEditor>(); }
+    ConfirmBox* question() { return top_as<ConfirmBox>(); }
+    MenuScreen* menu() { return top_as<MenuScreen>(); }
+    CompanySelect* list() { return top_as<CompanySelect>(); }
+    Gateway* home() { return top_as<Gateway>(); }
+
+    RecordingCanvas paint() {
+        RecordingCanvas c(1280, 800);
+        app.paint(c);
+        return c;
+    }
+    void open(const std::string& path) { app.open_company(path); }
+    std::string meta(const std::string& path, const std::string& key) {
+        Books b;
+        b.open(path);
+        const std::string v = b.meta(key, "(none)");
+        b.close();
+        return v;
+    }
+};
+
+Texts captions(const std::vector<MenuItem>& rows) {
+    Texts out;
+    for (const MenuItem& r : rows) out.push_back(r.heading ? "#" + r.caption : r.caption);
+    return out;
+}
+
+// The captions of the rows that can be chosen.
+Texts choices(const std::vector<MenuItem>& rows) {
+    Texts out;
+    for (const MenuItem& r : rows)
+        if (!r.heading) out.push_back(r.caption);
+    return out;
+}
+
+int32_t meta_int(Session& s, const std::string& path, const std::string& key) {
+    return static_cast<int32_t>(std::stoi(s.meta(path, key)));
+}
+
+// A payment from cash on the date, for books that must hold vouchers.
+void add_payment(Books& b, int32_t date) {
+    if (!b.ledger_by_name("Rent")) {
+        Ledger l;
+        l.name = "Rent";
+        l.grp = b.group_by_name("Indirect Expenses")->id;
+        b.save_ledger(l);
+    }
+    Voucher v;
+    v.vtype = b.vtype_by_name("Payment")->id;
+    v.date = date;
+    LedgerEntry rent, cash;
+    rent.ledger = b.ledger_by_name("Rent")->id;
+    rent.amount = 10000;
+    cash.ledger = b.ledger_by_name("Cash")->id;
+    cash.amount = -10000;
+    v.entries = {rent, cash};
+    b.save_voucher(v);
+}
+
+// ---------------------------------------------------------------------------------------
+// Company list
+
+TEST(CompanyList, EmptyFolderOffersCreationAndTheDataPath) {
+    Session s;
+    CompanySelect* list = s.list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(captions(list->items), (Texts{"Create Company   (Alt+C)", "Select from Specify Path   (Alt+P)", "#",
+                                            "#" + s.app.data_path, "#", "#NO COMPANY IN THIS FOLDER"}));
+    EXPECT_EQ(list->items[3].hotkey, MenuItem::kPathLine);
+    EXPECT_EQ(list->items[4].hotkey, MenuItem::kSearchLine);
+    EXPECT_EQ(list->pinned, 5);
+    EXPECT_EQ(list->selected, 0);
+    EXPECT_EQ(list->title(), "Select Company");
+    ASSERT_EQ(list->buttons().size(), 4u);
+    EXPECT_EQ(list->buttons()[0].label, "Create Company");
+    EXPECT_EQ(list->hints()[0].label, "Quit");
+    // Enter on the create row opens the creation form.
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.top_title(), "Company Creation");
+}
+
+TEST(CompanyList, CompaniesSortedByNameAndOpenedIntoHomeWithTheirYear) {
+    Session s;
+    s.company("zeta Mills");
+    const std::string alpha = s.company("Alpha & Sons", [](CompanyInfo& c) {
+        c.fy_from = 20250401;
+        c.books_from = 20250401;
+        c.city = "Pune";
+        c.proprietor = "R. Alpha";
+    }, [](Books& b) {
+        add_payment(b, 20260315);
+        b.set_meta("today", "20260320");
+    });
+    s.company("beta Traders", [](CompanyInfo& c) { c.gstin = "27AAPFU0939F1ZV"; });
+    s.key(vkey(kF5));  // the list was read before the companies were made
+
+    CompanySelect* list = s.list();
+    s.paint();  // drawing the table reads every row
+    EXPECT_EQ(choices(list->items), (Texts{"Create Company   (Alt+C)", "Select from Specify Path   (Alt+P)",
+                                           "Alpha & Sons", "beta Traders", "zeta Mills"}));
+    const auto heading = std::find_if(list->items.begin(), list->items.end(),
+                                      [](const MenuItem& r) { return r.caption == "LIST OF COMPANIES"; });
+    ASSERT_NE(heading, list->items.end());
+    EXPECT_EQ((heading + 1)->cells.size(), 8u);
+    const MenuItem& row = list->items[static_cast<size_t>(list->selected)];
+    EXPECT_EQ(row.caption, "Alpha & Sons");
+    EXPECT_EQ(row.cells, (Texts{"Alpha & Sons", "R. Alpha", "Pune", "", "", "", "1-Apr-25 - 15-Mar-26", "10001"}));
+
+    s.key(vkey(vk::Enter));
+    ASSERT_NE(s.home(), nullptr);
+    EXPECT_TRUE(s.app.company_open);
+    EXPECT_EQ(s.app.books.path, alpha);
+    EXPECT_EQ(s.app.period_from, 20250401);
+    EXPECT_EQ(s.app.period_to, 20260331);
+    EXPECT_TRUE(s.app.online_company_id.empty());
+    // The list was retired with the opening: Home is the only screen.
+    EXPECT_EQ(s.app.screens.size(), 1u);
+}
+
+TEST(CompanyList, DataRangeRunsToTheLastVoucherButNeverBeforeTheBooks) {
+    CompanyInfo c;
+    c.books_from = 20240401;
+    EXPECT_EQ(company_row_cells(c, "X", 10000)[6], "1-Apr-24 - 1-Apr-24");
+    c.last_date = 20260315;
+    EXPECT_EQ(company_row_cells(c, "X", 10000)[6], "1-Apr-24 - 15-Mar-26");
+    c.last_date = 20230101;
+    EXPECT_EQ(company_row_cells(c, "X", 10000)[6], "1-Apr-24 - 1-Apr-24");
+}
+
+TEST(CompanyList, TypedFilterNarrowsTheListAndEscClearsItThenAsksToQuit) {
+    Session s;
+    s.company("Delhi Cloth House");
+    s.company("Model Stores", [](CompanyInfo& c) { c.city = "New DELHI"; });
+    s.company("Ravi Agencies");
+    const struct {
+        std::string filter;
+        Texts shown;
+    } cases[] = {
+        {"del", {"Delhi Cloth House", "Model Stores"}},
+        {"  ", {"Delhi Cloth House", "Model Stores", "Ravi Agencies"}},
+        {"10002", {"Ravi Agencies"}},
+        {"1000", {"Delhi Cloth House", "Model Stores", "Ravi Agencies"}},
+        {"xyz ", {}},
+    };
+    for (const auto& c : cases) {
+        CompanySelect* list = s.list();
+        list->filter_text.clear();
+        s.type(c.filter);
+        list = s.list();
+        Texts shown;
+        for (const MenuItem& r : list->items)
+            if (!r.heading && !r.cells.empty()) shown.push_back(r.caption);
+        EXPECT_EQ(shown, c.shown) << c.filter;
+        EXPECT_EQ(list->items[4].caption, c.filter);
+        if (c.shown.empty()) {
+            // The empty section goes with its table head; the heading quotes the filter as typed.
+            EXPECT_EQ(captions(list->items).back(), "#NO COMPANY MATCHES \"xyz \"");
+            EXPECT_EQ(list->items.size(), 6u);
+            EXPECT_EQ(list->selected, 0);
+        } else {
+            EXPECT_EQ(list->items[static_cast<size_t>(list->selected)].caption, c.shown.front());
+        }
+    }
+    s.key(vkey(vk::Back));
+    EXPECT_EQ(s.list()->filter_text, "xyz");
+    s.key(vkey(vk::Escape));
+    EXPECT_EQ(s.list()->filter_text, "");
+    EXPECT_EQ(s.question(), nullptr);
+    s.key(vkey(vk::Escape));
+    ASSERT_NE(s.question(), nullptr);
+    EXPECT_EQ(s.question()->question, "Quit Bexla ERP?");
+    s.key(typed(u'n'));
+    EXPECT_FALSE(s.window.quit_called());
+    EXPECT_NE(s.list(), nullptr);
+    s.key(vkey(vk::Escape));
+    s.key(typed(u'y'));
+    EXPECT_TRUE(s.window.quit_called());
+}
+
+TEST(CompanyList, CopiesOfOnlineCompaniesAndOldDataAreMarked) {
+    Session s;
+    s.company("Shared Co", {}, [](Books& b) { b.set_meta("sync_company", "c-42"); });
+    s.company("Old One", {}, [](Books& b) { b.set_meta("cfg.data_ver", "3"); });
+    s.company("Older Two", {}, [](Books& b) { b.set_meta("cfg.data_ver", "2"); });
+    s.key(vkey(kF5));
+    CompanySelect* list = s.list();
+    Texts shown;
+    for (const MenuItem& r : list->items)
+        if (!r.cells.empty() && !r.heading) shown.push_back(r.cells[0]);
+    // Not signed in to the office: the copy of an online company is not listed.
+    EXPECT_EQ(shown, (Texts{"Old One  [upgrade]", "Older Two  [upgrade]"}));
+    ASSERT_EQ(list->notes.size(), 1u);
+    EXPECT_TRUE(list->notes[0].starts_with("[upgrade] 2 companies are in the older data structure")) << list->notes[0];
+    s.type("two");
+    ASSERT_EQ(s.list()->notes.size(), 1u);
+    EXPECT_TRUE(s.list()->notes[0].starts_with("[upgrade] 1 company is in the older data structure"));
+}
+
+TEST(CompanyList, AppearanceFormAppliesAndSavesTheTheme) {
+    Session s;
+    s.key(vkey(vk::F12));
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title, "Appearance");
+    EXPECT_EQ(f->values["theme"], "Bexla (default)");
+    f->values["theme"] = "Classic (blue and amber)";
+    f->values["mode"] = "Dark";
+    f->values["snd"] = "No";
+    s.key(vkey('A', true));
+    EXPECT_EQ(s.app.theme, "Classic");
+    EXPECT_TRUE(s.app.dark);
+    EXPECT_FALSE(s.app.sounds);
+    EXPECT_EQ(s.app.message_text, "Appearance saved");
+    EXPECT_NE(s.list(), nullptr);
+    std::ifstream in(s.app.settings_path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Theme=Classic"), std::string::npos);
+    set_theme("Bexla", false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Company creation and alteration
+
+TEST(CompanyForm, CreatedThroughTheFormWithKeysAndOpened) {
+    Session s;
+    s.key(vkey('C', false, true));
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title, "Company Creation");
+    EXPECT_EQ(f->values["dir"], s.app.data_path);
+    EXPECT_EQ(f->values["state"], "Rajasthan");
+    EXPECT_EQ(f->values["country"], "India");
+    EXPECT_EQ(f->values["maintain"], "Accounts with Inventory");
+    EXPECT_EQ(f->values["fy"], "1-Apr-26");
+    EXPECT_EQ(f->values["bb"], "1-Apr-26");
+    ASSERT_EQ(f->buttons().size(), 1u);
+    EXPECT_EQ(f->buttons()[0].label, "Fetch GSTIN Details");
+
+    s.type("Shah & Shah Traders");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(f->values["mailing"], "Shah & Shah Traders");  // an empty mailing name follows the name
+    EXPECT_EQ(f->focus_key, "mailing");
+    // Mailing, address, state, country, pincode, city, telephone, e-mail as they are.
+    for (int i = 0; i < 8; ++i) s.key(vkey(vk::Enter));
+    EXPECT_EQ(f->focus_key, "gstin");
+    s.type("27aapfu0939f1zv");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(f->values["gstin"], "27AAPFU0939F1ZV");
+    EXPECT_EQ(f->values["state"], "Maharashtra");  // the GSTIN names its state
+    s.key(vkey('A', true));
+    ASSERT_TRUE(s.app.company_open) << f->error;
+    EXPECT_EQ(s.app.message_text, "Company created: Shah & Shah Traders");
+    ASSERT_NE(s.question(), nullptr);
+    EXPECT_EQ(s.question()->question, "Set GST and other features now (F11)?");
+    s.key(typed(u'n'));
+    EXPECT_EQ(s.top_title(), "Home");
+
+    const std::string path = s.app.books.path;
+    EXPECT_EQ(std::filesystem::path(path).parent_path().filename().string(), "10000");
+    EXPECT_EQ(s.meta(path, "name"), "Shah & Shah Traders");
+    EXPECT_EQ(s.meta(path, "state"), "Maharashtra");
+    EXPECT_EQ(s.meta(path, "gstin"), "27AAPFU0939F1ZV");
+    EXPECT_EQ(s.meta(path, "pan"), "AAPFU0939F");
+    EXPECT_EQ(meta_int(s, path, "fy_from"), 20260401);
+    EXPECT_EQ(s.app.period_from, 20260401);
+    EXPECT_EQ(s.app.period_to, 20270331);
+}
+
+TEST(CompanyForm, ChecksInTheOrderTheAcceptMeetsThem) {
+    // A valid GSTIN of Rajasthan, to stand beside a state that is not its own.
+    std::string rajasthan = "08AAPFU0939F1Z";
+    rajasthan += gstin_check_char(rajasthan);
+    const struct {
+        std::map<std::string, std::string> values;
+        std::string error;
+    } cases[] = {
+        {{{"name", "Ok"}, {"gstin", "27AAPFU0939F1ZV"}, {"state", "Maharashtra"}}, ""},
+        {{{"name", "Ok"}, {"gstin", "27AAPFU0939F1ZW"}, {"state", "Maharashtra"}},
+         "GSTIN is invalid (check digit mismatch)"},
+        {{{"name", "Ok"}, {"gstin", "27AAPFU0939F2ZV"}, {"state", "Maharashtra"}},
+         "GSTIN is invalid (check digit mismatch)"},
+        {{{"name", "Ok"}, {"gstin", "27AAPFU0939F1Z"}}, "GSTIN/UIN has 15 characters"},
+        {{{"name", "Ok"}, {"gstin", "27AAPFU0939F1ZVV"}}, "GSTIN/UIN has 15 characters"},
+        {{{"name", "  "}, {"gstin", "27AAPFU0939F1Z"}}, "GSTIN/UIN has 15 characters"},
+        {{{"name", "Ok"}, {"gstin", rajasthan}, {"state", "Maharashtra"}},
+         "GSTIN 08... is of Rajasthan, but the state is Maharashtra - correct the GSTIN or the state"},
+        {{{"name", "   "}}, "Name cannot be blank"},
+        {{{"name", "Ok"}, {"phone", "98x"}}, "Phone / mobile can have only digits"},
+        {{{"name", "Ok"}, {"fy", "1-Apr-26"}, {"bb", "31-Mar-26"}}, "Books cannot begin before the financial year"},
+        {{{"name", "Ok"}, {"fy", "nonsense"}}, "Enter valid dates"},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        Session s;
+        auto form = make_company_form(s.app, false);
+        FormEditor* f = form.get();
+        s.app.push(std::move(form));
+        for (const auto& [k, v] : c.values) f->values[k] = v;
+        s.key(vkey('A', true));
+        if (c.error.empty()) {
+            EXPECT_TRUE(s.app.company_open) << f->error;
+            ++made;
+        } else {
+            EXPECT_EQ(s.form(), f);
+            EXPECT_EQ(f->error, c.error);
+            EXPECT_TRUE(list_companies(s.app.data_path).empty());
+        }
+    }
+    EXPECT_EQ(made, 1);
+}
+
+TEST(CompanyForm, ChangeHookFillsMailingStateAndBooksBeginning) {
+    Session s;
+    auto form = make_company_form(s.app, false);
+    FormEditor& f = *form;
+    f.values["name"] = "First";
+    company_form_changed(f, "name");
+    EXPECT_EQ(f.values["mailing"], "First");
+    f.values["name"] = "Second";
+    company_form_changed(f, "name");
+    EXPECT_EQ(f.values["mailing"], "First");
+    const struct {
+        std::string gstin, state_before, state_after;
+    } gst[] = {
+        {"27AAPFU0939F1ZV", "Rajasthan", "Maharashtra"},
+        {"26", "", "Dadra & Nagar Haveli and Daman & Diu"},
+        {"11", "Assam", "Sikkim"},
+        {"28AAPFU0939F1ZV", "Rajasthan", "Rajasthan"},  // no state has the code 28
+        {"2", "", ""},
+    };
+    for (const auto& g : gst) {
+        f.values["state"] = g.state_before;
+        f.values["gstin"] = g.gstin;
+        company_form_changed(f, "gstin");
+        EXPECT_EQ(f.values["state"], g.state_after) << g.gstin;
+    }
+    f.values["bb"] = "15-Jun-26";
+    f.values["fy"] = "1-Apr-25";
+    company_form_changed(f, "fy");
+    EXPECT_EQ(f.values["bb"], "1-Apr-25");
+}
+
+TEST(CompanyForm, AlteredFromHomeAndAskedAboutVouchersWhenTheDatesMove) {
+    Session s;
+    const std::string path = s.company("Kumar Stores", [](CompanyInfo& c) { c.address = "1 Old Road"; },
+                                       [](Books& b) {
+                                           add_payment(b, 20260410);
+                                           add_payment(b, 20260501);
+                                           add_payment(b, 20260601);
+                                       });
+    s.open(path);
+    s.key(vkey(kF3, false, true));
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title, "Company Alteration");
+    EXPECT_EQ(f->find_cell("dir"), -1);
+    EXPECT_EQ(f->values["address"], "1 Old Road");
+    ASSERT_EQ(f->buttons().size(), 2u);
+    EXPECT_EQ(f->buttons()[0].label, "Delete Company");
+
+    // Only the address: saved at once.
+    f->values["address"] = "2 New Road";
+    s.key(vkey('A', true));
+    EXPECT_EQ(s.app.message_text, "Company altered");
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(s.meta(path, "address"), "2 New Road");
+    EXPECT_EQ(s.app.books.info.address, "2 New Road");
+
+    // The books beginning moves past two of the three vouchers: asked first.
+    s.key(vkey(kF3, false, true));
+    f = s.form();
+    f->values["bb"] = "15-May-26";
+    s.key(vkey('A', true));
+    ASSERT_NE(s.question(), nullptr);
+    EXPECT_EQ(s.question()->question, "Dates change all data (3 vouchers) - 2 fall before books beginning. Continue?");
+    s.key(typed(u'n'));
+    EXPECT_EQ(s.form(), f);
+    EXPECT_EQ(meta_int(s, path, "books_from"), 20260401);
+    s.key(vkey('A', true));
+    s.key(typed(u'y'));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(meta_int(s, path, "books_from"), 20260515);
+
+    // Moving it back before every voucher: no count of vouchers before it.
+    s.key(vkey(kF3, false, true));
+    f = s.form();
+    f->values["bb"] = "1-Apr-26";
+    s.key(vkey('A', true));
+    ASSERT_NE(s.question(), nullptr);
+    EXPECT_EQ(s.question()->question, "Dates change all data (3 vouchers). Continue?");
+}
+
+TEST(CompanyForm, AlterationNeedsTheRightWhicheverWayItIsAsked) {
+    Session s;
+    s.open(s.company("Viewer Co"));
+    s.app.login_role = "viewer";
+    s.app.online_role = "viewer";
+    s.app.permissions = {"view_reports"};
+    EXPECT_EQ(error_of([&] { s.app.hooks.company_form(s.app, true); }),
+              "Your role (Viewer (reports only)) cannot alter company details in this company");
+    // Alt+F3 then opens the company menu, which has no alteration row.
+    s.key(vkey(kF3, false, true));
+    ASSERT_NE(s.menu(), nullptr);
+    EXPECT_EQ(s.menu()->own_title, "Company");
+    for (const std::string& c : choices(s.menu()->items)) EXPECT_FALSE(c.starts_with("Alter Company")) << c;
+}
+
+// ---------------------------------------------------------------------------------------
+// GST details
+
+TEST(GstDetails, GstinCheckStateAndWriteBack) {
+    Session s;
+    std::map<std::string, std::string> values = {
+        {"state", "Rajasthan"}, {"reg", "Regular"}, {"gstin", ""}, {"period", "Monthly"}, {"hist_text", ""}};
+    const struct {
+        std::string gstin;
+        bool good;
+    } checks[] = {
+        {"08ABCDE1234F1Z0", true}, {"08ABCDE1234F1Z5", false}, {"27AAPFU0939F1ZV", true}, {"27AAPFU0939F1ZW", false},
+        {"27AAPFU0939F1Z", false},  {"27AAPFU0939F1ZVA", false}, {"27AAPFU0939F1Z-", false},
+    };
+    for (const auto& c : checks) EXPECT_EQ(gstin_check(c.gstin), c.good) << c.gstin;
+
+    auto form = gst_details_form(s.app, &values);
+    FormEditor* f = form.get();
+    s.app.push(std::move(form));
+    EXPECT_EQ(f->title, "Company GST Details");
+    EXPECT_EQ(f->find_cell("regfrom"), -1);
+    EXPECT_EQ(f->find_cell("comp"), -1);
+    EXPECT_EQ(f->find_cell("hist"), -1);
+
+    f->relayout();
+    f->focus("gstin");
+    s.type("27aapfu0939f1zw");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(f->values["gstin"], "27AAPFU0939F1ZW");
+    EXPECT_EQ(f->values["state"], "Maharashtra");
+    s.key(vkey('A', true));
+    EXPECT_EQ(f->error, "GSTIN is invalid (check digit mismatch)");
+    EXPECT_EQ(values["gstin"], "");
+
+    f->values["gstin"] = "27aapfu0939f1zv";
+    f->values["reg"] = "Composition";
+    f->relayout();
+    EXPECT_GE(f->find_cell("regfrom"), 0);
+    EXPECT_GE(f->find_cell("comp"), 0);
+    f->values["comp"] = "1";
+    s.key(vkey('A', true));
+    EXPECT_EQ(s.form(), nullptr);
+    EXPECT_EQ(values["gstin"], "27AAPFU0939F1ZV");
+    EXPECT_EQ(values["state"], "Maharashtra");
+    EXPECT_EQ(values["reg"], "Composition");
+    EXPECT_EQ(values["comp"], "1");
+}
+
+// ---------------------------------------------------------------------------------------
+// Change Period and the current date
+
+TEST(ChangePeriod, TypedDatesAndTheYearThatFillsTheRest) {
+    const int32_t F = 20260401, B = 20260401;
+    const struct {
+        std::string from, to;
+        int32_t books_from, cur_from, cur_to, today;
+        int32_t want_from, want_to;
+    } cases[] = {
+        {"", "", B, 20260401, 20270331, B, 20260401, 20270331},
+        {"1-Jan-27", "", B, 20260401, 20270331, B, 20270101, 20270331},
+        {"", "31-Dec-26", B, 20260401, 20270331, B, 20260401, 20261231},
+        {"1-Jan-27", "31-Dec-26", B, 20260401, 20270331, B, 0, 0},
+        {"", "", 20260615, 20260615, 20270331, 20260615, 20260615, 20270331},
+        {"", "", B, 0, 0, 0, 0, 0},
+        {"1-Jan-27", "", B, 0, 0, 0, 20270101, 20270331},
+        {"7", "", B, 20260401, 20270331, B, 20260407, 20270331},
+    };
+    for (const auto& c : cases) {
+        const auto [u, v] = typed_period(c.from, c.to, c.cur_from, c.cur_to, F, c.books_from, c.today);
+        EXPECT_EQ(u, c.want_from) << c.from << " / " << c.to;
+        EXPECT_EQ(v, c.want_to) << c.from << " / " << c.to;
+    }
+    // A year that starts on 1 January ends on 31 December.
+    EXPECT_EQ(typed_period("", "", 20260101, 20261231, 20260101, 20260101, 20260101),
+              (std::pair<int32_t, int32_t>{20260101, 20261231}));
+}
+
+TEST(ChangePeriod, AltF2AtHomeWithTypedDates) {
+    Session s;
+    s.open(s.company("Period Co"));
+    s.key(vkey(kF2, false, true));
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title, "Change Period");
+    ASSERT_EQ(f->notes.size(), 1u);
+    EXPECT_EQ(f->notes[0], "Now: 1-Apr-26 to 31-Mar-27");
+    s.type("1-1-27");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(f->values["from"], "1-Jan-27");
+    s.type("31-12-26");
+    s.key(vkey(vk::Enter));  // past the last field: accepted without a question
+    EXPECT_EQ(f->error, "Enter a valid period");
+    EXPECT_EQ(s.app.period_from, 20260401);
+    f->values["to"] = "";
+    f->focus("from");
+    s.key(vkey('A', true));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(s.app.period_from, 20270101);
+    EXPECT_EQ(s.app.period_to, 20270331);
+}
+
+TEST(ChangePeriod, CurrentDateAfterThePeriodMovesItsEnd) {
+    Session s;
+    const std::string path = s.company("Dated Co");
+    s.open(path);
+    s.key(vkey(kF2));
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title, "Change Current Date");
+    EXPECT_EQ(f->values["x"], "1-Apr-26");
+    s.type("15-4-27");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(s.app.books.today, 20270415);
+    EXPECT_EQ(s.app.period_to, 20270415);
+    EXPECT_EQ(s.meta(path, "today"), "20270415");
+    // One before the period leaves it alone; an empty date is refused.
+    s.key(vkey(kF2));
+    s.type("1-1-26");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.app.books.today, 20260101);
+    EXPECT_EQ(s.app.period_from, 20260401);
+    s.key(vkey(kF2));
+    s.form()->values["x"] = "";
+    s.key(vkey('A', true));
+    EXPECT_EQ(s.app.message_text, "Invalid date");
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_EQ(s.app.books.today, 20260101);
+}
+
+// ---------------------------------------------------------------------------------------
+// Home
+
+TEST(Home, RowsToolsAndInventoryGaps) {
+    Session s;
+    s.open(s.company("Home Co", [](CompanyInfo& c) { c.f_inventory = false; }));
+    Gateway* home = s.home();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(captions(home->rows),
+              (Texts{"#MASTERS", "Create", "Alter", "Chart of Accounts", "#TRANSACTIONS", "Accounting Vouchers", "#",
+                     "Day Book", "#REPORTS", "Balance Sheet", "Profit & Loss A/c", "#", "Ratio Analysis",
+                     "Display More Reports", "#", "Quit"}));
+    EXPECT_EQ(home->hidden_rows.size(), 4u);
+    EXPECT_EQ(home->selected, 1);
+    s.key(vkey(vk::Up));
+    EXPECT_EQ(home->rows[static_cast<size_t>(home->selected)].caption, "Quit");
+    s.key(vkey(vk::Down));
+    EXPECT_EQ(home->selected, 1);
+    // Arrows skip the gaps; T still runs its hidden row.
+    home->selected = 5;
+    s.key(vkey(vk::Down));
+    EXPECT_EQ(home->rows[static_cast<size_t>(home->selected)].caption, "Day Book");
+    s.key(typed(u'o'));  // Dashboard, among the hidden tools
+    EXPECT_EQ(s.app.message_text, "Not available yet");
+    s.app.message_text.clear();
+    s.key(typed(u'z'));
+    EXPECT_EQ(s.app.message_text, "");
+    EXPECT_EQ(s.top_title(), "Home");
+
+    // Home Configuration shows the tools until the company is shut.
+    s.key(vkey(vk::F12));
+    ASSERT_NE(s.form(), nullptr);
+    EXPECT_EQ(s.form()->title, "Home Configuration");
+    s.key(typed(u'y'));
+    home = s.home();
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(s.app.show_hidden);
+    EXPECT_EQ(home->rows.size(), 21u);
+    EXPECT_TRUE(home->hidden_rows.empty());
+    s.key(vkey(kF3, true));
+    s.key(typed(u'y'));
+    EXPECT_NE(s.list(), nullptr);
+    EXPECT_FALSE(s.app.show_hidden);
+    EXPECT_FALSE(s.app.company_open);
+}
+
+TEST(Home, DrawsThePanelAndTheMenu) {
+    Session s;
+    s.open(s.company("Panel & Co", [](CompanyInfo& c) {
+        c.address = " 4 Mall Road ";
+        c.city = "Jaipur";
+        c.pin = "302001";
+        c.gst_from = 20250401;
+    }));
+    RecordingCanvas c = s.paint();
+    for (const char* t : {"CURRENT PERIOD", "1-Apr-26 to 31-Mar-27", "Wednesday, 1-Apr-26", "No Vouchers Entered",
+                          "BUSINESS DETAILS", "Panel & Co", "Regular  (from 1-Apr-25)", "Home", "Balance Sheet"})
+        EXPECT_NE(c.find_text(t), nullptr) << t;
+    EXPECT_NE(c.find_text_containing("4 Mall Road, Jaipur, Rajasthan, 302001"), nullptr);
+    // Empty details show a dash: GSTIN, phone, e-mail and PAN.
+    int dashes = 0;
+    for (const auto& t : c.texts()) dashes += t.text == "-";
+    EXPECT_EQ(dashes, 4);
+    EXPECT_EQ(weekday_name(19700101), "Thursday");
+    EXPECT_EQ(weekday_name(20240229), "Thursday");
+    EXPECT_EQ(weekday_name(19691231), "Wednesday");
+}
+
+// ---------------------------------------------------------------------------------------
+// The App's menus by permission
+
+TEST(AppMenus, CompanyAndDataMenuRowsByRole) {
+    const struct {
+        std::string name;
+        bool open;
+        std::string role;  // "": no login
+        std::set<std::string> rights;
+        Texts company, data;
+    } cases[] = {
+        {"no company",
+         false,
+         "",
+         {},
+         {"Create Company", "Select Company", "Quit"},
+         {"Backup", "Restore (as a new company)", "Data Path / Specify Path (DATA)",
+          "Import from Tally - new company (running Tally, live)", "Import from Tally - new company (XML files)"}},
+        {"open, no login",
+         true,
+         "",
+         {},
+         {"Create Company", "Switch Company  (Alt+F1 on Home)", "Alter Company  (Alt+F3)",
+          "Print Settings (what to print, page, copies)", "Users and Passwords (company login)",
+          "Shut Company  (Ctrl+F3)", "Quit"},
+         {"Backup", "Restore (as a new company)", "Data Path / Specify Path (DATA)", "Import into this company",
+          "Export to Tally (XML for Tally's Import Data)", "Import from Tally - new company (running Tally, live)",
+          "Import from Tally - new company (XML files)"}},
+        {"viewer",
+         true,
+         "viewer",
+         {"view_reports"},
+         {"Switch Company  (Alt+F1 on Home)", "Shut Company  (Ctrl+F3)", "Quit"},
+         {"Data Path / Specify Path (DATA)", "Export to Tally (XML for Tally's Import Data)"}},
+        {"administrator",
+         true,
+         "admin",
+         {"alter_company", "manage_users", "backup_data", "import_data"},
+         {"Create Company", "Switch Company  (Alt+F1 on Home)", "Alter Company  (Alt+F3)",
+          "Print Settings (what to print, page, copies)", "Users and Passwords (company login)",
+          "Shut Company  (Ctrl+F3)", "Quit"},
+         {"Backup", "Data Path / Specify Path (DATA)", "Import into this company",
+          "Import from Tally - new company (running Tally, live)", "Import from Tally - new company (XML files)"}},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        if (c.open) s.open(s.company("Menu Co"));
+        s.app.login_role = c.role;
+        s.app.online_role = c.role;
+        s.app.permissions = c.rights;
+        s.key(vkey('K', false, true));
+        ASSERT_NE(s.menu(), nullptr) << c.name;
+        EXPECT_EQ(choices(s.menu()->items), c.company) << c.name;
+        s.key(vkey(vk::Escape));
+        s.key(vkey('Y', false, true));
+        ASSERT_NE(s.menu(), nullptr) << c.name;
+        Texts want = c.data;
+        for (std::string& w : want)
+            if (w == "Data Path / Specify Path (DATA)") w = "Data Path / Specify Path (" + s.app.data_path + ")";
+        EXPECT_EQ(choices(s.menu()->items), want) << c.name;
+        // A heading stays only above rows of its own.
+        const auto& items = s.menu()->items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].heading) {
+                EXPECT_TRUE(i + 1 < items.size() && !items[i + 1].heading) << c.name;
+            }
+        }
+        s.key(vkey(vk::Escape));
+    }
+}
+
+TEST(AppMenus, HotkeysOfTheCompanyMenuAndItsRows) {
+    Session s;
+    s.open(s.company("Keys Co"));
+    s.key(vkey('K', false, true));
+    std::string keys;
+    for (const MenuItem& r : s.menu()->items)
+        if (!r.heading) keys += r.hotkey;
+    EXPECT_EQ(keys, "CSAPUhQ");
+    s.key(typed(u'a'));
+    ASSERT_NE(s.form(), nullptr);
+    EXPECT_EQ(s.form()->title, "Company Alteration");
+    s.key(vkey(vk::Escape));
+    EXPECT_EQ(s.top_title(), "Home");
+    // Export to Tally waits for its writer; Quit asks first.
+    s.key(vkey('Y', false, true));
+    s.key(typed(u'e'));
+    EXPECT_EQ(s.app.message_text, "Not available yet");
+    EXPECT_EQ(s.top_title(), "Home");
+    s.key(vkey('K', false, true));
+    s.key(typed(u'q'));
+    ASSERT_NE(s.question(), nullptr);
+    EXPECT_EQ(s.question()->question, "Quit Bexla ERP?");
+    s.key(vkey(vk::Escape));
+    EXPECT_FALSE(s.window.quit_called());
+    s.key(vkey(vk::Escape));
+    ASSERT_NE(s.question(), nullptr);
+    s.key(vkey(vk::Enter));
+    EXPECT_TRUE(s.window.quit_called());
+}
+
+TEST(AppMenus, ImportMenuRefusesARoleWithoutTheRight) {
+    Session s;
+    s.open(s.company("Import Co"));
+    s.key(vkey('O', false, true));
+    ASSERT_NE(s.menu(), nullptr);
+    EXPECT_EQ(s.menu()->own_title, "Import into Import Co");
+    EXPECT_EQ(choices(s.menu()->items), (Texts{"From running Tally (live)", "From Tally XML export files"}));
+    s.key(vkey(vk::Escape));
+    s.app.login_role = s.app.online_role = "data_entry";
+    s.app.permissions = {"enter_vouchers"};
+    s.key(vkey('O', false, true));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(s.app.message_text, "Your role (Data Entry) cannot import data into this company");
+    EXPECT_TRUE(s.app.message_error);
+}
+
+TEST(AppMenus, SwitchCompanyAndTheWayOut) {
+    Session s;
+    s.key(vkey(vk::F1, false, true));  // no company anywhere
+    EXPECT_EQ(s.app.message_text,
+              "No other company in " + s.app.data_path + " (Alt+P on Select Company to look in another folder)");
+    EXPECT_NE(s.list(), nullptr);
+
+    const std::string first = s.company("#1 Traders");
+    const std::string second = s.company("Second Co");
+    s.open(first);
+    s.key(vkey(kF3));
+    MenuScreen* m = s.menu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->standalone);
+    EXPECT_EQ(captions(m->items), (Texts{"#Companies in " + s.app.data_path, "#1 Traders  (10000)  - open now",
+                                         "Second Co  (10001)", "#Current company",
+                                         "Exit #1 Traders - go to Select Company"}));
+    EXPECT_EQ(m->selected, 2);
+    for (const MenuItem& r : m->items) EXPECT_EQ(r.hotkey, 0);
+    // The open company's row only closes the popup.
+    m->selected = 1;
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(s.app.books.path, first);
+    s.key(vkey(kF3));
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_EQ(s.app.books.info.name, "Second Co");
+    EXPECT_TRUE(s.app.online_company_id.empty());
+
+    // Alt+F1 at Home: the one way out to the company list.
+    s.key(vkey(vk::F1, false, true));
+    ASSERT_NE(s.menu(), nullptr);
+    EXPECT_EQ(choices(s.menu()->items), (Texts{"Exit Second Co - go to Select Company"}));
+    s.key(vkey(vk::Enter));
+    EXPECT_NE(s.list(), nullptr);
+    EXPECT_FALSE(s.app.company_open);
+    EXPECT_EQ(s.app.screens.size(), 1u);
+}
+
+TEST(AppMenus, OpeningALocalCompanyKeepsNoOnlineLinkAndAnOnlineCopyKeepsItsOwn) {
+    Session s;
+    const std::string path = s.company("Linked Co", {}, [](Books& b) { b.set_meta("sync_company", "c-7"); });
+    OnlineLink link;
+    link.id = "c-7";
+    link.role = "accountant";
+    link.permissions = {"view_reports", "enter_vouchers"};
+    s.app.open_company(path, link);
+    EXPECT_EQ(s.app.online_company_id, "c-7");
+    EXPECT_EQ(s.meta(path, "sync_company"), "c-7");
+    // Through the switch menu it is not listed (it is an online copy); a local one opens bare.
+    const std::string local = s.company("Local Co");
+    s.key(vkey(kF3));
+    ASSERT_NE(s.menu(), nullptr);
+    EXPECT_EQ(choices(s.menu()->items),
+              (Texts{"Local Co  (10001)", "Exit Linked Co - go to Select Company"}));
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.app.books.path, local);
+    EXPECT_TRUE(s.app.online_company_id.empty());
+    EXPECT_TRUE(s.app.permissions.empty());
+    EXPECT_EQ(s.meta(path, "sync_company"), "c-7");
+}
+
+}  // namespace
