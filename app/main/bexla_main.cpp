@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/app_screens.h"
 #include "app/theme.h"
+#include "company/company_screens.h"
 #include "core/hsn_list.h"
 #include "platform/crash_log.h"
 #include "platform/program_folders.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     set_theme(app.theme, app.dark);
     app.session_path = (fs::path(appdata_folder()) / "BexlaERP" / "session.dat").string();
     install_app_screens(app);
+    install_company_screens(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)
