@@ -1,0 +1,378 @@
+#include "company/backup_restore.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "app/cell.h"
+#include "app/form_editor.h"
+#include "app/menu_screen.h"
+#include "company/users.h"
+#include "core/books.h"
+#include "core/db.h"
+#include "core/number_text.h"
+#include "core/sync_outbox.h"
+#include "core/text_fold.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const bool same = fs::equivalent(fs::path(a), fs::path(b), ec);
+    return !ec && same;
+}
+
+std::string folder_of(const std::string& books_path) { return fs::path(books_path).parent_path().filename().string(); }
+
+// The target goes to SQLite as a bound value, never as SQL text: any folder name works,
+// quotes included. Raises SQLite's own message.
+void vacuum_into(sqlite3* handle, const std::string& target) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string error;
+    if (sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(handle);
+    } else {
+        sqlite3_bind_text(stmt, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE) error = sqlite3_errmsg(handle);
+    }
+    sqlite3_finalize(stmt);
+    if (!error.empty()) throw std::runtime_error(error);
+}
+
+bool has_users_table(Db& db) {
+    return db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='app_users'") > 0;
+}
+
+// A company that is not the open one, but asks for a login, is copied only for one of its
+// own users whose role may take backups: the copy holds all its books.
+void require_own_login(Db& db, const std::string& user, const std::string& password) {
+    if (!has_users_table(db) || !users::login_required(db)) return;
+    if (trim(user).empty()) throw std::runtime_error("This company asks for a login: give its user name and password");
+    const std::string role = users::check_login(db, user, password);
+    if (role.empty()) throw std::runtime_error("Wrong user name or password");
+    if (!users::permissions(role).count("backup_data"))
+        throw std::runtime_error("Your role (" + users::role_label(role) + ") cannot take backups in this company");
+}
+
+bool online(const App& app) { return !app.online_company_id.empty(); }
+
+void sync_if_online(App& app) {
+    if (online(app) && app.hooks.sync_now) app.hooks.sync_now(app);
+}
+
+void show_company_list(App& app) {
+    app.retire_all();
+    if (app.hooks.company_list) app.push(app.hooks.company_list(app));
+}
+
+Field field(const std::string& key, const std::string& label, int kind, int width) {
+    Field f;
+    f.key = key;
+    f.label = label;
+    f.kind = kind;
+    f.width = width;
+    return f;
+}
+
+}  // namespace
+
+std::string company_label(const CompanyInfo& company) {
+    return company.name + " (" + folder_of(company.path) + ")";
+}
+
+std::string backup_file_name(const std::string& company_name, const std::string& folder, const std::tm& local) {
+    std::string safe = company_name;
+    for (char& c : safe) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) c = '_';
+    }
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return safe + "-" + folder + "-" + stamp + ".db";
+}
+
+bool company_asks_login(const std::string& books_path) {
+    std::error_code ec;
+    if (!fs::exists(books_path, ec)) return false;
+    Db db;
+    db.open(books_path);
+    return has_users_table(db) && users::login_required(db);
+}
+
+// --- backup ---
+
+std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, const std::string& label,
+                       const std::string& destination, const std::string& user, const std::string& password) {
+    const CompanyInfo* chosen = nullptr;
+    for (const CompanyInfo& c : companies)
+        if (company_label(c) == label) chosen = &c;
+    if (!chosen) throw std::runtime_error("Select a company");
+
+    const std::string folder = trim(destination);
+    std::error_code ec;
+    fs::create_directories(fs::path(folder), ec);  // a failure shows as the copy's own error
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string target =
+        (fs::path(folder) / backup_file_name(chosen->name, folder_of(chosen->path), local)).string();
+
+    if (app.company_open && same_file(app.books.path, chosen->path)) {
+        app.require("backup_data");
+        vacuum_into(app.books.db.handle, target);
+    } else {
+        Db db;
+        db.open(chosen->path);
+        require_own_login(db, user, password);
+        vacuum_into(db.handle, target);
+        db.close();
+    }
+    app.backups_path = folder;
+    return target;
+}
+
+void backup_company(App& app) {
+    const std::vector<CompanyInfo> companies = list_companies(app.data_path);
+    if (companies.empty()) {
+        app.message("No company in " + app.data_path, true);
+        return;
+    }
+    auto rows = std::make_shared<std::vector<Opt>>();
+    for (const CompanyInfo& c : companies) {
+        Opt o;
+        o.text = company_label(c);
+        rows->push_back(o);
+    }
+    std::string initial = company_label(companies.front());
+    if (app.company_open) {
+        initial = app.books.info.name + " (" + folder_of(app.books.path) + ")";
+        for (const CompanyInfo& c : companies)
+            if (same_file(c.path, app.books.path)) initial = company_label(c);
+    }
+
+    auto form = std::make_unique<FormEditor>();
+    FormEditor* f = form.get();
+    form->title = "Backup";
+    form->popup = true;
+    form->box_width = 760;
+    form->fields.push_back(field("src", "Source (data path)", CellKind::read_only, 260));
+    form->fields.push_back(field("dst", "Destination folder", CellKind::text, 440));
+    Field co = field("co", "Company", CellKind::list, 440);
+    co.options = [rows] { return *rows; };
+    co.list_title = "List of Companies";
+    form->fields.push_back(co);
+    // The login of a chosen company that asks for one and is not the open one; each company
+    // is asked about once, when it is first chosen.
+    auto asks = std::make_shared<std::map<std::string, bool>>();
+    auto needs_login = [&app, f, companies, asks] {
+        const std::string label = f->values["co"];
+        auto known = asks->find(label);
+        if (known != asks->end()) return known->second;
+        bool ask = false;
+        for (const CompanyInfo& c : companies) {
+            if (company_label(c) != label) continue;
+            const bool is_open = app.company_open && same_file(app.books.path, c.path);
+            try {
+                ask = !is_open && company_asks_login(c.path);
+            } catch (const std::exception&) {
+                ask = false;  // the backup itself reports a file it cannot open
+            }
+        }
+        (*asks)[label] = ask;
+        return ask;
+    };
+    Field user = field("user", "User name", CellKind::text, 260);
+    user.visible = needs_login;
+    Field pw = field("pw", "Password", CellKind::text, 260);
+    pw.visible = needs_login;
+    pw.masked = true;
+    form->fields.push_back(user);
+    form->fields.push_back(pw);
+    form->values = {{"src", app.data_path}, {"dst", app.backups_path}, {"co", initial}, {"user", ""}, {"pw", ""}};
+    form->on_accept = [&app, companies](FormEditor& fe) {
+        const std::string target =
+            run_backup(app, companies, fe.values["co"], fe.values["dst"], fe.values["user"], fe.values["pw"]);
+        app.pop();
+        app.message("Backup saved: " + target);
+    };
+    app.push(std::move(form));
+}
+
+// --- restore ---
+
+std::vector<std::string> backup_files(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension().string() == ".db") out.push_back(it->path().filename().string());
+    return out;
+}
+
+void restore_company(App& app) {
+    auto form = std::make_unique<FormEditor>();
+    form->title = "Restore";
+    form->popup = true;
+    form->box_width = 760;
+    form->confirm = "";
+    form->fields.push_back(field("dst", "Destination (data path)", CellKind::read_only, 260));
+    form->fields.push_back(field("src", "Source (backup folder)", CellKind::text, 440));
+    form->values = {{"dst", app.data_path}, {"src", app.backups_path}};
+    form->notes = {"The backup is restored as a NEW company with its own number; nothing existing is overwritten."};
+    form->show_notes = true;
+    form->on_accept = [&app](FormEditor& f) {
+        const std::string source = trim(f.values["src"]);
+        MenuPairs rows;
+        for (const std::string& name : backup_files(source)) {
+            const std::string full = (fs::path(source) / name).string();
+            rows.emplace_back(name, [&app, full] {
+                app.pop();
+                app.confirm("Restore this backup as a new company?", [&app, full] { restore_file(app, full); });
+            });
+        }
+        if (rows.empty()) throw std::runtime_error("No backups (.db) found in " + source);
+        app.backups_path = source;
+        app.pop();
+        app.push(std::make_unique<MenuScreen>(app, "Select backup to restore", rows));
+    };
+    app.push(std::move(form));
+}
+
+void restore_file(App& app, const std::string& backup) {
+    try {
+        // The copy brings back whole books: the same right as the menu row that offers it.
+        app.require("restore_data");
+        const fs::path data(app.data_path);
+        int n = 500000;
+        while (fs::exists(fs::symlink_status(data / std::to_string(n)))) ++n;
+        const fs::path folder = data / std::to_string(n);
+        fs::create_directories(folder);
+        const fs::path file = folder / "books.db";
+        fs::copy_file(fs::path(backup), file, fs::copy_options::none);
+        {
+            // The restored company is local: linked to no online company, nothing to upload.
+            Books restored;
+            restored.open(file.string());
+            sql_check(restored.db.handle, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
+            docsync::clear_outbox(restored.db);
+            restored.close();
+        }
+        app.message("Restored as a new company (" + std::to_string(n) + "). Nothing existing was overwritten.");
+        const bool offer = app.hooks.online_ready && app.hooks.online_ready(app);
+        if (app.company_open) {
+            app.shut_company();
+        } else {
+            show_company_list(app);
+        }
+        if (offer) {
+            const std::string path = file.string();
+            app.confirm("Put the restored company online?", [&app, path] {
+                if (app.hooks.upload_restored) app.hooks.upload_restored(app, path);
+            });
+        }
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+    }
+}
+
+// --- data upgrade ---
+
+bool upgrade_step(App& app, UpgradeRun& run, App::StepState& state) {
+    const int n = static_cast<int>(run.steps.size());
+    state.total = n + 1;
+    if (run.index < 0) {
+        sql_check(app.books.db.handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+        const fs::path copy = fs::path(app.books.path).parent_path() / "books-before-upgrade.db";
+        std::error_code ec;
+        fs::remove(copy, ec);
+        fs::copy_file(fs::path(app.books.path), copy);
+        state.note = "Old file copied (books-before-upgrade.db)";
+    } else {
+        const std::string& sql = run.steps[static_cast<size_t>(run.index)];
+        sql_check(app.books.db.handle, sql.c_str());
+        state.note = sql == "ANALYZE" ? "Refreshing statistics"
+                                      : "Index " + std::to_string(run.index + 1) + " of " + std::to_string(n - 1);
+    }
+    ++run.index;
+    state.done = run.index + 1;
+    return run.index < n;
+}
+
+void offer_upgrade(App& app) {
+    int64_t vouchers = 0;
+    {
+        Stmt s(app.books.db, "SELECT COUNT(*) FROM vouchers");
+        if (s.step()) vouchers = sqlite3_column_int64(s.stmt, 0);
+    }
+    app.confirm(
+        "This company is in the older data structure (" + int_text(vouchers) +
+            " vouchers): big books open slowly. Upgrade now? A copy of the old file is kept",
+        [&app] {
+            auto run = std::make_shared<UpgradeRun>();
+            run->steps = Books::upgrade_steps();
+            app.progress(
+                "Upgrading the company data",
+                [&app, run](App::StepState& state) { return upgrade_step(app, *run, state); },
+                [&app] {
+                    app.books.set_data_version();
+                    app.message("Company data upgraded");
+                    sync_if_online(app);
+                },
+                [&app] {
+                    app.message("Not upgraded - it will be asked again next time", true);
+                    sync_if_online(app);
+                },
+                "Stop the upgrade? It will be asked again next time");
+        },
+        [&app] {
+            app.message("Not upgraded - the company works as before (slower with many vouchers)");
+            sync_if_online(app);
+        });
+}
+
+// --- data path ---
+
+void use_data_path(App& app, const std::string& text, bool save) {
+    const std::string folder = trim(text);
+    if (folder.empty()) throw std::runtime_error("Enter a folder");
+    std::error_code ec;
+    fs::create_directories(fs::path(folder), ec);
+    if (!fs::is_directory(fs::path(folder), ec)) throw std::runtime_error("Cannot use this folder: " + folder);
+    if (app.company_open || app.books.db.is_open()) {
+        app.books.close();
+        app.books.permission_hook = nullptr;
+        app.company_open = false;
+        app.online_company_id.clear();
+        app.online_role.clear();
+        app.permissions.clear();
+        // Without its company the login has nothing to hold: kept, it would refuse everything.
+        app.login_user.clear();
+        app.login_role.clear();
+        if (app.hooks.documents_cleared) app.hooks.documents_cleared(app);
+    }
+    app.set_data_path(folder, save);
+    show_company_list(app);
+    app.message(save ? "Default data path set: " + folder : "Showing companies in: " + folder);
+}
+
+void change_data_path(App& app) {
+    auto form = std::make_unique<FormEditor>();
+    form->title = "Select from Specify Path";
+    form->popup = true;
+    form->box_width = 900;
+    form->fields.push_back(field("path", "Company data folder", CellKind::text, 440));
+    form->fields.push_back(field("save", "Make this the default data path", CellKind::yes_no, 260));
+    form->values = {{"path", app.data_path}, {"save", "Yes"}};
+    form->notes = {"Every company is a numbered folder (10000, 10001 ...) inside this folder.",
+                   "Yes = saved in BexlaERP.ini (next to the program) and used at every start.",
+                   "No = only for now; the next start uses the default path again."};
+    form->show_notes = true;
+    form->on_accept = [&app](FormEditor& f) { use_data_path(app, f.values["path"], f.is_yes("save")); };
+    app.push(std::move(form));
+}
+
+void install_backup_restore(App& app) {
+    app.hooks.offer_upgrade = [](App& a) { offer_upgrade(a); };
+}

@@ -1,0 +1,494 @@
+#include "company/backup_restore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "app/menu_screen.h"
+#include "app/popup_screens.h"
+#include "company/users.h"
+#include "company/users_hooks.h"
+#include "core/sync_outbox.h"
+#include "platform/crash_log.h"
+#include "platform/manual_window.h"
+#include "platform/sound.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands for the company list the App shows after closing a company.
+struct CompanyListProbe : Screen {
+    std::string title() override { return "Select Company"; }
+    void draw(Painter&, Rect) override {}
+    bool key(const Key&) override { return false; }
+};
+
+// Every row of every table but the upload queue, as text, in a fixed order; meta without the
+// keys that link a company to the office.
+std::string dump(const std::string& file) {
+    Db db;
+    db.open(file);
+    std::vector<std::string> tables;
+    {
+        Stmt s(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        while (s.step()) tables.push_back(column_text(s.stmt, 0));
+    }
+    std::ostringstream out;
+    for (const std::string& t : tables) {
+        if (t == "sync_outbox") continue;
+        out << "[" << t << "]\n";
+        const std::string sql = t == "meta" ? "SELECT * FROM meta WHERE substr(k,1,5)<>'sync_' ORDER BY k"
+                                            : "SELECT * FROM \"" + t + "\" ORDER BY 1";
+        Stmt s(db, sql.c_str());
+        while (s.step()) {
+            for (int c = 0; c < sqlite3_column_count(s.stmt); ++c) out << column_text(s.stmt, c) << "|";
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+int64_t count_in(const std::string& file, const char* sql) {
+    Db db;
+    db.open(file);
+    return db.scalar(sql);
+}
+
+struct BackupFixture {
+    CompanyFixture company;  // "Sharma Traders" in Data/10000
+    ManualWindow window;
+    App app{window};
+
+    BackupFixture() {
+        set_sound_output([](int, const std::string&) {});
+        set_crash_log_path(company.dir.file("crash.log"));
+        window.set_handler(&app);
+        app.sounds = false;
+        app.set_folders(company.dir.path().string());
+        install_user_hooks(app);
+        install_backup_restore(app);
+        app.hooks.company_list = [](App&) { return std::make_unique<CompanyListProbe>(); };
+        add_books();
+        company.books.close();
+    }
+
+    // Masters and vouchers of several kinds, so a copy that loses anything shows.
+    void add_books() {
+        const int64_t party = company.ledger("Mehta & Sons", "Sundry Debtors", true, 30);
+        const int64_t sales = company.ledger("Sales A/c", "Sales Accounts");
+        const int64_t cash = company.books.ledger_by_name("Cash")->id;
+        const int64_t rice = company.item("Rice 'Basmati'");
+        LedgerEntry goods = CompanyFixture::entry(sales, -250000);
+        goods.inv = {CompanyFixture::line(rice, 10, 250, 250000)};
+        LedgerEntry debit = CompanyFixture::entry(party, 250000);
+        debit.bills = {BillAlloc{0, "New Ref", "INV-1", 20260510, 250000}};
+        Voucher sale = company.voucher("Sales", 20260410, {debit, goods});
+        sale.narration = "First sale";
+        company.books.save_voucher(sale);
+        LedgerEntry credit = CompanyFixture::entry(party, -100000);
+        credit.bills = {BillAlloc{0, "Agst Ref", "INV-1", 0, -100000}};
+        Voucher receipt = company.voucher("Receipt", 20260415, {CompanyFixture::entry(cash, 100000), credit});
+        company.books.save_voucher(receipt);
+    }
+
+    std::string data() const { return app.data_path; }
+    std::string label_of(const std::string& file) {
+        for (const CompanyInfo& c : list_companies(data()))
+            if (fs::equivalent(c.path, file)) return company_label(c);
+        return "";
+    }
+    std::string backup(const std::string& file, const std::string& dest, const std::string& user = "",
+                       const std::string& pw = "") {
+        return run_backup(app, list_companies(data()), label_of(file), dest, user, pw);
+    }
+    // A second company with its own users, not opened.
+    std::string guarded_company() {
+        CompanyInfo info;
+        info.name = "Kavya Stores";
+        const std::string file = Books::create_company(data(), info, 0);
+        Db db;
+        db.open(file);
+        users::save(db, "", users::User{"Asha", "admin", true, ""}, "asha-pw");
+        users::save(db, "", users::User{"Vinod", "viewer", true, ""}, "vinod-pw");
+        return file;
+    }
+    void login(const std::string& role) {
+        app.open_company(company.file);
+        app.set_login("Someone", role);
+        app.enter_company();
+    }
+    // Runs the progress box's slices until it is gone.
+    void run_progress() {
+        for (int i = 0; i < 200 && window.timer_running(App::kProgressTimer); ++i) window.fire(App::kProgressTimer);
+    }
+};
+
+std::tm local_time(int y, int mo, int d, int h, int mi, int s) {
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    return t;
+}
+
+TEST(Backup, NamesAndLabels) {
+    struct Case {
+        std::string name, folder;
+        std::tm at;
+        std::string file;
+    } cases[] = {
+        {"Kavya Stores", "10003", local_time(2026, 4, 5, 15, 30, 12), "Kavya_Stores-10003-20260405-153012.db"},
+        {"Om Sai & Co.", "10007", local_time(2026, 4, 1, 9, 5, 3), "Om_Sai___Co_-10007-20260401-090503.db"},
+        {"\xE0\xA4\xB6\xE0\xA5\x8D Ram", "500000", local_time(2027, 1, 31, 23, 59, 59),
+         "_______Ram-500000-20270131-235959.db"},  // one for each byte of UTF-8, one for the blank
+        {"A/B\\C'D", "10000", local_time(2026, 12, 1, 0, 0, 0), "A_B_C_D-10000-20261201-000000.db"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(backup_file_name(c.name, c.folder, c.at), c.file);
+
+    CompanyInfo c;
+    c.name = "Kavya Stores";
+    c.path = "/data/10003/books.db";
+    EXPECT_EQ(company_label(c), "Kavya Stores (10003)");
+    c.path = "books.db";
+    EXPECT_EQ(company_label(c), "Kavya Stores ()");
+}
+
+TEST(Backup, RestoredCopyHoldsTheSameBooks) {
+    BackupFixture f;
+    f.app.open_company(f.company.file);
+    ASSERT_TRUE(f.app.company_open);
+    const std::string dest = f.company.dir.file("Backups 'April'");  // a quote in the folder name
+    const std::string target = f.backup(f.company.file, "  " + dest + "  ");
+    EXPECT_EQ(fs::path(target).parent_path(), fs::path(dest));
+    EXPECT_EQ(fs::path(target).filename().string().rfind("Sharma_Traders-10000-", 0), 0u);
+    EXPECT_EQ(f.app.backups_path, dest);
+    ASSERT_TRUE(fs::exists(target));
+
+    f.app.books.set_meta("sync_company", "office-17");  // as if it had been online
+    f.app.books.set_meta("sync_seen", "42");
+    docsync::queue_all(f.app.books.db);
+    const std::string online_copy = f.backup(f.company.file, f.company.dir.file("Online"));
+
+    restore_file(f.app, online_copy);
+    EXPECT_EQ(f.app.message_text, "Restored as a new company (500000). Nothing existing was overwritten.");
+    EXPECT_FALSE(f.app.message_error);
+    EXPECT_FALSE(f.app.company_open);  // the open company was shut
+    ASSERT_NE(f.app.top(), nullptr);
+    EXPECT_EQ(f.app.top()->title(), "Select Company");
+    const std::string restored = (fs::path(f.data()) / "500000" / "books.db").string();
+    ASSERT_TRUE(fs::exists(restored));
+    EXPECT_EQ(dump(restored), dump(f.company.file));
+    EXPECT_EQ(count_in(restored, "SELECT COUNT(*) FROM meta WHERE substr(k,1,5)='sync_'"), 0);
+    EXPECT_EQ(count_in(restored, "SELECT COUNT(*) FROM sync_outbox"), 0);
+    EXPECT_GT(count_in(f.company.file, "SELECT COUNT(*) FROM sync_outbox"), 0);  // the original is untouched
+
+    // The restored books open as a company of their own with the same vouchers.
+    Books b;
+    b.open(restored);
+    EXPECT_EQ(b.info.name, "Sharma Traders");
+    EXPECT_EQ(b.info.folder, 500000);
+    const Voucher sale = b.load_voucher(1);
+    EXPECT_EQ(sale.narration, "First sale");
+    ASSERT_EQ(sale.entries.size(), 2u);
+    EXPECT_EQ(sale.entries[1].inv.size(), 1u);
+    EXPECT_NE(b.item_by_name("Rice 'Basmati'"), nullptr);
+    b.close();
+
+    // The same file again is a second company of that name; taken numbers are skipped.
+    fs::create_directory(fs::path(f.data()) / "500001");
+    std::ofstream(fs::path(f.data()) / "500002") << "a plain file";
+    restore_file(f.app, target);
+    EXPECT_EQ(f.app.message_text, "Restored as a new company (500003). Nothing existing was overwritten.");
+    int named = 0;
+    for (const CompanyInfo& c : list_companies(f.data())) named += c.name == "Sharma Traders" ? 1 : 0;
+    EXPECT_EQ(named, 3);
+}
+
+TEST(Backup, SameSecondRefusedBySqlite) {
+    BackupFixture f;
+    const std::string dest = f.company.dir.file("Backups");
+    fs::create_directories(dest);
+    // Every name the next seconds could give is taken already by an earlier backup.
+    const std::string earlier = f.backup(f.company.file, dest);
+    const std::time_t now = std::time(nullptr);
+    for (int s = 0; s < 30; ++s) {
+        const std::time_t at = now + s;
+        std::tm local{};
+        localtime_r(&at, &local);
+        const fs::path taken = fs::path(dest) / backup_file_name("Sharma Traders", "10000", local);
+        if (!fs::exists(taken)) fs::copy_file(earlier, taken);
+    }
+    EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }), "output file already exists");
+}
+
+TEST(Backup, Refusals) {
+    BackupFixture f;
+    const std::string guarded = f.guarded_company();
+    const std::string dest = f.company.dir.file("Backups");
+    auto files = [&] { return backup_files(dest).size(); };
+
+    EXPECT_EQ(error_of([&] { run_backup(f.app, list_companies(f.data()), "Nobody (1)", dest); }), "Select a company");
+
+    // The open company: the right of the login in force.
+    f.login("data_entry");
+    EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }),
+              "Your role (Data Entry) cannot take backups in this company");
+    EXPECT_EQ(files(), 0u);
+    // A company without users that is not open needs no right of its own.
+    f.app.shut_company();
+    f.app.open_company(f.company.file);
+    f.app.set_login("Someone", "data_entry");
+    f.app.company_open = false;  // books open but not entered: it is not "the open company"
+    EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }), "(no error)");
+    EXPECT_EQ(files(), 1u);
+    f.app.shut_company();
+
+    // Another company that asks for a login: one of its own users with the right.
+    struct Case {
+        std::string user, pw, message;
+    } cases[] = {
+        {"", "", "This company asks for a login: give its user name and password"},
+        {"Asha", "wrong", "Wrong user name or password"},
+        {"Vinod", "vinod-pw", "Your role (Viewer (reports only)) cannot take backups in this company"},
+        {" asha ", "asha-pw", "(no error)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(error_of([&] { f.backup(guarded, dest, c.user, c.pw); }), c.message) << c.user;
+    EXPECT_EQ(files(), 2u);
+    EXPECT_TRUE(company_asks_login(guarded));
+    EXPECT_FALSE(company_asks_login(f.company.file));
+
+    // Restoring needs restore_data; nothing is created without it.
+    const std::string backup = (fs::path(dest) / backup_files(dest).front()).string();
+    f.login("accountant");
+    restore_file(f.app, backup);
+    EXPECT_EQ(f.app.message_text, "Your role (Accountant) cannot restore data in this company");
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_FALSE(fs::exists(fs::path(f.data()) / "500000"));
+    EXPECT_TRUE(f.app.company_open);  // nothing changed
+}
+
+TEST(Restore, FilesOfAFolderAndBadFiles) {
+    BackupFixture f;
+    const fs::path folder = f.company.dir.path() / "B";
+    fs::create_directories(folder);
+    for (const char* name : {"a.db", "b.DB", "c.txt", "d.db.bak"}) std::ofstream(folder / name) << std::string(4096, 'x');
+    EXPECT_EQ(backup_files(folder.string()), std::vector<std::string>{"a.db"});
+    EXPECT_TRUE(backup_files(f.company.dir.file("missing")).empty());
+
+    // A file that is not a database: the error is shown; the folder and the copy stay.
+    restore_file(f.app, (folder / "a.db").string());
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_TRUE(fs::exists(fs::path(f.data()) / "500000" / "books.db"));
+    restore_file(f.app, (folder / "none.db").string());
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_TRUE(fs::exists(fs::path(f.data()) / "500001"));
+}
+
+TEST(Restore, FormsFromBackupToRestoredCompany) {
+    BackupFixture f;
+    f.app.open_company(f.company.file);
+    backup_company(f.app);
+    auto* form = dynamic_cast<FormEditor*>(f.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title, "Backup");
+    EXPECT_EQ(form->values["co"], "Sharma Traders (10000)");
+    EXPECT_EQ(form->values["dst"], f.app.backups_path);
+    form->relayout();
+    EXPECT_LT(form->find_cell("pw"), 0);  // the open company needs no password here
+    form->values["dst"] = f.company.dir.file("Saved");
+    form->on_accept(*form);
+    EXPECT_EQ(f.app.message_text.rfind("Backup saved: " + f.company.dir.file("Saved") + "/Sharma_Traders-10000-", 0), 0u);
+    ASSERT_EQ(backup_files(f.company.dir.file("Saved")).size(), 1u);
+
+    restore_company(f.app);
+    form = dynamic_cast<FormEditor*>(f.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->confirm, "");
+    form->values["src"] = f.company.dir.file("Nothing");
+    EXPECT_EQ(error_of([&] { form->on_accept(*form); }), "No backups (.db) found in " + f.company.dir.file("Nothing"));
+    form->values["src"] = f.company.dir.file("Saved");
+    form->on_accept(*form);
+    auto* menu = dynamic_cast<MenuScreen*>(f.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "Select backup to restore");
+    f.app.key(Key{vk::Enter, 0, false, false, false});
+    ASSERT_NE(dynamic_cast<ConfirmBox*>(f.app.top()), nullptr);
+    f.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(f.app.message_text, "Restored as a new company (500000). Nothing existing was overwritten.");
+
+    // With no company open the company field starts with the first listed one, and a company
+    // with users asks for its login on the form.
+    f.guarded_company();
+    backup_company(f.app);
+    form = dynamic_cast<FormEditor*>(f.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->values["co"], "Kavya Stores (10001)");
+    form->relayout();
+    EXPECT_GE(form->find_cell("pw"), 0);
+    EXPECT_EQ(error_of([&] { form->on_accept(*form); }),
+              "This company asks for a login: give its user name and password");
+}
+
+TEST(Backup, NoCompanyInTheDataPath) {
+    BackupFixture f;
+    f.app.data_path = f.company.dir.file("Empty");
+    backup_company(f.app);
+    EXPECT_EQ(f.app.message_text, "No company in " + f.company.dir.file("Empty"));
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_EQ(f.app.top(), nullptr);
+}
+
+// --- data upgrade ---
+
+// The indexes the upgrade makes.
+std::vector<std::string> upgrade_index_names() {
+    const std::string lead = "CREATE INDEX IF NOT EXISTS ";
+    std::vector<std::string> names;
+    for (const std::string& step : Books::upgrade_steps())
+        if (step.rfind(lead, 0) == 0) names.push_back(step.substr(lead.size(), step.find(" ON ") - lead.size()));
+    return names;
+}
+
+// Makes the company look like one from before the upgrade: none of its indexes, no version.
+void make_old(const std::string& file) {
+    Db db;
+    db.open(file);
+    for (const std::string& name : upgrade_index_names()) sql_check(db.handle, ("DROP INDEX " + name).c_str());
+    sql_check(db.handle, "DELETE FROM meta WHERE k='cfg.data_ver'");
+}
+
+int64_t upgrade_indexes(const std::string& file) {
+    int64_t n = 0;
+    for (const std::string& name : upgrade_index_names())
+        n += count_in(file, ("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='" + name + "'").c_str());
+    return n;
+}
+
+TEST(Upgrade, OldFileUpgradedWithItsCopyKept) {
+    BackupFixture f;
+    make_old(f.company.file);
+    ASSERT_EQ(upgrade_indexes(f.company.file), 0);
+    f.app.open_company(f.company.file);  // entering offers the upgrade
+    auto* ask = dynamic_cast<ConfirmBox*>(f.app.top());
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->question,
+              "This company is in the older data structure (2 vouchers): big books open slowly. Upgrade now? A copy of "
+              "the old file is kept");
+    f.app.key(Key{0, u'y', false, false, false});
+    f.run_progress();
+    EXPECT_EQ(f.app.message_text, "Company data upgraded");
+    EXPECT_EQ(f.app.books.data_version(), Books::kDataVersion);
+    EXPECT_EQ(upgrade_indexes(f.company.file), 14);
+    const std::string copy = (fs::path(f.company.file).parent_path() / "books-before-upgrade.db").string();
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(upgrade_indexes(copy), 0);
+    EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM meta WHERE k='cfg.data_ver'"), 0);
+    EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM vouchers"), 2);  // the copy holds the books
+    // Upgraded, it is not offered again.
+    f.app.open_company(f.company.file);
+    EXPECT_EQ(dynamic_cast<ConfirmBox*>(f.app.top()), nullptr);
+}
+
+TEST(Upgrade, StepsCountsAndNotes) {
+    BackupFixture f;
+    make_old(f.company.file);
+    f.app.books.open(f.company.file);
+    UpgradeRun run;
+    run.steps = Books::upgrade_steps();
+    ASSERT_EQ(run.steps.size(), 15u);
+    App::StepState s;
+    std::vector<std::string> notes;
+    bool more = true;
+    while (more) {
+        more = upgrade_step(f.app, run, s);
+        EXPECT_EQ(s.total, 16);
+        notes.push_back(s.note);
+    }
+    EXPECT_EQ(s.done, 16);
+    ASSERT_EQ(notes.size(), 16u);
+    EXPECT_EQ(notes[0], "Old file copied (books-before-upgrade.db)");
+    EXPECT_EQ(notes[1], "Index 1 of 14");
+    EXPECT_EQ(notes[14], "Index 14 of 14");
+    EXPECT_EQ(notes[15], "Refreshing statistics");
+}
+
+TEST(Upgrade, NoAndFailureLeaveTheVersion) {
+    BackupFixture f;
+    make_old(f.company.file);
+    f.app.open_company(f.company.file);
+    f.app.key(Key{0, u'n', false, false, false});
+    EXPECT_EQ(f.app.message_text, "Not upgraded - the company works as before (slower with many vouchers)");
+    EXPECT_LT(f.app.books.data_version(), Books::kDataVersion);
+
+    // The copy cannot be made: a folder stands where it goes.
+    const fs::path blocker = fs::path(f.company.file).parent_path() / "books-before-upgrade.db";
+    fs::create_directories(blocker / "inside");
+    f.app.open_company(f.company.file);
+    f.app.key(Key{0, u'y', false, false, false});
+    f.run_progress();
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_LT(f.app.books.data_version(), Books::kDataVersion);
+    EXPECT_EQ(upgrade_indexes(f.company.file), 0);
+    // Stopped with Esc and Yes to the stop question.
+    fs::remove_all(blocker);
+    f.app.open_company(f.company.file);
+    f.app.key(Key{0, u'y', false, false, false});
+    f.app.key(Key{vk::Escape, 0, false, false, false});
+    ASSERT_NE(dynamic_cast<ConfirmBox*>(f.app.top()), nullptr);
+    EXPECT_EQ(dynamic_cast<ConfirmBox*>(f.app.top())->question, "Stop the upgrade? It will be asked again next time");
+    f.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(f.app.message_text, "Not upgraded - it will be asked again next time");
+    EXPECT_LT(f.app.books.data_version(), Books::kDataVersion);
+}
+
+// --- data path ---
+
+TEST(DataPath, ChangedForNowOrAsDefault) {
+    BackupFixture f;
+    f.login("accountant");
+    const std::string other = f.company.dir.file("Other Data");
+    use_data_path(f.app, "  " + other + "  ", false);
+    EXPECT_EQ(f.app.data_path, other);
+    EXPECT_TRUE(fs::is_directory(other));
+    EXPECT_EQ(f.app.message_text, "Showing companies in: " + other);
+    EXPECT_FALSE(f.app.company_open);
+    EXPECT_FALSE(f.app.books.db.is_open());
+    EXPECT_EQ(f.app.top()->title(), "Select Company");
+    EXPECT_FALSE(fs::exists(f.app.settings_path));
+    EXPECT_TRUE(f.app.can("restore_data"));  // no company, no login left to refuse with
+
+    EXPECT_EQ(error_of([&] { use_data_path(f.app, "   ", true); }), "Enter a folder");
+    const std::string file = f.company.dir.file("plain.txt");
+    std::ofstream(file) << "x";
+    EXPECT_EQ(error_of([&] { use_data_path(f.app, file, true); }), "Cannot use this folder: " + file);
+    EXPECT_EQ(f.app.data_path, other);
+
+    change_data_path(f.app);
+    auto* form = dynamic_cast<FormEditor*>(f.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->values["path"], other);
+    EXPECT_EQ(form->values["save"], "Yes");
+    form->values["path"] = f.company.dir.file("Data");
+    form->on_accept(*form);
+    EXPECT_EQ(f.app.message_text, "Default data path set: " + f.company.dir.file("Data"));
+    std::ifstream in(f.app.settings_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Data=" + f.company.dir.file("Data") + "\r\n"), std::string::npos);
+}
+
+}  // namespace
