@@ -84,6 +84,18 @@ struct AppHooks {
     // to putting it online, opening the restored books.db and uploading it as a restored one.
     std::function<bool(App&)> online_ready;
     std::function<void(App&, const std::string& books_path)> upload_restored;
+    // What the menus and Go To open in the reports, vouchers and master grids: the report screen
+    // of a request (core/report_records.h), the register of a voucher type (or of every type
+    // of a base), a voucher screen (id 0: a new voucher of the type), the grid of several
+    // masters of a kind, and the report catalogue in its order.
+    std::function<std::unique_ptr<Screen>(App&, struct RQuery& query)> report_screen;
+    std::function<void(App&, const std::string& vtype)> vtype_register;
+    std::function<std::unique_ptr<Screen>(App&, const std::string& vtype, int64_t id)> voucher_screen;
+    std::function<std::unique_ptr<Screen>(App&, const std::string& kind, bool alter)> multi_master;
+    struct ReportEntry {
+        std::string title, key, arg, group;  // arg: the voucher type of a register entry
+    };
+    std::function<std::vector<ReportEntry>()> report_catalogue;
 };
 
 class App : public WindowHandler {
