@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
+#include "company/backup_restore.h"
 #include "company/company_form.h"
 
 namespace fs = std::filesystem;
@@ -67,11 +68,11 @@ void data_menu(App& app) {
     const bool open = app.company_open;
     MenuPairs rows;
     rows.emplace_back("#Backup and Restore", nullptr);
-    if (allowed(app, "backup_data")) rows.emplace_back("Backup", closing(app, [a] { not_available(*a); }));
+    if (allowed(app, "backup_data")) rows.emplace_back("Backup", closing(app, [a] { backup_company(*a); }));
     if (allowed(app, "restore_data"))
-        rows.emplace_back("Restore (as a new company)", closing(app, [a] { not_available(*a); }));
+        rows.emplace_back("Restore (as a new company)", closing(app, [a] { restore_company(*a); }));
     rows.emplace_back("#Data Path", nullptr);
-    rows.emplace_back("Data Path / Specify Path (" + app.data_path + ")", closing(app, [a] { not_available(*a); }));
+    rows.emplace_back("Data Path / Specify Path (" + app.data_path + ")", closing(app, [a] { change_data_path(*a); }));
     rows.emplace_back("#Import and Export", nullptr);
     if (open && allowed(app, "import_data"))
         rows.emplace_back("Import into this company", closing(app, [a] { import_menu(*a); }));

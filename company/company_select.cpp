@@ -8,8 +8,8 @@
 #include "app/config_screen.h"
 #include "app/form_editor.h"
 #include "app/theme.h"
+#include "company/backup_restore.h"
 #include "company/company_form.h"
-#include "company/company_menus.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
@@ -77,7 +77,7 @@ void CompanySelect::refill() {
     MenuItem path;
     path.caption = "Select from Specify Path   (Alt+P)";
     path.align = 'r';
-    path.action = [ap] { not_available(*ap); };
+    path.action = [ap] { change_data_path(*ap); };
     items.push_back(path);
     items.push_back(heading_row(""));
     items.push_back(heading_row(a.data_path, MenuItem::kPathLine));
@@ -168,7 +168,7 @@ bool CompanySelect::key(const Key& k) {
         return true;
     }
     if (k.is('P', false, true)) {
-        not_available(*a);
+        change_data_path(*a);
         return true;
     }
     if (k.is(vk::F1 + 4)) {

@@ -792,6 +792,32 @@ TEST(AppMenus, HotkeysOfTheCompanyMenuAndItsRows) {
     EXPECT_TRUE(s.window.quit_called());
 }
 
+TEST(AppMenus, DataMenuAndTheListReachBackupRestoreAndTheDataPath) {
+    Session s;
+    s.key(vkey('P', false, true));
+    ASSERT_NE(s.form(), nullptr);
+    EXPECT_EQ(s.form()->title, "Select from Specify Path");
+    s.key(vkey(vk::Escape));
+    ASSERT_NE(s.list(), nullptr);
+    const struct {
+        char16_t hotkey;
+        std::string title;
+    } rows[] = {{u'r', "Restore"}, {u'd', "Select from Specify Path"}};
+    for (const auto& r : rows) {
+        s.key(vkey('Y', false, true));
+        s.key(typed(r.hotkey));
+        ASSERT_NE(s.form(), nullptr) << r.title;
+        EXPECT_EQ(s.form()->title, r.title);
+        s.key(vkey(vk::Escape));
+    }
+    // Backup with a company in the folder.
+    s.open(s.company("Backed Co"));
+    s.key(vkey('Y', false, true));
+    s.key(typed(u'b'));
+    ASSERT_NE(s.form(), nullptr);
+    EXPECT_EQ(s.form()->title, "Backup");
+}
+
 TEST(AppMenus, ImportMenuRefusesARoleWithoutTheRight) {
     Session s;
     s.open(s.company("Import Co"));
