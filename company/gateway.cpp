@@ -10,7 +10,9 @@
 #include "app/theme.h"
 #include "company/company_menus.h"
 #include "company/company_panel.h"
+#include "company/master_menus.h"
 #include "company/period_form.h"
+#include "company/report_menus.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 
@@ -52,25 +54,25 @@ Gateway::Gateway(App& a) {
 
 void Gateway::build() {
     App* a = app;
-    // Masters, vouchers, reports and tools are screens of later parts of the program.
+    // History, Auto Entry and Import are screens of later parts of the program.
     auto later = [a] { not_available(*a); };
     std::vector<MenuItem> made = {
         make_heading("MASTERS"),
-        make_row("Create", 'C', later),
-        make_row("Alter", 'A', later),
-        make_row("Chart of Accounts", 'H', later),
+        make_row("Create", 'C', [a] { masters_menu(*a, false); }),
+        make_row("Alter", 'A', [a] { masters_menu(*a, true); }),
+        make_row("Chart of Accounts", 'H', R(a, "coa")),
         make_heading("TRANSACTIONS"),
-        make_row("Accounting Vouchers", 'V', later),
-        make_row("Inventory Vouchers", 'T', later),
-        make_row("Day Book", 'K', later),
+        make_row("Accounting Vouchers", 'V', [a] { open_last_vtype(*a, "acc", "Sales"); }),
+        make_row("Inventory Vouchers", 'T', [a] { open_last_vtype(*a, "inv", "Stock Journal"); }),
+        make_row("Day Book", 'K', R(a, "daybook")),
         make_heading("REPORTS"),
-        make_row("Balance Sheet", 'B', later),
-        make_row("Profit & Loss A/c", 'P', later),
-        make_row("Stock Summary", 'S', later),
-        make_row("Ratio Analysis", 'R', later),
-        make_row("Display More Reports", 'D', later),
+        make_row("Balance Sheet", 'B', R(a, "bs")),
+        make_row("Profit & Loss A/c", 'P', R(a, "pl")),
+        make_row("Stock Summary", 'S', R(a, "stock")),
+        make_row("Ratio Analysis", 'R', R(a, "ratio")),
+        make_row("Display More Reports", 'D', [a] { a->push(make_display_more(*a)); }),
         make_heading("TOOLS"),
-        make_row("Dashboard", 'O', later),
+        make_row("Dashboard", 'O', R(a, "dashboard")),
         make_row("History", 'Y', later),
         make_row("Auto Entry", 'U', later),
         make_row("Import (Excel, Bank Statement)", 'I', later),
@@ -169,7 +171,7 @@ bool Gateway::key(const Key& k) {
         return true;
     }
     if (k.is('C', false, true)) {
-        not_available(*a);
+        masters_menu(*a, false);
         return true;
     }
     if (!k.ctrl && k.vk == vk::F1 + 1) {

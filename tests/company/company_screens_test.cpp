@@ -24,6 +24,7 @@
 #include "company/gst_details.h"
 #include "company/period_form.h"
 #include "core/books.h"
+#include "core/report_records.h"
 #include "core/gstin.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
@@ -667,6 +668,52 @@ TEST(Home, RowsToolsAndInventoryGaps) {
     EXPECT_NE(s.list(), nullptr);
     EXPECT_FALSE(s.app.show_hidden);
     EXPECT_FALSE(s.app.company_open);
+}
+
+// A screen standing for a report, with the request it was opened for.
+struct ReportStandIn : Screen {
+    explicit ReportStandIn(RQuery q) : query(std::move(q)) {}
+    std::string title() override { return "Report " + query.key; }
+    void draw(Painter&, Rect) override {}
+    bool key(const Key&) override { return false; }
+    RQuery query;
+};
+
+TEST(Home, RowsOpenTheMenusAndReportsOverTheCurrentPeriod) {
+    Session s;
+    s.open(s.company("Rows Co"));
+    s.key(typed(u'c'));
+    ASSERT_NE(s.menu(), nullptr);
+    EXPECT_EQ(s.menu()->title(), "Home  >  Master Creation");
+    s.key(vkey(vk::Escape));
+    s.key(vkey('C', false, true));
+    EXPECT_EQ(s.top_title(), "Home  >  Master Creation");
+    s.key(vkey(vk::Escape));
+    s.key(typed(u'D'));
+    EXPECT_EQ(s.top_title(), "Home  >  Display More Reports");
+    s.key(vkey(vk::Escape));
+    // Without the reports part the report rows say so; with it they open over the period.
+    s.key(typed(u'b'));
+    EXPECT_EQ(s.app.message_text, "Not available yet");
+    EXPECT_EQ(s.top_title(), "Home");
+    s.app.hooks.report_screen = [](App&, RQuery& q) -> std::unique_ptr<Screen> {
+        return std::make_unique<ReportStandIn>(q);
+    };
+    s.app.period_from = 20260501;
+    const struct {
+        char16_t key;
+        std::string report;
+    } reports[] = {{u'h', "coa"}, {u'k', "daybook"}, {u'b', "bs"}, {u'p', "pl"},
+                   {u's', "stock"}, {u'r', "ratio"}, {u'o', "dashboard"}};
+    for (const auto& r : reports) {
+        s.key(typed(r.key));
+        auto* shown = s.top_as<ReportStandIn>();
+        ASSERT_NE(shown, nullptr) << r.report;
+        EXPECT_EQ(shown->query.key, r.report);
+        EXPECT_EQ(shown->query.from, 20260501);
+        EXPECT_EQ(shown->query.to, 20270331);
+        s.app.pop();
+    }
 }
 
 TEST(Home, DrawsThePanelAndTheMenu) {
