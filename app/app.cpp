@@ -115,8 +115,9 @@ void App::key(const Key& k) {
     retired.clear();
     if (screens.empty()) return;
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "key vk=%d ch=%d ctrl=%d alt=%d on ", k.vk, static_cast<int>(k.ch), k.ctrl ? 1 : 0,
-                  k.alt ? 1 : 0);
+    // The typed character itself is not written: it may be part of a password. A typed key
+    // shows as vk=0 ch=0.
+    std::snprintf(buffer, sizeof buffer, "key vk=%d ch=%d ctrl=%d alt=%d on ", k.vk, 0, k.ctrl ? 1 : 0, k.alt ? 1 : 0);
     set_last_action(buffer + screens.back()->title());
     if (calc_open && hooks.calculator_key) {
         hooks.calculator_key(*this, k);

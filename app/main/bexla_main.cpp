@@ -5,8 +5,12 @@
 
 #include "app/app.h"
 #include "app/app_screens.h"
+#include "app/calculator.h"
+#include "company/backup_restore.h"
+#include "company/users_hooks.h"
 #include "app/theme.h"
 #include "company/company_screens.h"
+#include "company/navigation.h"
 #include "core/hsn_list.h"
 #include "platform/crash_log.h"
 #include "platform/program_folders.h"
@@ -29,6 +33,10 @@ int main(int argc, char** argv) {
     set_theme(app.theme, app.dark);
     app.session_path = (fs::path(appdata_folder()) / "BexlaERP" / "session.dat").string();
     install_app_screens(app);
+    install_navigation(app);
+    install_calculator(app);
+    install_user_hooks(app);
+    install_backup_restore(app);
     install_company_screens(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
