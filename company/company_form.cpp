@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "app/form_editor.h"
+#include "company/company_delete.h"
 #include "company/gst_details.h"
 #include "core/contact_clean.h"
 #include "core/date_parse.h"
@@ -189,8 +190,8 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
         k.action = std::move(action);
         return k;
     };
-    // Deleting a company and fetching details from the GST portal come with later parts.
-    if (alter) f->keys.push_back(key_action("Alt+D", "Delete Company", 'D', [a] { a->message("Not available yet"); }));
+    // Fetching details from the GST portal comes with a later part.
+    if (alter) f->keys.push_back(key_action("Alt+D", "Delete Company", 'D', [a] { delete_company(*a); }));
     f->keys.push_back(key_action("Alt+L", "Fetch GSTIN Details", 'L', [a] { a->message("Not available yet"); }));
 
     f->on_change = company_form_changed;

@@ -8,6 +8,7 @@
 #include "app/menu_screen.h"
 #include "company/backup_restore.h"
 #include "company/company_form.h"
+#include "company/users_screens.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +55,9 @@ void company_menu(App& app) {
         rows.emplace_back("Alter Company  (Alt+F3)", closing(app, [a] { a->push(make_company_form(*a, true)); }));
         rows.emplace_back("Print Settings (what to print, page, copies)", closing(app, [a] { not_available(*a); }));
     }
-    if (open && (app.login_role.empty() || app.can("manage_users")))
-        rows.emplace_back("Users and Passwords (company login)", closing(app, [a] { not_available(*a); }));
+    // Only a role allowed to manage users, an online member's office role included, sees the row.
+    if (open && app.can("manage_users"))
+        rows.emplace_back("Users and Passwords (company login)", closing(app, [a] { open_company_users(*a); }));
     // Shutting empties the stack itself.
     if (open) rows.emplace_back("Shut Company  (Ctrl+F3)", [a] { a->shut_company(); });
     rows.emplace_back("#", nullptr);

@@ -6,7 +6,9 @@
 #include "company/company_menus.h"
 #include "company/company_panel.h"
 #include "company/company_select.h"
+#include "company/features_form.h"
 #include "company/gateway.h"
+#include "company/login_form.h"
 #include "company/period_form.h"
 
 void install_company_screens(App& app) {
@@ -24,4 +26,6 @@ void install_company_screens(App& app) {
     h.exit_company_menu = exit_company_menu;
     h.shut_company = [](App& a) { a.shut_company(); };
     h.draw_company_panel = draw_company_panel;
+    h.login = [](App& a) -> std::unique_ptr<Screen> { return make_login(a); };
+    h.features = [](App& a) -> std::unique_ptr<Screen> { return make_features(a); };
 }

@@ -1,0 +1,212 @@
+#include "company/company_delete.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Checks the right again on every path: the form may have been opened under another login.
+bool refused(App& app) {
+    try {
+        app.require("alter_company");
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+        return true;
+    }
+    return false;
+}
+
+bool online(App& app) { return !app.online_company_id.empty() || !app.books.meta("sync_company").empty(); }
+
+// The company's folder when it is a numbered folder directly inside the data folder (not a
+// symbolic link, and not reached through one); empty otherwise. Nothing else is ever removed.
+fs::path company_folder(App& app) {
+    const fs::path folder = fs::path(app.books.path).parent_path();
+    const std::string name = folder.filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return {};
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(folder, ec);
+    if (ec || fs::is_symlink(st) || !fs::is_directory(st)) return {};
+    const fs::path data = fs::canonical(app.data_path, ec);
+    if (ec) return {};
+    const fs::path parent = fs::canonical(folder.parent_path(), ec);
+    if (ec || parent != data) return {};
+    return data / name;
+}
+
+void not_a_company_folder(App& app) {
+    app.message("Nothing deleted: " + fs::path(app.books.path).parent_path().string() +
+                    " is not a numbered company folder in " + app.data_path,
+                true);
+}
+
+bool taken(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Copies what lies beside books.db (its journal files aside) into a new folder; false when
+// there is nothing else to keep.
+bool copy_other_files(const fs::path& folder, const fs::path& into) {
+    std::vector<fs::path> others;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        const std::string n = e.path().filename().string();
+        if (n == "books.db" || n == "books.db-wal" || n == "books.db-shm" || n == "books.db-journal") continue;
+        others.push_back(e.path());
+    }
+    if (others.empty()) return false;
+    if (!fs::create_directory(into)) throw std::runtime_error("cannot make " + into.string());
+    for (const fs::path& p : others)
+        fs::copy(p, into / p.filename(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    return true;
+}
+
+// Removes the folder with everything in it, going on past a failure; the first failure is kept.
+// Symbolic links are removed, never followed.
+void remove_tree(const fs::path& folder, std::error_code& first) {
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    if (ec && !first) first = ec;
+    for (const fs::path& p : entries) {
+        std::error_code st_ec;
+        const fs::file_status st = fs::symlink_status(p, st_ec);
+        if (!st_ec && fs::is_directory(st)) {
+            remove_tree(p, first);
+            continue;
+        }
+        std::error_code rm;
+        fs::remove(p, rm);
+        if (rm && !first) first = rm;
+    }
+    std::error_code rm;
+    fs::remove(folder, rm);
+    if (rm && !first) first = rm;
+}
+
+}  // namespace
+
+std::string deleted_copy_stem(const std::string& company_name, int32_t working_date) {
+    std::string name = company_name;
+    for (char& c : name)
+        if (std::string("\\/:*?\"<>|").find(c) != std::string::npos) c = '_';
+    return name + " (deleted " + date_text(working_date) + ")";
+}
+
+void delete_company(App& app) {
+    if (!app.company_open) return;
+    if (refused(app)) return;
+    if (online(app)) {
+        app.message("This is an online company: it is kept on the server, so it cannot be deleted from this PC", true);
+        return;
+    }
+    if (company_folder(app).empty()) {
+        not_a_company_folder(app);
+        return;
+    }
+    app.sound(2);
+    Db& db = app.books.db;
+    const std::string counts = int_text(db.scalar("SELECT COUNT(*) FROM vouchers")) + " vouchers, " +
+                               int_text(db.scalar("SELECT COUNT(*) FROM ledgers")) + " ledgers, " +
+                               int_text(db.scalar("SELECT COUNT(*) FROM items")) + " stock items";
+    const std::string name = app.books.info.name;
+
+    auto form = std::make_unique<FormEditor>();
+    FormEditor* f = form.get();
+    f->title = "WARNING:  Delete Company";
+    f->popup = true;
+    f->box_width = 640;
+    f->value_x = 250;
+    f->warning = true;
+    f->confirm = "";
+    f->values = {{"what", name}, {"data", counts}, {"typed", ""}};
+    auto add = [f](const char* key, const char* label, int kind, int width) -> Field& {
+        Field fl;
+        fl.key = key;
+        fl.label = label;
+        fl.kind = kind;
+        fl.width = width;
+        f->fields.push_back(fl);
+        return f->fields.back();
+    };
+    add("what", "Company", CellKind::read_only, 260);
+    add("data", "Everything in it", CellKind::read_only, 260);
+    add("typed", "Type the company name to delete", CellKind::text, 320).heading = " ";
+    f->notes = {"The company, its masters, every voucher and all its settings are removed from this PC.",
+                "This cannot be undone from the program. A copy of the file is kept in the Backup folder:",
+                app.backups_path};
+    App* a = &app;
+    f->on_accept = [a, name](FormEditor& form) {
+        a->require("alter_company");
+        if (lower(trim(name)) != lower(trim(form.values["typed"])))
+            throw std::runtime_error("The name does not match - nothing is deleted");
+        a->sound(2);
+        a->confirm("Delete '" + name + "' for ever?", [a, name] { delete_company_files(*a, name); });
+    };
+    app.push(std::move(form));
+}
+
+void delete_company_files(App& app, const std::string& name) {
+    if (!app.company_open || refused(app)) return;
+    if (online(app)) {
+        app.message("This is an online company: it is kept on the server, so it cannot be deleted from this PC", true);
+        return;
+    }
+    const fs::path db_file = app.books.path;
+    const fs::path folder = company_folder(app);
+    if (folder.empty()) {
+        not_a_company_folder(app);
+        return;
+    }
+
+    const fs::path target = app.backups_path.empty() ? fs::path(app.data_path) : fs::path(app.backups_path);
+    fs::path copy, others;
+    bool kept_others = false;
+    try {
+        sql_check(app.books.db.handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+        fs::create_directories(target);
+        const std::string stem = deleted_copy_stem(name, app.books.today);
+        for (int n = 1;; ++n) {
+            const std::string s = n == 1 ? stem : stem + " " + std::to_string(n);
+            copy = target / (s + ".db");
+            others = target / (s + " files");
+            if (!taken(copy) && !taken(others)) break;
+        }
+        fs::copy_file(db_file, copy, fs::copy_options::none);
+        try {
+            kept_others = copy_other_files(folder, others);
+        } catch (...) {
+            // Nothing is deleted, so half a copy is not kept either.
+            std::error_code ec;
+            fs::remove(copy, ec);
+            fs::remove_all(others, ec);
+            throw;
+        }
+    } catch (const std::exception& e) {
+        app.message(std::string("Could not keep a copy, nothing deleted: ") + e.what(), true);
+        return;
+    }
+
+    app.books.close();
+    std::error_code first_error;
+    remove_tree(folder, first_error);
+    app.shut_company();
+    if (first_error) {
+        app.message("The company is closed but its folder could not be removed: " + first_error.message(), true);
+        return;
+    }
+    std::string text = "Company '" + name + "' deleted.  Copy kept: " + copy.string();
+    if (kept_others) text += "  Other files: " + others.string();
+    app.message(text);
+}
