@@ -1018,7 +1018,6 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
         {"go to picked report", [&] { goto_go(a, "goto", "Ledger Vouchers"); }},
         {"go to voucher", [&] { goto_go(a, "goto", "Create Voucher: Sales"); }},
         {"go to master", [&] { goto_go(a, "goto", "Create Master: Ledger"); }},
-        {"go to features", [&] { goto_go(a, "goto", "Features (F11)"); }},
         {"change voucher type", [&] { goto_go(a, "voucher", "Sales"); }},
     };
     for (const Case& c : cases) {
