@@ -198,7 +198,16 @@ TEST(CompanyLogin, WrongPasswordKeepsTheNameAndARightOneEntersUnderTheStoredSpel
     ASSERT_NE(login, nullptr);
     s.enter("ravi kumar");
     EXPECT_EQ(login->focus_key, "pw");
-    s.enter("wrong-pw");
+    s.type("wrong-pw");
+    {
+        // The form is drawn with its title and notes; the typed password never shows.
+        RecordingCanvas c(1280, 800);
+        s.app.paint(c);
+        EXPECT_NE(c.find_text("Login - Kavya Stores"), nullptr);
+        EXPECT_NE(c.find_text("Esc: back to Select Company."), nullptr);
+        EXPECT_EQ(c.find_text_containing("wrong"), nullptr);
+    }
+    s.key(vkey(vk::Enter));
     ASSERT_EQ(s.top_as<LoginForm>(), login);
     EXPECT_EQ(login->error, "Wrong user name or password");
     EXPECT_EQ(login->values["user"], "ravi kumar");
@@ -669,6 +678,13 @@ TEST(CompanyDeletion, TypedNameAndLastQuestionThenTheWholeFolderIsKept) {
     EXPECT_EQ(w->values["what"], "Blue Lake Foods/North");
     EXPECT_EQ(w->values["data"], "0 vouchers, " + std::to_string(s.app.books.ledgers.size()) + " ledgers, 0 stock items");
     EXPECT_EQ(w->notes.back(), s.app.backups_path);
+    {
+        RecordingCanvas c(1280, 800);
+        s.app.paint(c);
+        EXPECT_NE(c.find_text("WARNING:  Delete Company"), nullptr);
+        EXPECT_NE(c.find_text("This cannot be undone from the program. A copy of the file is kept in the Backup folder:"),
+                  nullptr);
+    }
 
     s.enter("Blue Lake  Foods/North");
     EXPECT_EQ(w->error, "The name does not match - nothing is deleted");
