@@ -1,5 +1,6 @@
 #include "company/company_delete.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -49,6 +50,15 @@ void not_a_company_folder(App& app) {
     app.message("Nothing deleted: " + fs::path(app.books.path).parent_path().string() +
                     " is not a numbered company folder in " + app.data_path,
                 true);
+}
+
+// Whether the path is the folder or lies beneath it, once links and ".." are resolved. A path
+// that cannot be resolved counts as inside: nothing is deleted on a guess.
+bool within(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return true;
+    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
 }
 
 bool taken(const fs::path& p) {
@@ -174,6 +184,9 @@ void delete_company_files(App& app, const std::string& name) {
     fs::path copy, others;
     bool kept_others = false;
     try {
+        // A copy made inside the company's folder would be removed with it.
+        if (within(target, folder))
+            throw std::runtime_error("the Backup folder " + target.string() + " is inside the company's folder");
         sql_check(app.books.db.handle, "PRAGMA wal_checkpoint(TRUNCATE)");
         fs::create_directories(target);
         const std::string stem = deleted_copy_stem(name, app.books.today);

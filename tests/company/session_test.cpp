@@ -772,6 +772,23 @@ TEST(CompanyDeletion, RemovesNothingButANumberedFolderOfTheDataFolder) {
     EXPECT_TRUE(fs::exists(inside));
 }
 
+TEST(CompanyDeletion, BackupFolderInsideTheCompanyFolderKeepsTheCompany) {
+    // The copy would be made inside the folder about to be removed and go with it.
+    Session s;
+    const std::string path = s.company("Lotus Stores");
+    const fs::path folder = fs::path(path).parent_path();
+    s.open(path);
+    for (const fs::path& backups : {folder, folder / "backups", folder / "backups" / ".." / "x"}) {
+        s.app.backups_path = backups.string();
+        s.app.message_text.clear();
+        delete_company_files(s.app, "Lotus Stores");
+        EXPECT_EQ(s.app.message_text.rfind("Could not keep a copy, nothing deleted: ", 0), 0u) << s.app.message_text;
+        EXPECT_TRUE(s.app.company_open) << backups;
+        EXPECT_TRUE(fs::exists(path)) << backups;
+    }
+    EXPECT_EQ(s.app.books.info.name, "Lotus Stores");
+}
+
 // ---------------------------------------------------------------------------------------
 // Switch Company
 
