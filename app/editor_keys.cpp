@@ -304,6 +304,8 @@ bool Editor::table_key(const Key& k) {
 bool Editor::copy_value() {
     Cell* c = focused();
     if (!c || !app) return false;
+    // A password stays where it is: not on the clipboard, not in the message line.
+    if (c->masked) return true;
     std::string text = utf16_to_utf8(edit);
     if (focus_has_list() && (fresh || text.empty())) {
         const std::vector<Opt> rows = list_rows();

@@ -603,6 +603,21 @@ TEST_F(EditorTest, ClipboardCopyAndPaste) {
     EXPECT_FALSE(e.key(vkey('V', true)));
 }
 
+// A password is never copied: neither to the clipboard nor into the "Copied:" message.
+TEST_F(EditorTest, CopyOnAMaskedFieldGivesNothingAway) {
+    TestEditor& e = open();
+    e.values["pw"] = "stored-secret";
+    e.add("pw", CellKind::text).masked = true;
+    draw();
+    window.set_clipboard_text("before");
+    press('C', true);  // the stored value
+    type("typed-secret");
+    press('C', true);  // the buffer
+    press(vk::Insert, true);
+    EXPECT_EQ(window.clipboard_text(), "before");
+    EXPECT_EQ(app.message_text.find("secret"), std::string::npos);
+}
+
 TEST_F(EditorTest, MastersFromAListField) {
     TestEditor& e = open();
     std::vector<std::string> names = {"Cash", "Bank"};
