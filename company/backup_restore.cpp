@@ -283,7 +283,7 @@ bool upgrade_step(App& app, UpgradeRun& run, App::StepState& state) {
     const int n = static_cast<int>(run.steps.size());
     state.total = n + 1;
     if (run.index < 0) {
-        sql_check(app.books.db.handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+        checkpoint_wal(app.books.db);
         const fs::path copy = fs::path(app.books.path).parent_path() / "books-before-upgrade.db";
         std::error_code ec;
         fs::remove(copy, ec);

@@ -187,7 +187,7 @@ void delete_company_files(App& app, const std::string& name) {
         // A copy made inside the company's folder would be removed with it.
         if (within(target, folder))
             throw std::runtime_error("the Backup folder " + target.string() + " is inside the company's folder");
-        sql_check(app.books.db.handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+        checkpoint_wal(app.books.db);
         fs::create_directories(target);
         const std::string stem = deleted_copy_stem(name, app.books.today);
         for (int n = 1;; ++n) {

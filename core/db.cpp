@@ -150,6 +150,13 @@ Tx::~Tx() {
     }
 }
 
+void checkpoint_wal(Db& db) {
+    Stmt s(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    // The row is (busy, log frames, frames checkpointed); busy means a reader held it back.
+    if (s.step() && sqlite3_column_int64(s.stmt, 0) != 0)
+        throw std::runtime_error("The company's file is in use by another program; close it there and try again");
+}
+
 void require(bool condition, const std::string& message) {
     if (!condition) throw std::runtime_error(message);
 }

@@ -88,5 +88,9 @@ public:
     bool done = false;
 };
 
+// Folds the write-ahead log back into the database file, so a copy of the file alone holds
+// every committed change. Throws when another connection keeps it from finishing.
+void checkpoint_wal(Db& db);
+
 // Throws std::runtime_error(message) when the condition does not hold.
 void require(bool condition, const std::string& message);

@@ -4,6 +4,7 @@
 
 #include "tests/support/error_of.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -221,6 +222,32 @@ TEST_F(DbTest, CloseWithAStatementCheckedOutReleasesItLater) {
     EXPECT_TRUE(db.cache.empty());
     db.open(dir.file("books.db"));
     EXPECT_EQ(rows(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DbTest, CheckpointFoldsTheLogIntoTheFileOrRefuses) {
+    insert(1);
+    checkpoint_wal(db);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("books.db-wal")), 0u);
+    // A copy of the file alone now holds the row.
+    std::filesystem::copy_file(dir.file("books.db"), dir.file("copy.db"));
+    Db copy;
+    copy.open(dir.file("copy.db"));
+    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM t"), 1);
+
+    // Another connection reading an older snapshot keeps the log from being folded in.
+    Db reader;
+    reader.open(dir.file("books.db"));
+    sql_check(reader.handle, "BEGIN");
+    EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM t"), 1);
+    insert(2);
+    EXPECT_EQ(error_of([&] { checkpoint_wal(db); }),
+              "The company's file is in use by another program; close it there and try again");
+    sql_check(reader.handle, "COMMIT");
+    EXPECT_NO_THROW(checkpoint_wal(db));
 }
 
 }  // namespace
