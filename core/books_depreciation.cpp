@@ -131,7 +131,9 @@ int64_t Books::post_depreciation(int32_t from, int32_t to, int32_t journal_date)
         {
             Stmt s(db,
                    "SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Journal' "
-                   "AND v.date BETWEEN ? AND ? AND v.narration LIKE '%[Auto depreciation]%'");
+                   "AND v.date BETWEEN ? AND ? AND v.narration LIKE '%[Auto depreciation]%' "
+                   // LIKE ignores case; only the marker as the journal writes it is ours.
+                   "AND instr(v.narration,'[Auto depreciation]')>0");
             s.bind(from).bind(to);
             while (s.step()) old.push_back(sqlite3_column_int64(s.stmt, 0));
         }

@@ -166,6 +166,13 @@ TEST(Depreciation, PostingMakesOneJournalAndPostingAgainReplacesIt) {
     EXPECT_EQ(again.entries[0].amount, 3800000);
     EXPECT_EQ(again.narration, v.narration);
     EXPECT_EQ(f.books.ledger_by_name("Depreciation")->id, dep_id);
+
+    // A journal of the user's whose narration only resembles the marker is not replaced.
+    Voucher own = f.voucher("Journal", kTo, {f.entry(dep_id, 100), f.entry(f.cash, -100)});
+    own.narration = "[auto depreciation] noted by hand";
+    const int64_t own_id = f.books.save_voucher(own);
+    f.books.post_depreciation(kFrom, kTo, kTo);
+    EXPECT_EQ(f.books.load_voucher(own_id).narration, "[auto depreciation] noted by hand");
 }
 
 TEST(Depreciation, AFailedPostKeepsThePreviousJournal) {
