@@ -208,6 +208,9 @@ std::string inflate_with(std::string_view input, size_t reserve, size_t limit, b
     } catch (const std::runtime_error&) {
         if (!lenient) throw;
     }
+    // A declared size that the data did not fill must not stay reserved: callers count what
+    // they hold by size, and many such streams would otherwise hold terabytes of room.
+    if (out.capacity() - out.size() > out.size()) out.shrink_to_fit();
     return out;
 }
 

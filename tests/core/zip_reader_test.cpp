@@ -227,4 +227,21 @@ TEST(ZipRead, EntriesTogetherAreHeldToTheLimit) {
     EXPECT_EQ(zip_read(b.finish()).size(), 256u);
 }
 
+TEST(ZipRead, ADeclaredSizeLargerThanTheDataKeepsNoRoomForIt) {
+    // A deflated entry that holds one byte but claims 200 MiB, named by many central records:
+    // the room asked for on each one's behalf may not stay with the entries read.
+    std::string one_byte = std::string("\x01\x01\x00\xfe\xff", 5) + "x";
+    one_byte.resize(256 * 1024, '\0');  // padding after the final block: the data could expand that far
+    ZipBuilder b;
+    uint32_t local = b.add("0", one_byte, 8, 200u << 20);
+    for (int i = 1; i < 4; ++i) b.central.push_back({std::to_string(i), 8, 256 * 1024, 200u << 20, local});
+    ZipContents z = zip_read(b.finish());
+    ASSERT_EQ(z.size(), 4u);
+    for (const auto& [name, contents] : z) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(contents, "x");
+        EXPECT_LT(contents.capacity(), size_t{1} << 20);
+    }
+}
+
 }  // namespace
