@@ -94,6 +94,21 @@ std::string url_part(CURLU* u, CURLUPart part) {
     return out;
 }
 
+std::string lower_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Scheme, host and port of an address, the port filled in when it is the scheme's default.
+std::string origin(CURLU* u) {
+    char* port = nullptr;
+    std::string p;
+    if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port) p = port;
+    curl_free(port);
+    return url_part(u, CURLUPART_SCHEME) + "://" + lower_ascii(url_part(u, CURLUPART_HOST)) + ":" + p;
+}
+
 // Splits and checks an address: http or https only, and no part longer than its room.
 UrlHandle split_url(const std::string& url, bool& secure) {
     if (url.find('\0') != std::string::npos) return nullptr;
@@ -375,10 +390,12 @@ HttpResult http_request(const std::string& method, const std::string& url, const
 
     // Everything the handle points at is declared before it, so it goes after the handle.
     HeaderList header_list;
+    HeaderList bare_list;  // without the caller's headers: for a redirect to another server
     const std::string no_body;
     Exchange x;
     std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
-    if (!handle || !build_headers(headers, method_sends_body(method, body), header_list)) {
+    if (!handle || !build_headers(headers, method_sends_body(method, body), header_list) ||
+        !build_headers({}, method_sends_body(method, body), bare_list)) {
         result.error = winhttp_error_text(CURLE_OUT_OF_MEMORY);
         return result;
     }
@@ -457,6 +474,9 @@ HttpResult http_request(const std::string& method, const std::string& url, const
             current_method = "GET";
             current_body = &no_body;
         }
+        // The caller's headers (keys, tokens) were meant for the server it named: a move to
+        // another scheme, host or port continues without them.
+        if (origin(target.get()) != origin(next.get())) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, bare_list.get());
         target = std::move(next);
         secure = next_secure;
     }

@@ -323,6 +323,21 @@ TEST(HttpRequest, RedirectsAreFollowedAsBrowsersDo) {
     }
 }
 
+TEST(HttpRequest, ARedirectToAnotherServerCarriesNoneOfTheCallersHeaders) {
+    LocalServer other([](const Request&) { return response(200, "elsewhere"); });
+    LocalServer first([&](const Request&) { return response(302, "moved", "Location: " + other.url("/x") + "\r\n"); });
+    HttpResult r = http_request("GET", first.url("/start"), {{"apikey", "secret-key"}, {"x-office-token", "t"}}, "",
+                                5000);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.body, "elsewhere");
+    ASSERT_EQ(first.requests().size(), 1u);
+    EXPECT_EQ(first.requests()[0].header("apikey"), "secret-key");
+    auto seen = other.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].header("apikey"), std::nullopt);
+    EXPECT_EQ(seen[0].header("x-office-token"), std::nullopt);
+}
+
 TEST(HttpRequest, EndlessRedirectsFailAndARedirectWithoutLocationIsTheAnswer) {
     LocalServer loop([](const Request&) { return response(302, "again", "Location: /again\r\n"); });
     HttpResult r = http_request("GET", loop.url("/"), {}, "", 5000);
