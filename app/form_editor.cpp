@@ -345,8 +345,19 @@ std::unique_ptr<FormEditor> make_input(App& app, const std::string& title, const
     form->fields.push_back(std::move(f));
     form->on_accept = [on_done = std::move(on_done)](FormEditor& box) {
         const std::string value = box.values["x"];
-        if (box.app) box.app->pop();
-        if (on_done) on_done(value);
+        App* a = box.app;
+        if (a) a->pop();
+        if (!on_done) return;
+        if (!a) {
+            on_done(value);
+            return;
+        }
+        // The box has closed: its error line is gone, so a failure goes to the message line.
+        try {
+            on_done(value);
+        } catch (const std::exception& e) {
+            a->message(e.what(), true);
+        }
     };
     return form;
 }

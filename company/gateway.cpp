@@ -131,8 +131,9 @@ void Gateway::set_current_date(const std::string& text) {
         a.message("Invalid date", true);
         return;
     }
-    a.books.today = d;
+    // Saved first: books that refuse the write keep the working date they have.
     a.books.set_meta("today", std::to_string(d));
+    a.books.today = d;
     if (d > a.period_to) a.period_to = d;
 }
 

@@ -482,6 +482,17 @@ TEST_F(FormTest, InputBoxAcceptsWithoutAskingClosesThenCallsBack) {
     EXPECT_EQ(got, "7-May-26");
 }
 
+// The box has closed when the callback runs: a failure there must still reach the user.
+TEST_F(FormTest, InputBoxCallbackFailureIsShown) {
+    push(make_input(app, "Change Current Date", "Date", "1-Apr-26",
+                    [](const std::string&) { throw std::runtime_error("disk I/O error"); }));
+    paint();
+    press(vk::Enter);
+    EXPECT_EQ(app.top()->title(), "Below");
+    EXPECT_EQ(app.message_text, "disk I/O error");
+    EXPECT_TRUE(app.message_error);
+}
+
 // --- keys ---
 
 TEST_F(FormTest, KeyActionsCommitTheTypedFieldFirst) {

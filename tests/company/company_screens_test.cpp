@@ -595,6 +595,21 @@ TEST(ChangePeriod, AltF2AtHomeWithTypedDates) {
     EXPECT_EQ(s.app.period_to, 20270331);
 }
 
+// Books that refuse the write: the failure is shown and the working date stays as saved.
+TEST(ChangePeriod, CurrentDateThatCannotBeSavedIsRefused) {
+    Session s;
+    s.open(s.company("Locked Co"));
+    sql_check(s.app.books.db.handle, "PRAGMA query_only=ON");
+    s.key(vkey(kF2));
+    s.type("15-4-27");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(s.top_title(), "Home");
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_FALSE(s.app.message_text.empty());
+    EXPECT_EQ(s.app.books.today, 20260401);
+    EXPECT_EQ(s.app.period_to, 20270331);
+}
+
 TEST(ChangePeriod, CurrentDateAfterThePeriodMovesItsEnd) {
     Session s;
     const std::string path = s.company("Dated Co");
