@@ -177,7 +177,8 @@ bool App::global_key(const Key& k) {
             }
             return true;
         }
-        if (!screens.back()->key(Key{vk::F1 + 4, 0, false, true, false})) message("No detailed view on this screen");
+        if (screens.empty() || !screens.back()->key(Key{vk::F1 + 4, 0, false, true, false}))
+            message("No detailed view on this screen");
         return true;
     }
     if (plain && k.vk == vk::F1 + 2 && open) return offer(hooks.switch_company);

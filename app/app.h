@@ -165,7 +165,8 @@ public:
     void sound(int kind);
 
     // --- long work ---
-    void run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock);
+    // False when no thread could be started (the message line says so; nothing runs).
+    bool run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock);
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
               std::function<void(const std::string&)> fail);
     void progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,

@@ -11,7 +11,7 @@ struct BackgroundJob {
     std::thread::id thread;
 };
 
-void App::run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock) {
+bool App::run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock) {
     auto job = std::make_shared<BackgroundJob>();
     job->work = std::move(work);
     job->done = std::move(done);
@@ -37,7 +37,9 @@ void App::run_in_background(std::function<void()> work, std::function<void()> do
         job->thread = threads.back().get_id();
     } catch (const std::system_error&) {
         message("Could not start background work", true);
+        return false;
     }
+    return true;
 }
 
 void App::finish_background(BackgroundJob* job) {
@@ -72,7 +74,7 @@ void App::busy(const std::string& title, std::function<void()> work, std::functi
     push(std::move(wait));
     window.set_timer(kWaitTimer, 400);
     auto error = std::make_shared<std::string>();
-    run_in_background(
+    const bool started = run_in_background(
         [work = std::move(work), error] {
             // Any failure is a failure: an exception of another type, or one without text,
             // must never read as success.
@@ -104,6 +106,8 @@ void App::busy(const std::string& title, std::function<void()> work, std::functi
             }
         },
         true);
+    // Without a thread nothing would ever take the wait box away, and it swallows every key.
+    if (!started) retire(wait_screen);
 }
 
 void App::progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,

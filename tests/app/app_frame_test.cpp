@@ -584,3 +584,24 @@ TEST(Companies, OpenEnterShutAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen whose key handler closes every screen and leaves the key unused.
+struct Vanishing : Probe {
+    bool key(const Key&) override {
+        app->retire_all();
+        return false;
+    }
+};
+
+TEST(Dispatch, AGlobalKeyAfterTheStackEmptiedItselfIsSafe) {
+    Frame f;
+    f.app.company_open = true;
+    f.app.push(std::make_unique<Vanishing>());
+    f.app.key(vkey(vk::F1, false, true));  // Alt+F1 away from Home offers Alt+F5 to the top screen
+    EXPECT_TRUE(f.app.screens.empty());
+    EXPECT_EQ(f.app.message_text, "No detailed view on this screen");
+}
+
+}  // namespace
