@@ -12,6 +12,7 @@
 #include "core/utf16.h"
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
+#include "tests/support/canvas_queries.h"
 #include "platform/sound.h"
 
 namespace {
@@ -63,16 +64,8 @@ protected:
         return out;
     }
     // A text drawn in the screen area (the title strip and the bars carry texts too).
-    const RecordingCanvas::Text* content_text(const std::string& text) const {
-        for (const auto& t : canvas.texts())
-            if (t.text == text && t.box.top >= 56 && t.box.left < 1084 && t.box.bottom <= 772) return &t;
-        return nullptr;
-    }
-    bool has_fill(const DeviceRect& r, Rgba colour) const {
-        for (const auto& f : canvas.fills())
-            if (f.rect == r && f.colour == colour) return true;
-        return false;
-    }
+    const RecordingCanvas::Text* content_text(const std::string& text) const { return ::content_text(canvas, text); }
+    bool has_fill(const DeviceRect& r, Rgba colour) const { return ::has_fill(canvas, r, colour); }
 
     ManualWindow window;
     App app;
