@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/seed_units.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
@@ -243,39 +244,6 @@ CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);
 CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
 )SQL";
 
-struct SeedUnit {
-    const char* symbol;
-    const char* formal;
-    int decimals;
-    const char* uqc;
-};
-
-// The GST unit quantity codes every company starts with.
-const SeedUnit kUnits[] = {
-    {"Nos", "Numbers", 0, "NOS"},        {"Pcs", "Pieces", 0, "PCS"},
-    {"Kg", "Kilograms", 3, "KGS"},       {"Gms", "Grams", 0, "GMS"},
-    {"Qtl", "Quintal", 2, "QTL"},        {"Ton", "Tonnes", 3, "TON"},
-    {"MT", "Metric Ton", 3, "MTS"},      {"Ltr", "Litre", 2, "LTR"},
-    {"Ml", "Millilitre", 0, "MLT"},      {"Kl", "Kilolitre", 3, "KLR"},
-    {"Mtr", "Metre", 2, "MTR"},          {"Cm", "Centimetre", 0, "CMS"},
-    {"Km", "Kilometre", 2, "KME"},       {"Sq.Ft", "Square Feet", 2, "SQF"},
-    {"Sq.Mtr", "Square Metre", 2, "SQM"}, {"Sq.Yd", "Square Yards", 2, "SQY"},
-    {"Cbm", "Cubic Metre", 3, "CBM"},    {"Ccm", "Cubic Centimetre", 0, "CCM"},
-    {"Yds", "Yards", 2, "YDS"},          {"Box", "Box", 0, "BOX"},
-    {"Bag", "Bags", 0, "BAG"},           {"Bale", "Bale", 0, "BAL"},
-    {"Bdl", "Bundles", 0, "BDL"},        {"Bkl", "Buckles", 0, "BKL"},
-    {"Btl", "Bottles", 0, "BTL"},        {"Bunch", "Bunches", 0, "BUN"},
-    {"Can", "Cans", 0, "CAN"},           {"Ctn", "Cartons", 0, "CTN"},
-    {"Doz", "Dozens", 0, "DOZ"},         {"Drm", "Drums", 0, "DRM"},
-    {"Grs", "Gross", 0, "GRS"},          {"GGK", "Great Gross", 0, "GGK"},
-    {"Gyd", "Gross Yards", 0, "GYD"},    {"Pac", "Packs", 0, "PAC"},
-    {"Prs", "Pairs", 0, "PRS"},          {"Roll", "Rolls", 0, "ROL"},
-    {"Set", "Sets", 0, "SET"},           {"Tab", "Tablets", 0, "TBS"},
-    {"TGM", "Ten Gross", 0, "TGM"},      {"Thd", "Thousands", 0, "THD"},
-    {"Tube", "Tubes", 0, "TUB"},         {"UGS", "US Gallons", 2, "UGS"},
-    {"Unt", "Units", 0, "UNT"},          {"BOU", "Billion of Units", 0, "BOU"},
-    {"Oth", "Others", 0, "OTH"},
-};
 
 }  // namespace
 
@@ -344,7 +312,7 @@ void Books::seed_units_and_types() {
     docsync::set_applying(db, true);
     if (!units_done) {
         Stmt ins(db, "INSERT OR IGNORE INTO units(symbol,formal,decimals,uqc,uid) VALUES(?,?,?,?,?)");
-        for (const SeedUnit& u : kUnits) {
+        for (const SeedUnit& u : seed_units()) {
             ins.bind(u.symbol).bind(u.formal).bind(u.decimals).bind(u.uqc).bind("sys-u-" + lower(u.symbol));
             ins.run();
         }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/books.h"
+#include "core/seed_units.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/stock_records.h"
@@ -277,33 +278,8 @@ int64_t Books::closing_stock_value(int32_t date) {
 const std::vector<std::pair<std::string, std::string>>& uqc_names() {
     static const std::vector<std::pair<std::string, std::string>> list = [] {
         // The codes and formal names of the units every company is seeded with.
-        static const char* const kUnits[][2] = {
-            {"NOS", "Numbers"},      {"PCS", "Pieces"},
-            {"KGS", "Kilograms"},    {"GMS", "Grams"},
-            {"QTL", "Quintal"},      {"TON", "Tonnes"},
-            {"MTS", "Metric Ton"},   {"LTR", "Litre"},
-            {"MLT", "Millilitre"},   {"KLR", "Kilolitre"},
-            {"MTR", "Metre"},        {"CMS", "Centimetre"},
-            {"KME", "Kilometre"},    {"SQF", "Square Feet"},
-            {"SQM", "Square Metre"}, {"SQY", "Square Yards"},
-            {"CBM", "Cubic Metre"},  {"CCM", "Cubic Centimetre"},
-            {"YDS", "Yards"},        {"BOX", "Box"},
-            {"BAG", "Bags"},         {"BAL", "Bale"},
-            {"BDL", "Bundles"},      {"BKL", "Buckles"},
-            {"BTL", "Bottles"},      {"BUN", "Bunches"},
-            {"CAN", "Cans"},         {"CTN", "Cartons"},
-            {"DOZ", "Dozens"},       {"DRM", "Drums"},
-            {"GRS", "Gross"},        {"GGK", "Great Gross"},
-            {"GYD", "Gross Yards"},  {"PAC", "Packs"},
-            {"PRS", "Pairs"},        {"ROL", "Rolls"},
-            {"SET", "Sets"},         {"TBS", "Tablets"},
-            {"TGM", "Ten Gross"},    {"THD", "Thousands"},
-            {"TUB", "Tubes"},        {"UGS", "US Gallons"},
-            {"UNT", "Units"},        {"BOU", "Billion of Units"},
-            {"OTH", "Others"},
-        };
         std::vector<std::pair<std::string, std::string>> codes;
-        for (const auto& u : kUnits) codes.emplace_back(u[0], u[1]);
+        for (const SeedUnit& u : seed_units()) codes.emplace_back(u.uqc, u.formal);
         std::sort(codes.begin(), codes.end());
         std::vector<std::pair<std::string, std::string>> out;
         out.emplace_back("Not Applicable", "");
