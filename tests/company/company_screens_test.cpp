@@ -30,6 +30,7 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
+#include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
@@ -99,20 +100,9 @@ struct Session {
         return c;
     }
     void open(const std::string& path) { app.open_company(path); }
-    std::string meta(const std::string& path, const std::string& key) {
-        Books b;
-        b.open(path);
-        const std::string v = b.meta(key, "(none)");
-        b.close();
-        return v;
-    }
+    std::string meta(const std::string& path, const std::string& key) { return file_meta(path, key); }
 };
 
-Texts captions(const std::vector<MenuItem>& rows) {
-    Texts out;
-    for (const MenuItem& r : rows) out.push_back(r.heading ? "#" + r.caption : r.caption);
-    return out;
-}
 
 // The captions of the rows that can be chosen.
 Texts choices(const std::vector<MenuItem>& rows) {

@@ -33,6 +33,7 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
+#include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
@@ -110,20 +111,9 @@ struct Session {
         enter(name);
         enter(pw);
     }
-    std::string meta(const std::string& path, const std::string& key) {
-        Books b;
-        b.open(path);
-        const std::string v = b.meta(key, "(none)");
-        b.close();
-        return v;
-    }
+    std::string meta(const std::string& path, const std::string& key) { return file_meta(path, key); }
 };
 
-Texts captions(const std::vector<MenuItem>& rows) {
-    Texts out;
-    for (const MenuItem& r : rows) out.push_back(r.heading ? "#" + r.caption : r.caption);
-    return out;
-}
 
 // Chooses the menu row with that caption.
 void choose(Session& s, const std::string& caption) {
