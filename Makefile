@@ -5,19 +5,23 @@ RELEASE_DIR := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 
-.PHONY: deps test run bench fuzz clean
+.PHONY: deps test build run bench fuzz clean
 
 deps:
 	@scripts/install-deps
 
+# The test build: sanitizers on, warnings are errors; the fuzz targets replay their seeds here.
 test: deps
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBEXLA_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBEXLA_SANITIZE=ON -DBEXLA_WERROR=ON
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: deps
+# The program as users build it (Release; a warning never stops it), without starting it.
+build: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBEXLA_TESTS=OFF
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build
 	@if [ -x $(RELEASE_DIR)/bexla ]; then $(RELEASE_DIR)/bexla; \
 	else echo "The Bexla ERP program is not built yet: only its libraries exist so far."; fi
 
@@ -27,6 +31,7 @@ bench: deps
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
 
 fuzz: deps
+	@scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEXLA_TESTS=OFF -DBEXLA_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_DIR)

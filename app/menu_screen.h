@@ -10,24 +10,9 @@
 #include <vector>
 
 #include "app/screen.h"
+#include "core/menu_item.h"
 
 class App;
-
-// One row of a menu.
-struct MenuItem {
-    std::string caption;  // for a search line the search text, for a path line the path
-    std::function<void()> action;  // may be empty: choosing the row does nothing
-    // Ordinary rows: the hotkey as written in the caption, 0 for none. Headings: a marker.
-    char hotkey = 0;
-    bool heading = false;  // never selected, never run
-    std::vector<std::string> cells;  // column texts of a table row (or table head)
-    char align = 'l';  // 'l' or 'r': a plain row's caption in the centred layouts
-
-    // Heading markers.
-    static constexpr char kPlainHeading = 0;
-    static constexpr char kPathLine = 2;
-    static constexpr char kSearchLine = 3;
-};
 
 using MenuPairs = std::vector<std::pair<std::string, std::function<void()>>>;
 

@@ -68,8 +68,7 @@ void company_menu(App& app) {
 void data_menu(App& app) {
     App* a = &app;
     const bool open = app.company_open;
-    MenuPairs rows;
-    rows.emplace_back("#Backup and Restore", nullptr);
+    MenuPairs rows{{"#Backup and Restore", nullptr}};
     if (allowed(app, "backup_data")) rows.emplace_back("Backup", closing(app, [a] { backup_company(*a); }));
     if (allowed(app, "restore_data"))
         rows.emplace_back("Restore (as a new company)", closing(app, [a] { restore_company(*a); }));

@@ -5,12 +5,16 @@
 #include <vector>
 
 struct MenuItem {
-    std::string caption;
-    std::function<void()> action;  // may be empty: choosing the row then does nothing
-    // The hotkey letter of an ordinary row (0 for none); on a heading row a marker: 0 plain
-    // heading, 2 path line, 3 search line.
+    std::string caption;  // for a search line the search text, for a path line the path
+    std::function<void()> action;  // may be empty: choosing the row does nothing
+    // Ordinary rows: the hotkey as written in the caption, 0 for none. Headings: a marker.
     char hotkey = 0;
-    bool heading = false;
-    std::vector<std::string> cells;  // column texts of a table row; empty for a plain row
-    char align = 'l';
+    bool heading = false;  // never selected, never run
+    std::vector<std::string> cells;  // column texts of a table row (or table head)
+    char align = 'l';  // 'l' or 'r': a plain row's caption in the centred layouts
+
+    // Heading markers.
+    static constexpr char kPlainHeading = 0;
+    static constexpr char kPathLine = 2;
+    static constexpr char kSearchLine = 3;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/hsn_list.h"
 
@@ -28,8 +29,9 @@ TEST_F(ProgramResources, UnknownNameIsAbsent) {
 
 TEST_F(ProgramResources, BuiltInHsnListUnpacksToTheWholeList) {
     std::string_view blob = program_resource("HSNSAC");
-    if (blob.empty()) GTEST_SKIP() << "built without an HSN/SAC list (" << BEXLA_HSN_LIST_PATH << ")";
-    ASSERT_GT(blob.size(), 4u);
+    // The list ships inside the project, so only a build told to leave it out may lack it.
+    if (std::string_view(BEXLA_HSN_LIST_PATH).empty()) GTEST_SKIP() << "built without an HSN/SAC list";
+    ASSERT_GT(blob.size(), 4u) << "the HSN/SAC list was not packed from " << BEXLA_HSN_LIST_PATH;
     EXPECT_EQ(size_field(blob), 1429349u);
 
     ASSERT_TRUE(hsn_load_packed(blob));
