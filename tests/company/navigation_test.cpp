@@ -1015,7 +1015,6 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
         {"info multiple create", [&] { master_menu(a, "ledger", "Ledger", "Ledgers", true); n.key(typed('r')); }},
         {"go to report", [&] { goto_go(a, "goto", "Trial Balance"); }},
         {"go to register", [&] { goto_go(a, "goto", "Sales Register"); }},
-        {"go to picked report", [&] { goto_go(a, "goto", "Ledger Vouchers"); }},
         {"go to voucher", [&] { goto_go(a, "goto", "Create Voucher: Sales"); }},
         {"go to master", [&] { goto_go(a, "goto", "Create Master: Ledger"); }},
         {"change voucher type", [&] { goto_go(a, "voucher", "Sales"); }},
@@ -1032,6 +1031,17 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
         EXPECT_EQ(n.picker(), nullptr);
         EXPECT_TRUE(n.depth() == before || n.menu() != nullptr);
     }
+}
+
+TEST(LaterParts, GoToPickedReportsShowTheirListBeforeTheReportIsThere) {
+    Nav n(false);
+    goto_go(n.app, "goto", "Ledger Vouchers");
+    ASSERT_NE(n.picker(), nullptr);
+    EXPECT_EQ(n.picker()->title(), "Select Ledger");
+    n.type("Rent");
+    n.press(vk::Enter);
+    EXPECT_EQ(n.picker(), nullptr);
+    EXPECT_EQ(n.app.message_text, "Not available yet");
 }
 
 TEST(LaterParts, TheCompanyEntriesOfGoToOpenTheirForms) {
