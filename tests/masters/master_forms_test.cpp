@@ -29,76 +29,22 @@
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/master_app.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
 Key vkey(int code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
-Key typed(char16_t c) { return Key{0, c, false, false, false}; }
 
 // A real company opened in the program's App, with the company and master screens installed.
-struct Masters {
-    CompanyFixture co;
-    ManualWindow window;
-    App app{window};
-
-    explicit Masters(const std::function<void(CompanyFixture&)>& prepare = {}) {
-        set_sound_output([](int, const std::string&) {});
-        app.sounds = false;
-        window.set_handler(&app);
-        app.set_folders(co.dir.path().string());
-        set_crash_log_path(co.dir.file("crash.log"));
-        set_theme("Bexla", false);
-        co.books.set_meta("f_gst", "1");
-        co.ledger("Cash Sales", "Sales Accounts");
-        if (prepare) prepare(co);
-        co.books.close();
-        install_company_screens(app);
-        install_master_screens(app);
-        app.open_company(co.file);
-        last_under().clear();
-    }
-
-    Books& books() { return app.books; }
-    FormEditor* form() { return dynamic_cast<FormEditor*>(app.top()); }
-    FormEditor* open(const std::string& kind, int64_t id, MasterDone done = nullptr, const std::string& name = "") {
-        auto s = app.hooks.master_form(app, kind, id, std::move(done), name);
-        if (!s) return nullptr;
-        app.push(std::move(s));
-        return form();
-    }
-    // Types the text into the field and commits it as the user's Enter would; the form's
-    // error line afterwards tells whether it was refused.
-    bool set(const std::string& key, const std::string& text) {
-        FormEditor* f = form();
-        f->relayout();
-        f->focus(key);
-        f->edit = utf8_to_utf16(text);
-        f->fresh = false;
-        return f->commit(false);
-    }
-    // Accepts the top form as Ctrl+A and Yes do.
-    void accept() {
-        app.key(vkey('A', true));
-        if (dynamic_cast<ConfirmBox*>(app.top())) app.key(typed(u'y'));
-    }
-    void answer(char16_t c) { app.key(typed(c)); }
-    Texts labels() {
-        RecordingCanvas c(1280, 800);
-        app.paint(c);
-        Texts out;
-        for (const auto& t : c.texts()) out.push_back(t.text);
-        return out;
-    }
-    bool drawn(const std::string& text) {
-        const Texts all = labels();
-        return std::find(all.begin(), all.end(), text) != all.end();
-    }
-    int64_t ledger_id(const std::string& name) {
-        const Ledger* l = books().ledger_by_name(name);
-        return l ? l->id : 0;
-    }
+// Books with a sales ledger beside the seeded ones.
+struct Masters : MasterApp {
+    explicit Masters(const std::function<void(CompanyFixture&)>& prepare = {})
+        : MasterApp([&prepare](CompanyFixture& co) {
+              co.ledger("Cash Sales", "Sales Accounts");
+              if (prepare) prepare(co);
+          }) {}
 };
 
 // --- the readers ---
