@@ -14,7 +14,10 @@
 #include "app/menu_screen.h"
 #include "app/popup_screens.h"
 #include "app/theme.h"
+#include "app/pickers.h"
 #include "company/company_screens.h"
+#include "company/goto_entries.h"
+#include "company/master_menus.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/db.h"
@@ -36,6 +39,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 Key vkey(int code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
+Key typed(char16_t c) { return Key{0, c, false, false, false}; }
 
 // A real company opened in the program's App, with the company and master screens installed.
 // Books with a sales ledger beside the seeded ones.
@@ -420,6 +424,32 @@ TEST(MasterForm, OpenFieldMasterAndDisplayForms) {
     EXPECT_FALSE(d->on_delete);
     m.app.key(vkey('A', true));
     EXPECT_NE(m.form(), d);
+}
+
+TEST(MasterForm, MenusAndGoToOpenLedgerFormsAndSayNotAvailableForLaterKinds) {
+    Masters m;
+    masters_menu(m.app, true);
+    m.app.key(typed(u'l'));
+    auto* picker = dynamic_cast<PickOne*>(m.app.top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->title(), "Select Ledger");
+    for (char c : std::string("cash sa")) m.app.key(typed(static_cast<char16_t>(c)));
+    m.app.key(vkey(vk::Enter));
+    ASSERT_NE(m.form(), nullptr);
+    EXPECT_EQ(m.form()->title, "Ledger Alteration");
+    EXPECT_EQ(m.form()->values["name"], "Cash Sales");
+    m.app.pop();
+    m.app.pop();
+
+    goto_go(m.app, "goto", "Create Master: Pay Head");
+    ASSERT_NE(m.form(), nullptr);
+    EXPECT_EQ(m.form()->title, "Pay Head Creation");
+    m.app.pop();
+
+    m.app.message_text.clear();
+    goto_go(m.app, "goto", "Create Master: Stock Item");
+    EXPECT_EQ(m.form(), nullptr);
+    EXPECT_EQ(m.app.message_text, "Not available yet");
 }
 
 TEST(MasterForm, MissingMastersGiveClearErrors) {
