@@ -69,8 +69,11 @@ std::string side_of(const Books& b, int64_t group, int64_t opening) {
 void fetch_gstin_details(App& app, FormEditor& form) {
     App* a = &app;
     FormEditor* f = &form;
-    // The GST portal's fetch of registration details comes with a later part of the program.
-    auto fetch = [a] { a->message("Not available yet"); };
+    auto fetch = [a, f] {
+        // The GST portal's fetch comes with a later part of the program.
+        if (!a->hooks.gstin_fetch) return a->message("Not available yet");
+        a->hooks.gstin_fetch(*a, f->values["gstin"], [a, f](const GstinDetails& d) { merge_portal_details(*a, *f, d); });
+    };
     if (under_within(app, form, {PARTY_GROUPS})) return fetch();
     auto choose = [a, f, fetch](const char* group) {
         return [a, f, fetch, group] {
@@ -88,6 +91,90 @@ void fetch_gstin_details(App& app, FormEditor& form) {
 }
 
 }  // namespace
+
+namespace {
+
+// The six details the comparison form shows, in its order.
+const char* const kPortalKeys[] = {"name", "address", "state", "regtype", "gstin", "pan"};
+const char* const kPortalLabels[] = {"Name", "Address", "State", "Registration", "GSTIN", "PAN"};
+
+}  // namespace
+
+void merge_portal_details(App& app, FormEditor& form, const GstinDetails& d) {
+    std::string address = d.address;
+    for (const std::string& c : {d.city, d.district})
+        if (!c.empty() && lower(address).find(lower(c)) == std::string::npos) address += ", " + c;
+    if (!d.pincode.empty() && !address.empty()) address += " - " + d.pincode;
+    std::map<std::string, std::string> portal = {
+        {"name", d.trade_name.empty() ? d.legal_name : d.trade_name},
+        {"gstin", d.gstin},
+        {"pan", d.gstin.size() > 11 ? d.gstin.substr(2, 10) : ""},
+        {"address", address},
+        {"state", d.state},
+        {"regtype", lower(d.taxpayer_type).find("composition") != std::string::npos ? "Composition" : "Regular"},
+    };
+    bool differs = false;
+    for (const char* key : {"name", "address", "state", "pan"}) {
+        const std::string now = trim(form.values[key]);
+        if (!now.empty() && !portal[key].empty() && lower(now) != lower(portal[key])) differs = true;
+    }
+    if (!differs) {
+        for (const auto& [key, value] : portal)
+            if (!value.empty()) form.values[key] = value;
+        form.dirty = true;
+        form.relayout();
+        form.focus("name");
+        return;
+    }
+    auto cmp = std::make_unique<FormEditor>();
+    cmp->title = "Details: now and from the GST portal";
+    cmp->popup = true;
+    cmp->box_width = 1040;
+    cmp->value_x = 150;
+    cmp->second_value_dx = 150;
+    cmp->second_x = 560;
+    cmp->confirm.clear();
+    for (size_t i = 0; i < std::size(kPortalKeys); ++i) {
+        const std::string key = kPortalKeys[i];
+        const std::string now = trim(form.values[key]);
+        cmp->values["was_" + key] = now.empty() ? "(blank)" : now;
+        cmp->values["new_" + key] = portal[key];
+        // One field at a time: adding a field may move the ones before it.
+        Field& was = add_field(*cmp, "was_" + key, kPortalLabels[i], CellKind::read_only, 0);
+        was.width = 360;
+        if (i == 0) was.heading = "Now in the ledger";
+        const int kind = key == "state" || key == "regtype" ? CellKind::list : CellKind::text;
+        Field& now_field = add_field(*cmp, "new_" + key, kPortalLabels[i], kind, 1);
+        now_field.width = key == "address" ? 360 : 320;
+        if (i == 0) now_field.heading = "From the GST portal (correct it if needed)";
+        if (key == "state") {
+            now_field.options = state_options;
+            now_field.list_title = "List of States";
+        } else if (key == "regtype") {
+            now_field.options = [] { return texts({"Regular", "Composition", "Consumer", "Unregistered", "Unknown"}); };
+            now_field.list_title = "Registration Types";
+        }
+    }
+    App* a = &app;
+    FormEditor* ledger = &form;
+    cmp->on_accept = [a, ledger](FormEditor& c) { accept_portal_compare(*a, c, *ledger); };
+    FormEditor* shown = cmp.get();
+    app.push(std::move(cmp));
+    shown->relayout();
+    shown->focus("new_name");
+}
+
+void accept_portal_compare(App& app, FormEditor& compare, FormEditor& form) {
+    std::map<std::string, std::string> taken;
+    for (const char* key : kPortalKeys) taken[key] = trim(compare.values[std::string("new_") + key]);
+    app.pop();
+    for (const char* key : kPortalKeys)
+        if (!taken[key].empty()) form.values[key] = taken[key];
+    form.dirty = true;
+    form.relayout();
+    form.focus("name");
+    app.message("Details taken from the GST portal");
+}
 
 std::map<std::string, std::string>& last_under() {
     static std::map<std::string, std::string> under;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/form_editor.h"
+#include "core/gst_records.h"
 #include "core/voucher.h"
 #include "masters/master_form.h"
 
@@ -39,6 +40,12 @@ void ledger_form_on_change(App& app, FormEditor& form, const std::string& key);
 std::string check_gstin_state(FormEditor& form, const std::string& typed);
 // Whether the group named by the form's Under lies within any of the named groups.
 bool under_within(App& app, FormEditor& form, const std::vector<const char*>& groups);
+
+// Takes the portal's details into the form: silently when nothing the ledger already holds
+// differs, else through the comparison form.
+void merge_portal_details(App& app, FormEditor& form, const GstinDetails& details);
+// The comparison form's acceptance: its non-blank values go to the ledger form.
+void accept_portal_compare(App& app, FormEditor& compare, FormEditor& form);
 
 // The acceptance: builds the ledger from the values, checks it, asks what it must, saves.
 void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>& state);

@@ -38,7 +38,8 @@ bool master_form_ready(const std::string& kind);
 // Gates, GST hiding, the name check and the F12 prefix, applied to a built form of the kind.
 void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor& form);
 
-// Appends a field (width 260, nothing else set) and returns it for the builder to finish.
+// Appends a field (width 260, nothing else set) and returns it for the builder to finish; the
+// reference holds only until the next field is added.
 Field& add_field(FormEditor& form, const std::string& key, const std::string& label, int kind, int column);
 // "" when the typed name may be used by the master (id 0: a new one), else the message.
 std::string check_master_name(App& app, const std::string& kind, int64_t id, const std::string& typed,

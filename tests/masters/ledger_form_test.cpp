@@ -312,3 +312,70 @@ TEST(LedgerForm, ChangeStepsFillDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+GstinDetails portal_details(const std::string& gstin) {
+    GstinDetails d;
+    d.gstin = gstin;
+    d.legal_name = "Mehta Traders Private Limited";
+    d.trade_name = "Mehta Traders";
+    d.taxpayer_type = "Composition";
+    d.address = "12 Station Road";
+    d.city = "Pune";
+    d.district = "PUNE";
+    d.state = "Maharashtra";
+    d.pincode = "411001";
+    return d;
+}
+
+TEST(LedgerForm, PortalDetailsFillABlankLedgerOrAreComparedFirst) {
+    LedgerForms t;
+    std::string asked;
+    t.app.hooks.gstin_fetch = [&](App& a, const std::string& gstin, std::function<void(const GstinDetails&)> done) {
+        asked = gstin;
+        done(portal_details(gstin_of("27")));
+        a.invalidate();
+    };
+    FormEditor* f = t.open("ledger", 0);
+    f->values["state"] = "";
+    ASSERT_TRUE(t.set("under", "Capital Account"));
+    f->values["gstin"] = gstin_of("27");
+    t.app.key(vkey('L', false, true));
+    auto* menu = dynamic_cast<MenuScreen*>(t.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "The GSTIN is of");
+    t.app.key(vkey(vk::Down));
+    t.app.key(vkey(vk::Enter));
+    ASSERT_EQ(t.form(), f);
+    EXPECT_EQ(asked, gstin_of("27"));
+    EXPECT_EQ(f->values["under"], "Sundry Creditors");
+    EXPECT_EQ(f->values["name"], "Mehta Traders");
+    EXPECT_EQ(f->values["address"], "12 Station Road, Pune - 411001");
+    EXPECT_EQ(f->values["pan"], "AAPFU0939F");
+    EXPECT_EQ(f->values["regtype"], "Composition");
+    EXPECT_EQ(f->values["state"], "Maharashtra");
+
+    // A name the ledger already has otherwise: compared first; a blanked value keeps the ledger's.
+    FormEditor* g = t.open("ledger", 0);
+    g->values["name"] = "Mehta & Co";
+    g->values["state"] = "";
+    g->values["address"] = "";
+    GstinDetails d = portal_details("27AAPFU093");
+    merge_portal_details(t.app, *g, d);
+    FormEditor* cmp = t.form();
+    ASSERT_NE(cmp, g);
+    EXPECT_EQ(cmp->title, "Details: now and from the GST portal");
+    EXPECT_EQ(cmp->values["was_name"], "Mehta & Co");
+    EXPECT_EQ(cmp->values["was_address"], "(blank)");
+    EXPECT_EQ(cmp->values["new_pan"], "");
+    EXPECT_EQ(cmp->focus_key, "new_name");
+    cmp->values["new_name"] = "";
+    t.accept();
+    EXPECT_EQ(t.form(), g);
+    EXPECT_EQ(g->values["name"], "Mehta & Co");
+    EXPECT_EQ(g->values["address"], "12 Station Road, Pune - 411001");
+    EXPECT_EQ(t.app.message_text, "Details taken from the GST portal");
+}
+
+}  // namespace
