@@ -995,7 +995,6 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
     const std::vector<Case> cases = {
         {"report row", R(&a, "tb")},
         {"register row", R(&a, "register", "Sales")},
-        {"picked report row", RP(&a, "ledger", "Ledger", "ledger")},
         {"any voucher register", [&] {
              a.push(make_display_more(a));
              n.key(typed('a'));
@@ -1033,15 +1032,29 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
     }
 }
 
-TEST(LaterParts, GoToPickedReportsShowTheirListBeforeTheReportIsThere) {
+TEST(LaterParts, PickedReportsShowTheirListBeforeTheReportIsThere) {
     Nav n(false);
-    goto_go(n.app, "goto", "Ledger Vouchers");
-    ASSERT_NE(n.picker(), nullptr);
-    EXPECT_EQ(n.picker()->title(), "Select Ledger");
-    n.type("Rent");
-    n.press(vk::Enter);
-    EXPECT_EQ(n.picker(), nullptr);
-    EXPECT_EQ(n.app.message_text, "Not available yet");
+    App& a = n.app;
+    struct Case {
+        std::string title, typed;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"Select Ledger", "Rent", [&] { goto_go(a, "goto", "Ledger Vouchers"); }},
+        {"Select Ledger", "Rent", RP(&a, "ledger", "Ledger", "ledger")},
+        {"Select Stock Item", "Rice", RP(&a, "item", "Stock Item", "item")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        a.message_text.clear();
+        c.run();
+        ASSERT_NE(n.picker(), nullptr);
+        EXPECT_EQ(n.picker()->title(), c.title);
+        n.type(c.typed);
+        n.press(vk::Enter);
+        EXPECT_EQ(n.picker(), nullptr);
+        EXPECT_EQ(a.message_text, "Not available yet");
+    }
 }
 
 TEST(LaterParts, TheCompanyEntriesOfGoToOpenTheirForms) {
