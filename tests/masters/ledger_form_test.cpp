@@ -156,6 +156,31 @@ TEST(LedgerForm, RenameQuestionAnsweredBothWays) {
     EXPECT_NE(t.ledger("Spares"), nullptr);
 }
 
+TEST(LedgerForm, AlterationDeletesAnUnusedLedgerButNotAReservedOrUsedOne) {
+    LedgerForms t;
+    FormEditor* reserved = t.alter("Profit & Loss A/c");
+    EXPECT_FALSE(reserved->on_delete);
+    EXPECT_EQ(reserved->values["under"], "Primary");
+    t.accept();  // a reserved ledger keeps its place without a group
+    EXPECT_EQ(t.app.message_text, "Altered: Profit & Loss A/c");
+    t.alter("Cash Sales");
+    t.app.key(vkey('D', false, true));
+    t.app.key(typed(u'y'));
+    EXPECT_EQ(t.app.message_text, "Ledger has vouchers; it cannot be deleted");
+    EXPECT_NE(t.ledger("Cash Sales"), nullptr);
+    t.app.pop();
+
+    t.open("ledger", 0)->values["under"] = "Indirect Expenses";
+    ASSERT_TRUE(t.set("name", "Spare"));
+    t.accept();
+    t.app.pop();
+    t.alter("Spare");
+    t.app.key(vkey('D', false, true));
+    t.app.key(typed(u'y'));
+    EXPECT_EQ(t.app.message_text, "Deleted");
+    EXPECT_EQ(t.ledger("Spare"), nullptr);
+}
+
 TEST(LedgerForm, AcceptanceChecksAndCleansTheDetails) {
     LedgerForms t;
     struct Case {
