@@ -29,10 +29,12 @@ constexpr StateCode kLedgerGstinStates[] = {
     {"33", "Tamil Nadu"},      {"36", "Telangana"},        {"37", "Andhra Pradesh"},
 };
 
-#define PARTY_GROUPS "Sundry Debtors", "Sundry Creditors", "Branch / Divisions"
-#define GST_GROUPS                                                                                           \
-    "Sales Accounts", "Purchase Accounts", "Direct Expenses", "Indirect Expenses", "Direct Incomes", \
-        "Indirect Incomes", "Fixed Assets"
+using GroupList = std::vector<const char*>;
+const GroupList kPartyGroups = {"Sundry Debtors", "Sundry Creditors", "Branch / Divisions"};
+const GroupList kGstGroups = {"Sales Accounts",   "Purchase Accounts", "Direct Expenses", "Indirect Expenses",
+                              "Direct Incomes",   "Indirect Incomes",  "Fixed Assets"};
+const GroupList kBankGroups = {"Bank Accounts", "Bank OD A/c", "Sundry Debtors", "Sundry Creditors",
+                               "Branch / Divisions"};
 
 const char* const kNoteLines[] = {
     "Discount / freight in invoices: GST applicability = Applicable. Rate blank = the discount lowers each item's "
@@ -74,7 +76,7 @@ void fetch_gstin_details(App& app, FormEditor& form) {
         if (!a->hooks.gstin_fetch) return a->message("Not available yet");
         a->hooks.gstin_fetch(*a, f->values["gstin"], [a, f](const GstinDetails& d) { merge_portal_details(*a, *f, d); });
     };
-    if (under_within(app, form, {PARTY_GROUPS})) return fetch();
+    if (under_within(app, form, kPartyGroups)) return fetch();
     auto choose = [a, f, fetch](const char* group) {
         return [a, f, fetch, group] {
             a->pop();
@@ -217,7 +219,7 @@ void ledger_form_on_change(App& app, FormEditor& form, const std::string& key) {
             }
     }
     form.notes.clear();
-    if (under_within(app, form, {GST_GROUPS})) form.notes.assign(std::begin(kNoteLines), std::end(kNoteLines));
+    if (under_within(app, form, kGstGroups)) form.notes.assign(std::begin(kNoteLines), std::end(kNoteLines));
     form.show_notes = !form.notes.empty();
     if ((key == "name" || key == "under") && g && under_within(app, form, {"Duties & Taxes"}) && v["duty"].empty()) {
         const std::string n = lower(v["name"]);
@@ -304,13 +306,13 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     const bool f_cc = feature_on(b, "costcentre");
     const bool f_interest = feature_on(b, "interest");
 
-    auto within = [a, f](std::initializer_list<const char*> groups) {
-        return [a, f, list = std::vector<const char*>(groups)] { return under_within(*a, *f, list); };
+    auto within = [a, f](GroupList groups) {
+        return [a, f, list = std::move(groups)] { return under_within(*a, *f, list); };
     };
     auto is = [f](const char* key, const char* value) { return [f, key, value] { return f->values[key] == value; }; };
-    const auto party = within({PARTY_GROUPS});
+    const auto party = within(kPartyGroups);
     const auto duties = within({"Duties & Taxes"});
-    const auto gst_groups = within({GST_GROUPS});
+    const auto gst_groups = within(kGstGroups);
 
     add_field(*f, "name", "Name", CellKind::text, 0);
     add_field(*f, "alias", "(alias)", CellKind::text, 0);
@@ -414,7 +416,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     add_field(*f, "deph", "Half rate if used under 180 days", CellKind::yes_no, 1).visible = depreciating;
     Field& acno = add_field(*f, "acno", "A/c No.", CellKind::text, 1);
     acno.heading = "Bank Details";
-    const auto banks = within({"Bank Accounts", "Bank OD A/c", PARTY_GROUPS});
+    const auto banks = within(kBankGroups);
     acno.visible = banks;
     add_field(*f, "ifsc", "IFS Code", CellKind::text, 1).visible = banks;
     const auto sales_purchase = within({"Sales Accounts", "Purchase Accounts"});
