@@ -14,6 +14,7 @@
 #include "app/keys.h"
 #include "app/screen.h"
 #include "core/books.h"
+#include "core/gst_records.h"
 #include "platform/window.h"
 
 class Painter;
@@ -74,6 +75,9 @@ struct AppHooks {
     std::function<std::unique_ptr<Screen>(App&, const std::string& kind, int64_t id,
                                           std::function<void(const std::string&)> done, const std::string& name)>
         master_form;
+    // Fetches a GSTIN's registration details from the GST portal in a form of its own; done
+    // runs on the UI thread only after a successful fetch.
+    std::function<void(App&, const std::string& gstin, std::function<void(const GstinDetails&)> done)> gstin_fetch;
     // Opens the master of that kind named in a field (Ctrl+Enter on a list field).
     std::function<void(App&, const std::string& kind, const std::string& name)> open_field_master;
     // Draws the open company's information panel into a column (menus docked beside Home).

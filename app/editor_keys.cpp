@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/editor.h"
 #include "app/key_script.h"
@@ -26,26 +27,6 @@ bool plain_row(const std::vector<Opt>& rows, int sel) {
 }
 
 const std::string& stored_text(const Opt& o) { return o.value.empty() ? o.text : o.value; }
-
-// Plain decimal notation only: an optional sign, digits with at most one point, at least one
-// digit. strtod would also take "inf", "nan", "0x1A" and "1e5", none of which is an amount.
-bool decimal_number(const std::string& s, double* value) {
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') {
-            digits = true;
-        } else if (s[i] == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!digits) return false;
-    if (value) *value = std::strtod(s.c_str(), nullptr);
-    return true;
-}
 
 // "1,200*3+18" worked strictly from left to right; false when a piece is not a number.
 bool calculate(const std::string& t, double* result) {

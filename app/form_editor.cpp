@@ -39,6 +39,17 @@ void run_accept_hook(FormEditor& form) {
 
 }  // namespace
 
+KeyAction alt_key_action(const std::string& key_text, const std::string& label, int32_t code,
+                         std::function<void()> action) {
+    KeyAction k;
+    k.key_text = key_text;
+    k.label = label;
+    k.code = code;
+    k.alt = true;
+    k.action = std::move(action);
+    return k;
+}
+
 std::string FormBase::title() { return static_cast<FormEditor&>(*this).title; }
 
 std::string FormBase::config_prefix() { return static_cast<FormEditor&>(*this).config_prefix; }

@@ -44,6 +44,10 @@ struct KeyAction {
     std::function<void()> action;
 };
 
+// A form key pressed with Alt ("Alt+L").
+KeyAction alt_key_action(const std::string& key_text, const std::string& label, int32_t code,
+                         std::function<void()> action);
+
 // Answers the Screen questions title, config_prefix and config_options from the FormEditor's
 // members of the same names, so that builders write `form->title = ...` as they read.
 class FormBase : public Editor {

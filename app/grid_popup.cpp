@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
+#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
@@ -12,20 +14,6 @@
 #include "core/utf16.h"
 
 namespace {
-
-// Paise of an amount as the cells show it: commas and blanks ignored, a leading "(-)" for
-// minus; 0 when the text is no number.
-int64_t amount_paise(const std::string& text) {
-    std::string plain;
-    for (char ch : text)
-        if (ch != ',' && ch != ' ' && ch != '\t') plain += ch;
-    if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
-    if (plain.empty()) return 0;
-    char* end = nullptr;
-    const double v = std::strtod(plain.c_str(), &end);
-    if (end == nullptr || *end != '\0') return 0;
-    return to_paise(v);
-}
 
 // The first column's text of a row, empty when it has none.
 const std::string& first_text(const GridPopup::Row& row, const std::string& key) {
@@ -83,9 +71,13 @@ void GridPopup::layout(std::vector<Cell>& out) {
                 if (r >= static_cast<int>(rows.size())) return {};
                 return first_text(rows[static_cast<size_t>(r)], key);
             };
-            c.set = [this, r, key, amount](const std::string& t) {
+            c.set = [this, r, key, amount, validator = col.validator](const std::string& t) {
                 if (r >= static_cast<int>(rows.size())) return;
-                rows[static_cast<size_t>(r)][key] = amount && !t.empty() ? money_text(amount_paise(t), true) : t;
+                if (validator) {
+                    const std::string refusal = validator(t);
+                    if (!refusal.empty()) throw std::runtime_error(refusal);
+                }
+                rows[static_cast<size_t>(r)][key] = amount && !t.empty() ? money_text(parse_amount(t, nullptr), true) : t;
                 if (on_change) {
                     const auto hook = on_change;  // a copy: the hook may replace it
                     hook(*this, r, key);

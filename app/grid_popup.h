@@ -24,6 +24,8 @@ struct GridColumn {
     std::function<std::vector<Opt>(int row)> options;
     std::string master;      // master kind the column's list may create; empty for none
     std::string list_title;
+    // Typed text -> "" when acceptable, else the message shown; the cell then keeps its value.
+    std::function<std::string(const std::string&)> validator;
 };
 
 class GridPopup : public Editor {

@@ -181,18 +181,9 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
     add("bb", "Books beginning from", CellKind::date, 1);
 
     App* a = &app;
-    auto key_action = [](const char* text, const char* label, int32_t code, std::function<void()> action) {
-        KeyAction k;
-        k.key_text = text;
-        k.label = label;
-        k.code = code;
-        k.alt = true;
-        k.action = std::move(action);
-        return k;
-    };
     // Fetching details from the GST portal comes with a later part.
-    if (alter) f->keys.push_back(key_action("Alt+D", "Delete Company", 'D', [a] { delete_company(*a); }));
-    f->keys.push_back(key_action("Alt+L", "Fetch GSTIN Details", 'L', [a] { a->message("Not available yet"); }));
+    if (alter) f->keys.push_back(alt_key_action("Alt+D", "Delete Company", 'D', [a] { delete_company(*a); }));
+    f->keys.push_back(alt_key_action("Alt+L", "Fetch GSTIN Details", 'L', [a] { a->message("Not available yet"); }));
 
     f->on_change = company_form_changed;
     auto confirmed = std::make_shared<bool>(false);

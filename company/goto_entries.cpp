@@ -125,8 +125,6 @@ void goto_go(App& app, const std::string& kind, const std::string& text) {
     }
     for (const PickedReport& p : kPicked) {
         if (text != p.text) continue;
-        // No picking for a report that cannot open yet.
-        if (!app.hooks.report_screen) return not_available(app);
         App* a = &app;
         const std::string key = p.key;
         pick_one(app, p.kind, p.prompt, [a, key](long long id) { goto_open_report(*a, key, "", id); });

@@ -35,8 +35,7 @@ std::function<void()> R(App* app, std::string key, std::string text) {
 
 std::function<void()> RP(App* app, std::string kind, std::string title, std::string key) {
     return [app, kind = std::move(kind), title = std::move(title), key = std::move(key)] {
-        // No picking for a report that cannot open yet.
-        if (!app->hooks.report_screen) return not_available(*app);
+        // The list shows even before the report exists; the report then says it is not there.
         pick_master(*app, kind, title, [app, key](long long id) {
             RQuery q = period_query(*app, key, id, "");
             push_report(*app, q);

@@ -12,6 +12,7 @@
 #include "company/company_screens.h"
 #include "company/navigation.h"
 #include "core/hsn_list.h"
+#include "masters/master_screens.h"
 #include "platform/crash_log.h"
 #include "platform/program_folders.h"
 #include "platform/program_resources.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     install_user_hooks(app);
     install_backup_restore(app);
     install_company_screens(app);
+    install_master_screens(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)

@@ -46,8 +46,8 @@ protected:
     GridPopup& open(Rows rows = {}) {
         auto g = std::make_unique<GridPopup>();
         g->own_title = "Bill-wise Details";
-        g->columns = {GridColumn{"name", "Bill", CellKind::text, 200, 'l', {}, "", ""},
-                      GridColumn{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", ""}};
+        g->columns = {GridColumn{"name", "Bill", CellKind::text, 200, 'l', {}, "", "", {}},
+                      GridColumn{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", "", {}}};
         g->rows = std::move(rows);
         g->on_accept = [this](GridPopup& grid) {
             ++accepted;
@@ -197,8 +197,8 @@ TEST_F(GridTest, EndOfListOnAMiddleRowMovesOnAndOnTheBlankRowAccepts) {
                                  out[1].text = "Branch";
                                  return out;
                              },
-                             "", "Cost Centres"},
-                  GridColumn{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", ""}};
+                             "", "Cost Centres", {}},
+                  GridColumn{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", "", {}}};
     g->rows = {{{"cc", "Head Office"}, {"amt", "5.00"}}, {{"cc", "Branch"}, {"amt", "7.00"}}};
     g->on_accept = [this](GridPopup& grid) {
         ++accepted;
@@ -314,9 +314,9 @@ TEST_F(GridTest, ChangeHookSeesEachStoredCellAndMayRefuse) {
 
 TEST_F(GridTest, SkippedCellsAreNotMadeButTheBlankRowKeepsItsFirstCell) {
     auto g = std::make_unique<GridPopup>();
-    g->columns = {GridColumn{"name", "Bill", CellKind::text, 200, 'l', {}, "", ""},
-                  GridColumn{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", ""},
-                  GridColumn{"days", "Days", CellKind::number, 60, 'r', {}, "", ""}};
+    g->columns = {GridColumn{"name", "Bill", CellKind::text, 200, 'l', {}, "", "", {}},
+                  GridColumn{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", "", {}},
+                  GridColumn{"days", "Days", CellKind::number, 60, 'r', {}, "", "", {}}};
     g->rows = {{{"name", "New Ref"}}, {{"name", "On Account"}}};
     g->skip = [](int row, const std::string& key) { return key == "name" || (row == 1 && key == "days"); };
     grid = g.get();

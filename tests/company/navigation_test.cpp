@@ -995,7 +995,6 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
     const std::vector<Case> cases = {
         {"report row", R(&a, "tb")},
         {"register row", R(&a, "register", "Sales")},
-        {"picked report row", RP(&a, "ledger", "Ledger", "ledger")},
         {"any voucher register", [&] {
              a.push(make_display_more(a));
              n.key(typed('a'));
@@ -1015,7 +1014,6 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
         {"info multiple create", [&] { master_menu(a, "ledger", "Ledger", "Ledgers", true); n.key(typed('r')); }},
         {"go to report", [&] { goto_go(a, "goto", "Trial Balance"); }},
         {"go to register", [&] { goto_go(a, "goto", "Sales Register"); }},
-        {"go to picked report", [&] { goto_go(a, "goto", "Ledger Vouchers"); }},
         {"go to voucher", [&] { goto_go(a, "goto", "Create Voucher: Sales"); }},
         {"go to master", [&] { goto_go(a, "goto", "Create Master: Ledger"); }},
         {"change voucher type", [&] { goto_go(a, "voucher", "Sales"); }},
@@ -1031,6 +1029,31 @@ TEST(LaterParts, RowsWithoutTheirScreensSayNotAvailableYet) {
         // Nothing opened over the menu the row stands in (no picker either).
         EXPECT_EQ(n.picker(), nullptr);
         EXPECT_TRUE(n.depth() == before || n.menu() != nullptr);
+    }
+}
+
+TEST(LaterParts, PickedReportsShowTheirListBeforeTheReportIsThere) {
+    Nav n(false);
+    App& a = n.app;
+    struct Case {
+        std::string title, typed;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"Select Ledger", "Rent", [&] { goto_go(a, "goto", "Ledger Vouchers"); }},
+        {"Select Ledger", "Rent", RP(&a, "ledger", "Ledger", "ledger")},
+        {"Select Stock Item", "Rice", RP(&a, "item", "Stock Item", "item")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        a.message_text.clear();
+        c.run();
+        ASSERT_NE(n.picker(), nullptr);
+        EXPECT_EQ(n.picker()->title(), c.title);
+        n.type(c.typed);
+        n.press(vk::Enter);
+        EXPECT_EQ(n.picker(), nullptr);
+        EXPECT_EQ(a.message_text, "Not available yet");
     }
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+// Every master's creation, alteration and display form is made here: the kind's builder, then
+// the dressing every kind shares (field gates with their F12 options, GST fields hidden while
+// GST is off, the live name and alias check), and after a save the report back or a fresh
+// creation form. Also the small readers the master forms and grids share.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form_editor.h"
+
+class App;
+
+using MasterDone = std::function<void(const std::string&)>;
+
+// One field gate of a master kind: the setting "cfg.master." + kind + "." + key shows or hides
+// its fields.
+struct MasterGate {
+    std::string key;
+    std::string label;
+    std::string def;
+    std::vector<std::string> fields;
+};
+
+// Kind -> its gates, in order; built once.
+const std::map<std::string, std::vector<MasterGate>>& master_gates();
+
+// The kind's form (id 0 creates; name starts a new master's name), dressed and not pushed.
+// An unknown kind gives the keyboard shortcuts help; a kind whose form is not built yet gives
+// null.
+std::unique_ptr<Screen> make_master_form(App& app, const std::string& kind, int64_t id, MasterDone done,
+                                         const std::string& name);
+// True for the kinds whose forms this build has.
+bool master_form_ready(const std::string& kind);
+// Gates, GST hiding, the name check and the F12 prefix, applied to a built form of the kind.
+void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor& form);
+
+// Appends a field (width 260, nothing else set) and returns it for the builder to finish; the
+// reference holds only until the next field is added.
+Field& add_field(FormEditor& form, const std::string& key, const std::string& label, int kind, int column);
+// "" when the typed name may be used by the master (id 0: a new one), else the message.
+std::string check_master_name(App& app, const std::string& kind, int64_t id, const std::string& typed,
+                              const std::string& starting);
+// After a save: closes the form, then hands the name to done, or announces the save and,
+// after a creation, opens a fresh creation form of the kind.
+void master_saved(App& app, const std::string& kind, bool created, const std::string& name, MasterDone done);
+// Opens the master of that kind and name: for alteration, or for display to a user without
+// the right to manage masters.
+void open_field_master(App& app, const std::string& kind, const std::string& name);
+std::unique_ptr<Screen> master_display_form(App& app, const std::string& kind, int64_t id);
+// The order of master pick lists: "Primary" first, then by lower-cased bytes.
+bool master_order(const std::string& a, const std::string& b);
+// The pieces between the '|' characters, empty ones included ("" gives one empty piece).
+std::vector<std::string> split_bars(const std::string& text);
