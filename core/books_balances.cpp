@@ -3,6 +3,7 @@
 // Every value goes into a statement as a bound parameter: the statement cache then holds one
 // prepared statement per query shape, whatever the ledger, item or dates asked for. The only
 // text that varies is posted_filter's condition, which changes with the working date alone.
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -71,11 +72,6 @@ public:
         if (id >= 0 && static_cast<uint64_t>(id) < dense_.size()) return dense_[static_cast<size_t>(id)];
         return sparse_.try_emplace(id, absent_).first->second;
     }
-    const T* find(int64_t id) const {
-        if (id >= 0 && static_cast<uint64_t>(id) < dense_.size()) return &dense_[static_cast<size_t>(id)];
-        auto it = sparse_.find(id);
-        return it == sparse_.end() ? nullptr : &it->second;
-    }
     template <class F>
     void each(F f) const {
         for (size_t i = 0; i < dense_.size(); ++i) f(static_cast<int64_t>(i), dense_[i]);
@@ -102,8 +98,6 @@ int64_t clamp128(__int128 v) {
     return static_cast<int64_t>(v);
 }
 
-constexpr int32_t kNotCounted = INT32_MIN;
-
 }  // namespace
 
 std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
@@ -116,37 +110,56 @@ std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
         out[l.id] = b;
     }
 
-    // The same figures as one grouped join of entries and vouchers, but made from one plain
-    // read of each table joined here in memory: SQLite can group only by sorting, and sorting
-    // every entry of a year (or fetching each by ledger through ix_e_lv) costs several times
-    // as much as reading both tables once. Two statements, whatever the number of ledgers.
-    const int64_t voucher_rows = db.scalar("SELECT COUNT(*) FROM vouchers");
-    IdTable<int32_t> date_of(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"), voucher_rows, kNotCounted);
-    {
-        // "+v.date": the range nearly always covers most vouchers, and a plain scan reads
-        // them faster than the date index would.
-        std::string sql = "SELECT v.id, v.date FROM vouchers v WHERE +v.date<=? AND " + posted_filter("v");
-        Stmt s(db, sql.c_str());
-        s.bind(to);
-        while (s.step()) date_of.at(column_int(s, 0)) = column_date(s, 1);
-    }
+    // Whole months come from the totals the file keeps (core/ledger_totals.h). A month cut
+    // by an edge of the question (the first day, the year start, the day after the last) is
+    // summed from its own entries instead, so the figures are exact for any dates.
+    const int32_t last_month = to / 100;
+    auto cut = [&](int32_t month) {
+        return (from / 100 == month && from % 100 != 1) || (year_start / 100 == month && year_start % 100 != 1) ||
+               (last_month == month && add_days(to, 1) / 100 == month);
+    };
     IdTable<EntrySums> sums(db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers"),
                             static_cast<int64_t>(ledgers.size()), EntrySums{});
+    auto count = [&](int64_t ledger, int32_t date, int64_t debit, int64_t credit) {
+        EntrySums& e = sums.at(ledger);
+        e.seen = true;
+        if (date < from) {
+            const __int128 net = static_cast<__int128>(debit) - credit;
+            e.before += net;
+            if (date >= year_start) e.in_year += net;
+        } else {
+            e.debit += debit;
+            e.credit += credit;
+        }
+    };
     {
-        Stmt s(db, "SELECT voucher, ledger, amount FROM entries");
+        Stmt s(db, "SELECT ledger, month, day, debit, credit FROM ledger_month_totals WHERE month<=? AND lines>0");
+        s.bind(last_month);
         while (s.step()) {
-            const int32_t* date = date_of.find(column_int(s, 0));
-            if (!date || *date == kNotCounted) continue;
-            EntrySums& e = sums.at(column_int(s, 1));
-            const int64_t amount = column_int(s, 2);
-            e.seen = true;
-            if (*date < from) {
-                e.before += amount;
-                if (*date >= year_start) e.in_year += amount;
-            } else if (amount > 0) {
-                e.debit += amount;
-            } else if (amount < 0) {
-                e.credit -= amount;
+            const int32_t month = column_date(s, 1);
+            const int32_t day = column_date(s, 2);
+            if (day != 0 && day > today) continue;  // post-dated beyond the working date
+            if (cut(month)) continue;
+            count(column_int(s, 0), month * 100 + 1, column_int(s, 3), column_int(s, 4));
+        }
+    }
+    std::vector<int32_t> cut_months;
+    for (int32_t edge : {year_start, from, to})
+        if (edge / 100 <= last_month && cut(edge / 100)) cut_months.push_back(edge / 100);
+    std::sort(cut_months.begin(), cut_months.end());
+    cut_months.erase(std::unique(cut_months.begin(), cut_months.end()), cut_months.end());
+    if (!cut_months.empty()) {
+        std::string sql =
+            "SELECT e.ledger, v.date, e.amount FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE v.date>=? AND "
+            "v.date<=? AND " +
+            posted_filter("v");
+        for (int32_t month : cut_months) {
+            Stmt s(db, sql.c_str());
+            s.bind(month * 100 + 1).bind(std::min(month * 100 + 31, to));
+            while (s.step()) {
+                const int64_t amount = column_int(s, 2);
+                count(column_int(s, 0), column_date(s, 1), amount > 0 ? amount : 0,
+                      amount < 0 ? magnitude(amount) : 0);
             }
         }
     }
