@@ -338,7 +338,8 @@ std::vector<BillAlloc> Books::opening_bills(int64_t ledger) {
 std::vector<ItemOpening> Books::item_openings(int64_t item) {
     std::vector<ItemOpening> out;
     Stmt s(db,
-           "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE item=? ORDER BY id");
+           "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE ?1=0 OR item=?1 ORDER BY "
+           "id");
     s.bind(item);
     while (s.step()) {
         ItemOpening o;

@@ -67,61 +67,62 @@ int32_t year_end(int32_t start_year, int32_t fy_from) {
 
 }  // namespace
 
-std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
-    std::vector<StockMove> moves;
-    for (const ItemOpening& o : item_openings(item)) {
-        StockMove m;
-        m.type = "Opening";
-        m.base = "Opening";
-        m.item = item;
-        m.godown = o.godown;
-        m.batch = o.batch;
-        m.qty = o.qty;
-        m.amount = o.amount;
-        moves.push_back(std::move(m));
-    }
+namespace {
 
-    Stmt s(db,
-           "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
-           "i.role,COALESCE(i.tracking_no,''),t.name FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
-           "t.id=v.vtype WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
-    s.bind(item).bind(date);
-    while (s.step()) {
-        sqlite3_stmt* r = s.stmt;
-        std::string base = column_text(r, 2);
-        double line_qty = sqlite3_column_double(r, 7);
-        double qty = 0;
-        bool physical = false;
-        if (base == "Physical Stock") {
-            physical = true;
-        } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
-            int64_t role = sqlite3_column_int64(r, 9);
-            qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0;
-        } else {
-            int dir = stock_direction(base);
-            if (dir == 0) continue;
-            if (follows_note(base) && !column_text(r, 10).empty()) continue;
-            qty = dir * line_qty;
-        }
-        StockMove m;
-        m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
-        m.voucher = sqlite3_column_int64(r, 1);
-        m.type = column_text(r, 11);
-        m.number = column_text(r, 3);
-        m.party = sqlite3_column_int64(r, 4);
-        m.item = item;
-        m.godown = sqlite3_column_int64(r, 5);
-        m.batch = column_text(r, 6);
-        m.qty = qty;
-        m.amount = sqlite3_column_int64(r, 8);
-        m.physical = physical;
-        m.line_qty = line_qty;
-        m.base = std::move(base);
-        moves.push_back(std::move(m));
-    }
+// The columns of a voucher's stock line that make a movement; the item is the last one.
+constexpr const char* kMoveColumns =
+    "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
+    "i.role,COALESCE(i.tracking_no,''),t.name,i.item FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+    "t.id=v.vtype ";
 
-    // A count sets the stock of its place: it moves by the difference from what the earlier
-    // movements left there.
+StockMove opening_move(const ItemOpening& o) {
+    StockMove m;
+    m.type = "Opening";
+    m.base = "Opening";
+    m.item = o.item;
+    m.godown = o.godown;
+    m.batch = o.batch;
+    m.qty = o.qty;
+    m.amount = o.amount;
+    return m;
+}
+
+// One row of kMoveColumns as a movement; false when the line moves no stock.
+bool move_of_row(sqlite3_stmt* r, StockMove& m) {
+    std::string base = column_text(r, 2);
+    double line_qty = sqlite3_column_double(r, 7);
+    double qty = 0;
+    bool physical = false;
+    if (base == "Physical Stock") {
+        physical = true;
+    } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
+        int64_t role = sqlite3_column_int64(r, 9);
+        qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0;
+    } else {
+        int dir = stock_direction(base);
+        if (dir == 0) return false;
+        if (follows_note(base) && sqlite3_column_bytes(r, 10) > 0) return false;
+        qty = dir * line_qty;
+    }
+    m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
+    m.voucher = sqlite3_column_int64(r, 1);
+    m.type = column_text(r, 11);
+    m.number = column_text(r, 3);
+    m.party = sqlite3_column_int64(r, 4);
+    m.item = sqlite3_column_int64(r, 12);
+    m.godown = sqlite3_column_int64(r, 5);
+    m.batch = column_text(r, 6);
+    m.qty = qty;
+    m.amount = sqlite3_column_int64(r, 8);
+    m.physical = physical;
+    m.line_qty = line_qty;
+    m.base = std::move(base);
+    return true;
+}
+
+// A count sets the stock of its place: it moves by the difference from what the earlier
+// movements left there.
+void settle_counts(std::vector<StockMove>& moves) {
     std::map<std::pair<int64_t, std::string>, double> running;
     for (StockMove& m : moves) {
         double& on_hand = running[{m.godown, m.batch}];
@@ -131,7 +132,38 @@ std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
         }
         on_hand += m.qty;
     }
+}
+
+}  // namespace
+
+std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
+    std::vector<StockMove> moves;
+    for (const ItemOpening& o : item_openings(item)) moves.push_back(opening_move(o));
+    const std::string sql = std::string(kMoveColumns) +
+                            "WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+    Stmt s(db, sql.c_str());
+    s.bind(item).bind(date);
+    StockMove m;
+    while (s.step())
+        if (move_of_row(s.stmt, m)) moves.push_back(std::move(m));
+    settle_counts(moves);
     return moves;
+}
+
+std::map<int64_t, std::vector<StockMove>> Books::all_stock_moves(int32_t date) {
+    std::map<int64_t, std::vector<StockMove>> out;
+    for (const StockItem& it : items) out[it.id];
+    for (const ItemOpening& o : item_openings(0)) out[o.item].push_back(opening_move(o));
+    // One read of every line, in the order each item's own read would give them.
+    const std::string sql = std::string(kMoveColumns) +
+                            "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+    Stmt s(db, sql.c_str());
+    s.bind(date);
+    StockMove m;
+    while (s.step())
+        if (move_of_row(s.stmt, m)) out[m.item].push_back(std::move(m));
+    for (auto& [item, moves] : out) settle_counts(moves);
+    return out;
 }
 
 double Books::stock_qty(int64_t item, int64_t godown, const std::string& batch, int32_t date) {
@@ -154,8 +186,17 @@ std::map<std::string, double> Books::batch_balances(int64_t item, int64_t godown
 }
 
 StockValue Books::stock_value(int64_t item, int32_t from, int32_t to) {
+    return value_moves(item, stock_moves(item, to), from, to);
+}
+
+std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
+    std::map<int64_t, StockValue> out;
+    for (auto& [item, moves] : all_stock_moves(to)) out[item] = value_moves(item, moves, from, to);
+    return out;
+}
+
+StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves, int32_t from, int32_t to) {
     StockValue r;
-    const std::vector<StockMove> moves = stock_moves(item, to);
 
     std::deque<Layer> layers;
     int64_t pool = 0;      // P: paise of the year's average pool
@@ -262,16 +303,22 @@ StockValue Books::stock_value(int64_t item, int32_t from, int32_t to) {
         r.closing_value = to_paise(rate * r.closing_qty);
     }
 
-    if (books_from < from)
-        r.opening_value = stock_value(item, books_from, add_days(from, -1)).closing_value;
-    else
+    if (books_from < from) {
+        // The movements up to the day before are those the value of that day would read.
+        const int32_t day_before = add_days(from, -1);
+        std::vector<StockMove> earlier;
+        for (const StockMove& m : moves)
+            if (m.date <= day_before) earlier.push_back(m);
+        r.opening_value = value_moves(item, earlier, books_from, day_before).closing_value;
+    } else
         r.opening_value = openings_total;
     return r;
 }
 
 int64_t Books::closing_stock_value(int32_t date) {
     int64_t total = 0;
-    for (const StockItem& it : items) total = add_paise(total, stock_value(it.id, info.books_from, date).closing_value);
+    const auto values = stock_values(info.books_from, date);
+    for (const StockItem& it : items) total = add_paise(total, values.at(it.id).closing_value);
     return total;
 }
 
