@@ -205,10 +205,9 @@ public:
     std::map<std::string, double> batch_balances(int64_t item, int64_t godown, int32_t date);
     // The closing value follows the item's valuation method; an unknown item is all zeros.
     StockValue stock_value(int64_t item, int32_t from, int32_t to);
-    // stock_moves of every item (each item of the list, and any other item that moved), from
-    // one read of all opening rows and stock lines.
-    std::map<int64_t, std::vector<StockMove>> all_stock_moves(int32_t date);
-    // stock_value of every item from that one read: for the stock summary and the balance sheet.
+    // stock_value of every item of the list (and of any other item that moved), from one read
+    // of the opening rows, the vouchers and the stock lines: for the stock summary and the
+    // balance sheet.
     std::map<int64_t, StockValue> stock_values(int32_t from, int32_t to);
     // The valuation of one item's movements (stock_moves up to `to`, in their order).
     StockValue value_moves(int64_t item, const std::vector<StockMove>& moves, int32_t from, int32_t to);

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <tuple>
+#include <unordered_map>
 
 #include "core/books.h"
+#include "core/id_table.h"
 #include "core/seed_units.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -87,23 +90,32 @@ StockMove opening_move(const ItemOpening& o) {
     return m;
 }
 
-// One row of kMoveColumns as a movement; false when the line moves no stock.
-bool move_of_row(sqlite3_stmt* r, StockMove& m) {
-    std::string base = column_text(r, 2);
-    double line_qty = sqlite3_column_double(r, 7);
-    double qty = 0;
-    bool physical = false;
+// The signed quantity a stock line moves by its voucher's base; false when it moves none.
+// A physical count moves 0 until settle_counts compares it with what its place holds.
+bool line_movement(const std::string& base, double line_qty, int64_t role, bool tracked, double& qty,
+                   bool& physical) {
+    qty = 0;
+    physical = false;
     if (base == "Physical Stock") {
         physical = true;
     } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
-        int64_t role = sqlite3_column_int64(r, 9);
         qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0;
     } else {
-        int dir = stock_direction(base);
+        const int dir = stock_direction(base);
         if (dir == 0) return false;
-        if (follows_note(base) && sqlite3_column_bytes(r, 10) > 0) return false;
+        if (follows_note(base) && tracked) return false;
         qty = dir * line_qty;
     }
+    return true;
+}
+
+// One row of kMoveColumns as a movement; false when the line moves no stock.
+bool move_of_row(sqlite3_stmt* r, StockMove& m) {
+    std::string base = column_text(r, 2);
+    const double line_qty = sqlite3_column_double(r, 7);
+    if (!line_movement(base, line_qty, sqlite3_column_int64(r, 9), sqlite3_column_bytes(r, 10) > 0, m.qty,
+                       m.physical))
+        return false;
     m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
     m.voucher = sqlite3_column_int64(r, 1);
     m.type = column_text(r, 11);
@@ -112,9 +124,7 @@ bool move_of_row(sqlite3_stmt* r, StockMove& m) {
     m.item = sqlite3_column_int64(r, 12);
     m.godown = sqlite3_column_int64(r, 5);
     m.batch = column_text(r, 6);
-    m.qty = qty;
     m.amount = sqlite3_column_int64(r, 8);
-    m.physical = physical;
     m.line_qty = line_qty;
     m.base = std::move(base);
     return true;
@@ -150,22 +160,6 @@ std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
     return moves;
 }
 
-std::map<int64_t, std::vector<StockMove>> Books::all_stock_moves(int32_t date) {
-    std::map<int64_t, std::vector<StockMove>> out;
-    for (const StockItem& it : items) out[it.id];
-    for (const ItemOpening& o : item_openings(0)) out[o.item].push_back(opening_move(o));
-    // One read of every line, in the order each item's own read would give them.
-    const std::string sql = std::string(kMoveColumns) +
-                            "WHERE v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
-    Stmt s(db, sql.c_str());
-    s.bind(date);
-    StockMove m;
-    while (s.step())
-        if (move_of_row(s.stmt, m)) out[m.item].push_back(std::move(m));
-    for (auto& [item, moves] : out) settle_counts(moves);
-    return out;
-}
-
 double Books::stock_qty(int64_t item, int64_t godown, const std::string& batch, int32_t date) {
     double total = 0;
     for (const StockMove& m : stock_moves(item, date)) {
@@ -190,8 +184,108 @@ StockValue Books::stock_value(int64_t item, int32_t from, int32_t to) {
 }
 
 std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
+    // The vouchers and the stock lines are each read once, plainly, and joined and ordered
+    // here: the same join sorted by SQL costs several times as much. The movements carry
+    // what valuing needs; their type name, number and party stay empty.
+    std::unordered_map<int64_t, std::string> base_of_type;
+    {
+        Stmt s(db, "SELECT id, base FROM vtypes");
+        while (s.step()) base_of_type[sqlite3_column_int64(s.stmt, 0)] = column_text(s.stmt, 1);
+    }
+    struct Counted {
+        int32_t date = 0;
+        const std::string* base = nullptr;  // null: the voucher does not count
+    };
+    IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
+                              db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
+    {
+        Stmt s(db, "SELECT id, date, vtype FROM vouchers WHERE optional=0 AND cancelled=0 AND +date<=?");
+        s.bind(to);
+        while (s.step()) {
+            auto t = base_of_type.find(sqlite3_column_int64(s.stmt, 2));
+            if (t == base_of_type.end()) continue;  // a voucher of no type joins nothing
+            vouchers.at(sqlite3_column_int64(s.stmt, 0)) =
+                Counted{static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1)), &t->second};
+        }
+    }
+    // Lines are gathered and sorted as small plain records, and each item's movements made
+    // once in place: moving whole movements around costs more than the valuation itself.
+    struct Line {
+        int64_t item, voucher, seq, godown, amount;
+        int32_t date;
+        bool physical;
+        double qty, line_qty;
+        const std::string* base;
+        uint32_t batch;  // into batches
+        bool operator<(const Line& o) const {
+            return std::tie(item, date, voucher, seq) < std::tie(o.item, o.date, o.voucher, o.seq);
+        }
+    };
+    std::vector<std::string> batches{""};
+    std::unordered_map<std::string, uint32_t> batch_ids{{"", 0}};
+    std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(db.scalar("SELECT COUNT(*) FROM inv")));
+    {
+        Stmt s(db,
+               "SELECT voucher, seq, item, godown, COALESCE(batch,''), qty, amount, role, "
+               "COALESCE(tracking_no,'')<>'' FROM inv");
+        while (s.step()) {
+            sqlite3_stmt* r = s.stmt;
+            const Counted* v = vouchers.find(sqlite3_column_int64(r, 0));
+            if (!v || !v->base) continue;
+            Line l{};
+            l.line_qty = sqlite3_column_double(r, 5);
+            if (!line_movement(*v->base, l.line_qty, sqlite3_column_int64(r, 7), sqlite3_column_int64(r, 8) != 0,
+                               l.qty, l.physical))
+                continue;
+            l.item = sqlite3_column_int64(r, 2);
+            l.voucher = sqlite3_column_int64(r, 0);
+            l.seq = sqlite3_column_int64(r, 1);
+            l.godown = sqlite3_column_int64(r, 3);
+            l.amount = sqlite3_column_int64(r, 6);
+            l.date = v->date;
+            l.base = v->base;
+            if (sqlite3_column_bytes(r, 4) > 0) {
+                auto [it, added] = batch_ids.try_emplace(column_text(r, 4), static_cast<uint32_t>(batches.size()));
+                if (added) batches.push_back(it->first);
+                l.batch = it->second;
+            }
+            lines.push_back(l);
+        }
+    }
+    // Grouped by item keeping the read order, then each item's lines sorted (they mostly
+    // come in order already, vouchers being entered by date).
+    std::map<int64_t, std::vector<uint32_t>> by_item;
+    for (uint32_t i = 0; i < lines.size(); ++i) by_item[lines[i].item].push_back(i);
+
+    std::map<int64_t, std::vector<StockMove>> moves;
+    for (const StockItem& it : items) moves[it.id];
+    for (const ItemOpening& o : item_openings(0)) moves[o.item].push_back(opening_move(o));
+    for (auto& [item, at] : by_item) {
+        auto earlier = [&](uint32_t a, uint32_t b) { return lines[a] < lines[b]; };
+        if (!std::is_sorted(at.begin(), at.end(), earlier)) std::sort(at.begin(), at.end(), earlier);
+        std::vector<StockMove>& list = moves[item];
+        list.reserve(list.size() + at.size());
+        for (uint32_t i : at) {
+            const Line& l = lines[i];
+            StockMove& m = list.emplace_back();
+            m.date = l.date;
+            m.voucher = l.voucher;
+            m.item = l.item;
+            m.godown = l.godown;
+            m.batch = batches[l.batch];
+            m.qty = l.qty;
+            m.amount = l.amount;
+            m.physical = l.physical;
+            m.line_qty = l.line_qty;
+            m.base = *l.base;
+        }
+    }
     std::map<int64_t, StockValue> out;
-    for (auto& [item, moves] : all_stock_moves(to)) out[item] = value_moves(item, moves, from, to);
+    for (auto& [item, item_moves] : moves) {
+        settle_counts(item_moves);
+        out.emplace_hint(out.end(), item, value_moves(item, item_moves, from, to));
+    }
     return out;
 }
 

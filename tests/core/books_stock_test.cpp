@@ -459,13 +459,12 @@ TEST(StockValuation, ClosingStockOfTheCompany) {
     EXPECT_EQ(f.books.closing_stock_value(20260430),
               f.value(rice, 20260401, 20260430).closing_value + f.value(tea, 20260401, 20260430).closing_value);
 
-    // The stock queries are bound, not written per item or date: one statement text for one
-    // item's lines and one for every item's.
+    // The stock query is bound, not written per item or date: one statement text in the cache.
     int texts = 0;
     for (const auto& [sql, idle] : f.books.db.cache)
         if (sql.find("FROM inv i JOIN vouchers v") != std::string::npos && sql.find("i.role") != std::string::npos)
             ++texts;
-    EXPECT_EQ(texts, 2);
+    EXPECT_EQ(texts, 1);
 }
 
 // Every item valued from one read gives, field by field, what each item valued alone gives.
