@@ -72,7 +72,7 @@ printf '%-10s %8s s   %s\n' "bexla" "$ours" "(whole process: open the company, a
 for peer in ledger hledger; do
   if command -v "$peer" >/dev/null; then
     t=$(best_of "$peer" -f "$work/books.journal" bal)
-    ratio=$(awk -v t="$t" -v o="$ours" 'BEGIN { printf "%.1f", o > 0 ? t / o : 0 }')
+    ratio=$(awk -v t="$t" -v o="$ours" 'BEGIN { printf "%.1f", (o > 0 ? t / o : 0) }')
     printf '%-10s %8s s   %sx the program'"'"'s time\n' "$peer" "$t" "$ratio"
   else
     printf '%-10s %8s     not installed (--install installs it)\n' "$peer" "-"

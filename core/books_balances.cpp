@@ -110,14 +110,14 @@ std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
         }
     };
     {
-        Stmt s(db, "SELECT ledger, month, day, debit, credit FROM ledger_month_totals WHERE month<=? AND lines>0");
-        s.bind(last_month);
+        // Post-dated lines count up to the working date. Few columns: each read costs as much
+        // as the row's share of the scan.
+        Stmt s(db, "SELECT ledger, month, debit, credit FROM ledger_month_totals WHERE month<=? AND (day=0 OR day<=?)");
+        s.bind(last_month).bind(today);
         while (s.step()) {
             const int32_t month = column_date(s, 1);
-            const int32_t day = column_date(s, 2);
-            if (day != 0 && day > today) continue;  // post-dated beyond the working date
             if (cut(month)) continue;
-            count(column_int(s, 0), month * 100 + 1, column_int(s, 3), column_int(s, 4));
+            count(column_int(s, 0), month * 100 + 1, column_int(s, 2), column_int(s, 3));
         }
     }
     std::vector<int32_t> cut_months;

@@ -255,8 +255,16 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
     }
     // Grouped by item keeping the read order, then each item's lines sorted (they mostly
     // come in order already, vouchers being entered by date).
-    std::map<int64_t, std::vector<uint32_t>> by_item;
-    for (uint32_t i = 0; i < lines.size(); ++i) by_item[lines[i].item].push_back(i);
+    std::unordered_map<int64_t, std::vector<uint32_t>> by_item(items.size() + 1);
+    int64_t last_item = 0;
+    std::vector<uint32_t>* last = nullptr;
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+        if (!last || lines[i].item != last_item) {
+            last_item = lines[i].item;
+            last = &by_item[last_item];
+        }
+        last->push_back(i);
+    }
 
     std::map<int64_t, std::vector<StockMove>> moves;
     for (const StockItem& it : items) moves[it.id];
