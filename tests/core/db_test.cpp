@@ -251,3 +251,35 @@ TEST_F(DbTest, CheckpointFoldsTheLogIntoTheFileOrRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saves never fold the log back themselves below the larger threshold; the idle moments
+// do, without waiting on a reader and never inside a transaction.
+TEST_F(DbTest, IdleCheckpointFoldsWhatItCanAndNeverWaits) {
+    EXPECT_EQ(db.scalar("PRAGMA wal_autocheckpoint"), Db::kAutoCheckpointPages);
+    insert(1);
+    {
+        Tx tx(db);
+        insert(2);
+        EXPECT_FALSE(checkpoint_idle(db));
+        tx.commit();
+    }
+    EXPECT_TRUE(checkpoint_idle(db));
+    // The file alone, without its log, now holds both rows.
+    std::filesystem::copy_file(dir.file("books.db"), dir.file("copy.db"));
+    Db copy;
+    copy.open(dir.file("copy.db"));
+    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM t"), 2);
+
+    Db reader;
+    reader.open(dir.file("books.db"));
+    sql_check(reader.handle, "BEGIN");
+    EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM t"), 2);
+    insert(3);
+    EXPECT_FALSE(checkpoint_idle(db));  // the reader's snapshot holds the last frames back
+    sql_check(reader.handle, "COMMIT");
+    EXPECT_TRUE(checkpoint_idle(db));
+}
+
+}  // namespace
