@@ -66,7 +66,7 @@ struct EntrySums {
     __int128 in_year = 0;  // those of the first day's financial year only
     __int128 debit = 0;
     __int128 credit = 0;
-    bool seen = false;
+    int64_t lines = 0;     // counted entries up to the last day
 };
 
 int64_t clamp128(__int128 v) {
@@ -89,17 +89,22 @@ std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
 
     // Whole months come from the totals the file keeps (core/ledger_totals.h). A month cut
     // by an edge of the question (the first day, the year start, the day after the last) is
-    // summed from its own entries instead, so the figures are exact for any dates.
+    // summed from its own entries instead, so the figures are exact for any dates; except a
+    // month cut only by a last day late in it, which is cheaper as the month's totals less the
+    // entries after that day.
     const int32_t last_month = to / 100;
-    auto cut = [&](int32_t month) {
-        return (from / 100 == month && from % 100 != 1) || (year_start / 100 == month && year_start % 100 != 1) ||
-               (last_month == month && add_days(to, 1) / 100 == month);
+    auto cut_by_start = [&](int32_t month) {
+        return (from / 100 == month && from % 100 != 1) || (year_start / 100 == month && year_start % 100 != 1);
     };
+    auto cut = [&](int32_t month) {
+        return cut_by_start(month) || (last_month == month && add_days(to, 1) / 100 == month);
+    };
+    const int32_t less_tail = cut(last_month) && !cut_by_start(last_month) && to % 100 > 15 ? last_month : 0;
     IdTable<EntrySums> sums(db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers"),
                             static_cast<int64_t>(ledgers.size()), EntrySums{});
-    auto count = [&](int64_t ledger, int32_t date, int64_t debit, int64_t credit) {
+    auto count = [&](int64_t ledger, int32_t date, int64_t debit, int64_t credit, int64_t lines) {
         EntrySums& e = sums.at(ledger);
-        e.seen = true;
+        e.lines += lines;
         if (date < from) {
             const __int128 net = static_cast<__int128>(debit) - credit;
             e.before += net;
@@ -110,38 +115,44 @@ std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
         }
     };
     {
-        // Post-dated lines count up to the working date. Few columns: each read costs as much
-        // as the row's share of the scan.
-        Stmt s(db, "SELECT ledger, month, debit, credit FROM ledger_month_totals WHERE month<=? AND (day=0 OR day<=?)");
+        // Post-dated lines count up to the working date.
+        Stmt s(db,
+               "SELECT ledger, month, debit, credit, lines FROM ledger_month_totals WHERE month<=? AND (day=0 OR "
+               "day<=?)");
         s.bind(last_month).bind(today);
         while (s.step()) {
             const int32_t month = column_date(s, 1);
-            if (cut(month)) continue;
-            count(column_int(s, 0), month * 100 + 1, column_int(s, 2), column_int(s, 3));
+            if (cut(month) && month != less_tail) continue;
+            count(column_int(s, 0), month * 100 + 1, column_int(s, 2), column_int(s, 3), column_int(s, 4));
         }
     }
+    // The entries of a stretch of days, counted at their own dates, or taken back from a whole
+    // month counted at its first day.
+    const std::string raw_sql =
+        "SELECT e.ledger, v.date, e.amount FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE v.date>=? AND "
+        "v.date<=? AND " +
+        posted_filter("v");
+    auto add_days_of = [&](int32_t first, int32_t last, bool take_back) {
+        Stmt s(db, raw_sql.c_str());
+        s.bind(first).bind(last);
+        while (s.step()) {
+            const int64_t amount = column_int(s, 2);
+            const int64_t debit = amount > 0 ? amount : 0, credit = amount < 0 ? magnitude(amount) : 0;
+            if (take_back)
+                count(column_int(s, 0), first / 100 * 100 + 1, -debit, -credit, -1);
+            else
+                count(column_int(s, 0), column_date(s, 1), debit, credit, 1);
+        }
+    };
     std::vector<int32_t> cut_months;
     for (int32_t edge : {year_start, from, to})
-        if (edge / 100 <= last_month && cut(edge / 100)) cut_months.push_back(edge / 100);
+        if (edge / 100 <= last_month && cut(edge / 100) && edge / 100 != less_tail) cut_months.push_back(edge / 100);
     std::sort(cut_months.begin(), cut_months.end());
     cut_months.erase(std::unique(cut_months.begin(), cut_months.end()), cut_months.end());
-    if (!cut_months.empty()) {
-        std::string sql =
-            "SELECT e.ledger, v.date, e.amount FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE v.date>=? AND "
-            "v.date<=? AND " +
-            posted_filter("v");
-        for (int32_t month : cut_months) {
-            Stmt s(db, sql.c_str());
-            s.bind(month * 100 + 1).bind(std::min(month * 100 + 31, to));
-            while (s.step()) {
-                const int64_t amount = column_int(s, 2);
-                count(column_int(s, 0), column_date(s, 1), amount > 0 ? amount : 0,
-                      amount < 0 ? magnitude(amount) : 0);
-            }
-        }
-    }
+    for (int32_t month : cut_months) add_days_of(month * 100 + 1, std::min(month * 100 + 31, to), false);
+    if (less_tail != 0) add_days_of(add_days(to, 1), less_tail * 100 + 31, true);
     sums.each([&](int64_t id, const EntrySums& e) {
-        if (!e.seen) return;
+        if (e.lines <= 0) return;
         LedgerBalance& b = out[id];
         b.opening = add_clamped(b.opening, clamp128(income_or_expense(ledger_nature(id)) ? e.in_year : e.before));
         b.debit = add_clamped(b.debit, clamp128(e.debit));

@@ -219,6 +219,12 @@ TEST(LedgerTotals, EqualTheEntriesAfterEveryKindOfWrite) {
                        "UPDATE entries SET ledger=(SELECT MIN(id) FROM ledgers) WHERE id=(SELECT MAX(id) FROM entries);"
                        "UPDATE vouchers SET date=20260415 WHERE id=(SELECT MAX(id) FROM vouchers);"
                        "DELETE FROM entries WHERE id=(SELECT MIN(id) FROM entries);");
+             // A line of a ledger that is in no list, late in a month: a report to a day
+             // before it must not list that ledger at all.
+             const int64_t late = f.journal(20270325, f.rent, f.cash, 3'00);
+             sql_check(f.books.db.handle, "PRAGMA foreign_keys=OFF");
+             Stmt(f.books.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,9,99999,0)").bind(late).run();
+             sql_check(f.books.db.handle, "PRAGMA foreign_keys=ON");
          }},
         {"a file from before the totals, opened again", [&] {
              sql_check(f.books.db.handle,
