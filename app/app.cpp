@@ -351,9 +351,13 @@ void App::sound(int kind) {
 
 // --- window events ---
 
-void App::on_key(const KeyPress& k) { key(Key{k.vk, k.ch, k.ctrl, k.alt, k.shift}); }
+void App::on_key(const KeyPress& k) {
+    window.set_timer(kIdleTimer, kIdleMs);
+    key(Key{k.vk, k.ch, k.ctrl, k.alt, k.shift});
+}
 
 void App::on_click(int device_x, int device_y) {
+    window.set_timer(kIdleTimer, kIdleMs);
     const double s = window.scale();
     click(static_cast<int>(device_x / s), static_cast<int>(device_y / s));
 }
@@ -392,6 +396,12 @@ void App::on_timer(int id) {
             break;
         case kProgressTimer:
             progress_tick();
+            break;
+        case kIdleTimer:
+            window.kill_timer(kIdleTimer);
+            // What cannot be folded now (a reader, another window) waits for the next pause
+            // or the close; nothing is lost either way.
+            if (!books_held() && books.db.is_open()) checkpoint_idle(books.db);
             break;
         default:
             break;

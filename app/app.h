@@ -117,6 +117,9 @@ public:
     static constexpr int kWaitTimer = 4;
     static constexpr int kScriptTimer = 6;
     static constexpr int kProgressTimer = 7;
+    // Runs once input has paused: folds the books' write-ahead log back into the file.
+    static constexpr int kIdleTimer = 8;
+    static constexpr int kIdleMs = 3000;
 
     explicit App(Window& window);
     ~App() override;

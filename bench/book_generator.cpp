@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -152,6 +153,17 @@ BookSpec year_spec() {
     BookSpec s;
     s.vouchers = 100000;
     return s;
+}
+
+BookSpec million_spec() {
+    BookSpec s;
+    s.vouchers = 1000000;
+    return s;
+}
+
+bool million_wanted() {
+    const char* v = std::getenv("BEXLA_BENCH_MILLION");
+    return v && std::string(v) == "1";
 }
 
 BookMasters find_masters(const Books& books) {

@@ -23,6 +23,10 @@ struct BookSpec {
 // The 5,000-ledger, 3,000-item company, with no vouchers or with a year of 100,000.
 BookSpec masters_spec();
 BookSpec year_spec();
+// The same company with a year of 1,000,000 vouchers. Making it takes minutes and about
+// 1 GB, so the benchmarks use it only when BEXLA_BENCH_MILLION=1 is set (million_wanted).
+BookSpec million_spec();
+bool million_wanted();
 
 // The masters vouchers are made from, found by group in an open company.
 struct BookMasters {

@@ -1,7 +1,12 @@
-// The figures the reports are built from, over a year of 100,000 vouchers: every ledger's
-// balance, the open items of the busiest party, each item's stock value and the closing stock.
+// The figures the reports are built from, over a year of 100,000 vouchers (and of 1,000,000
+// with BEXLA_BENCH_MILLION=1): every ledger's balance, warm and as the first report after
+// opening, the open items of the busiest party, each item's stock value and the closing stock.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -14,12 +19,36 @@ namespace {
 constexpr int32_t kFrom = 20260401;
 constexpr int32_t kTo = 20270331;
 
-// One opened copy of the year's books for the whole program; the reports only read.
-Books& year_books() {
-    static TempFolder folder;
-    static Books books;
-    if (!books.db.is_open()) books.open(copy_of_books(year_spec(), folder.path().string()));
-    return books;
+BookSpec spec_of(int64_t vouchers) { return vouchers >= 1000000 ? million_spec() : year_spec(); }
+
+// One opened copy of each set of books for the whole program; the reports only read.
+struct Opened {
+    TempFolder folder;
+    std::string file;
+    Books books;
+};
+Opened& opened(int64_t vouchers) {
+    static std::map<int64_t, std::unique_ptr<Opened>> all;
+    auto& o = all[vouchers];
+    if (!o) {
+        o = std::make_unique<Opened>();
+        o->file = copy_of_books(spec_of(vouchers), o->folder.path().string());
+        o->books.open(o->file);
+    }
+    return *o;
+}
+Books& year_books(int64_t vouchers = 100000) { return opened(vouchers).books; }
+
+// Drops the file's pages from the operating system's cache (written out first), so the next
+// read comes from the disk as after a restart.
+void evict(const std::string& file) {
+    for (const std::string& f : {file, file + "-wal"}) {
+        const int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 // The party ledger with the most voucher lines.
@@ -35,8 +64,9 @@ int64_t busiest_party(Books& books) {
     return 0;
 }
 
+// range(0): vouchers in the books. Goal: under 10 ms at 100,000, under 50 ms at 1,000,000.
 void BM_all_balances(benchmark::State& state) {
-    Books& books = year_books();
+    Books& books = year_books(state.range(0));
     size_t ledgers = 0;
     for (auto _ : state) {
         auto balances = books.all_balances(kFrom, kTo);
@@ -45,7 +75,48 @@ void BM_all_balances(benchmark::State& state) {
     }
     state.counters["ledgers"] = static_cast<double>(ledgers);
 }
-BENCHMARK(BM_all_balances)->Unit(benchmark::kMillisecond);
+
+// The first report after opening the company, with the file out of the operating system's
+// cache. Goal: under 50 ms at 100,000 vouchers.
+void BM_all_balances_first_after_open(benchmark::State& state) {
+    Opened& o = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.books.close();
+        evict(o.file);
+        o.books.open(o.file);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(o.books.all_balances(kFrom, kTo));
+    }
+}
+
+// Building the kept totals once, as opening a file from before them does.
+void BM_build_ledger_totals(benchmark::State& state) {
+    Books& books = year_books(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        sql_check(books.db.handle, "DROP TABLE ledger_month_totals");
+        state.ResumeTiming();
+        books.ensure_schema();
+    }
+}
+
+// A month cut by the last day: whole months from the totals, the cut one from its entries.
+void BM_all_balances_to_mid_month(benchmark::State& state) {
+    Books& books = year_books(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(books.all_balances(kFrom, 20261215));
+}
+
+const bool registered = [] {
+    for (auto* b : {benchmark::RegisterBenchmark("BM_all_balances", BM_all_balances),
+                    benchmark::RegisterBenchmark("BM_all_balances_first_after_open", BM_all_balances_first_after_open),
+                    benchmark::RegisterBenchmark("BM_all_balances_to_mid_month", BM_all_balances_to_mid_month),
+                    benchmark::RegisterBenchmark("BM_build_ledger_totals", BM_build_ledger_totals)}) {
+        b->Arg(100000)->Unit(benchmark::kMillisecond);
+        if (million_wanted()) b->Arg(1000000);
+    }
+    return true;
+}();
 
 // The busiest party is a bill-wise key account: its open items come from its bills.
 void BM_ledger_statement_busiest_party(benchmark::State& state) {
@@ -67,8 +138,8 @@ void BM_ledger_statement_busiest_party(benchmark::State& state) {
 }
 BENCHMARK(BM_ledger_statement_busiest_party)->Unit(benchmark::kMicrosecond);
 
-// One iteration values every item for the year; items/s counts the items.
-void BM_stock_value_every_item(benchmark::State& state) {
+// Each item valued by a call of its own, as a report that asks item by item would.
+void BM_stock_value_item_by_item(benchmark::State& state) {
     Books& books = year_books();
     for (auto _ : state) {
         int64_t total = 0;
@@ -77,7 +148,16 @@ void BM_stock_value_every_item(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(books.items.size()));
 }
-BENCHMARK(BM_stock_value_every_item)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_stock_value_item_by_item)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Every item from one read, as the stock summary and the balance sheet value them. Goal:
+// under 100 ms for the 3,000 items.
+void BM_stock_values_every_item(benchmark::State& state) {
+    Books& books = year_books();
+    for (auto _ : state) benchmark::DoNotOptimize(books.stock_values(kFrom, kTo));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(books.items.size()));
+}
+BENCHMARK(BM_stock_values_every_item)->Unit(benchmark::kMillisecond);
 
 void BM_closing_stock_value(benchmark::State& state) {
     Books& books = year_books();

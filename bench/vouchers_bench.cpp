@@ -14,10 +14,13 @@
 
 namespace {
 
-BookSpec spec_with(int64_t vouchers) { return vouchers == 0 ? masters_spec() : year_spec(); }
+BookSpec spec_with(int64_t vouchers) {
+    return vouchers == 0 ? masters_spec() : vouchers >= 1000000 ? million_spec() : year_spec();
+}
 
 // Every save commits on its own, as when vouchers are entered one by one. range(0): how many
-// vouchers the books already hold (0 or 100,000).
+// vouchers the books already hold (0 or 100,000; 1,000,000 with BEXLA_BENCH_MILLION=1).
+// Goal: 2,000 saves/s at 100,000 and 1,500/s at 1,000,000.
 void BM_save_voucher(benchmark::State& state) {
     TempFolder folder;
     Books books;
@@ -30,7 +33,12 @@ void BM_save_voucher(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_save_voucher)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+const bool save_registered = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_save_voucher", BM_save_voucher);
+    b->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+    if (million_wanted()) b->Arg(1000000);
+    return true;
+}();
 
 // The same inside open savepoints of 1,000 saves with the history log quiet, as an import or
 // the generator saves them: the statements without a commit each.

@@ -178,6 +178,7 @@ public:
     // base "Delivery Note" or "Receipt Note"; party 0: every party.
     std::vector<PendingLine> pending_tracking(const std::string& base, int64_t party, int32_t date);
     std::vector<BillAlloc> opening_bills(int64_t ledger);
+    // item 0: the opening rows of every item, in one read.
     std::vector<ItemOpening> item_openings(int64_t item);
     // base "" / ledger 0 / vtype 0: no filter on it.
     std::vector<RegisterRow> voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
@@ -204,6 +205,12 @@ public:
     std::map<std::string, double> batch_balances(int64_t item, int64_t godown, int32_t date);
     // The closing value follows the item's valuation method; an unknown item is all zeros.
     StockValue stock_value(int64_t item, int32_t from, int32_t to);
+    // stock_value of every item of the list (and of any other item that moved), from one read
+    // of the opening rows, the vouchers and the stock lines: for the stock summary and the
+    // balance sheet.
+    std::map<int64_t, StockValue> stock_values(int32_t from, int32_t to);
+    // The valuation of one item's movements (stock_moves up to `to`, in their order).
+    StockValue value_moves(int64_t item, const std::vector<StockMove>& moves, int32_t from, int32_t to);
     // All items valued from the first day of the books to the date.
     int64_t closing_stock_value(int32_t date);
 

@@ -3,6 +3,7 @@
 // Every value goes into a statement as a bound parameter: the statement cache then holds one
 // prepared statement per query shape, whatever the ledger, item or dates asked for. The only
 // text that varies is posted_filter's condition, which changes with the working date alone.
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "core/books.h"
 #include "core/dates.h"
+#include "core/id_table.h"
 #include "core/text_fold.h"
 
 namespace {
@@ -59,41 +61,12 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
 
 namespace {
 
-// Values by row id: a plain vector while the ids are dense (they are, unless a file was
-// pieced together), a hash map for any id beyond it.
-template <class T>
-class IdTable {
-public:
-    IdTable(int64_t highest, int64_t rows, T absent) : absent_(absent) {
-        if (highest >= 0 && highest <= 4 * rows + 65536) dense_.assign(static_cast<size_t>(highest) + 1, absent);
-    }
-    T& at(int64_t id) {
-        if (id >= 0 && static_cast<uint64_t>(id) < dense_.size()) return dense_[static_cast<size_t>(id)];
-        return sparse_.try_emplace(id, absent_).first->second;
-    }
-    const T* find(int64_t id) const {
-        if (id >= 0 && static_cast<uint64_t>(id) < dense_.size()) return &dense_[static_cast<size_t>(id)];
-        auto it = sparse_.find(id);
-        return it == sparse_.end() ? nullptr : &it->second;
-    }
-    template <class F>
-    void each(F f) const {
-        for (size_t i = 0; i < dense_.size(); ++i) f(static_cast<int64_t>(i), dense_[i]);
-        for (const auto& [id, value] : sparse_) f(id, value);
-    }
-
-private:
-    T absent_;
-    std::vector<T> dense_;
-    std::unordered_map<int64_t, T> sparse_;
-};
-
 struct EntrySums {
     __int128 before = 0;   // every counted entry before the first day
     __int128 in_year = 0;  // those of the first day's financial year only
     __int128 debit = 0;
     __int128 credit = 0;
-    bool seen = false;
+    int64_t lines = 0;     // counted entries up to the last day
 };
 
 int64_t clamp128(__int128 v) {
@@ -101,8 +74,6 @@ int64_t clamp128(__int128 v) {
     if (v < INT64_MIN) return INT64_MIN;
     return static_cast<int64_t>(v);
 }
-
-constexpr int32_t kNotCounted = INT32_MIN;
 
 }  // namespace
 
@@ -116,42 +87,72 @@ std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
         out[l.id] = b;
     }
 
-    // The same figures as one grouped join of entries and vouchers, but made from one plain
-    // read of each table joined here in memory: SQLite can group only by sorting, and sorting
-    // every entry of a year (or fetching each by ledger through ix_e_lv) costs several times
-    // as much as reading both tables once. Two statements, whatever the number of ledgers.
-    const int64_t voucher_rows = db.scalar("SELECT COUNT(*) FROM vouchers");
-    IdTable<int32_t> date_of(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"), voucher_rows, kNotCounted);
-    {
-        // "+v.date": the range nearly always covers most vouchers, and a plain scan reads
-        // them faster than the date index would.
-        std::string sql = "SELECT v.id, v.date FROM vouchers v WHERE +v.date<=? AND " + posted_filter("v");
-        Stmt s(db, sql.c_str());
-        s.bind(to);
-        while (s.step()) date_of.at(column_int(s, 0)) = column_date(s, 1);
-    }
+    // Whole months come from the totals the file keeps (core/ledger_totals.h). A month cut
+    // by an edge of the question (the first day, the year start, the day after the last) is
+    // summed from its own entries instead, so the figures are exact for any dates; except a
+    // month cut only by a last day late in it, which is cheaper as the month's totals less the
+    // entries after that day.
+    const int32_t last_month = to / 100;
+    auto cut_by_start = [&](int32_t month) {
+        return (from / 100 == month && from % 100 != 1) || (year_start / 100 == month && year_start % 100 != 1);
+    };
+    auto cut = [&](int32_t month) {
+        return cut_by_start(month) || (last_month == month && add_days(to, 1) / 100 == month);
+    };
+    const int32_t less_tail = cut(last_month) && !cut_by_start(last_month) && to % 100 > 15 ? last_month : 0;
     IdTable<EntrySums> sums(db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers"),
                             static_cast<int64_t>(ledgers.size()), EntrySums{});
+    auto count = [&](int64_t ledger, int32_t date, int64_t debit, int64_t credit, int64_t lines) {
+        EntrySums& e = sums.at(ledger);
+        e.lines += lines;
+        if (date < from) {
+            const __int128 net = static_cast<__int128>(debit) - credit;
+            e.before += net;
+            if (date >= year_start) e.in_year += net;
+        } else {
+            e.debit += debit;
+            e.credit += credit;
+        }
+    };
     {
-        Stmt s(db, "SELECT voucher, ledger, amount FROM entries");
+        // Post-dated lines count up to the working date.
+        Stmt s(db,
+               "SELECT ledger, month, debit, credit, lines FROM ledger_month_totals WHERE month<=? AND (day=0 OR "
+               "day<=?)");
+        s.bind(last_month).bind(today);
         while (s.step()) {
-            const int32_t* date = date_of.find(column_int(s, 0));
-            if (!date || *date == kNotCounted) continue;
-            EntrySums& e = sums.at(column_int(s, 1));
-            const int64_t amount = column_int(s, 2);
-            e.seen = true;
-            if (*date < from) {
-                e.before += amount;
-                if (*date >= year_start) e.in_year += amount;
-            } else if (amount > 0) {
-                e.debit += amount;
-            } else if (amount < 0) {
-                e.credit -= amount;
-            }
+            const int32_t month = column_date(s, 1);
+            if (cut(month) && month != less_tail) continue;
+            count(column_int(s, 0), month * 100 + 1, column_int(s, 2), column_int(s, 3), column_int(s, 4));
         }
     }
+    // The entries of a stretch of days, counted at their own dates, or taken back from a whole
+    // month counted at its first day.
+    const std::string raw_sql =
+        "SELECT e.ledger, v.date, e.amount FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE v.date>=? AND "
+        "v.date<=? AND " +
+        posted_filter("v");
+    auto add_days_of = [&](int32_t first, int32_t last, bool take_back) {
+        Stmt s(db, raw_sql.c_str());
+        s.bind(first).bind(last);
+        while (s.step()) {
+            const int64_t amount = column_int(s, 2);
+            const int64_t debit = amount > 0 ? amount : 0, credit = amount < 0 ? magnitude(amount) : 0;
+            if (take_back)
+                count(column_int(s, 0), first / 100 * 100 + 1, -debit, -credit, -1);
+            else
+                count(column_int(s, 0), column_date(s, 1), debit, credit, 1);
+        }
+    };
+    std::vector<int32_t> cut_months;
+    for (int32_t edge : {year_start, from, to})
+        if (edge / 100 <= last_month && cut(edge / 100) && edge / 100 != less_tail) cut_months.push_back(edge / 100);
+    std::sort(cut_months.begin(), cut_months.end());
+    cut_months.erase(std::unique(cut_months.begin(), cut_months.end()), cut_months.end());
+    for (int32_t month : cut_months) add_days_of(month * 100 + 1, std::min(month * 100 + 31, to), false);
+    if (less_tail != 0) add_days_of(add_days(to, 1), less_tail * 100 + 31, true);
     sums.each([&](int64_t id, const EntrySums& e) {
-        if (!e.seen) return;
+        if (e.lines <= 0) return;
         LedgerBalance& b = out[id];
         b.opening = add_clamped(b.opening, clamp128(income_or_expense(ledger_nature(id)) ? e.in_year : e.before));
         b.debit = add_clamped(b.debit, clamp128(e.debit));
@@ -325,7 +326,8 @@ std::vector<BillAlloc> Books::opening_bills(int64_t ledger) {
 std::vector<ItemOpening> Books::item_openings(int64_t item) {
     std::vector<ItemOpening> out;
     Stmt s(db,
-           "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE item=? ORDER BY id");
+           "SELECT id,item,godown,COALESCE(batch,''),qty,rate,amount FROM item_openings WHERE ?1=0 OR item=?1 ORDER BY "
+           "id");
     s.bind(item);
     while (s.step()) {
         ItemOpening o;

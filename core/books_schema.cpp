@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/ledger_totals.h"
 #include "core/seed_units.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
@@ -255,6 +256,7 @@ void Books::ensure_schema() {
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
+    install_ledger_totals(db);
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <tuple>
+#include <unordered_map>
 
 #include "core/books.h"
+#include "core/id_table.h"
 #include "core/seed_units.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -67,61 +70,69 @@ int32_t year_end(int32_t start_year, int32_t fy_from) {
 
 }  // namespace
 
-std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
-    std::vector<StockMove> moves;
-    for (const ItemOpening& o : item_openings(item)) {
-        StockMove m;
-        m.type = "Opening";
-        m.base = "Opening";
-        m.item = item;
-        m.godown = o.godown;
-        m.batch = o.batch;
-        m.qty = o.qty;
-        m.amount = o.amount;
-        moves.push_back(std::move(m));
-    }
+namespace {
 
-    Stmt s(db,
-           "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
-           "i.role,COALESCE(i.tracking_no,''),t.name FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
-           "t.id=v.vtype WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq");
-    s.bind(item).bind(date);
-    while (s.step()) {
-        sqlite3_stmt* r = s.stmt;
-        std::string base = column_text(r, 2);
-        double line_qty = sqlite3_column_double(r, 7);
-        double qty = 0;
-        bool physical = false;
-        if (base == "Physical Stock") {
-            physical = true;
-        } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
-            int64_t role = sqlite3_column_int64(r, 9);
-            qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0;
-        } else {
-            int dir = stock_direction(base);
-            if (dir == 0) continue;
-            if (follows_note(base) && !column_text(r, 10).empty()) continue;
-            qty = dir * line_qty;
-        }
-        StockMove m;
-        m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
-        m.voucher = sqlite3_column_int64(r, 1);
-        m.type = column_text(r, 11);
-        m.number = column_text(r, 3);
-        m.party = sqlite3_column_int64(r, 4);
-        m.item = item;
-        m.godown = sqlite3_column_int64(r, 5);
-        m.batch = column_text(r, 6);
-        m.qty = qty;
-        m.amount = sqlite3_column_int64(r, 8);
-        m.physical = physical;
-        m.line_qty = line_qty;
-        m.base = std::move(base);
-        moves.push_back(std::move(m));
-    }
+// The columns of a voucher's stock line that make a movement; the item is the last one.
+constexpr const char* kMoveColumns =
+    "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
+    "i.role,COALESCE(i.tracking_no,''),t.name,i.item FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+    "t.id=v.vtype ";
 
-    // A count sets the stock of its place: it moves by the difference from what the earlier
-    // movements left there.
+StockMove opening_move(const ItemOpening& o) {
+    StockMove m;
+    m.type = "Opening";
+    m.base = "Opening";
+    m.item = o.item;
+    m.godown = o.godown;
+    m.batch = o.batch;
+    m.qty = o.qty;
+    m.amount = o.amount;
+    return m;
+}
+
+// The signed quantity a stock line moves by its voucher's base; false when it moves none.
+// A physical count moves 0 until settle_counts compares it with what its place holds.
+bool line_movement(const std::string& base, double line_qty, int64_t role, bool tracked, double& qty,
+                   bool& physical) {
+    qty = 0;
+    physical = false;
+    if (base == "Physical Stock") {
+        physical = true;
+    } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
+        qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0;
+    } else {
+        const int dir = stock_direction(base);
+        if (dir == 0) return false;
+        if (follows_note(base) && tracked) return false;
+        qty = dir * line_qty;
+    }
+    return true;
+}
+
+// One row of kMoveColumns as a movement; false when the line moves no stock.
+bool move_of_row(sqlite3_stmt* r, StockMove& m) {
+    std::string base = column_text(r, 2);
+    const double line_qty = sqlite3_column_double(r, 7);
+    if (!line_movement(base, line_qty, sqlite3_column_int64(r, 9), sqlite3_column_bytes(r, 10) > 0, m.qty,
+                       m.physical))
+        return false;
+    m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
+    m.voucher = sqlite3_column_int64(r, 1);
+    m.type = column_text(r, 11);
+    m.number = column_text(r, 3);
+    m.party = sqlite3_column_int64(r, 4);
+    m.item = sqlite3_column_int64(r, 12);
+    m.godown = sqlite3_column_int64(r, 5);
+    m.batch = column_text(r, 6);
+    m.amount = sqlite3_column_int64(r, 8);
+    m.line_qty = line_qty;
+    m.base = std::move(base);
+    return true;
+}
+
+// A count sets the stock of its place: it moves by the difference from what the earlier
+// movements left there.
+void settle_counts(std::vector<StockMove>& moves) {
     std::map<std::pair<int64_t, std::string>, double> running;
     for (StockMove& m : moves) {
         double& on_hand = running[{m.godown, m.batch}];
@@ -131,6 +142,21 @@ std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
         }
         on_hand += m.qty;
     }
+}
+
+}  // namespace
+
+std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
+    std::vector<StockMove> moves;
+    for (const ItemOpening& o : item_openings(item)) moves.push_back(opening_move(o));
+    const std::string sql = std::string(kMoveColumns) +
+                            "WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
+    Stmt s(db, sql.c_str());
+    s.bind(item).bind(date);
+    StockMove m;
+    while (s.step())
+        if (move_of_row(s.stmt, m)) moves.push_back(std::move(m));
+    settle_counts(moves);
     return moves;
 }
 
@@ -154,8 +180,125 @@ std::map<std::string, double> Books::batch_balances(int64_t item, int64_t godown
 }
 
 StockValue Books::stock_value(int64_t item, int32_t from, int32_t to) {
+    return value_moves(item, stock_moves(item, to), from, to);
+}
+
+std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
+    // The vouchers and the stock lines are each read once, plainly, and joined and ordered
+    // here: the same join sorted by SQL costs several times as much. The movements carry
+    // what valuing needs; their type name, number and party stay empty.
+    std::unordered_map<int64_t, std::string> base_of_type;
+    {
+        Stmt s(db, "SELECT id, base FROM vtypes");
+        while (s.step()) base_of_type[sqlite3_column_int64(s.stmt, 0)] = column_text(s.stmt, 1);
+    }
+    struct Counted {
+        int32_t date = 0;
+        const std::string* base = nullptr;  // null: the voucher does not count
+    };
+    IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
+                              db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
+    {
+        Stmt s(db, "SELECT id, date, vtype FROM vouchers WHERE optional=0 AND cancelled=0 AND +date<=?");
+        s.bind(to);
+        while (s.step()) {
+            auto t = base_of_type.find(sqlite3_column_int64(s.stmt, 2));
+            if (t == base_of_type.end()) continue;  // a voucher of no type joins nothing
+            vouchers.at(sqlite3_column_int64(s.stmt, 0)) =
+                Counted{static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1)), &t->second};
+        }
+    }
+    // Lines are gathered and sorted as small plain records, and each item's movements made
+    // once in place: moving whole movements around costs more than the valuation itself.
+    struct Line {
+        int64_t item, voucher, seq, godown, amount;
+        int32_t date;
+        bool physical;
+        double qty, line_qty;
+        const std::string* base;
+        uint32_t batch;  // into batches
+        bool operator<(const Line& o) const {
+            return std::tie(item, date, voucher, seq) < std::tie(o.item, o.date, o.voucher, o.seq);
+        }
+    };
+    std::vector<std::string> batches{""};
+    std::unordered_map<std::string, uint32_t> batch_ids{{"", 0}};
+    std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(db.scalar("SELECT COUNT(*) FROM inv")));
+    {
+        Stmt s(db,
+               "SELECT voucher, seq, item, godown, COALESCE(batch,''), qty, amount, role, "
+               "COALESCE(tracking_no,'')<>'' FROM inv");
+        while (s.step()) {
+            sqlite3_stmt* r = s.stmt;
+            const Counted* v = vouchers.find(sqlite3_column_int64(r, 0));
+            if (!v || !v->base) continue;
+            Line l{};
+            l.line_qty = sqlite3_column_double(r, 5);
+            if (!line_movement(*v->base, l.line_qty, sqlite3_column_int64(r, 7), sqlite3_column_int64(r, 8) != 0,
+                               l.qty, l.physical))
+                continue;
+            l.item = sqlite3_column_int64(r, 2);
+            l.voucher = sqlite3_column_int64(r, 0);
+            l.seq = sqlite3_column_int64(r, 1);
+            l.godown = sqlite3_column_int64(r, 3);
+            l.amount = sqlite3_column_int64(r, 6);
+            l.date = v->date;
+            l.base = v->base;
+            if (sqlite3_column_bytes(r, 4) > 0) {
+                auto [it, added] = batch_ids.try_emplace(column_text(r, 4), static_cast<uint32_t>(batches.size()));
+                if (added) batches.push_back(it->first);
+                l.batch = it->second;
+            }
+            lines.push_back(l);
+        }
+    }
+    // Grouped by item keeping the read order, then each item's lines sorted (they mostly
+    // come in order already, vouchers being entered by date).
+    std::unordered_map<int64_t, std::vector<uint32_t>> by_item(items.size() + 1);
+    int64_t last_item = 0;
+    std::vector<uint32_t>* last = nullptr;
+    for (uint32_t i = 0; i < lines.size(); ++i) {
+        if (!last || lines[i].item != last_item) {
+            last_item = lines[i].item;
+            last = &by_item[last_item];
+        }
+        last->push_back(i);
+    }
+
+    std::map<int64_t, std::vector<StockMove>> moves;
+    for (const StockItem& it : items) moves[it.id];
+    for (const ItemOpening& o : item_openings(0)) moves[o.item].push_back(opening_move(o));
+    for (auto& [item, at] : by_item) {
+        auto earlier = [&](uint32_t a, uint32_t b) { return lines[a] < lines[b]; };
+        if (!std::is_sorted(at.begin(), at.end(), earlier)) std::sort(at.begin(), at.end(), earlier);
+        std::vector<StockMove>& list = moves[item];
+        list.reserve(list.size() + at.size());
+        for (uint32_t i : at) {
+            const Line& l = lines[i];
+            StockMove& m = list.emplace_back();
+            m.date = l.date;
+            m.voucher = l.voucher;
+            m.item = l.item;
+            m.godown = l.godown;
+            m.batch = batches[l.batch];
+            m.qty = l.qty;
+            m.amount = l.amount;
+            m.physical = l.physical;
+            m.line_qty = l.line_qty;
+            m.base = *l.base;
+        }
+    }
+    std::map<int64_t, StockValue> out;
+    for (auto& [item, item_moves] : moves) {
+        settle_counts(item_moves);
+        out.emplace_hint(out.end(), item, value_moves(item, item_moves, from, to));
+    }
+    return out;
+}
+
+StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves, int32_t from, int32_t to) {
     StockValue r;
-    const std::vector<StockMove> moves = stock_moves(item, to);
 
     std::deque<Layer> layers;
     int64_t pool = 0;      // P: paise of the year's average pool
@@ -262,16 +405,22 @@ StockValue Books::stock_value(int64_t item, int32_t from, int32_t to) {
         r.closing_value = to_paise(rate * r.closing_qty);
     }
 
-    if (books_from < from)
-        r.opening_value = stock_value(item, books_from, add_days(from, -1)).closing_value;
-    else
+    if (books_from < from) {
+        // The movements up to the day before are those the value of that day would read.
+        const int32_t day_before = add_days(from, -1);
+        std::vector<StockMove> earlier;
+        for (const StockMove& m : moves)
+            if (m.date <= day_before) earlier.push_back(m);
+        r.opening_value = value_moves(item, earlier, books_from, day_before).closing_value;
+    } else
         r.opening_value = openings_total;
     return r;
 }
 
 int64_t Books::closing_stock_value(int32_t date) {
     int64_t total = 0;
-    for (const StockItem& it : items) total = add_paise(total, stock_value(it.id, info.books_from, date).closing_value);
+    const auto values = stock_values(info.books_from, date);
+    for (const StockItem& it : items) total = add_paise(total, values.at(it.id).closing_value);
     return total;
 }
 

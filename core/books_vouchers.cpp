@@ -215,11 +215,11 @@ int64_t Books::save_voucher(Voucher& v) {
     if (!was_new) {
         Stmt s(db,
                "UPDATE vouchers SET vtype=?,number=?,date=?,ref_no=?,ref_date=?,party=?,narration=?,posting=?,optional=?,"
-               "postdated=?,cancelled=?,addl_pct=?,ship_name=?,ship_addr=?,ship_state=?,ship_gstin=?,rcm=?,altered="
+               "postdated=?,cancelled=?,addl_pct=?,ship_name=?,ship_addr=?,ship_state=?,ship_gstin=?,rcm=?,eco=?,altered="
                "datetime('now','localtime') WHERE id=?");
         s.bind(v.vtype).bind(v.number).bind(v.date).bind(v.ref_no).bind(v.ref_date).bind(v.party).bind(v.narration);
         s.bind(posting).bind(v.optional).bind(v.postdated).bind(v.cancelled).bind(v.addl_pct).bind(v.ship_name);
-        s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm).bind(v.id);
+        s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm).bind(trim(v.eco)).bind(v.id);
         s.run();
         for (const char* sql : {"DELETE FROM inv WHERE voucher=?", "DELETE FROM bills WHERE voucher=?",
                                 "DELETE FROM entries WHERE voucher=?"}) {
@@ -230,18 +230,13 @@ int64_t Books::save_voucher(Voucher& v) {
     } else {
         Stmt s(db,
                "INSERT INTO vouchers(vtype,number,date,ref_no,ref_date,party,narration,posting,optional,postdated,"
-               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm) "
-               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm,eco) "
+               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         s.bind(v.vtype).bind(v.number).bind(v.date).bind(v.ref_no).bind(v.ref_date).bind(v.party).bind(v.narration);
         s.bind(posting).bind(v.optional).bind(v.postdated).bind(v.cancelled).bind(v.addl_pct).bind(v.ship_name);
-        s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm);
+        s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm).bind(trim(v.eco));
         s.run();
         v.id = sqlite3_last_insert_rowid(db.handle);
-    }
-    {
-        Stmt s(db, "UPDATE vouchers SET eco=? WHERE id=?");
-        s.bind(trim(v.eco)).bind(v.id);
-        s.run();
     }
 
     const bool on_account_base =

@@ -24,6 +24,10 @@ void Db::open(const std::string& path) {
     handle = h;
     if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path);
     sql_check(handle, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    // Folding the log back into the file costs about as much as a save itself, so a save
+    // leaves it to the idle moments (checkpoint_idle) and to the close; only a long bulk
+    // run without a pause reaches this larger threshold.
+    sqlite3_wal_autocheckpoint(handle, kAutoCheckpointPages);
 }
 
 void Db::close() {
@@ -155,6 +159,14 @@ void checkpoint_wal(Db& db) {
     // The row is (busy, log frames, frames checkpointed); busy means a reader held it back.
     if (s.step() && sqlite3_column_int64(s.stmt, 0) != 0)
         throw std::runtime_error("The company's file is in use by another program; close it there and try again");
+}
+
+bool checkpoint_idle(Db& db) {
+    // Inside a transaction (a savepoint held across steps) a checkpoint cannot run.
+    if (!db.handle || !sqlite3_get_autocommit(db.handle)) return false;
+    int log = 0, done = 0;
+    return sqlite3_wal_checkpoint_v2(db.handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done) == SQLITE_OK &&
+           log == done;
 }
 
 void require(bool condition, const std::string& message) {

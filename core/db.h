@@ -36,6 +36,8 @@ public:
     // Idle statements by their exact SQL text, used as a stack; at most kIdlePerText each.
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     static constexpr size_t kIdlePerText = 4;
+    // Pages of write-ahead log after which a commit folds the log back by itself.
+    static constexpr int kAutoCheckpointPages = 16384;
 };
 
 class Stmt {
@@ -91,6 +93,10 @@ public:
 // Folds the write-ahead log back into the database file, so a copy of the file alone holds
 // every committed change. Throws when another connection keeps it from finishing.
 void checkpoint_wal(Db& db);
+
+// Folds as much of the write-ahead log back as no reader holds, when no transaction is
+// open; never waits and never throws. True when the whole log was folded.
+bool checkpoint_idle(Db& db);
 
 // Throws std::runtime_error(message) when the condition does not hold.
 void require(bool condition, const std::string& message);

@@ -198,6 +198,7 @@ TEST(LedgerBalances, ValuesAreBoundSoTheStatementCacheDoesNotGrowPerLedgerOrDate
     };
     run_all(f.mehta, f.rice, 20260430);  // bill-wise, with bills
     run_all(f.rao, f.rice, 20260430);    // not bill-wise
+    run_all(f.rao, f.rice, 20260420);    // a last day that cuts its month
     const size_t shapes = f.books.db.cache.size();
     run_all(f.rao, oil_id, 20260531);
     run_all(f.mehta, oil_id, 20260531);

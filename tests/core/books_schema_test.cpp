@@ -53,6 +53,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"history", {"id", "ts", "kind", "action", "name", "info"}},
         {"sync_ctl", {"applying"}},
         {"sync_outbox", {"id", "kind", "uid", "deleted"}},
+        {"ledger_month_totals", {"ledger", "month", "day", "lines", "debit", "credit"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),

@@ -467,6 +467,47 @@ TEST(StockValuation, ClosingStockOfTheCompany) {
     EXPECT_EQ(texts, 1);
 }
 
+// Every item valued from one read gives, field by field, what each item valued alone gives.
+TEST(StockValuation, EveryItemInOnePassEqualsEachItemAlone) {
+    Stock f;
+    std::vector<ItemOpening> openings = {{0, 0, f.back, "", 10, 4, 4000}, {0, 0, f.front, "B1", 5, 4, 2500}};
+    const int64_t rice = f.valued("Rice", "FIFO", 0, false, &openings);
+    const int64_t tea = f.valued("Tea", "Avg. Cost");
+    const int64_t salt = f.valued("Salt", "Last Purchase Cost");
+    const int64_t sugar = f.valued("Sugar", "Std. Cost", 3.5);
+    f.valued("Idle", "Avg. Cost");
+    f.invoice("Purchase", 20260405, {f.at(rice, 10, 6000), f.at(tea, 8, 4000), f.at(salt, 3, 300)});
+    f.invoice("Sales", 20260410, {f.at(rice, 12, 12000, f.back), f.at(tea, 2, 1600)});
+    f.invoice("Debit Note", 20260412, {f.at(tea, 1, 500)});
+    f.stock("Physical Stock", 20260501, {f.at(rice, 2, 0, f.front, "B1")});
+    f.stock("Stock Journal", 20260601, {Stock::role(f.at(tea, 2, 1000), 1), Stock::role(f.at(sugar, 4, 1000), 2)});
+    const int64_t note = f.stock("Delivery Note", 20260701, {f.at(salt, 1, 150)}, f.mehta);
+    f.invoice("Sales", 20260702, {f.at(salt, 1, 150)},
+              [&](Voucher& v) { v.entries[0].inv[0].tracking_no = f.books.load_voucher(note).number; });
+    f.books.cancel_voucher(f.invoice("Purchase", 20260801, {f.at(tea, 100, 100000)}));
+    f.invoice("Purchase", 20270501, {f.at(tea, 5, 3500)});  // the next year
+
+    for (const auto& [from, to] : {std::pair{20260401, 20270331}, {20260406, 20260630}, {20260801, 20270630}}) {
+        const auto all = f.books.stock_values(from, to);
+        ASSERT_EQ(all.size(), f.books.items.size());
+        for (const StockItem& it : f.books.items) {
+            const StockValue one = f.books.stock_value(it.id, from, to);
+            const StockValue& got = all.at(it.id);
+            const std::string at = it.name + " " + std::to_string(from) + "-" + std::to_string(to);
+            EXPECT_EQ(got.opening_qty, one.opening_qty) << at;
+            EXPECT_EQ(got.opening_value, one.opening_value) << at;
+            EXPECT_EQ(got.in_qty, one.in_qty) << at;
+            EXPECT_EQ(got.in_value, one.in_value) << at;
+            EXPECT_EQ(got.out_qty, one.out_qty) << at;
+            EXPECT_EQ(got.out_value, one.out_value) << at;
+            EXPECT_EQ(got.closing_qty, one.closing_qty) << at;
+            EXPECT_EQ(got.closing_value, one.closing_value) << at;
+            EXPECT_EQ(got.by_place, one.by_place) << at;
+        }
+    }
+    EXPECT_NE(f.books.stock_values(20260401, 20270331).at(rice).closing_value, 0);
+}
+
 TEST(UnitQuantityCodes, SortedOnceWithNamesFromTheUnitTable) {
     const auto& list = uqc_names();
     EXPECT_EQ(&list, &uqc_names());

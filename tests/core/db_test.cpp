@@ -22,6 +22,19 @@ protected:
     }
     int64_t rows() { return db.scalar("SELECT COUNT(*) FROM t"); }
     void insert(int64_t a) { Stmt(db, "INSERT INTO t(a) VALUES(?)").bind(a).run(); }
+    // The rows a copy of the file alone, without its log, holds.
+    int64_t rows_in_copy(const std::string& name) {
+        std::filesystem::copy_file(dir.file("books.db"), dir.file(name));
+        Db copy;
+        copy.open(dir.file(name));
+        return copy.scalar("SELECT COUNT(*) FROM t");
+    }
+    // Another connection reading the present snapshot, kept open until it commits.
+    void hold_snapshot(Db& reader, int64_t expected_rows) {
+        reader.open(dir.file("books.db"));
+        sql_check(reader.handle, "BEGIN");
+        EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM t"), expected_rows);
+    }
 
     TempFolder dir;
     Db db;
@@ -233,21 +246,42 @@ TEST_F(DbTest, CheckpointFoldsTheLogIntoTheFileOrRefuses) {
     checkpoint_wal(db);
     EXPECT_EQ(std::filesystem::file_size(dir.file("books.db-wal")), 0u);
     // A copy of the file alone now holds the row.
-    std::filesystem::copy_file(dir.file("books.db"), dir.file("copy.db"));
-    Db copy;
-    copy.open(dir.file("copy.db"));
-    EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM t"), 1);
+    EXPECT_EQ(rows_in_copy("copy.db"), 1);
 
     // Another connection reading an older snapshot keeps the log from being folded in.
     Db reader;
-    reader.open(dir.file("books.db"));
-    sql_check(reader.handle, "BEGIN");
-    EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM t"), 1);
+    hold_snapshot(reader, 1);
     insert(2);
     EXPECT_EQ(error_of([&] { checkpoint_wal(db); }),
               "The company's file is in use by another program; close it there and try again");
     sql_check(reader.handle, "COMMIT");
     EXPECT_NO_THROW(checkpoint_wal(db));
+}
+
+}  // namespace
+
+namespace {
+
+// Saves never fold the log back themselves below the larger threshold; the idle moments
+// do, without waiting on a reader and never inside a transaction.
+TEST_F(DbTest, IdleCheckpointFoldsWhatItCanAndNeverWaits) {
+    EXPECT_EQ(db.scalar("PRAGMA wal_autocheckpoint"), Db::kAutoCheckpointPages);
+    insert(1);
+    {
+        Tx tx(db);
+        insert(2);
+        EXPECT_FALSE(checkpoint_idle(db));
+        tx.commit();
+    }
+    EXPECT_TRUE(checkpoint_idle(db));
+    EXPECT_EQ(rows_in_copy("copy.db"), 2);
+
+    Db reader;
+    hold_snapshot(reader, 2);
+    insert(3);
+    EXPECT_FALSE(checkpoint_idle(db));  // the reader's snapshot holds the last frames back
+    sql_check(reader.handle, "COMMIT");
+    EXPECT_TRUE(checkpoint_idle(db));
 }
 
 }  // namespace

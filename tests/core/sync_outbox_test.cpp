@@ -133,7 +133,7 @@ TEST(SyncOutbox, InstallAgainAddsNothingAndClearsAStuckFlag) {
     docsync::install(o.books.db);
     EXPECT_EQ(o.count("SELECT applying FROM sync_ctl"), 0);
     EXPECT_EQ(o.count("SELECT COUNT(*) FROM sync_ctl"), 1);
-    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'"), 10 * 3 + 2);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'sz2_%'"), 10 * 3 + 2);
     EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux_%_uid'"), 10);
 }
 
