@@ -6,6 +6,7 @@
 #include "reports/day_book.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/report_columns.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ struct Books5 : CompanyFixture {
         return q;
     }
 };
-
-Texts column(const RPart& p, size_t cell) {
-    Texts out;
-    for (const RLine& l : p.rows) out.push_back(cell < l.cells.size() ? l.cells[cell] : "<none>");
-    return out;
-}
 
 TEST(DayBook, LinesMarkersItalicsAndTotals) {
     Books5 f;
