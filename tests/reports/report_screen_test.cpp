@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_screens.h"
+#include "company/navigation.h"
 #include "app/menu_screen.h"
 #include "app/popup_screens.h"
 #include "app/theme.h"
@@ -41,6 +43,8 @@ struct Reports {
         app.set_folders(dir.path().string());
         set_crash_log_path(dir.file("crash.log"));
         set_theme("Bexla", false);
+        install_app_screens(app);
+        install_navigation(app);
         install_company_screens(app);
         install_report_screens(app);
         app.push(app.hooks.company_list(app));
