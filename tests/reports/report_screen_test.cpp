@@ -421,4 +421,111 @@ TEST(ReportScreen, EnterOpenDrillAndDeleteFromTheDayBook) {
     EXPECT_EQ(column(s->table.parts[0], 5), Texts{"125.00"});
 }
 
+// Correction lines of the GST list act by their problem code; the one that changes a ledger
+// asks first, needs the right to change masters and leaves ledger 0 alone.
+TEST(ReportScreen, GstCorrectionLines) {
+    Reports r;
+    Ledger party;
+    party.name = "Mehta & Sons";
+    party.grp = r.app.books.group_by_name("Sundry Debtors")->id;
+    party.gstin = "27AAPFU0939F1ZV";
+    const int64_t id = r.app.books.save_ledger(party);
+    ReportScreen* s = r.open("daybook");
+    auto lines = [&](const std::string& key) {
+        s->table.parts[0].rows = {RLine({"", "line"}, 0, false, key)};
+        s->cursors[0] = 0;
+    };
+    const size_t depth = r.app.screens.size();
+    lines("gstfix:0:0:0:gstin_dates");
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(r.app.screens.size(), depth);  // ledger 0: nothing asked, nothing done
+
+    lines("gstfix:0:" + std::to_string(id) + ":0:gstin_dates");
+    r.key(vkey(vk::Enter));
+    auto* question = dynamic_cast<ConfirmBox*>(r.app.top());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->question, "Apply the GSTIN to all dates of Mehta & Sons?");
+    r.key(typed(u'y'));
+    EXPECT_EQ(r.message(), "GSTIN applied to all dates of Mehta & Sons");
+    EXPECT_EQ(r.report(), s);
+
+    r.app.login_role = "viewer";
+    r.app.online_role = "viewer";
+    r.app.permissions = {"view_reports"};
+    lines("gstfix:0:" + std::to_string(id) + ":0:gstin_dates");
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(r.app.screens.size(), depth);
+    EXPECT_TRUE(r.app.message_error);
+    EXPECT_NE(r.message().find("cannot"), std::string::npos) << r.message();
+
+    lines("gstfix:9:" + std::to_string(id) + ":0:rcm_nogstin");
+    r.key(vkey(vk::Enter));
+    auto* menu = dynamic_cast<MenuScreen*>(r.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->title().find("Correct: reverse charge without GSTIN"), std::string::npos) << menu->title();
+    r.key(vkey(vk::Escape));
+
+    int64_t opened = 0;
+    r.app.hooks.voucher_screen = [&opened](App&, const std::string&, int64_t v) -> std::unique_ptr<Screen> {
+        opened = v;
+        return nullptr;
+    };
+    lines("gstfix:9:0:0:nohsn");  // no item: the voucher instead
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(opened, 9);
+}
+
+TEST(ReportScreen, ChangeVoucherTypeAndNewVoucherLikeALine) {
+    Reports r;
+    Voucher p;
+    p.vtype = r.app.books.vtype_by_name("Purchase")->id;
+    p.date = 20260505;
+    LedgerEntry a, b;
+    a.ledger = r.app.books.ledger_by_name("Purchase")->id;
+    a.amount = 5000;
+    b.ledger = r.cash;
+    b.amount = -5000;
+    p.entries = {a, b};
+    r.app.books.save_voucher(p);
+    ReportScreen* s = r.open("daybook", 20260501, 20260531);
+    EXPECT_FALSE(s->key(vkey(vk::F1 + 3)));  // F4 needs a day book of one type
+
+    r.key(vkey(vk::F1 + 5));
+    auto* menu = dynamic_cast<MenuScreen*>(r.app.top());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->items.empty());
+    EXPECT_EQ(menu->items[1].caption, "Day Book (all voucher types)");  // after the search line
+    int purchase = -1;
+    for (size_t i = 0; i < menu->items.size(); ++i)
+        if (menu->items[i].caption == "Purchase") purchase = static_cast<int>(i);
+    ASSERT_GE(purchase, 0);
+    const size_t depth = r.app.screens.size();
+    menu->run(purchase);
+    ReportScreen* typed_book = r.report();
+    ASSERT_NE(typed_book, nullptr);
+    EXPECT_NE(typed_book, s);
+    EXPECT_EQ(r.app.screens.size(), depth - 2 + 1);  // the menu and the old report gone
+    EXPECT_EQ(typed_book->title(), "Purchase Register");
+    EXPECT_EQ(typed_book->query.from, 20260501);
+
+    std::string type;
+    int32_t date = 0;
+    r.app.hooks.new_voucher = [&](App&, const std::string& t, int32_t d) -> std::unique_ptr<Screen> {
+        type = t;
+        date = d;
+        return nullptr;
+    };
+    r.key(vkey('A', false, true));
+    EXPECT_EQ(type, "Purchase");
+    EXPECT_EQ(date, 20260505);
+
+    // On the register, F6 offers the types only.
+    r.key(vkey(vk::F1 + 3));
+    ASSERT_EQ(r.report()->query.key, "register");
+    r.key(vkey(vk::F1 + 5));
+    menu = dynamic_cast<MenuScreen*>(r.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->items[1].caption, "Day Book (all voucher types)");
+}
+
 }  // namespace
