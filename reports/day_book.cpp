@@ -18,7 +18,7 @@ std::string period_subtitle(const Books& books, const RQuery& q) {
 
 // The register rows of the period for a type name: that one type when it is named apart from
 // its base, else every type whose base is the text.
-std::vector<RegisterRow> rows_for_type(Books& books, const RQuery& q, int64_t ledger) {
+std::vector<RegisterRow> rows_for_type(Books& books, const RQuery& q, int64_t ledger, bool texts) {
     std::string base;
     int64_t vtype = 0;
     if (!q.text.empty()) {
@@ -29,7 +29,7 @@ std::vector<RegisterRow> rows_for_type(Books& books, const RQuery& q, int64_t le
             base = q.text;
         }
     }
-    return books.voucher_register(q.from, q.to, base, ledger, vtype);
+    return books.voucher_register(q.from, q.to, base, ledger, vtype, texts);
 }
 
 // Takes a column out of the part: head, weight, letter, and the cell (and colour letter) of
@@ -97,7 +97,7 @@ RTable day_book(Books& books, const RQuery& q) {
 
     int64_t debit_total = 0, credit_total = 0;
     std::vector<RunningBalance> running;
-    for (const RegisterRow& r : rows_for_type(books, q, q.id)) {
+    for (const RegisterRow& r : rows_for_type(books, q, q.id, true)) {
         if (!q.arg.empty() && !contains_ci(r.particulars + " " + r.type + " " + r.number, q.arg)) continue;
         std::string particulars = r.particulars;
         if (r.optional) particulars += "  [Optional]";
@@ -177,8 +177,8 @@ RTable vtype_register(Books& books, const RQuery& q) {
     t.subtitle = period_subtitle(books, q);
     RPart part({"Month", "Debit", "Credit", "Vouchers", "Running Total"}, {4, 2, 2, 1, 2}, "lrrrr");
 
-    // One pass over the period's vouchers; they come in date order.
-    const std::vector<RegisterRow> rows = rows_for_type(books, q, 0);
+    // One pass over the period's vouchers (amounts only); they come in date order.
+    const std::vector<RegisterRow> rows = rows_for_type(books, q, 0, false);
     size_t next = 0;
     int64_t cum_debit = 0, cum_credit = 0;
     int64_t total_count = 0;
