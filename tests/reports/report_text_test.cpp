@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -71,8 +74,17 @@ TEST(ReportCatalogue, EntriesTitlesAndDispatch) {
     // A report whose builder is not in the program is refused, never shown empty as if real.
     EXPECT_FALSE(report_available("tb"));
     EXPECT_TRUE(report_available("daybook") && report_available("register") && report_available("godown"));
+    // A debtor in credit is moved for a balance report and put back even when the builder fails.
+    const int64_t debtor = f.ledger("Mehta & Sons", "Sundry Debtors");
+    const int64_t cash = f.books.ledger_by_name("Cash")->id;
+    Voucher receipt = f.voucher("Receipt", 20260410, {CompanyFixture::entry(cash, 5000), CompanyFixture::entry(debtor, -5000)});
+    f.books.save_voucher(receipt);
     q.key = "tb";
+    q.from = 20260401;
+    q.to = 20260430;
     EXPECT_EQ(error_of([&] { build_report(f.books, q); }), "Not available yet");
+    EXPECT_EQ(f.books.ledger_by_id(debtor)->grp, f.group("Sundry Debtors"));
+    EXPECT_EQ(f.books.party_regroups, 0);
 
     q.key = "daybook";
     q.id = 0;
@@ -159,6 +171,38 @@ TEST(ReportCsv, QuotingAndOrder) {
               "\"Total\",\"1.00\"\n\"Closing\",\"line\nbreak\"\n"
               "\n\"A\"\n\"Only total\"\n"
               "\"a \"\"note\"\"\"\n");
+}
+
+// The file as the export writes it (byte-order mark, then the text), read back by Python's csv
+// module as a spreadsheet user's tools would read it.
+TEST(ReportCsv, ReadBackByAnOutsideReader) {
+    RTable t;
+    t.title = "Sales Register";
+    t.subtitle = "Sharma Traders  1-Apr-26 to 30-Apr-26";
+    RPart p({"Particulars", "Amount"}, {6, 2}, "lr");
+    p.rows.emplace_back(Texts{"  12\" pipe, \u0938\u093e\u092e\u093e\u0928", "1,23,456.78 Dr"});
+    p.rows.emplace_back(Texts{"two\nlines", ""});
+    p.set_total({"Total", "1,23,456.78"});
+    t.parts.push_back(p);
+    TempFolder dir;
+    const std::string file = dir.file("report.csv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "\xEF\xBB\xBF" << table_csv(t);
+    }
+    const std::string command =
+        "python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', "
+        "newline=''))), ensure_ascii=False))\" '" + file + "'";
+    std::string got;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) got.append(buffer, n);
+        ASSERT_EQ(pclose(pipe), 0) << got;
+    }
+    EXPECT_EQ(got,
+              "[[\"Sales Register\"], [\"Sharma Traders  1-Apr-26 to 30-Apr-26\"], [], [\"Particulars\", \"Amount\"], "
+              "[\"12\\\" pipe, \u0938\u093e\u092e\u093e\u0928\", \"1,23,456.78 Dr\"], [\"two\\nlines\", \"\"], "
+              "[\"Total\", \"1,23,456.78\"]]\n");
 }
 
 TEST(ReportText, ParseMoney) {
