@@ -177,17 +177,16 @@ RTable vtype_register(Books& books, const RQuery& q) {
     t.subtitle = period_subtitle(books, q);
     RPart part({"Month", "Debit", "Credit", "Vouchers", "Running Total"}, {4, 2, 2, 1, 2}, "lrrrr");
 
-    // One pass over the period's vouchers (amounts only); they come in date order.
-    const std::vector<RegisterRow> rows = rows_for_type(books, q, 0, false);
-    size_t next = 0;
     int64_t cum_debit = 0, cum_credit = 0;
     int64_t total_count = 0;
     for (int32_t start = q.from; start <= q.to; start = add_days(month_end(start), 1)) {
         const int32_t end = std::min(q.to, month_end(start));
         int64_t debit = 0, credit = 0, count = 0;
-        while (next < rows.size() && rows[next].date < start) ++next;
-        for (; next < rows.size() && rows[next].date <= end; ++next) {
-            const RegisterRow& r = rows[next];
+        // One month at a time, amounts only: a small list per month instead of the year's.
+        RQuery one = q;
+        one.from = start;
+        one.to = end;
+        for (const RegisterRow& r : rows_for_type(books, one, 0, false)) {
             if (r.optional || r.cancelled) continue;
             ++count;
             debit += r.debit;
