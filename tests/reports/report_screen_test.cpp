@@ -528,4 +528,49 @@ TEST(ReportScreen, ChangeVoucherTypeAndNewVoucherLikeALine) {
     EXPECT_NE(menu->items[1].caption, "Day Book (all voucher types)");
 }
 
+// Print and export hand the report on through the App's hooks ("Not available yet" until the
+// printing work sets them); Alt+A off a voucher line starts a Sales voucher.
+TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
+    Reports r;
+    const int64_t a = r.sale(1000, 20260405);
+    const int64_t b = r.sale(2000, 20260406);
+    r.sale(3000, 20260407);
+    ReportScreen* s = r.open("daybook");
+    r.key(vkey('P', true));
+    EXPECT_EQ(r.message(), "Not available yet");
+    r.key(vkey('E', false, true));
+    EXPECT_EQ(r.message(), "Not available yet");
+
+    ReportPrint sent;
+    RTable exported;
+    r.app.hooks.print_report = [&sent](App&, const ReportPrint& p) { sent = p; };
+    r.app.hooks.export_report = [&exported](App&, const RTable& t) { exported = t; };
+    r.key(vkey('P', true));
+    EXPECT_TRUE(sent.selected_first);
+    EXPECT_FALSE(sent.has_selection);
+    EXPECT_EQ(sent.voucher_ids, std::vector<int64_t>{a});
+    EXPECT_EQ(sent.all_voucher_ids.size(), 3u);
+    EXPECT_EQ(sent.table.parts[0].rows.size(), 3u);
+
+    r.key(vkey(vk::Down));
+    r.key(vkey(vk::Down, false, false, true));
+    r.key(vkey('P', false, true));
+    EXPECT_FALSE(sent.selected_first);
+    EXPECT_TRUE(sent.has_selection);
+    EXPECT_EQ(sent.selection.parts[0].rows.size(), 2u);
+    r.key(vkey('E', true));
+    EXPECT_EQ(exported.parts[0].rows.size(), 2u);
+    EXPECT_EQ(exported.parts[0].rows[0].key, "voucher:" + std::to_string(b));
+    EXPECT_TRUE(exported.parts[0].has_total);
+
+    std::string type = "none";
+    r.app.hooks.voucher_screen = [&type](App&, const std::string& t, int64_t) -> std::unique_ptr<Screen> {
+        type = t;
+        return nullptr;
+    };
+    s->table.parts[0].rows = {RLine({"", "Heading"}, 0, true, "")};
+    r.key(vkey('I', false, true));
+    EXPECT_EQ(type, "Sales");
+}
+
 }  // namespace
