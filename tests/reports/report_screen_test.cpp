@@ -573,4 +573,39 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     EXPECT_EQ(type, "Sales");
 }
 
+TEST(ReportScreen, OptionRowsByReport) {
+    Reports r;
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* prefix;
+        Texts rows;  // key=default
+    } cases[] = {
+        {"tb", "", "report.tb",
+         {"c_open=No", "c_trans=No", "c_net=No", "c_close=Yes", "names=Name Only", "sr=Yes", "zero=No"}},
+        {"daybook", "", "report.daybook",
+         {"narr=No", "invdet=No", "det=Ledgers and inventory", "det_hsn=No", "sr=Yes", "zero=Yes"}},
+        {"daybook", "Sales", "report.daybook.Sales",
+         {"running=No", "narr=No", "invdet=No", "det=Ledgers and inventory", "det_hsn=No", "sr=Yes", "zero=Yes"}},
+        {"register", "Sales", "report.register", {"running=Yes", "sr=Yes", "zero=Yes"}},
+        {"ledger", "", "report.ledger",
+         {"running=No", "narr=No", "invdet=No", "det=Ledgers and inventory", "det_hsn=No", "sr=Yes", "zero=Yes"}},
+        {"bs", "", "report.bs", {"pct=No", "zero=Yes", "vertical=No"}},
+        {"stock", "", "report.stock", {"c_trans=No", "sr=Yes", "zero=Yes"}},
+    };
+    for (const auto& c : cases) {
+        RQuery q;
+        q.key = c.key;
+        q.text = c.text;
+        ReportScreen s(r.app, q);
+        EXPECT_EQ(s.config_prefix(), c.prefix);
+        Texts rows;
+        for (const ConfigOption& o : s.config_options()) rows.push_back(o.key + "=" + o.def);
+        EXPECT_EQ(rows, c.rows) << c.key << " " << c.text;
+    }
+    RQuery pl;
+    pl.key = "pl";
+    EXPECT_EQ(ReportScreen(r.app, pl).config_options()[0].label, "Show percentages (of sales)");
+}
+
 }  // namespace
