@@ -96,6 +96,13 @@ struct AppHooks {
     std::function<void(App&, const std::string& vtype)> vtype_register;
     std::function<std::unique_ptr<Screen>(App&, const std::string& vtype, int64_t id)> voucher_screen;
     std::function<std::unique_ptr<Screen>(App&, const std::string& kind, bool alter)> multi_master;
+    // From a report: a new voucher of a type on a date (0: the current voucher date), and a new,
+    // unsaved copy of a saved voucher. Each shows its own error and gives no screen on failure.
+    std::function<std::unique_ptr<Screen>(App&, const std::string& vtype, int32_t date)> new_voucher;
+    std::function<std::unique_ptr<Screen>(App&, int64_t id)> duplicate_voucher;
+    // The print and export menus of a report (the table as shown, or its selected lines).
+    std::function<void(App&, const struct ReportPrint& request)> print_report;
+    std::function<void(App&, const struct RTable& table)> export_report;
     struct ReportEntry {
         std::string title, key, arg, group;  // arg: the voucher type of a register entry
     };

@@ -1,6 +1,8 @@
 // The figures the reports are built from, over a year of 100,000 vouchers (and of 1,000,000
 // with BEXLA_BENCH_MILLION=1): every ledger's balance, warm and as the first report after
-// opening, the open items of the busiest party, each item's stock value and the closing stock.
+// opening, the open items of the busiest party, each item's stock value and the closing stock;
+// and the reports themselves: the Day Book of the busiest day and of the year, and the Sales
+// register of the year by month (goals: a day well under 20 ms, the register under 100 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "bench/book_generator.h"
 #include "core/books.h"
+#include "reports/report_catalogue.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -164,5 +167,50 @@ void BM_closing_stock_value(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(books.closing_stock_value(kTo));
 }
 BENCHMARK(BM_closing_stock_value)->Unit(benchmark::kMillisecond);
+
+// The date with the most vouchers.
+int32_t busiest_day(Books& books) {
+    return static_cast<int32_t>(books.db.scalar("SELECT date FROM vouchers GROUP BY date ORDER BY COUNT(*) DESC, date LIMIT 1"));
+}
+
+// One report through the dispatcher, as the report screen builds it; rows/s counts its lines.
+void build_once(benchmark::State& state, const RQuery& q) {
+    Books& books = year_books();
+    size_t rows = 0;
+    for (auto _ : state) {
+        RTable t = build_report(books, q);
+        rows = t.parts.empty() ? 0 : t.parts[0].rows.size();
+        benchmark::DoNotOptimize(t);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_day_book_busiest_day(benchmark::State& state) {
+    RQuery q;
+    q.key = "daybook";
+    q.from = q.to = busiest_day(year_books());
+    build_once(state, q);
+}
+BENCHMARK(BM_day_book_busiest_day)->Unit(benchmark::kMillisecond);
+
+void BM_day_book_year(benchmark::State& state) {
+    RQuery q;
+    q.key = "daybook";
+    q.from = kFrom;
+    q.to = kTo;
+    build_once(state, q);
+}
+BENCHMARK(BM_day_book_year)->Unit(benchmark::kMillisecond);
+
+void BM_sales_register_by_month(benchmark::State& state) {
+    RQuery q;
+    q.key = "register";
+    q.text = "Sales";
+    q.from = kFrom;
+    q.to = kTo;
+    q.running = true;
+    build_once(state, q);
+}
+BENCHMARK(BM_sales_register_by_month)->Unit(benchmark::kMillisecond);
 
 }  // namespace

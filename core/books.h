@@ -180,9 +180,10 @@ public:
     std::vector<BillAlloc> opening_bills(int64_t ledger);
     // item 0: the opening rows of every item, in one read.
     std::vector<ItemOpening> item_openings(int64_t item);
-    // base "" / ledger 0 / vtype 0: no filter on it.
+    // base "" / ledger 0 / vtype 0: no filter on it. Without texts the particulars stay empty
+    // (registers that only add amounts up).
     std::vector<RegisterRow> voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
-                                              int64_t vtype);
+                                              int64_t vtype, bool texts = true);
     // The first day of the financial year that holds the date.
     int32_t fy_start(int32_t date) const;
     // Depreciation of the depreciating fixed assets for a period; reads only.

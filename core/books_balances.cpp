@@ -344,15 +344,26 @@ std::vector<ItemOpening> Books::item_openings(int64_t item) {
 }
 
 std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
-                                                 int64_t vtype) {
-    // Optional, post-dated and cancelled vouchers are listed too, with their flags.
-    std::string sql =
-        "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled, "
-        "(SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), "
-        "(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1), "
-        "(SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL), "
-        "(SELECT SUM(amount) FROM entries WHERE voucher=v.id AND ledger=v.party) "
-        "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
+                                                 int64_t vtype, bool texts) {
+    static const std::string stock_only = [] {
+        std::string in;
+        for (const std::string& b : voucher_bases())
+            if (is_stock_only_base(b)) in += (in.empty() ? "'" : ",'") + b + "'";
+        return in;
+    }();
+    // Optional, post-dated and cancelled vouchers are listed too, with their flags. Each lookup
+    // runs only for the vouchers that need it: the first entry's ledger names a voucher without
+    // a party; a stock-only voucher is worth its inventory lines; any other its party's entries,
+    // else its first entry.
+    std::string sql = "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,";
+    sql += texts ? "CASE WHEN COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq "
+                   "LIMIT 1) END,"
+                 : "NULL,";
+    sql += "CASE WHEN t.base IN (" + stock_only +
+           ") THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) "
+           "ELSE COALESCE(CASE WHEN COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id "
+           "AND ledger=v.party) END,(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1),0) END "
+           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
     if (!base.empty()) sql += " AND t.base=?";
     if (vtype != 0) sql += " AND v.vtype=?";
     if (ledger != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
@@ -376,19 +387,20 @@ std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const
         r.postdated = column_int(s, 7) != 0;
         r.cancelled = column_int(s, 8) != 0;
 
-        const Ledger* named = ledger_by_id(party != 0 ? party : column_int(s, 9));
-        if (named) r.particulars = named->name;
-        if (r.cancelled) r.particulars += " (cancelled)";
+        if (texts) {
+            const Ledger* named = ledger_by_id(party != 0 ? party : column_int(s, 9));
+            if (named) r.particulars = named->name;
+            if (r.cancelled) r.particulars += " (cancelled)";
+        }
 
+        const int64_t amount = column_int(s, 10);
         if (is_stock_only_base(r.base)) {
-            int64_t total = column_int(s, 11);
             bool debit = r.base == "Purchase Order" || (r.base != "Sales Order" && stock_direction(r.base) > 0);
-            (debit ? r.debit : r.credit) = total;
-        } else {
-            bool party_sum = party != 0 && sqlite3_column_type(s.stmt, 12) != SQLITE_NULL;
-            int64_t amount = party_sum ? column_int(s, 12) : column_int(s, 10);
-            if (amount > 0) r.debit = amount;
-            else if (amount < 0) r.credit = magnitude(amount);
+            (debit ? r.debit : r.credit) = amount;
+        } else if (amount > 0) {
+            r.debit = amount;
+        } else if (amount < 0) {
+            r.credit = magnitude(amount);
         }
         out.push_back(std::move(r));
     }

@@ -1,0 +1,27 @@
+#pragma once
+// The Day Book (every voucher of a period, or those of one voucher type as its register) and
+// the month-wise register of a voucher type.
+#include <cstdint>
+#include <string>
+
+#include "core/books.h"
+#include "core/report_records.h"
+
+struct DetailContext {
+    const RQuery& query;
+    Books& books;
+    const Voucher& voucher;
+};
+
+struct InvDetailContext {
+    Books& books;
+    const DetailContext& detail;
+    RPart& part;
+};
+
+RTable day_book(Books& books, const RQuery& q);
+RTable vtype_register(Books& books, const RQuery& q);
+// "   HSN " code " @ " rate "%" at the voucher's date; "" when det_hsn is off or no such item.
+std::string item_hsn_text(const DetailContext& c, int64_t item);
+// Appends the italic detail line of one inventory line to the part.
+void inv_detail_line(const InvDetailContext& c, const InvLine& line);

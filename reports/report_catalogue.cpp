@@ -1,0 +1,202 @@
+#include "reports/report_catalogue.h"
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/party_regroup.h"
+#include "reports/day_book.h"
+#include "reports/report_lines.h"
+
+namespace {
+
+// Keys of the dispatch table whose builders come with later work: a request for one of them
+// is refused rather than answered with an empty table that looks real.
+const std::set<std::string>& later_keys() {
+    static const std::set<std::string> keys = {
+        "bs",       "pl",       "tb",        "group",    "ledger",      "lmonth",     "cashbank",  "receivable",
+        "payable",  "stock",    "so_os",     "po_os",    "dn_os",       "rn_os",      "cashflow",  "cfproj",
+        "fundsflow", "ratio",   "ccsum",     "cc",       "paysheet",    "payslip",    "budget",    "budgets",
+        "interest", "interestlist", "gstr1", "gstr3b",   "gstfix",      "gstfix_list", "gstr1sec", "stats",
+        "dashboard", "gstsetup", "exceptions", "coa",    "items",       "vtypes",     "ledgers",   "cmp08",
+        "history",  "dep",      "profit"};
+    return keys;
+}
+
+}  // namespace
+
+const std::vector<ReportDef>& report_catalogue() {
+    static const std::vector<ReportDef> catalogue = {
+        {"Balance Sheet", "bs", "", "Reports"},
+        {"Profit & Loss A/c", "pl", "", "Reports"},
+        {"Stock Summary", "stock", "", "Reports"},
+        {"Ratio Analysis", "ratio", "", "Reports"},
+        {"Trial Balance", "tb", "", "Display"},
+        {"Day Book", "daybook", "", "Display"},
+        {"Cash/Bank Books", "cashbank", "", "Account Books"},
+        {"Sales Register", "register", "Sales", "Account Books"},
+        {"Purchase Register", "register", "Purchase", "Account Books"},
+        {"Journal Register", "register", "Journal", "Account Books"},
+        {"Payment Register", "register", "Payment", "Account Books"},
+        {"Receipt Register", "register", "Receipt", "Account Books"},
+        {"Contra Register", "register", "Contra", "Account Books"},
+        {"Credit Note Register", "register", "Credit Note", "Account Books"},
+        {"Debit Note Register", "register", "Debit Note", "Account Books"},
+        {"Bills Receivable", "receivable", "", "Statements of Accounts"},
+        {"Bills Payable", "payable", "", "Statements of Accounts"},
+        {"Cost Centre Summary", "ccsum", "", "Statements of Accounts"},
+        {"Interest Calculation", "interestlist", "", "Statements of Accounts"},
+        {"Godown Summary", "godown", "", "Statements of Inventory"},
+        {"Sales Order Outstanding", "so_os", "", "Statements of Inventory"},
+        {"Purchase Order Outstanding", "po_os", "", "Statements of Inventory"},
+        {"Sales Bills Pending (Delivery Notes)", "dn_os", "", "Statements of Inventory"},
+        {"Purchase Bills Pending (Receipt Notes)", "rn_os", "", "Statements of Inventory"},
+        {"Cash Flow", "cashflow", "", "Cash/Funds Flow"},
+        {"Cash Flow Projection", "cfproj", "", "Cash/Funds Flow"},
+        {"Funds Flow", "fundsflow", "", "Cash/Funds Flow"},
+        {"Pay Sheet", "paysheet", "", "Payroll Reports"},
+        {"Budgets", "budgets", "", "Statements of Accounts"},
+        {"GSTR-1", "gstr1", "", "Statutory Reports"},
+        {"GSTR-3B", "gstr3b", "", "Statutory Reports"},
+        {"GST Correction Needed", "gstfix", "", "Statutory Reports"},
+        {"GST Rate Setup", "gstsetup", "", "Statutory Reports"},
+        {"Statistics", "stats", "", "Statements of Accounts"},
+        {"Exception Reports", "exceptions", "", "Exception Reports"},
+        {"Chart of Accounts", "coa", "", "List of Accounts"},
+        {"List of Stock Items", "items", "", "List of Accounts"},
+        {"List of Voucher Types", "vtypes", "", "List of Accounts"},
+        {"List of Ledgers", "ledgers", "", "List of Accounts"},
+        {"CMP-08 (Composition)", "cmp08", "", "Statutory Reports"},
+        {"History", "history", "", "Tools"},
+        {"Depreciation Schedule", "dep", "", "Tools"},
+        {"Item-wise Gross Profit", "profit", "", "Tools"},
+        {"Dashboard", "dashboard", "", "Tools"},
+    };
+    return catalogue;
+}
+
+std::string report_title(const std::string& key) {
+    for (const ReportDef& d : report_catalogue())
+        if (d.key == key) return d.title;
+    return key;
+}
+
+bool report_available(const std::string& key) { return later_keys().count(key) == 0; }
+
+RTable dispatch_report(Books& books, const RQuery& q) {
+    if (q.key == "daybook") return day_book(books, q);
+    if (q.key == "register") return vtype_register(books, q);
+    if (q.key == "item") return stock_item_vouchers(books, q);
+    if (q.key == "godown") return godown_summary(books, q);
+    if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
+    RTable t;
+    t.title = "Unknown report";
+    return t;
+}
+
+RTable build_report(Books& books, const RQuery& q) {
+    static const std::set<std::string> regrouped = {"bs",       "tb",       "group",     "receivable", "payable",
+                                                    "ratio",    "cashflow", "fundsflow", "pl"};
+    // The guard puts every moved ledger back on every path, a builder's failure included.
+    std::unique_ptr<PartyRegroup> regroup;
+    if (regrouped.count(q.key)) regroup = std::make_unique<PartyRegroup>(books, q.from, q.to);
+    RTable t = dispatch_report(books, q);
+    t.key = q.key;
+    t.id = q.id;
+    t.from = q.from;
+    t.to = q.to;
+    return t;
+}
+
+RTable stock_item_vouchers(Books& books, const RQuery& q) {
+    RTable t;
+    const StockItem* item = books.item_by_id(q.id);
+    t.title = "Stock Item Vouchers";
+    t.subtitle = "Stock Item: " + (item ? item->name : std::string()) + "   " + date_text(q.from) + " to " +
+                 date_text(q.to);
+    RPart part({"Date", "Particulars", "Vch Type", "Vch No.", "Inwards", "Value", "Outwards", "Value", "Closing"},
+               {2, 4, 2, 2, 2, 2, 2, 2, 2}, "llllrrrrr");
+    const std::string unit = books.item_unit_symbol(q.id);
+    double running = 0, in_qty = 0, out_qty = 0;
+    int64_t in_value = 0, out_value = 0;
+    bool opened = false;
+    auto opening = [&] {
+        std::vector<std::string> cells = {"", "Opening Balance"};
+        cells.resize(8);
+        cells.push_back(qty_text(running, unit));
+        part.head_lines.emplace_back(cells, 0, true, "");
+        opened = true;
+    };
+    for (const StockMove& m : books.stock_moves(q.id, q.to)) {
+        if (m.date < q.from) {
+            running += m.qty;
+            continue;
+        }
+        if (!opened) opening();
+        running += m.qty;
+        std::string particulars;
+        if (const Ledger* l = m.party ? books.ledger_by_id(m.party) : nullptr) {
+            particulars = l->name;
+        } else if (const Godown* g = books.godown_by_id(m.godown)) {
+            particulars = g->name;
+        }
+        if (!m.batch.empty()) particulars += "  [" + m.batch + "]";
+        std::vector<std::string> cells = {date_text(m.date), particulars, m.type, m.number, "", "", "", ""};
+        if (m.qty > 0) {
+            cells[4] = qty_text(m.qty, unit);
+            cells[5] = money_text(m.amount, true);
+        } else if (m.qty < 0) {
+            cells[6] = qty_text(std::fabs(m.qty), unit);
+            cells[7] = money_text(m.amount, true);
+        }
+        cells.push_back(qty_text(running, unit));
+        part.rows.emplace_back(cells, 0, false, m.voucher ? drill_key("voucher", m.voucher) : "");
+        if (m.qty >= 0) {
+            in_qty += m.qty;
+            in_value += m.amount;
+        } else {
+            out_qty += std::fabs(m.qty);
+            out_value += m.amount;
+        }
+    }
+    if (!opened) opening();
+    part.set_total({"", "Totals", "", "", qty_text(in_qty, unit), money_text(in_value, true), qty_text(out_qty, unit),
+                    money_text(out_value, true), ""});
+    std::vector<std::string> closing = {"", "Closing Balance"};
+    closing.resize(8);
+    closing.push_back(qty_text(running, unit));
+    part.tail_lines.emplace_back(closing, 0, true, "");
+    t.parts.push_back(std::move(part));
+    return t;
+}
+
+RTable godown_summary(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Godown Summary";
+    t.subtitle = books.info.name + "  as at " + date_text(q.to);
+    RPart part({"Godown / Item", "Batch", "Quantity"}, {6, 2, 2}, "llr");
+    // Valued once per item, not once per godown.
+    std::vector<StockValue> values;
+    values.reserve(books.items.size());
+    for (const StockItem& it : books.items) values.push_back(books.stock_value(it.id, books.info.books_from, q.to));
+    for (const Godown& g : books.godowns) {
+        if (q.id != 0 && g.id != q.id) continue;
+        const size_t heading = part.rows.size();
+        part.rows.emplace_back(std::vector<std::string>{g.name}, 0, true, "");
+        for (size_t i = 0; i < books.items.size(); ++i) {
+            const StockItem& it = books.items[i];
+            for (const auto& [place, qty] : values[i].by_place) {
+                if (place.first != g.id || std::fabs(qty) <= 1e-9) continue;
+                part.rows.emplace_back(
+                    std::vector<std::string>{"  " + it.name, place.second, qty_text(qty, books.item_unit_symbol(it.id))},
+                    1, false, drill_key("item", it.id));
+            }
+        }
+        if (part.rows.size() == heading + 1) part.rows.pop_back();
+    }
+    t.parts.push_back(std::move(part));
+    return t;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The fixed list of reports (Go To, titles) and the one road from a request to a result.
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/report_records.h"
+
+struct ReportDef {
+    std::string title;
+    std::string key;
+    std::string arg;    // the voucher type of a register entry
+    std::string group;  // the heading the Go To picker lists it under
+};
+
+// The 44 entries in their order; built once, kept for the life of the process.
+const std::vector<ReportDef>& report_catalogue();
+// The title of the first entry with exactly this key; the key itself when none has it.
+std::string report_title(const std::string& key);
+// Whether the builder of the key is in the program yet. A key that no builder knows counts
+// as available: it answers with the "Unknown report" table.
+bool report_available(const std::string& key);
+// The builder of the request's key; "Unknown report" (no parts) for a key no builder knows.
+RTable dispatch_report(Books& books, const RQuery& q);
+// dispatch_report with the party ledgers of the balance reports shown by their balance side,
+// and the request's key, id and period stamped into the result.
+RTable build_report(Books& books, const RQuery& q);
+
+// The two small reports the dispatcher builds itself.
+RTable stock_item_vouchers(Books& books, const RQuery& q);
+RTable godown_summary(Books& books, const RQuery& q);

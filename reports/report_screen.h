@@ -1,0 +1,109 @@
+#pragma once
+// The one screen that shows every report: it rebuilds its table from the books whenever it
+// comes back to the top, and lets the user move, select, hide, copy, drill down, change the
+// period and filter, and delete vouchers.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/screen.h"
+#include "core/report_records.h"
+
+class App;
+
+// A line the user hid, known by what it shows rather than by where it stood, so a rebuild
+// after a new voucher or master never hides another line in its place.
+struct HiddenLine {
+    size_t part = 0;
+    std::string identity;
+};
+
+class ReportScreen : public Screen {
+public:
+    ReportScreen(App& app, const RQuery& q);
+
+    std::string title() override;
+    void draw(Painter& p, Rect area) override;
+    bool key(const Key& k) override;
+    std::vector<Button> buttons() override;
+    std::vector<Button> hints() override;
+    void refresh() override { rebuild(); }
+    std::string config_prefix() override;
+    std::vector<ConfigOption> config_options() override;
+    void activate() override { rebuild(); }
+
+    void rebuild();
+
+    // Layout operations shared by drawing and keys.
+    bool side_by_side();
+    bool stacked();
+    std::vector<std::pair<int, int>> flat_lines() const;
+    int position();
+    void move(int delta);
+    const RLine* current_line();
+    std::pair<int, int> current_pair();
+    std::vector<std::pair<int, int>> marked_lines();
+    // The serial column is on for this table as it stands.
+    bool serial_on();
+
+    // What export and the selected-lines print receive; the vouchers of the marked lines,
+    // each voucher once.
+    RTable selection();
+    std::vector<int64_t> voucher_ids();
+
+    // Opens what a drill key names, above the report.
+    static void drill(App& app, const RQuery& parent, const std::string& key);
+
+    RQuery query;
+    RTable table;
+    int part = 0;
+    std::vector<int> cursors;
+    std::vector<int> tops;
+    bool built = false;
+    std::string error;
+    std::set<std::pair<int, int>> selected;
+    std::vector<HiddenLine> hidden;
+    std::vector<uint64_t> hide_groups;
+    int flat_cursor = 0;
+    bool banner_focus = false;
+    int anchor = -1;
+    std::set<std::pair<int, int>> anchor_selection;
+    // The identity of every row of every part, parallel to the table's rows.
+    std::vector<std::vector<std::string>> row_ids;
+
+private:
+    void draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
+                    bool active);
+    int visible_rows(const RPart& rp, int h) const;
+    bool either_key(int code, bool ctrl);
+    void shift_period(int n);
+    void select_all();
+    void range_select(int delta);
+    void copy_lines();
+    void hide_marked();
+    void number_rows_again();
+    void open_gst_list();
+    void gst_correction(const std::string& key);
+    void delete_vouchers();
+    void duplicate_voucher();
+    void new_voucher();
+    void open_register();
+    void change_vtype_menu();
+    void alter_master();
+};
+
+// Fills a missing period from the App's current one and clears the detailed flag, then makes
+// the screen. Checks the right to view reports; a report not in the program yet shows "Not
+// available yet" and gives no screen.
+std::unique_ptr<Screen> make_report_screen(App& app, RQuery& q);
+// The Day Book of one voucher type for the month of its latest voucher in the period.
+void open_vtype_register(App& app, const std::string& name);
+// Reads "%lld:%lld:%lld:%63s" (voucher, ledger, item, problem code); missing parts stay 0 / "".
+void scan_gstfix_key(const std::string& text, int64_t& voucher, int64_t& ledger, int64_t& item, std::string& code);
+// The next (n = 1) or previous (n = -1) period of the same length.
+std::pair<int32_t, int32_t> shifted_period(int32_t from, int32_t to, int n);
+// Sets the App's hooks for the report screen, the registers and the catalogue.
+void install_report_screens(App& app);

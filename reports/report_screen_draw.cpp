@@ -1,0 +1,285 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "reports/report_screen.h"
+
+namespace {
+
+constexpr int kRow = 22;
+
+// The columns of a part in a box: x and width of each.
+struct Columns {
+    std::vector<int> x, w;
+};
+
+Columns columns_of(const RPart& rp, int x, int w) {
+    Columns c;
+    int64_t sum = 0;
+    for (int32_t wt : rp.weights) sum += wt;
+    int at = x + 10;
+    for (int32_t wt : rp.weights) {
+        const int width = sum > 0 ? static_cast<int>(static_cast<double>(static_cast<int64_t>(w - 20) * wt) / sum) : 0;
+        c.x.push_back(at);
+        c.w.push_back(width);
+        at += width;
+    }
+    return c;
+}
+
+char align_of(const RPart& rp, size_t i) { return i < rp.align.size() ? rp.align[i] : 'l'; }
+
+void draw_row(Painter& p, const RPart& rp, const Columns& cols, const RLine& line, int x, int w, int y, bool current,
+              bool marked) {
+    if (current) {
+        p.fill(x + 2, y, w - 4, kRow, Theme::marked);
+        if (marked) p.fill(x + 2, y, w - 4, kRow, Theme::band);
+        p.fill(x + 2, y + 2, 3, 18, Theme::input_line);
+    } else if (marked) {
+        p.fill(x + 2, y, w - 4, kRow, Theme::band);
+    }
+    if (line.rule) {
+        p.fill(x + 2, y, w - 4, kRow, Theme::panel);
+        p.hline(x + 2, x + w - 2, y, Theme::accent_bright);
+    }
+    const int font = (line.bold || line.rule || marked) ? 1 : line.italic ? 5 : 0;
+    for (size_t i = 0; i < line.cells.size() && i < cols.x.size(); ++i) {
+        Rgba ink = line.level == 0 ? Theme::text : Theme::text_secondary;
+        if (i < line.colours.size() && line.colours[i] == 'g') ink = Theme::success;
+        if (i < line.colours.size() && line.colours[i] == 'r') ink = Theme::error;
+        p.text(cols.x[i] + 4, y, cols.w[i] - 8, kRow, line.cells[i], ink, font, align_of(rp, i));
+    }
+}
+
+int level0(const std::vector<RLine>& rows, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from; i < to && i < rows.size(); ++i) n += rows[i].level == 0;
+    return n;
+}
+
+Button button(const char* key_text, std::string label, int32_t code, bool ctrl = false, bool alt = false) {
+    Button b;
+    b.key_text = key_text;
+    b.label = std::move(label);
+    b.code = code;
+    b.ctrl = ctrl;
+    b.alt = alt;
+    return b;
+}
+
+}  // namespace
+
+int ReportScreen::visible_rows(const RPart& rp, int h) const {
+    const int heads = static_cast<int>(rp.head_lines.size());
+    int v = (h - kRow * static_cast<int>(rp.tail_lines.size()) - (rp.has_total ? 30 : 0) - kRow * heads - 30 -
+             (heads ? 2 : 0) - 30) /
+                kRow +
+            1;
+    v = std::max(v, 1);
+    if (v < static_cast<int>(rp.rows.size())) v = std::max(v - 2, 1);
+    return v;
+}
+
+void ReportScreen::draw(Painter& p, Rect area) {
+    if (!built) rebuild();
+    const int w = area.right - area.left;
+    const int top = area.top;
+    p.fill(0, top, w, area.bottom - area.top, Theme::surface);
+
+    std::string base = table.subtitle;
+    const Ledger* ledger = nullptr;
+    if ((query.key == "ledger" || query.key == "lmonth") && query.id != 0) ledger = app->books.ledger_by_id(query.id);
+    if (ledger) {
+        p.text(16, top + 2, w / 2, 28, ledger->name, Theme::accent_text, 6, 'l');
+        const std::string gstin = app->books.ledger_gstin(*ledger, query.to);
+        const Group* g = app->books.group_by_id(ledger->grp);
+        const std::string detail = (gstin.empty() ? std::string() : "GSTIN " + gstin + "    ") + (g ? g->name : "");
+        p.text(std::min(p.text_width(ledger->name, 6), w / 2) + 30, top + 4, w / 2, 26, detail, Theme::text_secondary, 1,
+               'l');
+        p.text(0, top + 4, w - 16, 22, table.title, Theme::text_secondary, 1, 'r');
+        base = date_text(query.from) + " to " + date_text(query.to);
+    } else {
+        p.text(0, top + 4, w, 22, table.title, Theme::accent_text, 4, 'c');
+    }
+    std::string sub = base;
+    if (query.detailed) sub += "   [Detailed]";
+    if (!query.arg.empty()) sub += "   [Filter: " + query.arg + "]";
+    if (!selected.empty()) sub += "   [" + std::to_string(selected.size()) + " selected]";
+    p.text(0, top + 26, w, 18, sub, Theme::text_secondary, 2, 'c');
+    if (!error.empty()) p.text(20, top + 50, w - 40, 22, error, Theme::error, 1, 'l');
+
+    int body_y = top + 48;
+    int body_h = (area.bottom - area.top) - 48 - kRow * static_cast<int>(table.notes.size());
+
+    if (table.corrections >= 0) {
+        const int n = table.corrections;
+        const int h = (n > 0 && !table.corrections_note.empty()) ? 50 : 32;
+        p.fill(16, body_y, w - 32, h, banner_focus ? Theme::accent : n == 0 ? Theme::band : Theme::error_background);
+        p.frame(16, body_y, w - 32, h, n == 0 ? Theme::line : Theme::error);
+        p.fill(16, body_y, 5, h, n == 0 ? Theme::success : Theme::error);
+        std::string text = n == 0 ? "No correction needed  -  the return is ready"
+                                  : int_text(n) + " correction(s) needed before filing  -  " +
+                                        (banner_focus ? "Enter: see and correct them"
+                                                      : "Up arrow (or F9): see and correct them");
+        p.text(32, body_y, w - 64, 30, text, banner_focus ? Theme::text_on_accent : n == 0 ? Theme::success : Theme::error,
+               1, 'l');
+        if (h == 50)
+            p.text(32, top + 74, w - 64, 20, table.corrections_note, banner_focus ? Theme::text_on_accent : Theme::text, 2,
+                   'l');
+        body_y += h + 8;
+        body_h -= h + 8;
+    }
+
+    const size_t parts = table.parts.size();
+    if (parts == 1) {
+        const RPart& rp = table.parts[0];
+        const int visible = visible_rows(rp, body_h);
+        if (cursors[0] < tops[0]) tops[0] = cursors[0];
+        if (tops[0] + visible <= cursors[0]) tops[0] = cursors[0] - visible + 1;
+        draw_table(p, 0, rp, 0, body_y, w, body_h, cursors[0], tops[0], true);
+    } else if (parts == 2 && side_by_side()) {
+        const int half = w / 2;
+        for (int i = 0; i < 2; ++i) {
+            const RPart& rp = table.parts[static_cast<size_t>(i)];
+            const int visible = visible_rows(rp, body_h);
+            int& t = tops[static_cast<size_t>(i)];
+            const int c = cursors[static_cast<size_t>(i)];
+            if (c < t) t = c;
+            if (t + visible <= c) t = c - visible + 1;
+            draw_table(p, i, rp, i == 0 ? 0 : half, body_y, i == 0 ? half - 1 : half, body_h, c, t, part == i);
+        }
+        p.vline(half, body_y, body_y + body_h, Theme::line);
+    } else if (parts >= 2) {
+        const int each = body_h / static_cast<int>(parts);
+        const auto flat = flat_lines();
+        const bool inside = flat_cursor >= 0 && flat_cursor < static_cast<int>(flat.size());
+        for (size_t k = 0; k < parts; ++k) {
+            const RPart& rp = table.parts[k];
+            int cursor = -1;
+            if (inside && flat[static_cast<size_t>(flat_cursor)].first == static_cast<int>(k))
+                cursor = flat[static_cast<size_t>(flat_cursor)].second;
+            const int visible = visible_rows(rp, each - 4);
+            const int t = cursor < visible ? 0 : cursor - visible + 1;
+            draw_table(p, static_cast<int>(k), rp, 0, body_y + static_cast<int>(k) * each, w, each - 4, cursor, t,
+                       cursor >= 0);
+        }
+    }
+
+    int y = area.bottom - kRow * static_cast<int>(table.notes.size());
+    for (const std::string& note : table.notes) {
+        p.text(16, y, w - 32, kRow, note, Theme::accent_text, 1, 'l');
+        y += kRow;
+    }
+}
+
+void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
+                              bool active) {
+    const Columns cols = columns_of(rp, x, w);
+    p.fill(x, y, w, 26, Theme::band);
+    for (size_t i = 0; i < rp.heads.size() && i < cols.x.size(); ++i)
+        p.text(cols.x[i] + 4, y, cols.w[i] - 8, 26, rp.heads[i], Theme::text_secondary, 3, align_of(rp, i));
+    p.hline(x, x + w, y + 26, Theme::line);
+
+    int yy = y + 30;
+    for (const RLine& l : rp.head_lines) {
+        draw_row(p, rp, cols, l, x, w, yy, false, true);
+        yy += kRow;
+    }
+    if (!rp.head_lines.empty()) {
+        p.hline(x, x + w, yy, Theme::line);
+        yy += 2;
+    }
+
+    const int n = static_cast<int>(rp.rows.size());
+    const int tails = static_cast<int>(rp.tail_lines.size());
+    const int visible = std::max((y + h - kRow * tails - (rp.has_total ? 30 : 0) - 30 - yy) / kRow + 1, 1);
+    auto row_at = [&](int r) {
+        draw_row(p, rp, cols, rp.rows[static_cast<size_t>(r)], x, w, yy, r == cursor && active,
+                 selected.count({index, r}) > 0);
+        yy += kRow;
+    };
+    if (n == 0) {
+        p.text(x + 14, yy, w - 28, kRow, "(nothing to show for this period)", Theme::text_faint, 5, 'l');
+    } else if (visible < n) {
+        const int k = std::max(visible - 2, 1);
+        const int above = level0(rp.rows, 0, static_cast<size_t>(std::max(top, 0)));
+        if (top > 0 && above > 0)
+            p.text(x + 14, yy, w - 28, kRow, "\xE2\x96\xB2 " + int_text(above) + " above", Theme::accent_text, 3, 'l');
+        yy += kRow;
+        int last = top;
+        for (int r = top; r < top + k && r < n; ++r) {
+            row_at(r);
+            last = r;
+        }
+        const int more = level0(rp.rows, static_cast<size_t>(last + 1), rp.rows.size());
+        p.text(x + 14, yy, w / 2 - 14, kRow,
+               more > 0 ? "\xE2\x96\xBC " + int_text(more) + " more" : std::string("\xE2\x96\xB2 end of the list"),
+               Theme::accent_text, 3, 'l');
+        p.text(x + w / 2, yy, w / 2 - 14, kRow, "Total " + int_text(level0(rp.rows, 0, rp.rows.size())) + " entries",
+               Theme::text_secondary, 2, 'r');
+    } else {
+        for (int r = std::max(top, 0); r < n; ++r) row_at(r);
+    }
+
+    int ty = y + h - 28 - kRow * tails;
+    if (rp.has_total) {
+        p.hline(x, x + w, ty - 2, Theme::text_secondary);
+        for (size_t i = 0; i < rp.total.cells.size() && i < cols.x.size(); ++i)
+            p.text(cols.x[i] + 4, ty, cols.w[i] - 8, kRow, rp.total.cells[i], Theme::text, 1, align_of(rp, i));
+        ty += kRow;
+    }
+    for (const RLine& l : rp.tail_lines) {
+        draw_row(p, rp, cols, l, x, w, ty, false, true);
+        ty += kRow;
+    }
+}
+
+std::vector<Button> ReportScreen::buttons() {
+    const bool any_selected = !selected.empty();
+    std::vector<Button> out = {
+        button("F2", "Period", vk::F1 + 1),
+        button("PgUp/PgDn", "Prev / Next period", vk::PageUp),
+        button("Alt+F5", query.detailed ? "Condensed" : "Detailed", vk::F1 + 4, false, true),
+        button("Ctrl+F", "Filter", 'F', true),
+        button("F5", "Refresh", vk::F1 + 4),
+        button("Alt+P", "Print", 'P', false, true),
+        button("Ctrl+P", "Print selected", 'P', true),
+        button("F9", table.corrections >= 1 ? "Correction Needed (" + std::to_string(table.corrections) + ")" : "",
+               vk::F1 + 8),
+        button("Alt+E", any_selected ? "Export selected" : "Export", 'E', false, true),
+        button("Ctrl+R", "Hide Line", 'R', true),
+        button("Ctrl+U", "Unhide Last", 'U', true),
+        button("Alt+U", "Unhide All", 'U', false, true),
+        button("", "", 0),
+        button("Space", "Select line", 0),
+        button("Ctrl+Space", "Select all", vk::Space, true),
+    };
+    std::erase_if(out, [](const Button& b) { return !b.key_text.empty() && b.label.empty(); });
+    bool vouchers = false;
+    for (const RPart& rp : table.parts)
+        for (const RLine& l : rp.rows) vouchers = vouchers || l.key.rfind("voucher:", 0) == 0;
+    if (vouchers) {
+        out.push_back(button("Alt+D", any_selected ? "Delete selected" : "Delete Vch", 'D', false, true));
+        out.push_back(button("Alt+2", "Duplicate Vch", '2', false, true));
+    }
+    const std::string& k = query.key;
+    if (k == "daybook" || k == "register") out.push_back(button("F6", "Change Vch Type", vk::F1 + 5));
+    if (k == "daybook" && !query.text.empty()) out.push_back(button("F4", "Month-wise", vk::F1 + 3));
+    if (k == "daybook" || k == "ledger") {
+        out.push_back(button("Alt+A", "Add Vch", 'A', false, true));
+        out.push_back(button("Alt+I", "Insert Vch", 'I', false, true));
+    }
+    out.push_back(button("", "", 0));
+    out.push_back(button("Alt+G", "Go To", 'G', false, true));
+    out.push_back(button("F12", "Configure", vk::F1 + 11));
+    return out;
+}
+
+std::vector<Button> ReportScreen::hints() {
+    return {button("Esc", selected.empty() ? "Back" : "Clear selection", vk::Escape),
+            button("Enter", "Drill down", vk::Enter), button("Ctrl+Enter", "Alter master", vk::Enter, true)};
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reports/day_book.h"
+#include "reports/report_catalogue.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/report_columns.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A small company: sales in cash (one optional, one post-dated, one cancelled), a rent
+// payment, and a sale of rice with its inventory line and narration.
+struct Books5 : CompanyFixture {
+    int64_t cash = books.ledger_by_name("Cash")->id;
+    int64_t sales = books.ledger_by_name("Sales")->id;
+    int64_t rent = ledger("Rent", "Indirect Expenses");
+    int64_t rice = item("Rice", "Kg");
+    int64_t opt = 0, s1 = 0, pay = 0, pd = 0, cx = 0;
+
+    int64_t save(Voucher v) { return books.save_voucher(v); }
+    int64_t cash_sale(int64_t amount, int32_t date, bool optional = false, bool postdated = false) {
+        Voucher v = voucher("Sales", date, {entry(cash, amount), entry(sales, -amount)});
+        v.optional = optional;
+        v.postdated = postdated;
+        return save(v);
+    }
+    Books5() {
+        opt = cash_sale(3000, 20260404, true);
+        s1 = cash_sale(10000, 20260405);
+        pay = save(voucher("Payment", 20260406, {entry(rent, 5000), entry(cash, -5000)}));
+        pd = cash_sale(2000, 20260408, false, true);
+        cx = cash_sale(1000, 20260409);
+        books.cancel_voucher(cx);
+    }
+    RQuery query(const std::string& text = "", const std::string& key = "daybook") {
+        RQuery q;
+        q.key = key;
+        q.text = text;
+        q.from = 20260401;
+        q.to = 20260430;
+        return q;
+    }
+};
+
+TEST(DayBook, LinesMarkersItalicsAndTotals) {
+    Books5 f;
+    const RTable t = day_book(f.books, f.query());
+    EXPECT_EQ(t.title, "Day Book");
+    EXPECT_EQ(t.subtitle, "Sharma Traders  1-Apr-26 to 30-Apr-26");
+    ASSERT_EQ(t.parts.size(), 1u);
+    const RPart& p = t.parts[0];
+    EXPECT_EQ(p.heads, (Texts{"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}));
+    EXPECT_EQ(p.align, "lllrrr");
+    EXPECT_EQ(column(p, 1), (Texts{"Cash  [Optional]", "Cash", "Rent", "Cash  [Post-dated]", "Cash (cancelled)"}));
+    EXPECT_EQ(column(p, 0), (Texts{"4-Apr-26", "5-Apr-26", "6-Apr-26", "8-Apr-26", "9-Apr-26"}));
+    EXPECT_EQ(column(p, 4), (Texts{"30.00", "100.00", "50.00", "20.00", "10.00"}));
+    EXPECT_EQ(column(p, 5), (Texts{"", "", "", "", ""}));
+    const bool italics[] = {true, false, false, true, true};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(p.rows[i].italic, italics[i]) << i;
+        EXPECT_EQ(p.rows[i].level, 0);
+    }
+    EXPECT_EQ(p.rows[2].key, "voucher:" + std::to_string(f.pay));
+    // Optional and cancelled vouchers stay out of the totals; post-dated ones count.
+    ASSERT_TRUE(p.has_total);
+    EXPECT_EQ(p.total.cells, (Texts{"", "Total", "", "", "170.00", ""}));
+
+    // The filter searches particulars, type and number in any case, not the markers.
+    RQuery q = f.query();
+    q.arg = "PAYMENT";
+    EXPECT_EQ(column(day_book(f.books, q).parts[0], 1), Texts{"Rent"});
+    q.arg = "optional";
+    EXPECT_TRUE(day_book(f.books, q).parts[0].rows.empty());
+    // A ledger filter keeps the vouchers that touch the ledger.
+    q = f.query();
+    q.id = f.rent;
+    EXPECT_EQ(column(day_book(f.books, q).parts[0], 1), Texts{"Rent"});
+}
+
+TEST(DayBook, RegistersByTypeWithOneAmountColumnAndRunningTotal) {
+    Books5 f;
+    RQuery q = f.query("Sales");
+    q.running = true;
+    RTable t = day_book(f.books, q);
+    EXPECT_EQ(t.title, "Sales Register");
+    RPart& p = t.parts[0];
+    EXPECT_EQ(p.heads, (Texts{"Date", "Particulars", "Vch Type", "Vch No.", "Amount", "Running Total"}));
+    EXPECT_EQ(p.weights, (std::vector<int32_t>{2, 6, 2, 2, 2, 2}));
+    EXPECT_EQ(p.align, "lllrrr");
+    EXPECT_EQ(column(p, 5), (Texts{"0.00", "100.00", "120.00", "120.00"}));
+    EXPECT_EQ(p.total.cells, (Texts{"", "Total", "", "", "120.00", ""}));
+
+    // Only credits: the debit column goes, balances lose their side.
+    const int64_t contra = f.ledger("Petty Cash", "Cash-in-Hand");
+    f.save(f.voucher("Contra", 20260410, {f.entry(f.cash, -700), f.entry(contra, 700)}));
+    q = f.query("Contra");
+    q.running = true;
+    p = day_book(f.books, q).parts[0];
+    EXPECT_EQ(p.heads[4], "Amount");
+    EXPECT_EQ(column(p, 4), Texts{"7.00"});
+    EXPECT_EQ(column(p, 5), Texts{"7.00"});
+
+    // Without a type both columns stay and running has no effect.
+    q = f.query();
+    q.running = true;
+    EXPECT_EQ(day_book(f.books, q).parts[0].heads.size(), 6u);
+    EXPECT_EQ(day_book(f.books, q).parts[0].heads[5], "Credit Amount");
+
+    // A type named apart from its base is listed alone; its base lists every type of it.
+    VoucherType counter = *f.books.vtype_by_name("Sales");
+    counter.id = 0;
+    counter.name = "Counter Sale";
+    f.books.save_vtype(counter);
+    f.save(f.voucher("Counter Sale", 20260412, {f.entry(f.cash, 400), f.entry(f.sales, -400)}));
+    EXPECT_EQ(column(day_book(f.books, f.query("Counter Sale")).parts[0], 2), Texts{"Counter Sale"});
+    EXPECT_EQ(day_book(f.books, f.query("Sales")).parts[0].rows.size(), 5u);
+    EXPECT_TRUE(day_book(f.books, f.query("No Such Type")).parts[0].rows.empty());
+}
+
+TEST(DayBook, DetailLinesByRequest) {
+    Books5 f;
+    Voucher v = f.voucher("Sales", 20260420, {f.entry(f.cash, 10000), f.entry(f.sales, -10000)});
+    v.entries[1].inv.push_back(CompanyFixture::line(f.rice, 2, 50, 10000));
+    v.narration = "Rice to a walk-in buyer";
+    const int64_t id = f.save(v);
+    const std::string detail = "    Rice   2 Kg @ 50.00  = 100.00";
+    struct Case {
+        bool detailed;
+        int det;
+        bool invdet, narr;
+        Texts lines;  // the second cells of the lines under the voucher
+    } cases[] = {
+        {false, 0, false, false, {}},
+        {false, 0, true, false, {detail}},
+        {false, 0, false, true, {"    Rice to a walk-in buyer"}},
+        {true, 0, false, false, {"    Cash", "    Sales", detail}},
+        {true, 1, false, false, {"    Cash", "    Sales"}},
+        {true, 1, true, false, {"    Cash", "    Sales", detail}},
+        {true, 2, false, true, {detail, "    Rice to a walk-in buyer"}},
+    };
+    for (const auto& c : cases) {
+        RQuery q = f.query();
+        q.from = q.to = 20260420;
+        q.detailed = c.detailed;
+        q.det = c.det;
+        q.invdet = c.invdet;
+        q.narr = c.narr;
+        const RPart p = day_book(f.books, q).parts[0];
+        ASSERT_EQ(p.rows.size(), c.lines.size() + 1) << c.detailed << c.det << c.invdet;
+        EXPECT_EQ(p.rows[0].key, "voucher:" + std::to_string(id));
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const RLine& l = p.rows[i + 1];
+            EXPECT_EQ(l.cells[1], c.lines[i]);
+            EXPECT_EQ(l.level, 1);
+            EXPECT_TRUE(l.key.empty());
+            EXPECT_EQ(l.italic, c.lines[i] != "    Cash" && c.lines[i] != "    Sales");
+        }
+    }
+    RQuery q = f.query();
+    q.from = q.to = 20260420;
+    q.detailed = true;
+    const RPart p = day_book(f.books, q).parts[0];
+    EXPECT_EQ(p.rows[1].cells, (Texts{"", "    Cash", "", "", "100.00", ""}));
+    EXPECT_EQ(p.rows[2].cells, (Texts{"", "    Sales", "", "", "", "100.00"}));
+    // An item without a GST rate: the rate is empty between " @ " and "%".
+    q.det_hsn = true;
+    EXPECT_EQ(day_book(f.books, q).parts[0].rows[3].cells[1], detail + "   HSN  @ %");
+}
+
+TEST(VtypeRegister, MonthsFiguresAndKeys) {
+    Books5 f;
+    f.cash_sale(5000, 20260520);
+    f.cash_sale(2500, 20260602);
+    RQuery q = f.query("Sales", "register");
+    q.from = 20260403;
+    q.to = 20260610;
+    q.running = true;
+    RTable t = vtype_register(f.books, q);
+    EXPECT_EQ(t.title, "Sales Register");
+    RPart p = t.parts[0];
+    // Only debits: one "Amount" column, running balances without their side.
+    EXPECT_EQ(p.heads, (Texts{"Month", "Amount", "Vouchers", "Running Total"}));
+    EXPECT_EQ(p.align, "lrrr");
+    EXPECT_EQ(column(p, 0), (Texts{"Apr-26", "May-26", "Jun-26"}));
+    EXPECT_EQ(column(p, 1), (Texts{"120.00", "50.00", "25.00"}));
+    EXPECT_EQ(column(p, 2), (Texts{"2", "1", "1"}));
+    EXPECT_EQ(column(p, 3), (Texts{"120.00", "170.00", "195.00"}));
+    EXPECT_EQ(p.rows[0].key, "daybook:0:20260403:20260430:Sales");
+    EXPECT_EQ(p.rows[2].key, "daybook:0:20260601:20260610:Sales");
+    EXPECT_EQ(p.total.cells, (Texts{"Grand Total", "195.00", "4", ""}));
+
+    // Both sides occur: both columns stay, balances keep their side; a month without vouchers
+    // repeats the balance; running off drops the last column.
+    f.save(f.voucher("Payment", 20260415, {f.entry(f.cash, -900), f.entry(f.rent, 900)}));
+    f.save(f.voucher("Payment", 20260601, {f.entry(f.rent, 300), f.entry(f.cash, -300)}));
+    q = f.query("Payment", "register");
+    q.to = 20260630;
+    q.running = true;
+    p = vtype_register(f.books, q).parts[0];
+    EXPECT_EQ(p.heads, (Texts{"Month", "Debit", "Credit", "Vouchers", "Running Total"}));
+    EXPECT_EQ(column(p, 4), (Texts{"41.00 Dr", "41.00 Dr", "44.00 Dr"}));
+    EXPECT_EQ(column(p, 3), (Texts{"2", "", "1"}));
+    q.running = false;
+    p = vtype_register(f.books, q).parts[0];
+    EXPECT_EQ(p.heads, (Texts{"Month", "Debit", "Credit", "Vouchers"}));
+    EXPECT_EQ(p.total.cells, (Texts{"Grand Total", "53.00", "9.00", "3"}));
+
+    // A period that ends before it starts: no months, a count of 0.
+    q.from = 20260501;
+    q.to = 20260430;
+    p = vtype_register(f.books, q).parts[0];
+    EXPECT_TRUE(p.rows.empty());
+    EXPECT_EQ(p.total.cells, (Texts{"Grand Total", "", "", "0"}));
+
+    // A type that is nothing: a row for every month, all empty.
+    q = f.query("Nothing", "register");
+    q.to = 20260630;
+    p = vtype_register(f.books, q).parts[0];
+    EXPECT_EQ(column(p, 1), (Texts{"", "", ""}));
+
+    // The whole name goes into the key.
+    const std::string long_name = "Sales of the north-eastern counters, wholesale and retail";
+    q = f.query(long_name, "register");
+    EXPECT_EQ(vtype_register(f.books, q).parts[0].rows[0].key, "daybook:0:20260401:20260430:" + long_name);
+}
+
+TEST(StockReports, ItemVouchersAndGodowns) {
+    Books5 f;
+    RQuery q = f.query("", "item");
+    q.id = f.rice;
+    RTable t = build_report(f.books, q);
+    EXPECT_EQ(t.subtitle, "Stock Item: Rice   1-Apr-26 to 30-Apr-26");
+    const RPart& p = t.parts[0];
+    EXPECT_TRUE(p.rows.empty());
+    ASSERT_EQ(p.head_lines.size(), 1u);
+    EXPECT_EQ(p.head_lines[0].cells[1], "Opening Balance");
+    EXPECT_EQ(p.total.cells[1], "Totals");
+    EXPECT_EQ(p.tail_lines[0].cells[1], "Closing Balance");
+
+    q = f.query("", "godown");
+    EXPECT_TRUE(build_report(f.books, q).parts[0].rows.empty());  // no stock anywhere
+}
+
+}  // namespace

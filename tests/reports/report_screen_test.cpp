@@ -1,0 +1,611 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_screens.h"
+#include "company/navigation.h"
+#include "app/menu_screen.h"
+#include "app/popup_screens.h"
+#include "app/theme.h"
+#include "company/company_screens.h"
+#include "company/goto_entries.h"
+#include "core/books.h"
+#include "platform/crash_log.h"
+#include "platform/manual_window.h"
+#include "platform/recording_canvas.h"
+#include "platform/sound.h"
+#include "reports/report_screen.h"
+#include "tests/support/error_of.h"
+#include "tests/support/report_columns.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Key vkey(int code, bool ctrl = false, bool alt = false, bool shift = false) { return Key{code, 0, ctrl, alt, shift}; }
+Key typed(char16_t c) { return Key{0, c, false, false, false}; }
+
+// The program's App over a manual window with the company and report screens installed, in
+// a company of its own with a few cash sales.
+struct Reports {
+    TempFolder dir;
+    ManualWindow window;
+    App app{window};
+    int64_t cash = 0, sales = 0;
+
+    Reports() {
+        set_sound_output([](int, const std::string&) {});
+        window.set_handler(&app);
+        app.set_folders(dir.path().string());
+        set_crash_log_path(dir.file("crash.log"));
+        set_theme("Bexla", false);
+        install_app_screens(app);
+        install_navigation(app);
+        install_company_screens(app);
+        install_report_screens(app);
+        app.push(app.hooks.company_list(app));
+        CompanyInfo info;
+        info.name = "Sharma Traders";
+        app.open_company(Books::create_company(app.data_path, info, 0));
+        app.period_from = 20260401;
+        app.period_to = 20270331;
+        cash = app.books.ledger_by_name("Cash")->id;
+        sales = app.books.ledger_by_name("Sales")->id;
+    }
+
+    int64_t sale(int64_t amount, int32_t date, const std::string& type = "Sales") {
+        Voucher v;
+        v.vtype = app.books.vtype_by_name(type)->id;
+        v.date = date;
+        LedgerEntry a, b;
+        a.ledger = cash;
+        a.amount = amount;
+        b.ledger = sales;
+        b.amount = -amount;
+        v.entries = {a, b};
+        return app.books.save_voucher(v);
+    }
+    // Many vouchers in one savepoint: quicker than one commit each.
+    void sales_many(int n, int32_t date) {
+        Tx tx(app.books.db);
+        for (int i = 0; i < n; ++i) sale(100 + i, date);
+        tx.commit();
+    }
+    int64_t vouchers() { return app.books.db.scalar("SELECT COUNT(*) FROM vouchers"); }
+
+    ReportScreen* open(const std::string& key, int32_t from = 20260401, int32_t to = 20260430,
+                       const std::string& text = "") {
+        RQuery q;
+        q.key = key;
+        q.from = from;
+        q.to = to;
+        q.text = text;
+        auto s = make_report_screen(app, q);
+        if (!s) return nullptr;
+        app.push(std::move(s));
+        return report();
+    }
+    // The screen on top, built as its first title or paint would build it.
+    ReportScreen* report() {
+        auto* s = dynamic_cast<ReportScreen*>(app.top());
+        if (s) s->title();
+        return s;
+    }
+    void key(const Key& k) { app.key(k); }
+    std::string message() { return app.message_text; }
+    RecordingCanvas paint() {
+        RecordingCanvas c(1280, 800);
+        app.paint(c);
+        return c;
+    }
+    bool drawn(const RecordingCanvas& c, const std::string& text) {
+        for (const auto& t : c.texts())
+            if (t.text == text) return true;
+        return false;
+    }
+};
+
+TEST(ReportScreen, EveryRoadChecksTheRightAndRefusesLaterReports) {
+    Reports r;
+    r.sale(10000, 20260405);
+    const size_t depth = r.app.screens.size();
+    // A report whose builder comes later answers "Not available yet" and opens nothing.
+    EXPECT_EQ(r.open("tb"), nullptr);
+    EXPECT_EQ(r.message(), "Not available yet");
+    EXPECT_EQ(r.app.screens.size(), depth);
+
+    // Go To reaches the Day Book and a register; the register opens the month of the latest
+    // voucher.
+    goto_go(r.app, "goto", "Day Book");
+    ASSERT_NE(r.report(), nullptr);
+    EXPECT_EQ(r.report()->title(), "Day Book");
+    EXPECT_EQ(r.report()->query.from, 20260401);
+    r.key(vkey(vk::Escape));
+    goto_go(r.app, "goto", "Sales Register");
+    ASSERT_NE(r.report(), nullptr);
+    EXPECT_EQ(r.report()->query.key, "daybook");
+    EXPECT_EQ(r.report()->query.text, "Sales");
+    EXPECT_EQ(r.report()->query.from, 20260401);
+    EXPECT_EQ(r.report()->query.to, 20260430);
+    EXPECT_EQ(r.message(), "Sales Register: 1-Apr-26 to 30-Apr-26   (F4: month-wise, F6: other voucher type, PgUp / PgDn: month)");
+    EXPECT_EQ(r.report()->config_prefix(), "report.daybook.Sales");
+
+    // F4: the month-wise register replaces the day book; Enter on a month opens its day book.
+    r.key(vkey(vk::F1 + 3));
+    ReportScreen* reg = r.report();
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->query.key, "register");
+    EXPECT_EQ(reg->table.parts[0].heads[0], "Sr");
+    r.key(vkey(vk::Enter));
+    ASSERT_NE(r.report(), reg);
+    EXPECT_EQ(r.report()->query.key, "daybook");
+    EXPECT_EQ(r.report()->query.to, 20260430);
+
+    // A user without the right to view reports is refused on every road, drill-down included.
+    r.app.login_role = "clerk";
+    r.app.online_role = "clerk";
+    r.app.permissions = {"enter_vouchers"};
+    const std::string refusal = error_of([&] { r.open("daybook"); });
+    EXPECT_NE(refusal.find("cannot view reports"), std::string::npos) << refusal;
+    EXPECT_EQ(error_of([&] { ReportScreen::drill(r.app, reg->query, "daybook:0:20260401:20260430:Sales"); }), refusal);
+    const size_t now = r.app.screens.size();
+    r.app.key(vkey(vk::Enter));  // the month row again: refused, shown in red
+    EXPECT_EQ(r.app.screens.size(), now);
+}
+
+TEST(ReportScreen, RebuildZeroLinesSerialColumnAndFailure) {
+    Reports r;
+    r.sale(10000, 20260405);
+    r.sale(0, 20260406);  // a voucher of no amount
+    ReportScreen* s = r.open("daybook");
+    ASSERT_NE(s, nullptr);
+    const RPart& p = s->table.parts[0];
+    EXPECT_EQ(p.heads[0], "Sr");
+    EXPECT_EQ(p.align, "clllrrr");
+    EXPECT_EQ(column(p, 0), (Texts{"1", "2"}));
+    EXPECT_EQ(p.total.cells[0], "");
+
+    r.app.books.set_meta("cfg.report.daybook.sr", "No");
+    s->rebuild();
+    EXPECT_EQ(s->table.parts[0].heads[0], "Date");
+
+    // Lines without amounts (months without purchases) go when the option says so.
+    ReportScreen* reg = r.open("register", 20260401, 20270331, "Purchase");
+    EXPECT_EQ(reg->table.parts[0].rows.size(), 12u);
+    r.app.books.set_meta("cfg.report.register.zero", "No");
+    reg->rebuild();
+    EXPECT_TRUE(reg->table.parts[0].rows.empty());
+    EXPECT_EQ(reg->table.parts[0].total.cells, (Texts{"", "Grand Total", "", "", "0", ""}));
+
+    // A builder's failure leaves an empty table under the catalogue title, with the error.
+    ReportScreen failing(r.app, [] {
+        RQuery q;
+        q.key = "tb";
+        return q;
+    }());
+    EXPECT_EQ(failing.title(), "Trial Balance");
+    EXPECT_EQ(failing.error, "Not available yet");
+    EXPECT_TRUE(failing.table.parts.empty());
+    EXPECT_TRUE(failing.key(vkey(vk::Down)));
+}
+
+TEST(ReportScreen, PeriodKeysSelectionCopyAndEsc) {
+    Reports r;
+    for (int d = 1; d <= 6; ++d) r.sale(1000 * d, 20260400 + d);
+    ReportScreen* s = r.open("daybook");
+    r.key(vkey(vk::PageDown));
+    EXPECT_EQ(s->query.from, 20260501);
+    EXPECT_EQ(s->query.to, 20260531);
+    EXPECT_EQ(r.message(), "1-May-26 to 31-May-26   (Page Up: previous, Page Down: next)");
+    r.key(vkey(vk::PageUp));
+    EXPECT_EQ(s->table.parts[0].rows.size(), 6u);
+
+    // Shift+Down three times from line 2 selects lines 2 to 5; Shift+Up takes one back.
+    r.key(vkey(vk::Down));
+    for (int i = 0; i < 3; ++i) r.key(vkey(vk::Down, false, false, true));
+    EXPECT_EQ(r.message(), "4 lines selected");
+    r.key(vkey(vk::Up, false, false, true));
+    EXPECT_EQ(r.message(), "3 lines selected");
+    r.key(vkey(vk::Down));  // ends the range, keeps the selection
+    EXPECT_EQ(s->selected.size(), 3u);
+    EXPECT_EQ(s->voucher_ids().size(), 3u);
+
+    r.key(vkey('C', true));
+    EXPECT_EQ(r.message(), "3 line(s) copied");
+    EXPECT_EQ(r.window.clipboard_text(),
+              "2\t2-Apr-26\tCash\tSales\t2\t20.00\t\r\n3\t3-Apr-26\tCash\tSales\t3\t30.00\t\r\n"
+              "4\t4-Apr-26\tCash\tSales\t4\t40.00\t\r\n");
+
+    // The exported view keeps only the selected rows and names their count.
+    const RTable picked = s->selection();
+    EXPECT_EQ(picked.parts[0].rows.size(), 3u);
+    EXPECT_TRUE(picked.parts[0].has_total);
+    EXPECT_EQ(picked.subtitle, s->table.subtitle + "   (3 selected lines)");
+
+    r.key(vkey(vk::Space, true));
+    EXPECT_EQ(r.message(), "6 lines selected");
+    r.key(vkey(vk::Space, true));
+    EXPECT_EQ(r.message(), "Selection cleared");
+    r.key(typed(u' '));
+    EXPECT_EQ(s->selected.size(), 1u);
+    r.key(vkey(vk::Escape));
+    EXPECT_EQ(r.message(), "Selection cleared");
+    EXPECT_EQ(r.report(), s);
+    r.key(vkey(vk::Escape));
+    EXPECT_EQ(r.report(), nullptr);
+}
+
+TEST(ReportScreen, HiddenLinesSurviveARebuildAfterANewVoucher) {
+    Reports r;
+    std::vector<int64_t> ids;
+    for (int d = 1; d <= 5; ++d) ids.push_back(r.sale(1000 * d, 20260410 + d));
+    ReportScreen* s = r.open("daybook");
+    // Lines 2 and 4 in one hide, line 1 in a second.
+    r.key(vkey(vk::Down));
+    r.key(typed(u' '));
+    r.key(vkey(vk::Down));
+    r.key(vkey(vk::Down));
+    r.key(typed(u' '));
+    r.key(vkey('R', true));
+    EXPECT_EQ(column(s->table.parts[0], 5), (Texts{"10.00", "30.00", "50.00"}));
+    EXPECT_EQ(column(s->table.parts[0], 0), (Texts{"1", "2", "3"}));  // numbered again
+    r.key(vkey(vk::Home));
+    r.key(vkey('R', true));
+    EXPECT_EQ(column(s->table.parts[0], 5), (Texts{"30.00", "50.00"}));
+
+    // A new voucher before them all moves every position; the same vouchers stay hidden.
+    r.sale(700, 20260402);
+    s->refresh();
+    EXPECT_EQ(column(s->table.parts[0], 5), (Texts{"7.00", "30.00", "50.00"}));
+    r.key(vkey(vk::F1 + 4));
+    EXPECT_EQ(r.message(), "Refreshed");
+    EXPECT_EQ(column(s->table.parts[0], 5), (Texts{"7.00", "30.00", "50.00"}));
+
+    r.key(vkey('U', true));
+    EXPECT_EQ(r.message(), "Last hidden line(s) shown again");
+    EXPECT_EQ(column(s->table.parts[0], 5), (Texts{"7.00", "10.00", "30.00", "50.00"}));
+    r.key(vkey('U', false, true));
+    EXPECT_EQ(r.message(), "Hidden lines shown again");
+    EXPECT_EQ(s->table.parts[0].rows.size(), 6u);
+}
+
+TEST(ReportScreen, DrillAndVoucherActionsWithoutVoucherScreens) {
+    Reports r;
+    const int64_t first = r.sale(1000, 20260405);
+    ReportScreen* s = r.open("daybook");
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(r.message(), "Not available yet");
+    EXPECT_EQ(r.report(), s);
+
+    int64_t opened = 0;
+    r.app.hooks.voucher_screen = [&opened](App&, const std::string&, int64_t id) -> std::unique_ptr<Screen> {
+        opened = id;
+        return nullptr;
+    };
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(opened, first);
+    r.key(vkey('2', false, true));
+    EXPECT_EQ(r.message(), "Not available yet");
+
+    // A voucher with two lines in a report counts once.
+    s->table.parts[0].rows.push_back(s->table.parts[0].rows[0]);
+    s->selected = {{0, 0}, {0, 1}};
+    EXPECT_EQ(s->voucher_ids(), std::vector<int64_t>{first});
+    s->selected.clear();
+
+    // Lines without a voucher: nothing to delete, nothing asked.
+    s->table.parts[0].rows = {RLine({"", "Heading"}, 0, true, "")};
+    r.key(vkey('D', false, true));
+    EXPECT_EQ(r.message(), "No voucher on the selected lines");
+    r.key(vkey('2', false, true));
+    EXPECT_EQ(r.message(), "Alt+2 duplicates a voucher: put the cursor on a voucher line");
+}
+
+TEST(ReportScreen, BulkDeleteInThreeStepsAndStopDeletesNone) {
+    Reports r;
+    r.sales_many(450, 20260410);
+    int syncs = 0;
+    r.app.hooks.sync_now = [&syncs](App&) { ++syncs; };
+    ReportScreen* s = r.open("daybook");
+    r.key(vkey(vk::Space, true));
+    r.key(vkey('D', false, true));
+    auto* question = dynamic_cast<ConfirmBox*>(r.app.top());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->question, "Delete 450 vouchers?");
+
+    // Stop after the first step: the savepoint goes back, nothing is deleted.
+    r.key(typed(u'Y'));
+    auto* run = dynamic_cast<ProgressScreen*>(r.app.top());
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->step(run->state));
+    EXPECT_EQ(run->state.done, 200);
+    EXPECT_EQ(run->state.note, "All are deleted together: stopping deletes none");
+    EXPECT_TRUE(r.app.books.bulk_delete_open);
+    // The synchronisation round waits while the savepoint is open.
+    r.window.set_timer(App::kSyncTimer, 1000);
+    r.window.fire(App::kSyncTimer);
+    EXPECT_EQ(syncs, 0);
+    r.key(vkey(vk::Escape));
+    r.key(typed(u'Y'));
+    EXPECT_EQ(r.message(), "Stopped - no voucher was deleted");
+    EXPECT_FALSE(r.app.books.bulk_delete_open);
+    EXPECT_EQ(r.vouchers(), 450);
+    EXPECT_TRUE(s->selected.empty());
+    r.window.fire(App::kSyncTimer);
+    EXPECT_EQ(syncs, 1);
+
+    // The whole run: 200, 200 and 50, then one commit.
+    r.key(vkey(vk::Space, true));
+    r.key(vkey('D', false, true));
+    r.key(typed(u'Y'));
+    run = dynamic_cast<ProgressScreen*>(r.app.top());
+    ASSERT_NE(run, nullptr);
+    std::vector<int32_t> done;
+    bool more = true;
+    while (more) {
+        more = run->step(run->state);
+        done.push_back(run->state.done);
+    }
+    EXPECT_EQ(done, (std::vector<int32_t>{200, 400, 450}));
+    run->finish(true, "");
+    EXPECT_EQ(r.message(), "450 vouchers deleted");
+    EXPECT_EQ(r.vouchers(), 0);
+    EXPECT_TRUE(s->table.parts[0].rows.empty());
+}
+
+TEST(ReportScreen, DrawingTitlesMarksAndEmptyTables) {
+    Reports r;
+    ReportScreen* s = r.open("daybook");
+    RecordingCanvas c = r.paint();
+    EXPECT_TRUE(r.drawn(c, "Day Book"));
+    EXPECT_TRUE(r.drawn(c, "Sharma Traders  1-Apr-26 to 30-Apr-26"));
+    EXPECT_TRUE(r.drawn(c, "(nothing to show for this period)"));
+
+    r.sales_many(60, 20260412);
+    s->refresh();
+    r.key(vkey('F', true));
+    c = r.paint();
+    r.key(vkey(vk::Escape));
+    c = r.paint();
+    // 25 rows fit the screen's box.
+    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xBC 35 more"));
+    EXPECT_TRUE(r.drawn(c, "Total 60 entries"));
+    r.key(vkey(vk::End));
+    c = r.paint();
+    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xB2 end of the list"));
+    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xB2 35 above"));
+
+    // Buttons follow the report: voucher actions where vouchers are listed.
+    Texts keys;
+    for (const Button& b : s->buttons()) keys.push_back(b.key_text);
+    EXPECT_EQ(keys, (Texts{"F2", "PgUp/PgDn", "Alt+F5", "Ctrl+F", "F5", "Alt+P", "Ctrl+P", "Alt+E", "Ctrl+R", "Ctrl+U",
+                           "Alt+U", "", "Space", "Ctrl+Space", "Alt+D", "Alt+2", "F6", "Alt+A", "Alt+I", "", "Alt+G",
+                           "F12"}));
+    r.key(typed(u' '));
+    c = r.paint();
+    EXPECT_TRUE(r.drawn(c, "Sharma Traders  1-Apr-26 to 30-Apr-26   [1 selected]"));
+    EXPECT_EQ(s->hints()[0].label, "Clear selection");
+}
+
+// Two vouchers entered, the Day Book opened from Go To, a drill into a voucher, and one
+// deleted from the report; the books hold the other.
+TEST(ReportScreen, EnterOpenDrillAndDeleteFromTheDayBook) {
+    Reports r;
+    const int64_t keep = r.sale(12500, 20260407);
+    const int64_t gone = r.sale(4000, 20260408);
+    goto_go(r.app, "goto", "Day Book");
+    ReportScreen* s = r.report();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(column(s->table.parts[0], 5), (Texts{"125.00", "40.00"}));
+    r.key(vkey(vk::Down));
+    int64_t drilled = 0;
+    r.app.hooks.voucher_screen = [&drilled](App&, const std::string&, int64_t id) -> std::unique_ptr<Screen> {
+        drilled = id;
+        return nullptr;
+    };
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(drilled, gone);
+    r.key(vkey('D', false, true));
+    auto* question = dynamic_cast<ConfirmBox*>(r.app.top());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->question, "Delete this voucher?");
+    r.key(typed(u'Y'));
+    EXPECT_EQ(r.message(), "Voucher deleted");
+    EXPECT_EQ(r.vouchers(), 1);
+    EXPECT_EQ(r.app.books.db.scalar("SELECT id FROM vouchers"), keep);
+    EXPECT_EQ(r.app.books.db.scalar("SELECT COUNT(*) FROM entries WHERE voucher=?", gone, true), 0);
+    EXPECT_EQ(column(s->table.parts[0], 5), Texts{"125.00"});
+}
+
+// Correction lines of the GST list act by their problem code; the one that changes a ledger
+// asks first, needs the right to change masters and leaves ledger 0 alone.
+TEST(ReportScreen, GstCorrectionLines) {
+    Reports r;
+    Ledger party;
+    party.name = "Mehta & Sons";
+    party.grp = r.app.books.group_by_name("Sundry Debtors")->id;
+    party.gstin = "27AAPFU0939F1ZV";
+    const int64_t id = r.app.books.save_ledger(party);
+    ReportScreen* s = r.open("daybook");
+    auto lines = [&](const std::string& key) {
+        s->table.parts[0].rows = {RLine({"", "line"}, 0, false, key)};
+        s->cursors[0] = 0;
+    };
+    const size_t depth = r.app.screens.size();
+    lines("gstfix:0:0:0:gstin_dates");
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(r.app.screens.size(), depth);  // ledger 0: nothing asked, nothing done
+
+    lines("gstfix:0:" + std::to_string(id) + ":0:gstin_dates");
+    r.key(vkey(vk::Enter));
+    auto* question = dynamic_cast<ConfirmBox*>(r.app.top());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->question, "Apply the GSTIN to all dates of Mehta & Sons?");
+    r.key(typed(u'y'));
+    EXPECT_EQ(r.message(), "GSTIN applied to all dates of Mehta & Sons");
+    EXPECT_EQ(r.report(), s);
+
+    r.app.login_role = "viewer";
+    r.app.online_role = "viewer";
+    r.app.permissions = {"view_reports"};
+    lines("gstfix:0:" + std::to_string(id) + ":0:gstin_dates");
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(r.app.screens.size(), depth);
+    EXPECT_TRUE(r.app.message_error);
+    EXPECT_NE(r.message().find("cannot"), std::string::npos) << r.message();
+
+    lines("gstfix:9:" + std::to_string(id) + ":0:rcm_nogstin");
+    r.key(vkey(vk::Enter));
+    auto* menu = dynamic_cast<MenuScreen*>(r.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->title().find("Correct: reverse charge without GSTIN"), std::string::npos) << menu->title();
+    r.key(vkey(vk::Escape));
+
+    int64_t opened = 0;
+    r.app.hooks.voucher_screen = [&opened](App&, const std::string&, int64_t v) -> std::unique_ptr<Screen> {
+        opened = v;
+        return nullptr;
+    };
+    lines("gstfix:9:0:0:nohsn");  // no item: the voucher instead
+    r.key(vkey(vk::Enter));
+    EXPECT_EQ(opened, 9);
+}
+
+TEST(ReportScreen, ChangeVoucherTypeAndNewVoucherLikeALine) {
+    Reports r;
+    Voucher p;
+    p.vtype = r.app.books.vtype_by_name("Purchase")->id;
+    p.date = 20260505;
+    LedgerEntry a, b;
+    a.ledger = r.app.books.ledger_by_name("Purchase")->id;
+    a.amount = 5000;
+    b.ledger = r.cash;
+    b.amount = -5000;
+    p.entries = {a, b};
+    r.app.books.save_voucher(p);
+    ReportScreen* s = r.open("daybook", 20260501, 20260531);
+    EXPECT_FALSE(s->key(vkey(vk::F1 + 3)));  // F4 needs a day book of one type
+
+    r.key(vkey(vk::F1 + 5));
+    auto* menu = dynamic_cast<MenuScreen*>(r.app.top());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->items.empty());
+    EXPECT_EQ(menu->items[1].caption, "Day Book (all voucher types)");  // after the search line
+    int purchase = -1;
+    for (size_t i = 0; i < menu->items.size(); ++i)
+        if (menu->items[i].caption == "Purchase") purchase = static_cast<int>(i);
+    ASSERT_GE(purchase, 0);
+    const size_t depth = r.app.screens.size();
+    menu->run(purchase);
+    ReportScreen* typed_book = r.report();
+    ASSERT_NE(typed_book, nullptr);
+    EXPECT_NE(typed_book, s);
+    EXPECT_EQ(r.app.screens.size(), depth - 2 + 1);  // the menu and the old report gone
+    EXPECT_EQ(typed_book->title(), "Purchase Register");
+    EXPECT_EQ(typed_book->query.from, 20260501);
+
+    std::string type;
+    int32_t date = 0;
+    r.app.hooks.new_voucher = [&](App&, const std::string& t, int32_t d) -> std::unique_ptr<Screen> {
+        type = t;
+        date = d;
+        return nullptr;
+    };
+    r.key(vkey('A', false, true));
+    EXPECT_EQ(type, "Purchase");
+    EXPECT_EQ(date, 20260505);
+
+    // On the register, F6 offers the types only.
+    r.key(vkey(vk::F1 + 3));
+    ASSERT_EQ(r.report()->query.key, "register");
+    r.key(vkey(vk::F1 + 5));
+    menu = dynamic_cast<MenuScreen*>(r.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->items[1].caption, "Day Book (all voucher types)");
+}
+
+// Print and export hand the report on through the App's hooks ("Not available yet" until the
+// printing work sets them); Alt+A off a voucher line starts a Sales voucher.
+TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
+    Reports r;
+    const int64_t a = r.sale(1000, 20260405);
+    const int64_t b = r.sale(2000, 20260406);
+    r.sale(3000, 20260407);
+    ReportScreen* s = r.open("daybook");
+    r.key(vkey('P', true));
+    EXPECT_EQ(r.message(), "Not available yet");
+    r.key(vkey('E', false, true));
+    EXPECT_EQ(r.message(), "Not available yet");
+
+    ReportPrint sent;
+    RTable exported;
+    r.app.hooks.print_report = [&sent](App&, const ReportPrint& p) { sent = p; };
+    r.app.hooks.export_report = [&exported](App&, const RTable& t) { exported = t; };
+    r.key(vkey('P', true));
+    EXPECT_TRUE(sent.selected_first);
+    EXPECT_FALSE(sent.has_selection);
+    EXPECT_EQ(sent.voucher_ids, std::vector<int64_t>{a});
+    EXPECT_EQ(sent.all_voucher_ids.size(), 3u);
+    EXPECT_EQ(sent.table.parts[0].rows.size(), 3u);
+
+    r.key(vkey(vk::Down));
+    r.key(vkey(vk::Down, false, false, true));
+    r.key(vkey('P', false, true));
+    EXPECT_FALSE(sent.selected_first);
+    EXPECT_TRUE(sent.has_selection);
+    EXPECT_EQ(sent.selection.parts[0].rows.size(), 2u);
+    r.key(vkey('E', true));
+    EXPECT_EQ(exported.parts[0].rows.size(), 2u);
+    EXPECT_EQ(exported.parts[0].rows[0].key, "voucher:" + std::to_string(b));
+    EXPECT_TRUE(exported.parts[0].has_total);
+
+    std::string type = "none";
+    r.app.hooks.voucher_screen = [&type](App&, const std::string& t, int64_t) -> std::unique_ptr<Screen> {
+        type = t;
+        return nullptr;
+    };
+    s->table.parts[0].rows = {RLine({"", "Heading"}, 0, true, "")};
+    r.key(vkey('I', false, true));
+    EXPECT_EQ(type, "Sales");
+}
+
+TEST(ReportScreen, OptionRowsByReport) {
+    Reports r;
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* prefix;
+        Texts rows;  // key=default
+    } cases[] = {
+        {"tb", "", "report.tb",
+         {"c_open=No", "c_trans=No", "c_net=No", "c_close=Yes", "names=Name Only", "sr=Yes", "zero=No"}},
+        {"daybook", "", "report.daybook",
+         {"narr=No", "invdet=No", "det=Ledgers and inventory", "det_hsn=No", "sr=Yes", "zero=Yes"}},
+        {"daybook", "Sales", "report.daybook.Sales",
+         {"running=No", "narr=No", "invdet=No", "det=Ledgers and inventory", "det_hsn=No", "sr=Yes", "zero=Yes"}},
+        {"register", "Sales", "report.register", {"running=Yes", "sr=Yes", "zero=Yes"}},
+        {"ledger", "", "report.ledger",
+         {"running=No", "narr=No", "invdet=No", "det=Ledgers and inventory", "det_hsn=No", "sr=Yes", "zero=Yes"}},
+        {"bs", "", "report.bs", {"pct=No", "zero=Yes", "vertical=No"}},
+        {"stock", "", "report.stock", {"c_trans=No", "sr=Yes", "zero=Yes"}},
+    };
+    for (const auto& c : cases) {
+        RQuery q;
+        q.key = c.key;
+        q.text = c.text;
+        ReportScreen s(r.app, q);
+        EXPECT_EQ(s.config_prefix(), c.prefix);
+        Texts rows;
+        for (const ConfigOption& o : s.config_options()) rows.push_back(o.key + "=" + o.def);
+        EXPECT_EQ(rows, c.rows) << c.key << " " << c.text;
+    }
+    RQuery pl;
+    pl.key = "pl";
+    EXPECT_EQ(ReportScreen(r.app, pl).config_options()[0].label, "Show percentages (of sales)");
+}
+
+}  // namespace
