@@ -119,7 +119,9 @@ public:
     int64_t save_group(Group& g);
     int64_t save_ledger(Ledger& l, const std::vector<BillAlloc>* bills = nullptr);
     void mark_registered(int64_t ledger);
-    int64_t save_vtype(VoucherType& t);
+    // With `renumbered` and a stored type, the saved vouchers take the new prefix, width and
+    // suffix in the same transaction as the type (see renumber), and their count goes there.
+    int64_t save_vtype(VoucherType& t, int* renumbered = nullptr);
     int64_t save_unit(Unit& u);
     int64_t save_stock_category(StockCategory& c);
     int64_t save_stock_group(StockGroup& g);
@@ -134,6 +136,7 @@ public:
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
     int64_t save_voucher(Voucher& v);
+    void write_voucher(Voucher& v, const VoucherType& type, bool was_new);
     Voucher load_voucher(int64_t id);
     void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
     std::string voucher_caption(int64_t id);
@@ -142,6 +145,8 @@ public:
     int64_t ledger_voucher_count(int64_t ledger);
     // Applies the type's present prefix, width and suffix to its saved numbers; the count changed.
     int renumber(int64_t vtype, const std::string& old_prefix, const std::string& old_suffix);
+    // renumber's work inside the caller's transaction, for the type as given.
+    int apply_numbering(const VoucherType& t, const std::string& old_prefix, const std::string& old_suffix);
     // Closes the company's file; the number cache goes with it.
     void close();
 
@@ -253,8 +258,7 @@ public:
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
-    // Set while a bulk deletion holds its savepoint open between steps: unrelated writes
-    // (a sync round) must wait, or they would be rolled back with it on cancel.
+    // Set while a bulk deletion is under way (between its first and last step).
     bool bulk_delete_open = false;
 };
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -26,6 +27,19 @@ struct Total {
 };
 
 int64_t abs64(int64_t v) { return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v; }
+
+std::string too_large(const std::string& whose) {
+    return "Amount of " + whose + " is too large - amounts go up to 1,000 lakh crore";
+}
+
+// NaN or an infinity would be stored as 0 or poison every stock figure after it.
+std::string line_numbers_fault(const InvLine& l, const std::string& item_name) {
+    if (!std::isfinite(l.qty)) return "Quantity of " + item_name + " is not a valid number";
+    if (!std::isfinite(l.rate)) return "Rate of " + item_name + " is not a valid number";
+    if (!std::isfinite(l.disc)) return "Discount of " + item_name + " is not a valid number";
+    if (!amount_fits(l.amount)) return too_large(item_name);
+    return "";
+}
 
 }  // namespace
 
@@ -63,6 +77,8 @@ std::string Books::next_number(int64_t vtype) {
         while (s.step()) highest = std::max(highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
         number_cache[vtype] = NumberCacheEntry{highest, changes, max_id};
     }
+    if (highest == INT64_MAX)
+        throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
     const int width = std::clamp(static_cast<int>(t->width), 0, 9);
     char digits[32];
     std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(highest + 1));
@@ -76,15 +92,21 @@ std::string Books::validate_voucher(const Voucher& v) {
     const std::string& base = t->base;
     const bool stock_only = is_stock_only_base(base);
 
+    if (!std::isfinite(v.addl_pct)) return "Additional percentage is not a valid number";
     if (importing) {
         if (stock_only) {
-            for (const InvLine& l : v.inv)
-                if (!item_by_id(l.item)) return "Stock item not found";
+            for (const InvLine& l : v.inv) {
+                const StockItem* item = item_by_id(l.item);
+                if (!item) return "Stock item not found";
+                if (std::string fault = line_numbers_fault(l, item->name); !fault.empty()) return fault;
+            }
             return "";
         }
         Total total;
         for (const LedgerEntry& e : v.entries) {
-            if (!ledger_by_id(e.ledger)) return "Ledger not found";
+            const Ledger* l = ledger_by_id(e.ledger);
+            if (!l) return "Ledger not found";
+            if (!amount_fits(e.amount)) return too_large(l->name);
             total.add(e.amount);
         }
         if (!total.zero())
@@ -118,6 +140,7 @@ std::string Books::validate_voucher(const Voucher& v) {
         for (const InvLine& l : v.inv) {
             const StockItem* item = item_by_id(l.item);
             if (!item) return "Stock item not found";
+            if (std::string fault = line_numbers_fault(l, item->name); !fault.empty()) return fault;
             if (l.godown != 0 && !godown_by_id(l.godown)) return "Godown not found";
             if (base == "Physical Stock") {
                 if (l.qty < 0) return "Counted quantity cannot be negative";
@@ -147,11 +170,13 @@ std::string Books::validate_voucher(const Voucher& v) {
     for (const LedgerEntry& e : v.entries) {
         const Ledger* l = ledger_by_id(e.ledger);
         if (!l) return "Ledger not found";
+        if (!amount_fits(e.amount)) return too_large(l->name);
         if (!e.inv.empty()) {
             Total lines;
             for (const InvLine& line : e.inv) {
                 const StockItem* item = item_by_id(line.item);
                 if (!item) return "Stock item not found";
+                if (std::string fault = line_numbers_fault(line, item->name); !fault.empty()) return fault;
                 if (line.qty < 0) return "Quantity cannot be negative";
                 if (item->batches && line.batch.empty()) return "Batch is required for " + item->name;
                 lines.add(line.amount);
@@ -160,7 +185,10 @@ std::string Books::validate_voucher(const Voucher& v) {
         }
         if (l->billwise && !e.bills.empty()) {
             Total bills;
-            for (const BillAlloc& b : e.bills) bills.add(b.amount);
+            for (const BillAlloc& b : e.bills) {
+                if (!amount_fits(b.amount)) return too_large(l->name);
+                bills.add(b.amount);
+            }
             if (bills.sum != e.amount)
                 return "Bill-wise allocation of " + l->name + " (" + money_text(bills.value(), false) +
                        ") must equal " + money_text(e.amount, false);
@@ -171,6 +199,7 @@ std::string Books::validate_voucher(const Voucher& v) {
             Total ccs;
             for (const CcAlloc& c : e.ccs) {
                 if (!cost_centre_by_id(c.cc)) return "Cost centre not found";
+                if (!amount_fits(c.amount)) return too_large(l->name);
                 ccs.add(c.amount);
             }
             if (ccs.sum != e.amount) return "Cost centre allocation of " + l->name + " must equal the ledger amount";
@@ -194,12 +223,16 @@ int64_t Books::save_voucher(Voucher& v) {
     if (!t) throw std::runtime_error("Select a voucher type");
     const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
     const bool was_new = v.id == 0;
+    // The number is taken, checked for duplicates and stored under one write lock: another
+    // window saving at the same moment waits, then sees this voucher.
+    Tx tx(db);
     if (trim(v.number).empty() && automatic(type.numbering) && was_new) v.number = next_number(type.id);
     const int64_t changes_before = sqlite3_total_changes64(db.handle);
-    if (!was_new && trim(v.number).empty()) {
+    if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         s.bind(v.id);
-        if (s.step() && type.numbering != "Manual") v.number = column_text(s.stmt, 0);
+        if (!s.step()) throw std::runtime_error("Voucher not found");
+        if (trim(v.number).empty() && type.numbering != "Manual") v.number = column_text(s.stmt, 0);
     }
     if (type.base == "Delivery Note" || type.base == "Receipt Note") {
         for (InvLine& l : v.inv) l.tracking_no = v.number;
@@ -209,8 +242,27 @@ int64_t Books::save_voucher(Voucher& v) {
     const std::string err = validate_voucher(v);
     if (!err.empty()) throw std::runtime_error(err);
     if (permission_hook) permission_hook(was_new ? "enter_vouchers" : "alter_vouchers");
+    try {
+        write_voucher(v, type, was_new);
+    } catch (const SqlFailure& e) {
+        // A master this voucher names was deleted in another window after it was checked.
+        if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
+            throw std::runtime_error("A ledger, item or other master of this voucher no longer exists");
+        throw;
+    }
+    tx.commit();
 
-    Tx tx(db);
+    auto it = number_cache.find(type.id);
+    if (it != number_cache.end() && was_new && it->second.changes == changes_before) {
+        it->second.highest = std::max(it->second.highest, number_part(v.number, type.prefix, type.suffix));
+        it->second.changes = sqlite3_total_changes64(db.handle);
+        it->second.max_id = v.id;
+    }
+    return v.id;
+}
+
+// The rows of a checked voucher, inside the caller's write transaction.
+void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
     const int posting = posts_to_ledgers(type.base) ? 1 : 0;
     if (!was_new) {
         Stmt s(db,
@@ -281,15 +333,6 @@ int64_t Books::save_voucher(Voucher& v) {
     std::string info_text = date_text(v.date);
     if (v.party != 0) info_text += "  " + ledger_name(v.party);
     log_history("Voucher", was_new ? "Created" : "Altered", type.name + " No. " + v.number, info_text);
-    tx.commit();
-
-    auto it = number_cache.find(type.id);
-    if (it != number_cache.end() && was_new && it->second.changes == changes_before) {
-        it->second.highest = std::max(it->second.highest, number_part(v.number, type.prefix, type.suffix));
-        it->second.changes = sqlite3_total_changes64(db.handle);
-        it->second.max_id = v.id;
-    }
-    return v.id;
 }
 
 void Books::insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq) {
