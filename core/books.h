@@ -17,12 +17,12 @@
 #include "core/text_fold.h"
 #include "core/voucher.h"
 
-// What next_number last found for a voucher type, trusted only while nothing was written
-// since and the type's highest voucher id is unchanged.
+// A voucher type's highest number, kept exact as vouchers are written (see Books::next_number):
+// the largest numeric part among its vouchers read with this prefix and suffix, -1 for none.
 struct NumberCacheEntry {
-    int64_t highest = 0;
-    int64_t changes = 0;
-    int64_t max_id = 0;
+    int64_t highest = -1;
+    std::string prefix;
+    std::string suffix;
 };
 
 // One of the seven lines every invoice may carry, and the ledger that fills it.
@@ -258,6 +258,13 @@ public:
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
+    // What the number cache was last checked against: the file's data_version (moved on by
+    // another connection's commit) and the connection's rolled-back guards.
+    int64_t number_cache_version = -1;
+    int64_t number_cache_rollbacks = -1;
+    // Called for every voucher row this connection writes: a number gone (removed) or come
+    // (added) for the type; either may be null.
+    void number_written(int64_t vtype, const char* removed, const char* added);
     // Set while a bulk deletion is under way (between its first and last step).
     bool bulk_delete_open = false;
 };

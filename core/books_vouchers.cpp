@@ -62,21 +62,76 @@ int64_t number_part(const std::string& number, const std::string& prefix, const 
     return value;
 }
 
+namespace {
+
+// Voucher rows written through this connection reach Books::number_written from these
+// triggers, so the cache follows every write: saves, alterations, deletions, renumbering,
+// imports and any statement of another part of the program. They live in the connection's own
+// temporary schema and never in the company's file.
+const char* const kNumberWatch =
+    "CREATE TEMP TRIGGER IF NOT EXISTS bx_number_ai AFTER INSERT ON main.vouchers BEGIN "
+    "SELECT bx_number_written(NEW.vtype, NULL, NEW.number); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS bx_number_au AFTER UPDATE OF vtype, number ON main.vouchers "
+    "WHEN OLD.vtype IS NOT NEW.vtype OR OLD.number IS NOT NEW.number BEGIN "
+    "SELECT bx_number_written(OLD.vtype, OLD.number, NULL); SELECT bx_number_written(NEW.vtype, NULL, NEW.number); "
+    "END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS bx_number_ad AFTER DELETE ON main.vouchers BEGIN "
+    "SELECT bx_number_written(OLD.vtype, OLD.number, NULL); END;";
+
+const char* text_or_null(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL ? nullptr : reinterpret_cast<const char*>(sqlite3_value_text(v));
+}
+
+void number_written_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    static_cast<Books*>(sqlite3_user_data(ctx))
+        ->number_written(sqlite3_value_int64(argv[0]), text_or_null(argv[1]), text_or_null(argv[2]));
+}
+
+// Makes sure this connection reports its voucher writes; false when it did not until now.
+bool watch_numbers(Books& b) {
+    if (b.db.scalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE name='bx_number_ad'") > 0) return true;
+    // DIRECTONLY: a trigger stored in a company file cannot call it, only our temporary ones.
+    if (sqlite3_create_function_v2(b.db.handle, "bx_number_written", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, &b,
+                                   number_written_sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot watch voucher numbers");
+    sql_check(b.db.handle, kNumberWatch);
+    return false;
+}
+
+}  // namespace
+
+void Books::number_written(int64_t vtype, const char* removed, const char* added) {
+    auto it = number_cache.find(vtype);
+    if (it == number_cache.end()) return;
+    NumberCacheEntry& e = it->second;
+    if (removed && e.highest >= 0 && number_part(removed, e.prefix, e.suffix) == e.highest) {
+        number_cache.erase(it);  // the highest may be gone: the next number reads the type again
+        return;
+    }
+    if (added) e.highest = std::max(e.highest, number_part(added, e.prefix, e.suffix));
+}
+
+// The highest number of each type is kept in number_cache and read from the file only when
+// it is not known: the first time, after another connection committed (data_version moved),
+// after a rolled-back guard, or when the type's prefix or suffix changed.
 std::string Books::next_number(int64_t vtype) {
     const VoucherType* t = vtype_by_id(vtype);
     if (!t || t->numbering == "None") return "";
-    int64_t highest = static_cast<int64_t>(t->start) - 1;
-    const int64_t changes = sqlite3_total_changes64(db.handle);
-    const int64_t max_id = db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype, true);
+    const int64_t version = db.scalar("PRAGMA data_version");
+    if (!watch_numbers(*this) || version != number_cache_version || db.rollbacks != number_cache_rollbacks) {
+        number_cache.clear();
+        number_cache_version = version;
+        number_cache_rollbacks = db.rollbacks;
+    }
     auto it = number_cache.find(vtype);
-    if (it != number_cache.end() && it->second.changes == changes && it->second.max_id == max_id) {
-        highest = std::max(highest, it->second.highest);
-    } else {
+    if (it == number_cache.end() || it->second.prefix != t->prefix || it->second.suffix != t->suffix) {
+        NumberCacheEntry e{-1, t->prefix, t->suffix};
         Stmt s(db, "SELECT number FROM vouchers WHERE vtype=?");
         s.bind(vtype);
-        while (s.step()) highest = std::max(highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
-        number_cache[vtype] = NumberCacheEntry{highest, changes, max_id};
+        while (s.step()) e.highest = std::max(e.highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
+        it = number_cache.insert_or_assign(vtype, std::move(e)).first;
     }
+    const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, it->second.highest);
     if (highest == INT64_MAX)
         throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
     const int width = std::clamp(static_cast<int>(t->width), 0, 9);
@@ -227,7 +282,6 @@ int64_t Books::save_voucher(Voucher& v) {
     // window saving at the same moment waits, then sees this voucher.
     Tx tx(db);
     if (trim(v.number).empty() && automatic(type.numbering) && was_new) v.number = next_number(type.id);
-    const int64_t changes_before = sqlite3_total_changes64(db.handle);
     if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         s.bind(v.id);
@@ -251,13 +305,6 @@ int64_t Books::save_voucher(Voucher& v) {
         throw;
     }
     tx.commit();
-
-    auto it = number_cache.find(type.id);
-    if (it != number_cache.end() && was_new && it->second.changes == changes_before) {
-        it->second.highest = std::max(it->second.highest, number_part(v.number, type.prefix, type.suffix));
-        it->second.changes = sqlite3_total_changes64(db.handle);
-        it->second.max_id = v.id;
-    }
     return v.id;
 }
 
