@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/books.h"
@@ -141,6 +142,9 @@ TEST(Overflow, SumsBeyondTheIntegerRangeStopAtItsEndAndNoReportFails) {
     EXPECT_EQ(f.count("SELECT SUM(amount) FROM entries WHERE amount>0"), INT64_MAX);
     EXPECT_EQ(f.count("SELECT SUM(amount) FROM entries WHERE amount<0"), INT64_MIN);
     EXPECT_EQ(f.count("SELECT SUM(amount) FROM entries"), 0);  // exact in between
+    const std::unordered_map<int64_t, Books::Triple> figures{{f.cash, {INT64_MAX, 1, 1}},
+                                                             {f.ledger("Petty Cash", "Cash-in-Hand"), {INT64_MAX, 1, 1}}};
+    EXPECT_EQ(f.books.group_sum(f.group("Cash-in-Hand"), figures), (Books::Triple{INT64_MAX, 2, 2}));
 }
 
 TEST(Renumbering, GoesWithTheVoucherTypeChangeInOneTransaction) {
