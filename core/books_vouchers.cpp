@@ -91,9 +91,11 @@ void number_written_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
 bool watch_numbers(Books& b) {
     if (b.db.scalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE name='bx_number_ad'") > 0) return true;
     // DIRECTONLY: a trigger stored in a company file cannot call it, only our temporary ones.
-    if (sqlite3_create_function_v2(b.db.handle, "bx_number_written", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY, &b,
-                                   number_written_sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot watch voucher numbers");
+    // BUSY: it is registered already (triggers made inside a guard that was rolled back are
+    // gone, the function is not) and a statement of the caller is running.
+    const int rc = sqlite3_create_function_v2(b.db.handle, "bx_number_written", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                              &b, number_written_sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) throw std::runtime_error("cannot watch voucher numbers");
     sql_check(b.db.handle, kNumberWatch);
     return false;
 }

@@ -150,16 +150,25 @@ TEST(VoucherNumbers, TheHighestNumberFollowsDeletionRenumberingAndRollback) {
         EXPECT_EQ(v.number, "78");
     }
     EXPECT_EQ(f.books.next_number(type), "78");
+    // ... also while a statement of the caller is still running.
+    {
+        Stmt running(f.books.db, "SELECT id FROM vouchers");
+        ASSERT_TRUE(running.step());
+        Voucher v = f.cash_sale();
+        f.books.save_voucher(v);
+        EXPECT_EQ(v.number, "78");
+    }
+    EXPECT_EQ(f.books.next_number(type), "79");
 
     // A new prefix reads the numbers again with it.
     f.set_type("Sales", "prefix='S-'");
-    EXPECT_EQ(f.books.next_number(type), "S-78");
+    EXPECT_EQ(f.books.next_number(type), "S-79");
     VoucherType t = *f.books.vtype_by_name("Sales");
     t.prefix = "INV-";
     int renumbered = 0;
     f.books.save_vtype(t, &renumbered);
-    EXPECT_EQ(renumbered, 1);
-    EXPECT_EQ(f.books.next_number(type), "INV-78");
+    EXPECT_EQ(renumbered, 2);
+    EXPECT_EQ(f.books.next_number(type), "INV-79");
 }
 
 TEST(VoucherNumbers, CacheDoesNotLeakIntoAnotherCompany) {
