@@ -136,7 +136,7 @@ void check_company_details(const CompanyInfo& d) {
 // Reads the company keys that the company list shows.
 CompanyInfo read_listed_company(const fs::path& file) {
     Db db;
-    db.open(file.string());
+    db.open(file.string(), false);  // a file gone since the folder was read is not made again
     CompanyInfo c;
     c.path = file.string();
     int version = 2;
