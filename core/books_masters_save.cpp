@@ -109,7 +109,7 @@ void check_number(double value, const char* what) {
 }
 
 void check_amount(int64_t amount, const char* what) {
-    require(amount_fits(amount), std::string(what) + " is too large - amounts go up to 1,000 lakh crore");
+    require(amount_fits(amount), amount_too_large(what));
 }
 
 int64_t count_of(Books& books, const char* sql, int64_t id) { return books.db.scalar(sql, id, true); }

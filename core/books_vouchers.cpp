@@ -28,9 +28,7 @@ struct Total {
 
 int64_t abs64(int64_t v) { return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v; }
 
-std::string too_large(const std::string& whose) {
-    return "Amount of " + whose + " is too large - amounts go up to 1,000 lakh crore";
-}
+std::string too_large(const std::string& whose) { return amount_too_large("Amount of " + whose); }
 
 // NaN or an infinity would be stored as 0 or poison every stock figure after it.
 std::string line_numbers_fault(const InvLine& l, const std::string& item_name) {

@@ -8,6 +8,10 @@
 // calculator stops too. Far enough below the int64 range that sums of a few stay exact.
 inline constexpr int64_t kLargestAmount = 100'000'000'000'000'000;
 inline bool amount_fits(int64_t paise) { return paise > -kLargestAmount && paise < kLargestAmount; }
+// The message for an amount beyond kLargestAmount; `what` names it ("Opening balance").
+inline std::string amount_too_large(const std::string& what) {
+    return what + " is too large - amounts go up to 1,000 lakh crore";
+}
 // A sum that cannot overflow: a total beyond the int64 range stops at its end.
 inline int64_t add_clamped(int64_t a, int64_t b) {
     int64_t r;
