@@ -60,6 +60,7 @@ public:
 
     // --- companies ---
     // Opens the file and loads everything: layout, details, seeding, working date, masters.
+    // A missing file, or one in the hidden folder of a creation, is refused, never made.
     void open(const std::string& file);
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
     // returns the path of its books.db. Leaves nothing open.
@@ -132,10 +133,12 @@ public:
     int64_t item_voucher_count(int64_t item);
 
     // --- vouchers ---
+    // Throws when the type's numbers have reached the largest 64-bit number.
     std::string next_number(int64_t vtype);
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
     int64_t save_voucher(Voucher& v);
+    // save_voucher's rows of a checked voucher, inside its write transaction.
     void write_voucher(Voucher& v, const VoucherType& type, bool was_new);
     Voucher load_voucher(int64_t id);
     void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
