@@ -219,7 +219,10 @@ void sql_check(sqlite3* handle, const char* sql) {
 // The outermost guard takes the write lock at once (BEGIN IMMEDIATE), waiting for another
 // window's save: a transaction that read first and wrote later could meet that window's
 // commit in between, and then fails at once without waiting. Inner guards are savepoints.
-Tx::Tx(Db& d) : db(d), outermost(db.handle && sqlite3_get_autocommit(db.handle) != 0) {
+Tx::Tx(Db& d)
+    : db(d),
+      outermost(db.handle && sqlite3_get_autocommit(db.handle) != 0),
+      changes_at_start(db.handle ? sqlite3_total_changes64(db.handle) : 0) {
     sql_check(db.handle, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT tx");
 }
 
@@ -230,7 +233,7 @@ void Tx::commit() {
 
 Tx::~Tx() {
     if (done || !db.handle) return;
-    ++db.rollbacks;
+    if (sqlite3_total_changes64(db.handle) != changes_at_start) ++db.rollbacks;
     try {
         sql_check(db.handle, outermost ? "ROLLBACK" : "ROLLBACK TO tx; RELEASE tx");
     } catch (...) {

@@ -45,7 +45,7 @@ public:
     // Idle statements by their exact SQL text, used as a stack; at most kIdlePerText each.
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     static constexpr size_t kIdlePerText = 4;
-    // Guards rolled back so far: what was read from the file inside them may be gone again.
+    // Guards rolled back after writing: what was known of the file inside them may be gone.
     int64_t rollbacks = 0;
 };
 
@@ -103,6 +103,7 @@ public:
 
     Db& db;
     bool outermost;
+    int64_t changes_at_start;  // a rollback with nothing written since undoes nothing
     bool done = false;
 };
 

@@ -101,6 +101,10 @@ TEST(VoucherNumbers, TwoTypesWrittenAlternatelyKeepTheirNumbersWithoutReadingThe
     }
     EXPECT_EQ(sales, (Names{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(purchases, (Names{"P-1", "P-2", "P-3", "P-4", "P-5"}));
+    // A save refused by its checks undoes nothing and keeps the numbers known.
+    Voucher refused = f.voucher("Sales", 20260415, {f.entry(f.cash, 100)});
+    EXPECT_EQ(error_of([&] { f.books.save_voucher(refused); }), "A voucher needs at least two ledger entries");
+    EXPECT_EQ(f.books.next_number(f.vtype("Sales")), "6");
     EXPECT_EQ(number_scans(f.books), scans);
 }
 
