@@ -18,13 +18,8 @@ BookSpec spec_with(int64_t vouchers) {
     return vouchers == 0 ? masters_spec() : vouchers >= 1000000 ? million_spec() : year_spec();
 }
 
-// Every save commits on its own, as when vouchers are entered one by one. range(0): how many
-// vouchers the books already hold (0 or 100,000; 1,000,000 with BEXLA_BENCH_MILLION=1).
-// Goal: 2,000 saves/s at 100,000 and 1,500/s at 1,000,000.
-void BM_save_voucher(benchmark::State& state) {
-    TempFolder folder;
-    Books books;
-    books.open(copy_of_books(spec_with(state.range(0)), folder.path().string()));
+// Saves made vouchers one by one, each committing on its own, as when they are entered.
+void save_each(benchmark::State& state, Books& books) {
     VoucherMaker maker(books, 7, 100000);
     for (auto _ : state) {
         Voucher v = maker.next();
@@ -33,12 +28,34 @@ void BM_save_voucher(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// range(0): how many vouchers the books already hold (0 or 100,000; 1,000,000 with
+// BEXLA_BENCH_MILLION=1). Goal: 2,000 saves/s at 100,000 and 1,500/s at 1,000,000.
+void BM_save_voucher(benchmark::State& state) {
+    TempFolder folder;
+    Books books;
+    books.open(copy_of_books(spec_with(state.range(0)), folder.path().string()));
+    save_each(state, books);
+}
 const bool save_registered = [] {
     auto* b = benchmark::RegisterBenchmark("BM_save_voucher", BM_save_voucher);
     b->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
     if (million_wanted()) b->Arg(1000000);
     return true;
 }();
+
+// One-by-one saves into the 100,000-voucher books at each sync level, side by side in one run:
+// range(0) 1 is NORMAL (a power cut may undo the last commits), 2 is FULL (the program's
+// setting: a voucher the user was told is saved survives it). Wall time, as the difference is
+// the wait for the disk.
+void BM_save_voucher_durability(benchmark::State& state) {
+    TempFolder folder;
+    Books books;
+    books.open(copy_of_books(year_spec(), folder.path().string()));
+    sql_check(books.db.handle, state.range(0) == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+    save_each(state, books);
+}
+BENCHMARK(BM_save_voucher_durability)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The same inside open savepoints of 1,000 saves with the history log quiet, as an import or
 // the generator saves them: the statements without a commit each.

@@ -17,12 +17,12 @@
 #include "core/text_fold.h"
 #include "core/voucher.h"
 
-// What next_number last found for a voucher type, trusted only while nothing was written
-// since and the type's highest voucher id is unchanged.
+// A voucher type's highest number, kept exact as vouchers are written (see Books::next_number):
+// the largest numeric part among its vouchers read with this prefix and suffix, -1 for none.
 struct NumberCacheEntry {
-    int64_t highest = 0;
-    int64_t changes = 0;
-    int64_t max_id = 0;
+    int64_t highest = -1;
+    std::string prefix;
+    std::string suffix;
 };
 
 // One of the seven lines every invoice may carry, and the ledger that fills it.
@@ -60,6 +60,7 @@ public:
 
     // --- companies ---
     // Opens the file and loads everything: layout, details, seeding, working date, masters.
+    // A missing file, or one in the hidden folder of a creation, is refused, never made.
     void open(const std::string& file);
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
     // returns the path of its books.db. Leaves nothing open.
@@ -119,7 +120,9 @@ public:
     int64_t save_group(Group& g);
     int64_t save_ledger(Ledger& l, const std::vector<BillAlloc>* bills = nullptr);
     void mark_registered(int64_t ledger);
-    int64_t save_vtype(VoucherType& t);
+    // With `renumbered` and a stored type, the saved vouchers take the new prefix, width and
+    // suffix in the same transaction as the type (see renumber), and their count goes there.
+    int64_t save_vtype(VoucherType& t, int* renumbered = nullptr);
     int64_t save_unit(Unit& u);
     int64_t save_stock_category(StockCategory& c);
     int64_t save_stock_group(StockGroup& g);
@@ -130,10 +133,13 @@ public:
     int64_t item_voucher_count(int64_t item);
 
     // --- vouchers ---
+    // Throws when the type's numbers have reached the largest 64-bit number.
     std::string next_number(int64_t vtype);
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
     int64_t save_voucher(Voucher& v);
+    // save_voucher's rows of a checked voucher, inside its write transaction.
+    void write_voucher(Voucher& v, const VoucherType& type, bool was_new);
     Voucher load_voucher(int64_t id);
     void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
     std::string voucher_caption(int64_t id);
@@ -142,6 +148,8 @@ public:
     int64_t ledger_voucher_count(int64_t ledger);
     // Applies the type's present prefix, width and suffix to its saved numbers; the count changed.
     int renumber(int64_t vtype, const std::string& old_prefix, const std::string& old_suffix);
+    // renumber's work inside the caller's transaction, for the type as given.
+    int apply_numbering(const VoucherType& t, const std::string& old_prefix, const std::string& old_suffix);
     // Closes the company's file; the number cache goes with it.
     void close();
 
@@ -261,8 +269,14 @@ public:
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
-    // Set while a bulk deletion holds its savepoint open between steps: unrelated writes
-    // (a sync round) must wait, or they would be rolled back with it on cancel.
+    // What the number cache was last checked against: the file's data_version (moved on by
+    // another connection's commit) and the connection's rolled-back guards.
+    int64_t number_cache_version = -1;
+    int64_t number_cache_rollbacks = -1;
+    // Called for every voucher row this connection writes: a number gone (removed) or come
+    // (added) for the type; either may be null.
+    void number_written(int64_t vtype, const char* removed, const char* added);
+    // Set while a bulk deletion is under way (between its first and last step).
     bool bulk_delete_open = false;
 };
 

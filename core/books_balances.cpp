@@ -12,16 +12,10 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/id_table.h"
+#include "core/number_text.h"
 #include "core/text_fold.h"
 
 namespace {
-
-// Sums that cannot overflow: a total beyond the int64 range stops at its end.
-int64_t add_clamped(int64_t a, int64_t b) {
-    int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
 
 bool income_or_expense(char nature) { return nature == 'I' || nature == 'E'; }
 

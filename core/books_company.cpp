@@ -1,13 +1,17 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "core/books.h"
+#include "core/dates.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
+#include "core/utf16.h"
 
 namespace fs = std::filesystem;
 
@@ -91,10 +95,48 @@ bool role_fits(const Books& b, const Role& role, const Ledger& l) {
                        [&](const char* w) { return k.find(w) != std::string::npos; });
 }
 
+// A company is built in a hidden folder of this prefix and moved into its numbered folder only
+// when complete; such a folder is never listed nor opened.
+const char kStagingPrefix[] = ".creating-";
+// A creation takes seconds: a staging folder left alone this long belongs to one that died.
+constexpr auto kStaleStaging = std::chrono::hours(1);
+
+bool is_staging(const fs::path& folder) { return folder.filename().string().rfind(kStagingPrefix, 0) == 0; }
+
+void remove_stale_staging(const fs::path& data) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_staging(it->path())) continue;
+        std::error_code age_ec;
+        const auto changed = fs::last_write_time(it->path(), age_ec);
+        if (!age_ec && now - changed > kStaleStaging) fs::remove_all(it->path(), age_ec);
+    }
+}
+
+// A staging folder no other creation uses, even one running in another window right now.
+fs::path make_staging(const fs::path& data) {
+    std::random_device seed;
+    std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder = data / (kStagingPrefix + std::to_string(random()));
+        if (fs::create_directory(folder)) return folder;
+    }
+    throw std::runtime_error("Cannot make a working folder in " + data.string());
+}
+
+// The details a company may be stored with; the first fault as its message.
+void check_company_details(const CompanyInfo& d) {
+    require(is_clean_utf8(d.name), "Company name contains characters that cannot be stored");
+    require(valid_date(d.books_from), "Invalid books beginning date");
+    require(valid_date(d.fy_from), "Invalid financial year beginning date");
+    require(d.gst_from == 0 || valid_date(d.gst_from), "Invalid GST applicable date");
+}
+
 // Reads the company keys that the company list shows.
 CompanyInfo read_listed_company(const fs::path& file) {
     Db db;
-    db.open(file.string());
+    db.open(file.string(), false);  // a file gone since the folder was read is not made again
     CompanyInfo c;
     c.path = file.string();
     int version = 2;
@@ -131,6 +173,7 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
     std::error_code ec;
     if (!fs::is_directory(data_folder, ec)) return out;
     for (fs::directory_iterator it(data_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (is_staging(it->path())) continue;
         fs::path candidate = it->path() / "books.db";
         std::error_code exists_ec;
         if (!fs::exists(candidate, exists_ec)) continue;
@@ -148,7 +191,11 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
 void Books::open(const std::string& file) {
     // Cached voucher numbers belong to the file they were read from.
     number_cache.clear();
-    db.open(file);
+    std::error_code ec;
+    require(fs::is_regular_file(file, ec), "The company file " + file + " does not exist");
+    require(!is_staging(fs::path(file).parent_path()),
+            "The company in " + file + " was never finished and cannot be opened");
+    db.open(file, false);
     ensure_schema();
     path = file;
     info.path = file;
@@ -187,35 +234,30 @@ void Books::open(const std::string& file) {
 
 std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder) {
     require(!trim(details.name).empty(), "Company name cannot be blank");
+    check_company_details(details);
+    require(folder >= 0, "Invalid data folder number " + std::to_string(folder));
     const fs::path data(data_folder);
     fs::create_directories(data);
-    if (folder != 0) {
+    auto in_use = [&](int number) {
         std::error_code ec;
-        if (fs::exists(data / std::to_string(folder) / "books.db", ec))
-            throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
-    } else {
-        // Any entry of that name counts as taken: a plain file, a folder, even a broken link.
-        folder = 10000;
-        while (fs::exists(fs::symlink_status(data / std::to_string(folder)))) ++folder;
-    }
-    const fs::path target = data / std::to_string(folder);
-    const fs::path final_file = target / "books.db";
+        return fs::exists(data / std::to_string(number) / "books.db", ec);
+    };
+    if (folder != 0 && in_use(folder))
+        throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
+    remove_stale_staging(data);
 
     // The file is built in a hidden folder of its own and moved into place only when it is
-    // complete, so a failure never leaves a half-made company in the list.
-    const fs::path staging = data / (".creating-" + std::to_string(folder));
-    fs::remove_all(staging);
-    fs::create_directory(staging);
-    bool made_target = false;
+    // complete, so a failure or a kill never leaves a half-made company in the list.
+    const fs::path staging = make_staging(data);
+    const fs::path staged_file = staging / "books.db";
     try {
         {
             Books b;
-            b.db.open((staging / "books.db").string());
-            b.path = final_file.string();
+            b.db.open(staged_file.string());
+            b.path = staged_file.string();
             b.ensure_schema();
             b.seed_defaults();
             b.upgrade();
-            details.path = final_file.string();
             b.alter_company(details);
             b.reload();
             Tx tx(b.db);
@@ -228,22 +270,37 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
                       "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
             docsync::set_applying(b.db, false);
             tx.commit();
-        }  // closed here, so the write-ahead log is folded into the file
-        made_target = fs::create_directory(target);
-        for (const auto& entry : fs::directory_iterator(staging))
-            fs::rename(entry.path(), target / entry.path().filename());
-        fs::remove(staging);
+            checkpoint_wal(b.db);  // the file alone then holds everything
+        }
+        fs::path target;
+        if (folder != 0) {
+            target = data / std::to_string(folder);
+            fs::create_directories(target);
+            if (in_use(folder))
+                throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
+        } else {
+            // create_directory is the test and the claim in one step: a creation in another
+            // window cannot take the same number.
+            for (folder = 10000;; ++folder) {
+                target = data / std::to_string(folder);
+                if (!fs::exists(fs::symlink_status(target)) && fs::create_directory(target)) break;
+            }
+        }
+        fs::rename(staged_file, target / "books.db");
+        details.path = (target / "books.db").string();
     } catch (...) {
         std::error_code ec;
         fs::remove_all(staging, ec);
-        if (made_target) fs::remove_all(target, ec);
         throw;
     }
-    return final_file.string();
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    return details.path;
 }
 
 void Books::alter_company(const CompanyInfo& d) {
     if (permission_hook) permission_hook("alter_company");
+    check_company_details(d);
     {
         Tx tx(db);
         set_meta("name", d.name);

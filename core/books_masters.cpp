@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "core/books.h"
+#include "core/number_text.h"
 
 namespace {
 
@@ -381,9 +382,9 @@ Books::Triple Books::group_sum(int64_t group, const std::unordered_map<int64_t, 
     for (const Ledger* l : ledgers_under(group)) {
         auto it = figures.find(l->id);
         if (it == figures.end()) continue;
-        sum.a += it->second.a;
-        sum.b += it->second.b;
-        sum.c += it->second.c;
+        sum.a = add_clamped(sum.a, it->second.a);
+        sum.b = add_clamped(sum.b, it->second.b);
+        sum.c = add_clamped(sum.c, it->second.c);
     }
     return sum;
 }

@@ -2,6 +2,7 @@
 // runs all its checks before the first write, writes inside one savepoint, and reloads the
 // masters in memory only after the savepoint is committed: a refused or failed change leaves
 // both the file and the masters in memory as they were.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/books.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
+#include "core/utf16.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ bool name_taken(const std::vector<T>& records, std::string T::*field, const std:
 // may be neither another record's name nor its alias.
 template <class T>
 void check_alias(const std::vector<T>& records, const T& rec, const char* kind_word) {
+    require(is_clean_utf8(rec.alias), "Alias contains characters that cannot be stored");
     std::string key_name = lower(trim(rec.name));
     std::string key_alias = lower(trim(rec.alias));
     if (!key_alias.empty() && key_alias == key_name) return;
@@ -80,15 +83,33 @@ void require_updated(Books& books, const char* kind) {
 }
 
 // Runs the writes in one savepoint, then reloads the masters. Nothing in memory changes
-// before the commit, so a failure anywhere in `write` leaves the masters as they were.
+// before the commit, so a failure anywhere in `write` leaves the masters as they were. A name
+// that another window took after the masters in memory were read fails with `duplicate`.
 template <class Write>
-void write_and_reload(Books& books, Write write) {
-    {
+void write_and_reload(Books& books, Write write, const std::string& duplicate = "") {
+    try {
         Tx tx(books.db);
         write();
         tx.commit();
+    } catch (const SqlFailure& e) {
+        if (e.code == SQLITE_CONSTRAINT_UNIQUE && !duplicate.empty()) throw std::runtime_error(duplicate);
+        throw;
     }
     books.reload();
+}
+
+// A name or symbol after trimming: not blank, and text that can be stored and found again.
+void check_name(const std::string& name, const std::string& word) {
+    require(!name.empty(), word + " cannot be blank");
+    require(is_clean_utf8(name), word + " contains characters that cannot be stored");
+}
+
+void check_number(double value, const char* what) {
+    require(std::isfinite(value), std::string(what) + " is not a valid number");
+}
+
+void check_amount(int64_t amount, const char* what) {
+    require(amount_fits(amount), amount_too_large(what));
 }
 
 int64_t count_of(Books& books, const char* sql, int64_t id) { return books.db.scalar(sql, id, true); }
@@ -112,8 +133,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
 int64_t Books::save_group(Group& g) {
     ask_permission(*this);
     g.name = trim(g.name);
-    require(!g.name.empty(), "Name cannot be blank");
-    require(!name_in_use(g.name, -1, g.id), "Name '" + g.name + "' already exists");
+    check_name(g.name, "Name");
+    const std::string duplicate = "Name '" + g.name + "' already exists";
+    require(!name_in_use(g.name, -1, g.id), duplicate);
     // Aliases are trimmed like names, or a stored " Cash " could never be found again.
     g.alias = trim(g.alias);
     check_alias(groups, g, "group");
@@ -150,7 +172,7 @@ int64_t Books::save_group(Group& g) {
             id = sqlite3_last_insert_rowid(db.handle);
         }
         log_history("Group", "Saved", g.name, "");
-    });
+    }, duplicate);
     g.id = id;
     return id;
 }
@@ -161,8 +183,9 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     // is shown in, not its own: saving it would move it for good.
     require(party_regroups == 0, "Ledgers cannot be saved while a report regroups party balances");
     l.name = trim(l.name);
-    require(!l.name.empty(), "Name cannot be blank");
-    require(!name_in_use(l.name, l.id, -1), "Name '" + l.name + "' already exists");
+    check_name(l.name, "Name");
+    const std::string duplicate = "Name '" + l.name + "' already exists";
+    require(!name_in_use(l.name, l.id, -1), duplicate);
     l.alias = trim(l.alias);
     check_alias(ledgers, l, "ledger");
     if (l.grp != 0) {
@@ -177,9 +200,17 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
         l.gstin = upper_ascii(l.gstin);
         require(gstin_valid(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
     }
+    check_amount(l.opening, "Opening balance");
+    check_number(l.int_rate, "Interest rate");
+    check_number(l.gst_rate, "GST rate");
+    check_number(l.duty_rate, "Duty rate");
+    check_number(l.dep_rate, "Depreciation rate");
+    check_number(l.cess_unit, "Cess rate");
+    if (bills)
+        for (const auto& b : *bills) check_amount(b.amount, "Opening bill amount");
     if (bills && l.billwise) {
         int64_t sum = 0;
-        for (const auto& b : *bills) sum += b.amount;
+        for (const auto& b : *bills) sum = add_clamped(sum, b.amount);
         require(sum == l.opening, "Opening bill-wise allocations (" + money_text(sum, false) +
                                       ") must equal opening balance (" + money_text(l.opening, false) + ")");
     }
@@ -245,7 +276,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
                 ins.run();
             }
         }
-    });
+    }, duplicate);
     l.id = id;
     return id;
 }
@@ -274,21 +305,26 @@ void Books::mark_registered(int64_t ledger) {
     save_ledger(copy);
 }
 
-int64_t Books::save_vtype(VoucherType& t) {
+int64_t Books::save_vtype(VoucherType& t, int* renumbered) {
     ask_permission(*this);
+    if (renumbered && permission_hook) permission_hook("alter_vouchers");
     t.name = trim(t.name);
-    require(!t.name.empty(), "Name cannot be blank");
+    check_name(t.name, "Name");
     bool known_base = false;
     for (const auto& b : voucher_bases())
         if (b == t.base) known_base = true;
     require(known_base, "Select a valid type of voucher");
-    require(!name_taken(vtypes, &VoucherType::name, t.name, t.id), "Voucher type '" + t.name + "' already exists");
+    const std::string duplicate = "Voucher type '" + t.name + "' already exists";
+    require(!name_taken(vtypes, &VoucherType::name, t.name, t.id), duplicate);
     if (t.id != 0) {
         const VoucherType* stored = vtype_by_id(t.id);
         require(stored && stored->base == t.base, "Type of voucher cannot be changed after creation");
     }
     bool creating = t.id == 0;
     int64_t id = t.id;
+    const VoucherType* before = vtype_by_id(t.id);
+    const std::string old_prefix = before ? before->prefix : std::string();
+    const std::string old_suffix = before ? before->suffix : std::string();
     write_and_reload(*this, [&] {
         auto bind_fields = [&](Stmt& s) {
             s.bind(t.name).bind(t.base).bind(t.abbr).bind(t.numbering).bind(t.prefix).bind(t.suffix);
@@ -315,7 +351,10 @@ int64_t Books::save_vtype(VoucherType& t) {
             id = sqlite3_last_insert_rowid(db.handle);
         }
         log_history("Voucher Type", creating ? "Created" : "Altered", t.name, "");
-    });
+        // In the same transaction: a crash in between would leave numbers with the old prefix
+        // that no later renumbering could find.
+        if (renumbered) *renumbered = creating ? 0 : apply_numbering(t, old_prefix, old_suffix);
+    }, duplicate);
     t.id = id;
     return id;
 }
@@ -323,8 +362,9 @@ int64_t Books::save_vtype(VoucherType& t) {
 int64_t Books::save_unit(Unit& u) {
     ask_permission(*this);
     u.symbol = trim(u.symbol);
-    require(!u.symbol.empty(), "Symbol cannot be blank");
-    require(!name_taken(units, &Unit::symbol, u.symbol, u.id), "Unit '" + u.symbol + "' already exists");
+    check_name(u.symbol, "Symbol");
+    const std::string duplicate = "Unit '" + u.symbol + "' already exists";
+    require(!name_taken(units, &Unit::symbol, u.symbol, u.id), duplicate);
     require(u.decimals >= 0 && u.decimals <= 4, "Decimal places must be 0 to 4");
     std::string uqc = u.uqc == "Not Applicable" ? std::string() : u.uqc;
     int64_t id = u.id;
@@ -340,7 +380,7 @@ int64_t Books::save_unit(Unit& u) {
             s.run();
             id = sqlite3_last_insert_rowid(db.handle);
         }
-    });
+    }, duplicate);
     u.id = id;
     return id;
 }
@@ -348,9 +388,9 @@ int64_t Books::save_unit(Unit& u) {
 int64_t Books::save_stock_category(StockCategory& c) {
     ask_permission(*this);
     c.name = trim(c.name);
-    require(!c.name.empty(), "Name cannot be blank");
-    require(!name_taken(stock_cats, &StockCategory::name, c.name, c.id),
-            "Stock category '" + c.name + "' already exists");
+    check_name(c.name, "Name");
+    const std::string duplicate = "Stock category '" + c.name + "' already exists";
+    require(!name_taken(stock_cats, &StockCategory::name, c.name, c.id), duplicate);
     require(!would_loop(c.id, c.parent, [this](int64_t id) { return parent_in(stock_cats, id); }),
             "A category cannot be under itself");
     const StockCategory* before = c.id != 0 ? stock_category_by_id(c.id) : nullptr;
@@ -376,7 +416,7 @@ int64_t Books::save_stock_category(StockCategory& c) {
             s.run();
         }
         log_history("Stock Category", altering ? "Altered" : "Created", c.name, "");
-    });
+    }, duplicate);
     c.id = id;
     return id;
 }
@@ -384,8 +424,9 @@ int64_t Books::save_stock_category(StockCategory& c) {
 int64_t Books::save_stock_group(StockGroup& g) {
     ask_permission(*this);
     g.name = trim(g.name);
-    require(!g.name.empty(), "Name cannot be blank");
-    require(!name_taken(stock_groups, &StockGroup::name, g.name, g.id), "Stock group '" + g.name + "' already exists");
+    check_name(g.name, "Name");
+    const std::string duplicate = "Stock group '" + g.name + "' already exists";
+    require(!name_taken(stock_groups, &StockGroup::name, g.name, g.id), duplicate);
     require(!would_loop(g.id, g.parent, [this](int64_t id) { return parent_in(stock_groups, id); }),
             "A group cannot be under itself");
     int64_t id = g.id;
@@ -401,7 +442,7 @@ int64_t Books::save_stock_group(StockGroup& g) {
             s.run();
             id = sqlite3_last_insert_rowid(db.handle);
         }
-    });
+    }, duplicate);
     g.id = id;
     return id;
 }
@@ -409,8 +450,9 @@ int64_t Books::save_stock_group(StockGroup& g) {
 int64_t Books::save_godown(Godown& d) {
     ask_permission(*this);
     d.name = trim(d.name);
-    require(!d.name.empty(), "Name cannot be blank");
-    require(!name_taken(godowns, &Godown::name, d.name, d.id), "Godown '" + d.name + "' already exists");
+    check_name(d.name, "Name");
+    const std::string duplicate = "Godown '" + d.name + "' already exists";
+    require(!name_taken(godowns, &Godown::name, d.name, d.id), duplicate);
     require(!would_loop(d.id, d.parent, [this](int64_t id) { return parent_in(godowns, id); }),
             "A godown cannot be under itself");
     int64_t id = d.id;
@@ -426,7 +468,7 @@ int64_t Books::save_godown(Godown& d) {
             s.run();
             id = sqlite3_last_insert_rowid(db.handle);
         }
-    });
+    }, duplicate);
     d.id = id;
     return id;
 }
@@ -434,11 +476,24 @@ int64_t Books::save_godown(Godown& d) {
 int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings) {
     ask_permission(*this);
     it.name = trim(it.name);
-    require(!it.name.empty(), "Name cannot be blank");
-    require(!name_taken(items, &StockItem::name, it.name, it.id), "Stock item '" + it.name + "' already exists");
+    check_name(it.name, "Name");
+    const std::string duplicate = "Stock item '" + it.name + "' already exists";
+    require(!name_taken(items, &StockItem::name, it.name, it.id), duplicate);
     it.alias = trim(it.alias);
     check_alias(items, it, "stock item");
     if (it.unit != 0) require(unit_by_id(it.unit) != nullptr, "Unit not found");
+    check_number(it.gst_rate, "GST rate");
+    check_number(it.std_rate, "Standard rate");
+    check_number(it.reorder, "Reorder level");
+    check_number(it.cess_rate, "Cess rate");
+    check_number(it.cess_qty, "Cess per quantity");
+    if (openings) {
+        for (const auto& o : *openings) {
+            check_number(o.qty, "Opening quantity");
+            check_number(o.rate, "Opening rate");
+            check_amount(o.amount != 0 ? o.amount : to_paise(o.qty * o.rate), "Opening value");
+        }
+    }
     std::string kind = it.kind.empty() ? std::string("Goods") : it.kind;
     std::string category = trim(it.category);
     bool creating = it.id == 0;
@@ -481,7 +536,7 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
                 ins.run();
             }
         }
-    });
+    }, duplicate);
     it.id = id;
     return id;
 }
@@ -489,8 +544,9 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
 int64_t Books::save_cost_centre(CostCentre& c) {
     ask_permission(*this);
     c.name = trim(c.name);
-    require(!c.name.empty(), "Name cannot be blank");
-    require(!name_taken(cost_centres, &CostCentre::name, c.name, c.id), "'" + c.name + "' already exists");
+    check_name(c.name, "Name");
+    const std::string duplicate = "'" + c.name + "' already exists";
+    require(!name_taken(cost_centres, &CostCentre::name, c.name, c.id), duplicate);
     require(!would_loop(c.id, c.parent,
                         [this](int64_t id) {
                             const CostCentre* p = cost_centre_by_id(id);
@@ -520,7 +576,7 @@ int64_t Books::save_cost_centre(CostCentre& c) {
             s.run();
             id = sqlite3_last_insert_rowid(db.handle);
         }
-    });
+    }, duplicate);
     c.id = id;
     return id;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -50,6 +51,14 @@ int Books::renumber(int64_t vtype, const std::string& old_prefix, const std::str
     const VoucherType* found = vtype_by_id(vtype);
     if (!found) return 0;
     const VoucherType t = *found;
+    Tx tx(db);
+    const int count = apply_numbering(t, old_prefix, old_suffix);
+    tx.commit();
+    return count;
+}
+
+int Books::apply_numbering(const VoucherType& t, const std::string& old_prefix, const std::string& old_suffix) {
+    const int64_t vtype = t.id;
     const int width = std::clamp(static_cast<int>(t.width), 0, 9);
 
     struct Change {
@@ -90,7 +99,6 @@ int Books::renumber(int64_t vtype, const std::string& old_prefix, const std::str
         }
     }
 
-    Tx tx(db);
     Stmt set_number(db, "UPDATE vouchers SET number=? WHERE id=?");
     // The voucher's own bills take the new name, and so do the references that settle them
     // (Agst Ref bills of the same ledger elsewhere); same-named bills of other vouchers are
@@ -115,36 +123,37 @@ int Books::renumber(int64_t vtype, const std::string& old_prefix, const std::str
     }
     log_history("Voucher Type", "Renumbered", t.name,
                 std::to_string(changes.size()) + " voucher(s) to prefix '" + t.prefix + "' suffix '" + t.suffix + "'");
-    tx.commit();
     return static_cast<int>(changes.size());
 }
 
 BulkDelete::BulkDelete(Books& b, std::vector<int64_t> list) : books(&b), ids(std::move(list)) {
     if (books->permission_hook) books->permission_hook("delete_vouchers");
-    tx = std::make_unique<Tx>(books->db);
     books->bulk_delete_open = true;
 }
 
 BulkDelete::~BulkDelete() { release(); }
 
 void BulkDelete::release() {
-    tx.reset();
+    open = false;
     books->bulk_delete_open = false;
 }
 
+// The steps before the last only walk the list; the last deletes everything in one write
+// transaction. So nothing holds the company's file between steps, while the user looks at a
+// paused progress box, and a cancel or a crash leaves every voucher in place.
 bool BulkDelete::step(int count) {
-    if (tx) {
-        Stmt s(books->db, "DELETE FROM vouchers WHERE id=?");
-        for (int done = 0; next < ids.size(); ++done) {
-            if (done >= count) return true;
-            s.bind(ids[next]);
-            s.run();
-            ++next;
-        }
-        books->log_history("Voucher", "Deleted", std::to_string(ids.size()) + " vouchers", "selected in a register");
-        tx->commit();
-        release();
+    if (!open) return false;
+    next = std::min(ids.size(), next + static_cast<size_t>(std::max(count, 0)));
+    if (next < ids.size()) return true;
+    Tx tx(books->db);
+    Stmt s(books->db, "DELETE FROM vouchers WHERE id=?");
+    for (int64_t id : ids) {
+        s.bind(id);
+        s.run();
     }
+    books->log_history("Voucher", "Deleted", std::to_string(ids.size()) + " vouchers", "selected in a register");
+    tx.commit();
+    release();
     return false;
 }
 

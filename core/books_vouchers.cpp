@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -27,6 +28,17 @@ struct Total {
 
 int64_t abs64(int64_t v) { return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v; }
 
+std::string too_large(const std::string& whose) { return amount_too_large("Amount of " + whose); }
+
+// NaN or an infinity would be stored as 0 or poison every stock figure after it.
+std::string line_numbers_fault(const InvLine& l, const std::string& item_name) {
+    if (!std::isfinite(l.qty)) return "Quantity of " + item_name + " is not a valid number";
+    if (!std::isfinite(l.rate)) return "Rate of " + item_name + " is not a valid number";
+    if (!std::isfinite(l.disc)) return "Discount of " + item_name + " is not a valid number";
+    if (!amount_fits(l.amount)) return too_large(item_name);
+    return "";
+}
+
 }  // namespace
 
 int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
@@ -48,21 +60,80 @@ int64_t number_part(const std::string& number, const std::string& prefix, const 
     return value;
 }
 
+namespace {
+
+// Voucher rows written through this connection reach Books::number_written from these
+// triggers, so the cache follows every write: saves, alterations, deletions, renumbering,
+// imports and any statement of another part of the program. They live in the connection's own
+// temporary schema and never in the company's file.
+const char* const kNumberWatch =
+    "CREATE TEMP TRIGGER IF NOT EXISTS bx_number_ai AFTER INSERT ON main.vouchers BEGIN "
+    "SELECT bx_number_written(NEW.vtype, NULL, NEW.number); END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS bx_number_au AFTER UPDATE OF vtype, number ON main.vouchers "
+    "WHEN OLD.vtype IS NOT NEW.vtype OR OLD.number IS NOT NEW.number BEGIN "
+    "SELECT bx_number_written(OLD.vtype, OLD.number, NULL); SELECT bx_number_written(NEW.vtype, NULL, NEW.number); "
+    "END;"
+    "CREATE TEMP TRIGGER IF NOT EXISTS bx_number_ad AFTER DELETE ON main.vouchers BEGIN "
+    "SELECT bx_number_written(OLD.vtype, OLD.number, NULL); END;";
+
+const char* text_or_null(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL ? nullptr : reinterpret_cast<const char*>(sqlite3_value_text(v));
+}
+
+void number_written_sql(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    static_cast<Books*>(sqlite3_user_data(ctx))
+        ->number_written(sqlite3_value_int64(argv[0]), text_or_null(argv[1]), text_or_null(argv[2]));
+}
+
+// Makes sure this connection reports its voucher writes; false when it did not until now.
+bool watch_numbers(Books& b) {
+    if (b.db.scalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE name='bx_number_ad'") > 0) return true;
+    // DIRECTONLY: a trigger stored in a company file cannot call it, only our temporary ones.
+    // BUSY: it is registered already (triggers made inside a guard that was rolled back are
+    // gone, the function is not) and a statement of the caller is running.
+    const int rc = sqlite3_create_function_v2(b.db.handle, "bx_number_written", 3, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                              &b, number_written_sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) throw std::runtime_error("cannot watch voucher numbers");
+    sql_check(b.db.handle, kNumberWatch);
+    return false;
+}
+
+}  // namespace
+
+void Books::number_written(int64_t vtype, const char* removed, const char* added) {
+    auto it = number_cache.find(vtype);
+    if (it == number_cache.end()) return;
+    NumberCacheEntry& e = it->second;
+    if (removed && e.highest >= 0 && number_part(removed, e.prefix, e.suffix) == e.highest) {
+        number_cache.erase(it);  // the highest may be gone: the next number reads the type again
+        return;
+    }
+    if (added) e.highest = std::max(e.highest, number_part(added, e.prefix, e.suffix));
+}
+
+// The highest number of each type is kept in number_cache and read from the file only when
+// it is not known: the first time, after another connection committed (data_version moved),
+// after a rolled-back guard, or when the type's prefix or suffix changed.
 std::string Books::next_number(int64_t vtype) {
     const VoucherType* t = vtype_by_id(vtype);
     if (!t || t->numbering == "None") return "";
-    int64_t highest = static_cast<int64_t>(t->start) - 1;
-    const int64_t changes = sqlite3_total_changes64(db.handle);
-    const int64_t max_id = db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE vtype=?", vtype, true);
+    const int64_t version = db.scalar("PRAGMA data_version");
+    if (!watch_numbers(*this) || version != number_cache_version || db.rollbacks != number_cache_rollbacks) {
+        number_cache.clear();
+        number_cache_version = version;
+        number_cache_rollbacks = db.rollbacks;
+    }
     auto it = number_cache.find(vtype);
-    if (it != number_cache.end() && it->second.changes == changes && it->second.max_id == max_id) {
-        highest = std::max(highest, it->second.highest);
-    } else {
+    if (it == number_cache.end() || it->second.prefix != t->prefix || it->second.suffix != t->suffix) {
+        NumberCacheEntry e{-1, t->prefix, t->suffix};
         Stmt s(db, "SELECT number FROM vouchers WHERE vtype=?");
         s.bind(vtype);
-        while (s.step()) highest = std::max(highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
-        number_cache[vtype] = NumberCacheEntry{highest, changes, max_id};
+        while (s.step()) e.highest = std::max(e.highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
+        it = number_cache.insert_or_assign(vtype, std::move(e)).first;
     }
+    const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, it->second.highest);
+    if (highest == INT64_MAX)
+        throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
     const int width = std::clamp(static_cast<int>(t->width), 0, 9);
     char digits[32];
     std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(highest + 1));
@@ -76,15 +147,21 @@ std::string Books::validate_voucher(const Voucher& v) {
     const std::string& base = t->base;
     const bool stock_only = is_stock_only_base(base);
 
+    if (!std::isfinite(v.addl_pct)) return "Additional percentage is not a valid number";
     if (importing) {
         if (stock_only) {
-            for (const InvLine& l : v.inv)
-                if (!item_by_id(l.item)) return "Stock item not found";
+            for (const InvLine& l : v.inv) {
+                const StockItem* item = item_by_id(l.item);
+                if (!item) return "Stock item not found";
+                if (std::string fault = line_numbers_fault(l, item->name); !fault.empty()) return fault;
+            }
             return "";
         }
         Total total;
         for (const LedgerEntry& e : v.entries) {
-            if (!ledger_by_id(e.ledger)) return "Ledger not found";
+            const Ledger* l = ledger_by_id(e.ledger);
+            if (!l) return "Ledger not found";
+            if (!amount_fits(e.amount)) return too_large(l->name);
             total.add(e.amount);
         }
         if (!total.zero())
@@ -118,6 +195,7 @@ std::string Books::validate_voucher(const Voucher& v) {
         for (const InvLine& l : v.inv) {
             const StockItem* item = item_by_id(l.item);
             if (!item) return "Stock item not found";
+            if (std::string fault = line_numbers_fault(l, item->name); !fault.empty()) return fault;
             if (l.godown != 0 && !godown_by_id(l.godown)) return "Godown not found";
             if (base == "Physical Stock") {
                 if (l.qty < 0) return "Counted quantity cannot be negative";
@@ -147,11 +225,13 @@ std::string Books::validate_voucher(const Voucher& v) {
     for (const LedgerEntry& e : v.entries) {
         const Ledger* l = ledger_by_id(e.ledger);
         if (!l) return "Ledger not found";
+        if (!amount_fits(e.amount)) return too_large(l->name);
         if (!e.inv.empty()) {
             Total lines;
             for (const InvLine& line : e.inv) {
                 const StockItem* item = item_by_id(line.item);
                 if (!item) return "Stock item not found";
+                if (std::string fault = line_numbers_fault(line, item->name); !fault.empty()) return fault;
                 if (line.qty < 0) return "Quantity cannot be negative";
                 if (item->batches && line.batch.empty()) return "Batch is required for " + item->name;
                 lines.add(line.amount);
@@ -160,7 +240,10 @@ std::string Books::validate_voucher(const Voucher& v) {
         }
         if (l->billwise && !e.bills.empty()) {
             Total bills;
-            for (const BillAlloc& b : e.bills) bills.add(b.amount);
+            for (const BillAlloc& b : e.bills) {
+                if (!amount_fits(b.amount)) return too_large(l->name);
+                bills.add(b.amount);
+            }
             if (bills.sum != e.amount)
                 return "Bill-wise allocation of " + l->name + " (" + money_text(bills.value(), false) +
                        ") must equal " + money_text(e.amount, false);
@@ -171,6 +254,7 @@ std::string Books::validate_voucher(const Voucher& v) {
             Total ccs;
             for (const CcAlloc& c : e.ccs) {
                 if (!cost_centre_by_id(c.cc)) return "Cost centre not found";
+                if (!amount_fits(c.amount)) return too_large(l->name);
                 ccs.add(c.amount);
             }
             if (ccs.sum != e.amount) return "Cost centre allocation of " + l->name + " must equal the ledger amount";
@@ -194,12 +278,15 @@ int64_t Books::save_voucher(Voucher& v) {
     if (!t) throw std::runtime_error("Select a voucher type");
     const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
     const bool was_new = v.id == 0;
+    // The number is taken, checked for duplicates and stored under one write lock: another
+    // window saving at the same moment waits, then sees this voucher.
+    Tx tx(db);
     if (trim(v.number).empty() && automatic(type.numbering) && was_new) v.number = next_number(type.id);
-    const int64_t changes_before = sqlite3_total_changes64(db.handle);
-    if (!was_new && trim(v.number).empty()) {
+    if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         s.bind(v.id);
-        if (s.step() && type.numbering != "Manual") v.number = column_text(s.stmt, 0);
+        if (!s.step()) throw std::runtime_error("Voucher not found");
+        if (trim(v.number).empty() && type.numbering != "Manual") v.number = column_text(s.stmt, 0);
     }
     if (type.base == "Delivery Note" || type.base == "Receipt Note") {
         for (InvLine& l : v.inv) l.tracking_no = v.number;
@@ -209,8 +296,20 @@ int64_t Books::save_voucher(Voucher& v) {
     const std::string err = validate_voucher(v);
     if (!err.empty()) throw std::runtime_error(err);
     if (permission_hook) permission_hook(was_new ? "enter_vouchers" : "alter_vouchers");
+    try {
+        write_voucher(v, type, was_new);
+    } catch (const SqlFailure& e) {
+        // A master this voucher names was deleted in another window after it was checked.
+        if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
+            throw std::runtime_error("A ledger, item or other master of this voucher no longer exists");
+        throw;
+    }
+    tx.commit();
+    return v.id;
+}
 
-    Tx tx(db);
+// The rows of a checked voucher, inside the caller's write transaction.
+void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
     const int posting = posts_to_ledgers(type.base) ? 1 : 0;
     if (!was_new) {
         Stmt s(db,
@@ -276,15 +375,6 @@ int64_t Books::save_voucher(Voucher& v) {
     std::string info_text = date_text(v.date);
     if (v.party != 0) info_text += "  " + ledger_name(v.party);
     log_history("Voucher", was_new ? "Created" : "Altered", type.name + " No. " + v.number, info_text);
-    tx.commit();
-
-    auto it = number_cache.find(type.id);
-    if (it != number_cache.end() && was_new && it->second.changes == changes_before) {
-        it->second.highest = std::max(it->second.highest, number_part(v.number, type.prefix, type.suffix));
-        it->second.changes = sqlite3_total_changes64(db.handle);
-        it->second.max_id = v.id;
-    }
-    return v.id;
 }
 
 void Books::insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq) {

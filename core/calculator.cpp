@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/number_text.h"
 #include "core/text_fold.h"
 
 namespace {
@@ -176,7 +177,7 @@ bool calc_result(const std::string& text, double& value, std::string& message) {
         message = error;
     } else if (!r.at_end()) {
         message = "Unexpected '" + r.character_at(pos) + "'";
-    } else if (!std::isfinite(value) || std::fabs(value) >= 1e15) {
+    } else if (!std::isfinite(value) || std::fabs(value) >= static_cast<double>(kLargestAmount / 100)) {
         message = "Too large - the calculator works up to 1,000 lakh crore";
     }
     return message.empty();

@@ -1,5 +1,8 @@
 #include "core/db.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -7,6 +10,67 @@ namespace {
 std::string errmsg(sqlite3* handle) {
     const char* m = handle ? sqlite3_errmsg(handle) : nullptr;
     return m ? m : "sql error";
+}
+
+bool busy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// How long a statement waits for another window's write to end before it gives up.
+constexpr int kBusyWaitMs = 5000;
+
+// SUM over this connection: integers add exactly and a total beyond the int64 range stops at
+// its end, so no report fails with "integer overflow"; otherwise as SQLite's own (NULL for no
+// values, a real total once a real value comes, added with compensation).
+struct SumState {
+    unsigned char whole[16];  // an __int128, copied in and out: SQLite aligns to 8 bytes only
+    double real;
+    double carry;
+    bool any;
+    bool is_real;
+};
+
+void add_real(SumState& s, double x) {
+    const double t = s.real + x;
+    s.carry += std::fabs(s.real) >= std::fabs(x) ? (s.real - t) + x : (x - t) + s.real;
+    s.real = t;
+}
+
+void sum_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (!s || type == SQLITE_NULL) return;
+    s->any = true;
+    __int128 whole;
+    std::memcpy(&whole, s->whole, sizeof whole);
+    if (type == SQLITE_INTEGER && !s->is_real) {
+        whole += sqlite3_value_int64(argv[0]);
+        std::memcpy(s->whole, &whole, sizeof whole);
+        return;
+    }
+    if (!s->is_real) {
+        s->is_real = true;
+        s->real = static_cast<double>(whole);
+    }
+    add_real(*s, sqlite3_value_double(argv[0]));
+}
+
+void sum_final(sqlite3_context* ctx) {
+    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->any) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (s->is_real) {
+        sqlite3_result_double(ctx, s->real + s->carry);
+        return;
+    }
+    __int128 whole;
+    std::memcpy(&whole, s->whole, sizeof whole);
+    sqlite3_result_int64(ctx, whole > INT64_MAX   ? INT64_MAX
+                              : whole < INT64_MIN ? INT64_MIN
+                                                  : static_cast<int64_t>(whole));
 }
 
 void finalize_cache(Db& db) {
@@ -17,13 +81,19 @@ void finalize_cache(Db& db) {
 
 }  // namespace
 
-void Db::open(const std::string& path) {
+void Db::open(const std::string& path, bool create) {
     close();
     sqlite3* h = nullptr;
-    int rc = sqlite3_open(path.c_str(), &h);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     handle = h;
     if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path);
-    sql_check(handle, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    // Another window on the same company holds the write lock only for one save: wait for it.
+    sqlite3_busy_timeout(handle, kBusyWaitMs);
+    sqlite3_create_function_v2(handle, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               nullptr, sum_step, sum_final, nullptr);
+    // FULL: a save the user was told about survives a power cut, not only a crash.
+    sql_check(handle, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     // Folding the log back into the file costs about as much as a save itself, so a save
     // leaves it to the idle moments (checkpoint_idle) and to the close; only a long bulk
     // run without a pause reaches this larger threshold.
@@ -48,8 +118,9 @@ sqlite3_stmt* Db::prepare(const char* sql) {
         return s;
     }
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &s, nullptr) != SQLITE_OK || !s) {
-        std::string msg = "prepare: " + errmsg(handle) + " :: " + sql;
+    const int rc = sqlite3_prepare_v2(handle, sql, -1, &s, nullptr);
+    if (rc != SQLITE_OK || !s) {
+        std::string msg = busy(rc) ? std::string(kCompanyBusy) : "prepare: " + errmsg(handle) + " :: " + sql;
         sqlite3_finalize(s);
         throw std::runtime_error(msg);
     }
@@ -107,18 +178,27 @@ Stmt& Stmt::bind_null() {
     return *this;
 }
 
+namespace {
+
+[[noreturn]] void step_failed(sqlite3* handle, int rc) {
+    if (busy(rc)) throw std::runtime_error(kCompanyBusy);
+    throw SqlFailure("step: " + errmsg(handle), sqlite3_extended_errcode(handle));
+}
+
+}  // namespace
+
 bool Stmt::step() {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw std::runtime_error("step: " + errmsg(db.handle));
+    step_failed(db.handle, rc);
 }
 
 void Stmt::run() {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) throw std::runtime_error("step: " + errmsg(db.handle));
+    if (rc != SQLITE_DONE) step_failed(db.handle, rc);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     bound = 0;
@@ -132,24 +212,34 @@ std::string column_text(sqlite3_stmt* stmt, int col) {
 
 void sql_check(sqlite3* handle, const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "sql error";
+    const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = busy(rc) ? kCompanyBusy : err ? err : "sql error";
         sqlite3_free(err);
         throw std::runtime_error(msg);
     }
 }
 
-Tx::Tx(Db& d) : db(d) { sql_check(db.handle, "SAVEPOINT tx"); }
+// The outermost guard takes the write lock at once (BEGIN IMMEDIATE), waiting for another
+// window's save: a transaction that read first and wrote later could meet that window's
+// commit in between, and then fails at once without waiting. Inner guards are savepoints.
+Tx::Tx(Db& d)
+    : db(d),
+      outermost(db.handle && sqlite3_get_autocommit(db.handle) != 0),
+      changes_at_start(db.handle ? sqlite3_total_changes64(db.handle) : 0) {
+    sql_check(db.handle, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT tx");
+}
 
 void Tx::commit() {
-    sql_check(db.handle, "RELEASE tx");
+    sql_check(db.handle, outermost ? "COMMIT" : "RELEASE tx");
     done = true;
 }
 
 Tx::~Tx() {
     if (done || !db.handle) return;
+    if (sqlite3_total_changes64(db.handle) != changes_at_start) ++db.rollbacks;
     try {
-        sql_check(db.handle, "ROLLBACK TO tx; RELEASE tx");
+        sql_check(db.handle, outermost ? "ROLLBACK" : "ROLLBACK TO tx; RELEASE tx");
     } catch (...) {
     }
 }

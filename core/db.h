@@ -5,10 +5,19 @@
 
 #include <concepts>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// A statement that failed, with SQLite's extended result code, so a caller can put its own
+// words on a constraint it knows (a name already used, a row gone meanwhile).
+class SqlFailure : public std::runtime_error {
+public:
+    SqlFailure(const std::string& text, int result_code) : std::runtime_error(text), code(result_code) {}
+    int code;
+};
 
 class Db {
 public:
@@ -17,9 +26,9 @@ public:
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    // Closes any open file, then opens (creating when missing) and applies the connection
-    // settings. Throws "cannot open " + path.
-    void open(const std::string& path);
+    // Closes any open file, then opens (creating it when missing and create is set) and
+    // applies the connection settings. Throws "cannot open " + path.
+    void open(const std::string& path, bool create = true);
     // Finalizes every idle statement and lets go of the connection. A statement still held
     // by a Stmt keeps the connection alive until that Stmt gives it back.
     void close();
@@ -38,7 +47,13 @@ public:
     static constexpr size_t kIdlePerText = 4;
     // Pages of write-ahead log after which a commit folds the log back by itself.
     static constexpr int kAutoCheckpointPages = 16384;
+    // Guards rolled back after writing: what was known of the file inside them may be gone.
+    int64_t rollbacks = 0;
 };
+
+// What every statement says when another window held the company's file longer than the
+// connection waits for it.
+inline constexpr char kCompanyBusy[] = "The company is busy in another window - try again";
 
 class Stmt {
 public:
@@ -58,7 +73,8 @@ public:
     Stmt& bind(T value) { return bind_int(static_cast<int64_t>(value)); }
     Stmt& bind_null();
 
-    // True when a row is ready, false when done; throws "step: " + message otherwise.
+    // True when a row is ready, false when done; throws "step: " + message otherwise, and
+    // kCompanyBusy when another window kept the file locked past the wait.
     bool step();
     // Steps to the end, then resets so the statement can be bound and run again.
     void run();
@@ -77,7 +93,8 @@ std::string column_text(sqlite3_stmt* stmt, int col);
 // Runs one or more statements; throws the SQLite message ("sql error" when there is none).
 void sql_check(sqlite3* handle, const char* sql);
 
-// A savepoint named "tx"; rolled back when destroyed without commit. Guards nest.
+// A write transaction; rolled back when destroyed without commit. Guards nest: the outermost
+// begins an immediate transaction, each inner one is a savepoint named "tx".
 class Tx {
 public:
     explicit Tx(Db& db);
@@ -87,6 +104,8 @@ public:
     void commit();
 
     Db& db;
+    bool outermost;
+    int64_t changes_at_start;  // a rollback with nothing written since undoes nothing
     bool done = false;
 };
 

@@ -4,6 +4,21 @@
 #include <cstdint>
 #include <string>
 
+// The largest amount the program takes, in paise: 1,000 lakh crore rupees, where the
+// calculator stops too. Far enough below the int64 range that sums of a few stay exact.
+inline constexpr int64_t kLargestAmount = 100'000'000'000'000'000;
+inline bool amount_fits(int64_t paise) { return paise > -kLargestAmount && paise < kLargestAmount; }
+// The message for an amount beyond kLargestAmount; `what` names it ("Opening balance").
+inline std::string amount_too_large(const std::string& what) {
+    return what + " is too large - amounts go up to 1,000 lakh crore";
+}
+// A sum that cannot overflow: a total beyond the int64 range stops at its end.
+inline int64_t add_clamped(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
 // Rupees held as a double to paise: the product x * 100 rounded half away from zero; NaN is 0
 // and values beyond +-9e18 paise are clamped there.
 int64_t to_paise(double rupees);

@@ -30,9 +30,11 @@ std::string queue_sql(const std::string& kind, const std::string& uid, const std
 void install(Db& db) {
     sql_check(db.handle,
               "CREATE TABLE IF NOT EXISTS sync_ctl(applying INTEGER NOT NULL DEFAULT 0);"
-              "INSERT INTO sync_ctl(applying) SELECT 0 WHERE NOT EXISTS(SELECT 1 FROM sync_ctl);"
               "CREATE TABLE IF NOT EXISTS sync_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
               "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));");
+    // Writes only what is missing: an open that changes nothing must not wait for another
+    // window's save, nor hold that window up.
+    if (db.scalar("SELECT COUNT(*) FROM sync_ctl") == 0) sql_check(db.handle, "INSERT INTO sync_ctl(applying) VALUES(0)");
     for (const DocKind& k : doc_kinds()) {
         const std::string t = k.table;
         const auto cols = columns(db, t);
@@ -67,8 +69,9 @@ void install(Db& db) {
     sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_meta_au AFTER UPDATE ON meta WHEN " + settings_when +
                           " BEGIN " + settings_body + "END;")
                              .c_str());
-    // Clears a flag left set by an interrupted apply; on a file at rest it writes nothing.
-    sql_check(db.handle, "UPDATE sync_ctl SET applying=0 WHERE applying<>0");
+    // Clears a flag left set by an interrupted apply.
+    if (db.scalar("SELECT COUNT(*) FROM sync_ctl WHERE applying<>0") > 0)
+        sql_check(db.handle, "UPDATE sync_ctl SET applying=0 WHERE applying<>0");
 }
 
 void set_applying(Db& db, bool on) {

@@ -69,3 +69,8 @@ std::string utf16_to_utf8(const std::u16string& s) {
     }
     return out;
 }
+
+bool is_clean_utf8(const std::string& text) {
+    // Bytes that are not UTF-8 come back from the round trip as U+FFFD, so the text changes.
+    return text.find('\0') == std::string::npos && utf16_to_utf8(utf8_to_utf16(text)) == text;
+}

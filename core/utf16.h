@@ -9,3 +9,5 @@ void put_utf8(std::string& out, uint32_t code_point);
 std::u16string utf8_to_utf16(const std::string& text);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf16_to_utf8(const std::u16string& text);
+// Well-formed UTF-8 without a NUL byte: text that may be stored as a name.
+bool is_clean_utf8(const std::string& text);

@@ -580,7 +580,7 @@ TEST(Companies, OpenEnterShutAndRefusals) {
     EXPECT_FALSE(f.app.company_open);
     EXPECT_EQ(f.app.top()->title(), "Select Company");
     EXPECT_TRUE(f.app.message_error);
-    EXPECT_NE(f.app.message_text.find("cannot open"), std::string::npos);
+    EXPECT_NE(f.app.message_text.find("does not exist"), std::string::npos);
 }
 
 }  // namespace

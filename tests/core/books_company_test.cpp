@@ -152,6 +152,7 @@ TEST(Companies, OpenReadsDetailsAndWorkingDate) {
 TEST(Companies, OpenOfAFileWithoutDetailsUsesOpenDefaults) {
     TempFolder dir;
     fs::create_directories(dir.path() / "10042");
+    Db().open((dir.path() / "10042" / "books.db").string());  // an empty file: no details, no tables
     Books b;
     b.open((dir.path() / "10042" / "books.db").string());
     EXPECT_EQ(b.info.folder, 10042);

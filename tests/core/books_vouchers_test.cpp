@@ -74,31 +74,105 @@ TEST(VoucherNumbers, NextNumberFollowsPrefixSuffixWidthAndStart) {
     EXPECT_EQ(f.books.next_number(424242), "");
 }
 
-TEST(VoucherNumbers, CacheIsTrustedOnlyWhileNothingChanged) {
+// How often the books read every number of a type so far on this connection.
+int64_t number_scans(Books& b) {
+    int64_t runs = 0;
+    auto it = b.db.cache.find("SELECT number FROM vouchers WHERE vtype=?");
+    if (it != b.db.cache.end())
+        for (sqlite3_stmt* s : it->second) runs += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
+    return runs;
+}
+
+TEST(VoucherNumbers, TwoTypesWrittenAlternatelyKeepTheirNumbersWithoutReadingThemAgain) {
+    Vouchers f;
+    f.set_type("Purchase", "prefix='P-'");
+    EXPECT_EQ(f.books.next_number(f.vtype("Sales")), "1");
+    EXPECT_EQ(f.books.next_number(f.vtype("Purchase")), "P-1");
+    const int64_t scans = number_scans(f.books);
+    Names sales, purchases;
+    for (int i = 0; i < 5; ++i) {
+        Voucher s = f.cash_sale();
+        f.books.save_voucher(s);
+        sales.push_back(s.number);
+        Voucher p = f.voucher("Purchase", 20260415, {f.entry(f.purchase, 500), f.entry(f.cash, -500)});
+        f.books.save_voucher(p);
+        purchases.push_back(p.number);
+        f.ledger("Party " + std::to_string(i), "Sundry Debtors");  // other writes between saves
+    }
+    EXPECT_EQ(sales, (Names{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(purchases, (Names{"P-1", "P-2", "P-3", "P-4", "P-5"}));
+    // A save refused by its checks undoes nothing and keeps the numbers known.
+    Voucher refused = f.voucher("Sales", 20260415, {f.entry(f.cash, 100)});
+    EXPECT_EQ(error_of([&] { f.books.save_voucher(refused); }), "A voucher needs at least two ledger entries");
+    EXPECT_EQ(f.books.next_number(f.vtype("Sales")), "6");
+    EXPECT_EQ(number_scans(f.books), scans);
+}
+
+TEST(VoucherNumbers, AVoucherSavedByAnotherConnectionIsSeenByTheNextNumber) {
     Vouchers f;
     const int64_t type = f.vtype("Sales");
-    EXPECT_EQ(f.books.next_number(type), "1");
-    Voucher v = f.cash_sale();
-    f.books.save_voucher(v);
-    EXPECT_EQ(v.number, "1");
-    // The save updated the cache in place: it matches the connection as it stands now.
-    ASSERT_EQ(f.books.number_cache.count(type), 1u);
-    EXPECT_EQ(f.books.number_cache[type].changes, sqlite3_total_changes64(f.books.db.handle));
-    EXPECT_EQ(f.books.number_cache[type].highest, 1);
+    Voucher first = f.cash_sale();
+    f.books.save_voucher(first);
     EXPECT_EQ(f.books.next_number(type), "2");
 
-    // Any other write sends it back to a scan, with the same answer.
-    f.ledger("Another Party", "Sundry Debtors");
-    EXPECT_EQ(f.books.next_number(type), "2");
-    // A number written behind the cache's back by another connection is seen too.
-    {
-        Db other;
-        other.open(f.file);
-        Stmt s(other, "INSERT INTO vouchers(vtype,number,date) VALUES(?,'40',20260410)");
-        s.bind(type);
-        s.run();
-    }
+    Books other;
+    other.open(f.file);
+    Voucher theirs = f.cash_sale();
+    theirs.number = "40";
+    other.save_voucher(theirs);
+
     EXPECT_EQ(f.books.next_number(type), "41");
+    Voucher mine = f.cash_sale();
+    f.books.save_voucher(mine);
+    EXPECT_EQ(mine.number, "41");
+    EXPECT_EQ(other.next_number(type), "42");
+}
+
+TEST(VoucherNumbers, TheHighestNumberFollowsDeletionRenumberingAndRollback) {
+    Vouchers f;
+    const int64_t type = f.vtype("Sales");
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        Voucher v = f.cash_sale();
+        ids.push_back(f.books.save_voucher(v));
+    }
+    EXPECT_EQ(f.books.next_number(type), "4");
+    f.books.delete_voucher(ids[2]);
+    EXPECT_EQ(f.books.next_number(type), "3");
+    f.books.delete_voucher(ids[0]);  // not the highest
+    EXPECT_EQ(f.books.next_number(type), "3");
+
+    // A number written by any statement of this connection counts at once.
+    sql_check(f.books.db.handle, "UPDATE vouchers SET number='77' WHERE number='2'");
+    EXPECT_EQ(f.books.next_number(type), "78");
+
+    // A save undone with the guard around it gives its number back.
+    {
+        Tx outer(f.books.db);
+        Voucher v = f.cash_sale();
+        f.books.save_voucher(v);
+        EXPECT_EQ(v.number, "78");
+    }
+    EXPECT_EQ(f.books.next_number(type), "78");
+    // ... also while a statement of the caller is still running.
+    {
+        Stmt running(f.books.db, "SELECT id FROM vouchers");
+        ASSERT_TRUE(running.step());
+        Voucher v = f.cash_sale();
+        f.books.save_voucher(v);
+        EXPECT_EQ(v.number, "78");
+    }
+    EXPECT_EQ(f.books.next_number(type), "79");
+
+    // A new prefix reads the numbers again with it.
+    f.set_type("Sales", "prefix='S-'");
+    EXPECT_EQ(f.books.next_number(type), "S-79");
+    VoucherType t = *f.books.vtype_by_name("Sales");
+    t.prefix = "INV-";
+    int renumbered = 0;
+    f.books.save_vtype(t, &renumbered);
+    EXPECT_EQ(renumbered, 2);
+    EXPECT_EQ(f.books.next_number(type), "INV-79");
 }
 
 TEST(VoucherNumbers, CacheDoesNotLeakIntoAnotherCompany) {

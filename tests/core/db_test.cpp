@@ -46,7 +46,7 @@ TEST_F(DbTest, OpenAppliesConnectionSettings) {
     Stmt s(db, "PRAGMA journal_mode");
     ASSERT_TRUE(s.step());
     EXPECT_EQ(column_text(s.stmt, 0), "wal");
-    EXPECT_EQ(db.scalar("PRAGMA synchronous"), 1);  // NORMAL
+    EXPECT_EQ(db.scalar("PRAGMA synchronous"), 2);  // FULL: a saved voucher survives a power cut
 }
 
 TEST_F(DbTest, OpenFailsWithPathAndReopenClosesFirstFile) {

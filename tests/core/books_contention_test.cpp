@@ -1,0 +1,216 @@
+// Two windows on one company, and processes killed part-way: what the other window and the
+// next start find must be whole.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/books.h"
+#include "core/bulk_delete.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `work` in a child process, which leaves with 0 when it returned and 1 when it threw.
+// The child never touches the parent's connections and runs no destructors of the parent's.
+pid_t spawn(const std::function<void()>& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            code = 1;
+        }
+        _exit(code);
+    }
+    return pid;
+}
+
+int exit_code(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void kill_after(pid_t pid, int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(pid, SIGKILL);
+    exit_code(pid);
+}
+
+std::string integrity(const std::string& file) {
+    Db db;
+    db.open(file, false);
+    Stmt s(db, "PRAGMA integrity_check");
+    return s.step() ? column_text(s.stmt, 0) : "";
+}
+
+Voucher cash_sale(Books& b, int64_t amount = 10000) {
+    Voucher v;
+    v.vtype = b.vtype_by_name("Sales")->id;
+    v.date = 20260415;
+    v.entries = {CompanyFixture::entry(b.ledger_by_name("Cash")->id, amount),
+                 CompanyFixture::entry(b.ledger_by_name("Sales")->id, -amount)};
+    return v;
+}
+
+TEST(TwoWindows, SavingAtOnceGivesEveryVoucherItsOwnNumberWithoutALockFailure) {
+    CompanyFixture f;
+    constexpr int kEach = 40;
+    std::vector<pid_t> children;
+    for (int window = 0; window < 2; ++window) {
+        children.push_back(spawn([&] {
+            Books b;
+            b.open(f.file);
+            for (int i = 0; i < kEach; ++i) {
+                Voucher v = cash_sale(b);
+                b.save_voucher(v);
+            }
+        }));
+    }
+    for (pid_t pid : children) EXPECT_EQ(exit_code(pid), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 2 * kEach);
+    EXPECT_EQ(f.count("SELECT COUNT(DISTINCT number) FROM vouchers"), 2 * kEach);
+    EXPECT_EQ(f.count("SELECT MAX(CAST(number AS INTEGER)) FROM vouchers"), 2 * kEach);
+}
+
+TEST(TwoWindows, AWindowHoldingTheFilePastTheWaitGetsOurMessageAndOpensStillWork) {
+    CompanyFixture f;
+    Db other;
+    other.open(f.file);
+    sql_check(other.handle, "BEGIN IMMEDIATE");
+    sqlite3_busy_timeout(f.books.db.handle, 50);
+    Voucher v = cash_sale(f.books);
+    EXPECT_EQ(error_of([&] { f.books.save_voucher(v); }), kCompanyBusy);
+
+    // Opening a company that needs no change writes nothing, so it does not wait for the lock.
+    const auto started = std::chrono::steady_clock::now();
+    Books second;
+    EXPECT_EQ(error_of([&] { second.open(f.file); }), "(no error)");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    sql_check(other.handle, "ROLLBACK");
+    Voucher again = cash_sale(f.books);
+    EXPECT_EQ(error_of([&] { f.books.save_voucher(again); }), "(no error)");
+}
+
+TEST(TwoWindows, ABulkDeletionHoldsNoLockBetweenItsSteps) {
+    CompanyFixture f;
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        Voucher v = cash_sale(f.books);
+        ids.push_back(f.books.save_voucher(v));
+    }
+    BulkDelete run(f.books, ids);
+    EXPECT_TRUE(run.step(1));
+
+    Books second;
+    second.open(f.file);
+    sqlite3_busy_timeout(second.db.handle, 50);
+    Voucher v = cash_sale(second);
+    EXPECT_EQ(error_of([&] { second.save_voucher(v); }), "(no error)");
+
+    EXPECT_FALSE(run.step(200));
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 1);
+    EXPECT_EQ(f.strings("SELECT number FROM vouchers"), std::vector<std::string>{"4"});
+}
+
+TEST(Crashes, ACreationKilledAnywhereLeavesNothingHalfMadeInTheList) {
+    TempFolder dir;
+    const std::string data = dir.file("Data");
+    for (int ms : {0, 3, 10, 25, 60}) {
+        const pid_t pid = spawn([&] {
+            CompanyInfo info;
+            info.name = "Killed at " + std::to_string(ms);
+            Books::create_company(data, info, 0);
+        });
+        kill_after(pid, ms);
+    }
+    for (const CompanyInfo& c : list_companies(data)) {
+        EXPECT_EQ(c.path.find(".creating-"), std::string::npos) << c.path;
+        EXPECT_EQ(integrity(c.path), "ok") << c.path;
+        Books b;
+        b.open(c.path);
+        EXPECT_EQ(b.ledgers.size(), 8u) << c.path;  // complete: the default ledgers come last
+    }
+    CompanyInfo info;
+    info.name = "After the kills";
+    const std::string file = Books::create_company(data, info, 0);
+    EXPECT_EQ(integrity(file), "ok");
+}
+
+TEST(Crashes, ASaveKilledAnywhereKeepsEveryCommittedVoucherAndAWholeFile) {
+    CompanyFixture f;
+    for (int ms : {5, 40, 120}) {
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        const pid_t pid = spawn([&] {
+            close(pipe_ends[0]);
+            Books b;
+            b.open(f.file);
+            for (;;) {
+                Voucher v = cash_sale(b);
+                int64_t id = b.save_voucher(v);
+                if (write(pipe_ends[1], &id, sizeof id) != sizeof id) return;
+            }
+        });
+        close(pipe_ends[1]);
+        int64_t first = 0;
+        ASSERT_EQ(read(pipe_ends[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+        kill_after(pid, ms);
+        std::vector<int64_t> told{first};
+        for (int64_t id; read(pipe_ends[0], &id, sizeof id) == sizeof id;) told.push_back(id);
+        close(pipe_ends[0]);
+
+        EXPECT_EQ(integrity(f.file), "ok");
+        Books b;
+        b.open(f.file);
+        for (int64_t id : told) EXPECT_EQ(b.load_voucher(id).entries.size(), 2u) << id;
+        // No voucher is half there: each one that exists has both its lines.
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers v WHERE (SELECT COUNT(*) FROM entries e WHERE "
+                          "e.voucher=v.id)<>2"),
+                  0);
+    }
+}
+
+TEST(CompanyCreation, AStagingFolderIsNeverListedNorOpenedAndOnlyAStaleOneIsCleaned) {
+    TempFolder dir;
+    const fs::path data = dir.path() / "Data";
+    CompanyInfo info;
+    info.name = "Half made";
+    Books::create_company(data.string(), info, 0);
+    const fs::path fresh = data / ".creating-1";
+    const fs::path stale = data / ".creating-2";
+    fs::copy(data / "10000", stale);
+    fs::rename(data / "10000", fresh);
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    EXPECT_TRUE(list_companies(data.string()).empty());
+    const std::string staged = (fresh / "books.db").string();
+    Books b;
+    EXPECT_EQ(error_of([&] { b.open(staged); }), "The company in " + staged + " was never finished and cannot be opened");
+
+    info.name = "Whole";
+    Books::create_company(data.string(), info, 0);
+    EXPECT_TRUE(fs::exists(fresh / "books.db"));  // may belong to a creation running right now
+    EXPECT_FALSE(fs::exists(stale));
+    const auto listed = list_companies(data.string());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "Whole");
+    EXPECT_EQ(listed[0].folder, 10000);
+}
+
+}  // namespace
