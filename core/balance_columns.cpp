@@ -5,13 +5,6 @@
 
 namespace {
 
-// Balances are sums of stored amounts; one beyond the int64 range stops at its end rather
-// than wrapping to the other side.
-int64_t clamp128(__int128 v) {
-    if (v > INT64_MAX) return INT64_MAX;
-    if (v < INT64_MIN) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
 
 int64_t closing_of(const LedgerBalance& b) {
     return clamp128(static_cast<__int128>(b.opening) + b.debit - b.credit);

@@ -63,11 +63,6 @@ struct EntrySums {
     int64_t lines = 0;     // counted entries up to the last day
 };
 
-int64_t clamp128(__int128 v) {
-    if (v > INT64_MAX) return INT64_MAX;
-    if (v < INT64_MIN) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
 
 }  // namespace
 

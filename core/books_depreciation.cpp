@@ -24,11 +24,6 @@ int64_t round_paise(double v) {
     return std::llround(v);
 }
 
-int64_t clamp128(__int128 v) {
-    if (v > INT64_MAX) return INT64_MAX;
-    if (v < INT64_MIN) return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
 
 struct Asset {
     int64_t id;

@@ -18,6 +18,13 @@ inline int64_t add_clamped(int64_t a, int64_t b) {
     if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
     return r;
 }
+// A sum taken wide (in 128 bits) brought back into the int64 range, stopping at its ends
+// rather than wrapping to the other side.
+inline int64_t clamp128(__int128 v) {
+    if (v > INT64_MAX) return INT64_MAX;
+    if (v < INT64_MIN) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
 
 // Rupees held as a double to paise: the product x * 100 rounded half away from zero; NaN is 0
 // and values beyond +-9e18 paise are clamped there.
