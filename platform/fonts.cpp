@@ -55,3 +55,13 @@ const FontFile& screen_font_file(bool bold, bool italic) {
     };
     return faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
 }
+
+const FontFile& printer_font_file(bool bold, bool italic) {
+    static const FontFile faces[4] = {
+        find_font_file("Arial", false, false),
+        find_font_file("Arial", true, false),
+        find_font_file("Arial", false, true),
+        find_font_file("Arial", true, true),
+    };
+    return faces[(bold ? 1 : 0) + (italic ? 2 : 0)];
+}

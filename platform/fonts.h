@@ -16,3 +16,7 @@ FontFile find_font_file(const std::string& family, bool bold, bool italic);
 // The screen face: "DejaVu Sans" (which has "₹", "…", "—", "✕", "•", "▲", "▼" and "→"), else
 // the system's sans-serif face. Looked up once per style for the life of the process.
 const FontFile& screen_font_file(bool bold, bool italic);
+
+// The printer face: "Arial", which fontconfig maps to Liberation Sans (the same metrics), else
+// the system's sans-serif face. Looked up once per style for the life of the process.
+const FontFile& printer_font_file(bool bold, bool italic);

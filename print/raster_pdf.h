@@ -1,0 +1,48 @@
+#pragma once
+// The picture page: each page is drawn into a 150-dots-per-inch picture in the printer face
+// (every character the face has, the rupee sign and accented letters included, logos too)
+// and kept as JPEG bytes for the image PDF.
+#include <string>
+#include <vector>
+
+#include "platform/page_raster.h"
+#include "print/page.h"
+
+struct RasterPage {
+    std::string jpeg;  // the JPEG file; empty when the page could not be encoded
+    int px_width = 0, px_height = 0;
+};
+
+class RasterPdf : public Page {
+public:
+    RasterPdf();  // A4 at 150 dots per inch
+
+    void begin_page() override;
+    void end_page() override;
+    void text(double x, double y, const std::string& text, bool bold, double size, bool italic) override;
+    void line(double x1, double y1, double x2, double y2, double width) override;
+    void fill_rect(double x, double y, double w, double h, int gray) override;
+    double text_width(const std::string& text, bool bold, double size) override;
+    void image(double x, double y, double w, double h, const std::string& bytes) override;
+
+    double scale_x = 150.0 / 72, scale_y = 150.0 / 72;  // pixels per point
+    int px_width = 0, px_height = 0;                    // of the open page
+    std::vector<RasterPage> pages;
+    bool all_encoded = true;
+    // Why the first picture that could not be drawn was refused; empty when none was.
+    std::string picture_error;
+
+private:
+    int device_x(double x) const { return static_cast<int>(x * scale_x); }
+    int device_y(double y) const { return static_cast<int>(y * scale_y); }
+    int pixel_size(double size) const { return static_cast<int>(size * scale_y + 0.5); }
+
+    PageRaster raster_;
+};
+
+// True when page pictures can be drawn (the font library and the printer face are there);
+// found out once per process.
+bool raster_pages_available();
+
+// JPEG quality of page pictures.
+inline constexpr int kPageJpegQuality = 88;
