@@ -1,7 +1,8 @@
 #pragma once
 // A printed page drawn as a picture in memory: gray fills, black lines and text in the
 // printer face, pictures; finished as JPEG bytes. The printer face is "Arial" as fontconfig
-// maps it (Liberation Sans, which has Arial's metrics), so layouts measure as on a printer.
+// maps it (Liberation Sans, which has Arial's metrics), so layouts measure as on a printer;
+// characters it lacks (the rupee sign, Indian scripts) are drawn in a face that has them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ public:
     int measure(std::string_view utf8, int pixel_size, bool bold, bool italic);
     // The picture scaled into the rectangle and blended over the page by its alpha.
     void picture(const DeviceRect& box, const DecodedPicture& picture);
+
+    // Characters drawn so far that no installed face has (they show as empty boxes).
+    int characters_without_face() const;
 
     // Pixels of the open picture (r g b, rows from the top), for tests.
     const uint8_t* pixels() const;

@@ -102,6 +102,7 @@ std::string pdf_bytes(const PageCallback& document, PdfNotes* notes) {
         document(raster);
         if (raster.all_encoded && !raster.pages.empty()) {
             n.picture_error = raster.picture_error;
+            n.characters_without_face = raster.characters_without_face();
             return write_image_pdf(raster);
         }
     }
@@ -128,6 +129,9 @@ std::string pdf_notes_text(const PdfNotes& notes) {
         for (size_t i = 0; i < parts.size(); ++i) out += (i ? " and " : "") + parts[i];
         out += " left out)";
     }
+    if (notes.characters_without_face == 1) out += " (1 character is in no installed font)";
+    else if (notes.characters_without_face > 1)
+        out += " (" + std::to_string(notes.characters_without_face) + " characters are in no installed font)";
     if (!notes.picture_error.empty()) out += " (picture not drawn: " + notes.picture_error + ")";
     return out;
 }

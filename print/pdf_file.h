@@ -14,6 +14,7 @@ struct PdfNotes {
     int pictures_left_out = 0;    // pictures the vector fallback cannot show
     int characters_replaced = 0;  // characters the vector fallback printed as "?"
     std::string picture_error;    // why a picture was refused on the picture path
+    int characters_without_face = 0;  // characters no installed face has (picture path)
 };
 
 // The file bytes of the document; the image PDF when page pictures can be made, else the

@@ -31,6 +31,8 @@ public:
     bool all_encoded = true;
     // Why the first picture that could not be drawn was refused; empty when none was.
     std::string picture_error;
+    // Characters drawn that no installed face has.
+    int characters_without_face() const { return raster_.characters_without_face(); }
 
 private:
     int device_x(double x) const { return static_cast<int>(x * scale_x); }
