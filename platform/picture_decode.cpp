@@ -8,22 +8,45 @@
 DecodedPicture decode_picture(std::string_view bytes) {
     if (bytes.empty()) throw std::runtime_error("The picture is empty");
     if (bytes.size() > kPictureMaxBytes) throw std::runtime_error("The picture file is larger than 16 MB");
+    // Only the two kinds the program takes are handed to the decoder, which knows more.
+    const bool png = bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+    const bool jpeg = bytes.substr(0, 3) == std::string_view("\xFF\xD8\xFF", 3);
+    if (!png && !jpeg) throw std::runtime_error("The picture cannot be read (not a PNG or JPEG file)");
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int len = static_cast<int>(bytes.size());
     // The size is read from the header first, so a file that claims a huge picture is refused
-    // before anything is allocated for it.
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels) || w <= 0 || h <= 0)
-        throw std::runtime_error("The picture cannot be read (not a PNG or JPEG file)");
-    if (w > kPictureMaxSide || h > kPictureMaxSide || static_cast<int64_t>(w) * h > kPictureMaxPixels)
+    // before anything is allocated for it. A PNG's size stands in its first chunk.
+    int64_t w = 0, h = 0;
+    if (png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+        auto be32 = [&](size_t at) {
+            int64_t v = 0;
+            for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+            return v;
+        };
+        w = be32(16);
+        h = be32(20);
+    } else {
+        int iw = 0, ih = 0, channels = 0;
+        if (stbi_info_from_memory(data, len, &iw, &ih, &channels)) {
+            w = iw;
+            h = ih;
+        }
+    }
+    if (w <= 0 || h <= 0) throw std::runtime_error("The picture cannot be read (not a PNG or JPEG file)");
+    if (w > kPictureMaxSide || h > kPictureMaxSide || w * h > kPictureMaxPixels)
         throw std::runtime_error("The picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
                                  " pixels; at most 10000 on a side)");
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
+    int iw = 0, ih = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, len, &iw, &ih, &channels, 4);
     if (!pixels) throw std::runtime_error("The picture cannot be read (damaged or cut short)");
+    if (iw != w || ih != h) {  // the header lied about the size
+        stbi_image_free(pixels);
+        throw std::runtime_error("The picture cannot be read (damaged or cut short)");
+    }
     DecodedPicture out;
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    out.width = iw;
+    out.height = ih;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(iw) * ih * 4);
     stbi_image_free(pixels);
     return out;
 }
