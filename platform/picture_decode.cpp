@@ -59,3 +59,20 @@ DeviceRect fit_picture(int x, int y, int w, int h, int iw, int ih) {
     const int top = y + (h - dh) / 2;
     return {x, top, x + dw, top + dh};
 }
+
+bool draw_image(Canvas& canvas, int x, int y, int w, int h, std::string_view bytes) {
+    DecodedPicture picture;
+    try {
+        picture = decode_picture(bytes);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    // The canvas takes colours already multiplied by their alpha.
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        const unsigned a = picture.rgba[i + 3];
+        for (size_t k = 0; k < 3; ++k) picture.rgba[i + k] = static_cast<uint8_t>((picture.rgba[i + k] * a + 127) / 255);
+    }
+    canvas.picture(fit_picture(x, y, w, h, picture.width, picture.height), picture.width, picture.height,
+                   picture.rgba.data());
+    return true;
+}

@@ -26,3 +26,9 @@ DecodedPicture decode_picture(std::string_view bytes);
 // Where a picture of iw x ih pixels stands when fitted into a box: proportions kept, the box
 // filled in one direction, at the box's left edge and centred vertically.
 DeviceRect fit_picture(int x, int y, int w, int h, int iw, int ih);
+
+class Canvas;
+
+// Draws the picture's bytes fitted into the box (fit_picture) on a canvas; false, with nothing
+// drawn, when the bytes are refused (the screens that show outside pictures say so).
+bool draw_image(Canvas& canvas, int x, int y, int w, int h, std::string_view bytes);

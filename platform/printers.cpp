@@ -41,7 +41,7 @@ public:
             const bool written =
                 cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.pdf.data(), job.pdf.size()) == HTTP_STATUS_CONTINUE;
             const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, job.printer.c_str());
-            if (!written || finished > IPP_STATUS_OK_CONFLICTING) {
+            if (!written || finished >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
                 error = cupsLastErrorString();
                 cupsCancelJob2(CUPS_HTTP_DEFAULT, job.printer.c_str(), id, 0);
             }

@@ -6,6 +6,7 @@
 #include "platform/jpeg_encode.h"
 #include "platform/page_raster.h"
 #include "platform/picture_decode.h"
+#include "platform/recording_canvas.h"
 #include "tests/support/error_of.h"
 #include "tests/support/png_bytes.h"
 
@@ -61,6 +62,22 @@ TEST(FitPicture, KeepsProportionsLeftAlignedAndCentredVertically) {
     EXPECT_EQ(fit_picture(0, 0, 100, 100, 200, 100), (DeviceRect{0, 25, 100, 75}));
     EXPECT_EQ(fit_picture(10, 20, 100, 50, 100, 100), (DeviceRect{10, 20, 60, 70}));
     EXPECT_EQ(fit_picture(0, 0, 100, 100, 0, 10), (DeviceRect{0, 0, 0, 0}));
+}
+
+TEST(DrawImage, FitsThePictureOnACanvasOrDrawsNothing) {
+    RecordingCanvas canvas;
+    std::vector<uint8_t> px(200 * 100 * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = 200;
+        px[i + 3] = 128;
+    }
+    EXPECT_TRUE(draw_image(canvas, 0, 0, 100, 100, png_bytes::rgba(200, 100, px)));
+    ASSERT_EQ(canvas.pictures().size(), 1u);
+    EXPECT_EQ(canvas.pictures()[0].box, (DeviceRect{0, 25, 100, 75}));
+    EXPECT_EQ(canvas.pictures()[0].width, 200);
+    EXPECT_EQ(canvas.pictures()[0].pixels[0], 100);  // 200 at half alpha, premultiplied
+    EXPECT_FALSE(draw_image(canvas, 0, 0, 100, 100, "not a picture"));
+    EXPECT_EQ(canvas.pictures().size(), 1u);
 }
 
 TEST(PageRaster, DrawsFillsLinesAndPictures) {
