@@ -15,6 +15,12 @@
 #include "platform/fonts.h"
 #include "platform/jpeg_encode.h"
 
+namespace {
+
+constexpr int kMaxPen = 100;
+
+}  // namespace
+
 struct PageRaster::Impl {
     bool ttf = false;
     std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts;
@@ -115,6 +121,7 @@ struct PageRaster::Impl {
         top = std::max(top, 0);
         right = std::min(right, w);
         bottom = std::min(bottom, h);
+        if (left >= right || top >= bottom) return;  // off the page, or turned inside out
         for (int y = top; y < bottom; ++y) {
             uint8_t* row = pixels.data() + (static_cast<size_t>(y) * w + left) * 3;
             std::fill(row, row + static_cast<size_t>(right - left) * 3, gray);
@@ -173,7 +180,8 @@ void PageRaster::fill(int left, int top, int right, int bottom, uint8_t gray) {
 }
 
 void PageRaster::line(int x1, int y1, int x2, int y2, int pen) {
-    if (pen < 1) pen = 1;
+    // No pen is thinner than a pixel; none is wider than a printed line could sensibly be.
+    pen = std::clamp(pen, 1, kMaxPen);
     const int before = (pen - 1) / 2;  // the pen is centred on the line
     if (y1 == y2) {
         impl_->fill(std::min(x1, x2), y1 - before, std::max(x1, x2), y1 - before + pen, 0);
@@ -183,7 +191,30 @@ void PageRaster::line(int x1, int y1, int x2, int y2, int pen) {
         impl_->fill(x1 - before, std::min(y1, y2), x1 - before + pen, std::max(y1, y2), 0);
         return;
     }
-    // Any other direction: the pen's square stamped along the line's pixels.
+    // Any other direction: the pen's square stamped along the line's pixels, over the part of
+    // the line near the page only (Liang-Barsky), so a line from far away costs no more.
+    if (!impl_->open) return;
+    double t0 = 0, t1 = 1;
+    const double fx = x1, fy = y1, ddx = static_cast<double>(x2) - x1, ddy = static_cast<double>(y2) - y1;
+    const double lo_x = -pen, hi_x = impl_->w + pen, lo_y = -pen, hi_y = impl_->h + pen;
+    const double p[4] = {-ddx, ddx, -ddy, ddy};
+    const double q[4] = {fx - lo_x, hi_x - fx, fy - lo_y, hi_y - fy};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return;
+    if (t0 > 0 || t1 < 1) {
+        x2 = static_cast<int>(fx + t1 * ddx);
+        y2 = static_cast<int>(fy + t1 * ddy);
+        x1 = static_cast<int>(fx + t0 * ddx);
+        y1 = static_cast<int>(fy + t0 * ddy);
+    }
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int err = dx + dy, x = x1, y = y1;

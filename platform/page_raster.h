@@ -29,7 +29,7 @@ public:
 
     // Device pixels of the open picture; drawing outside it is cut off.
     void fill(int left, int top, int right, int bottom, uint8_t gray);
-    // A black line pen pixels wide (at least 1); the end point itself is not drawn.
+    // A black line pen pixels wide (1 to 100); the end point itself is not drawn.
     void line(int x1, int y1, int x2, int y2, int pen);
     // Black text with its baseline at y; pixel_size is the face's em height in pixels.
     void text(int x, int y, std::string_view utf8, int pixel_size, bool bold, bool italic);

@@ -16,8 +16,8 @@ RasterPdf::RasterPdf() {
 }
 
 void RasterPdf::begin_page() {
-    px_width = static_cast<int>(width / 72 * 150 + 0.5);
-    px_height = static_cast<int>(height / 72 * 150 + 0.5);
+    px_width = device(width / 72 * 150 + 0.5);
+    px_height = device(height / 72 * 150 + 0.5);
     raster_.start(px_width, px_height);
 }
 
@@ -35,7 +35,7 @@ void RasterPdf::text(double x, double y, const std::string& text, bool bold, dou
 }
 
 void RasterPdf::line(double x1, double y1, double x2, double y2, double w) {
-    const int pen = static_cast<int>(w * scale_x);
+    const int pen = device(w * scale_x);
     raster_.line(device_x(x1), device_y(y1), device_x(x2), device_y(y2), pen > 0 ? pen : 1);
 }
 
@@ -51,8 +51,8 @@ void RasterPdf::image(double x, double y, double w, double h, const std::string&
     if (bytes.empty() || !raster_.is_open()) return;
     try {
         const DecodedPicture picture = decode_picture(bytes);
-        const DeviceRect box = fit_picture(device_x(x), device_y(y), static_cast<int>(w * scale_x),
-                                           static_cast<int>(h * scale_y), picture.width, picture.height);
+        const DeviceRect box = fit_picture(device_x(x), device_y(y), device(w * scale_x), device(h * scale_y),
+                                           picture.width, picture.height);
         raster_.picture(box, picture);
     } catch (const std::exception& e) {
         if (picture_error.empty()) picture_error = e.what();

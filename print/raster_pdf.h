@@ -2,6 +2,7 @@
 // The picture page: each page is drawn into a 150-dots-per-inch picture in the printer face
 // (every character the face has, the rupee sign and accented letters included, logos too)
 // and kept as JPEG bytes for the image PDF.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,17 @@ public:
     int characters_without_face() const { return raster_.characters_without_face(); }
 
 private:
-    int device_x(double x) const { return static_cast<int>(x * scale_x); }
-    int device_y(double y) const { return static_cast<int>(y * scale_y); }
-    int pixel_size(double size) const { return static_cast<int>(size * scale_y + 0.5); }
+    int device_x(double x) const { return device(x * scale_x); }
+    int device_y(double y) const { return device(y * scale_y); }
+    // Text taller than a page is never drawn, so no font of absurd size is made.
+    int pixel_size(double size) const { return std::min(device(size * scale_y + 0.5), 4000); }
+    // Truncated toward zero like the device coordinates of a printer; a value that is not a
+    // number, or far outside any page, is held at a distance instead of overflowing.
+    static int device(double v) {
+        if (!(v > -1e8)) return v != v ? 0 : -100000000;
+        if (v > 1e8) return 100000000;
+        return static_cast<int>(v);
+    }
 
     PageRaster raster_;
 };

@@ -85,6 +85,9 @@ TEST(PageRaster, DrawsFillsLinesAndPictures) {
     ASSERT_TRUE(r.start(40, 20));
     auto at = [&](int x, int y) { return r.pixels() + (static_cast<size_t>(y) * 40 + x) * 3; };
     EXPECT_EQ(at(0, 0)[0], 255);
+    r.fill(-50, 0, -10, 5, 0);   // wholly off the page
+    r.fill(30, 15, 20, 10, 0);   // inside out: nothing
+    EXPECT_EQ(at(25, 12)[0], 255);
     r.fill(-5, -5, 10, 5, 128);  // cut at the page's edges
     EXPECT_EQ(at(9, 4)[1], 128);
     EXPECT_EQ(at(10, 4)[1], 255);
@@ -98,6 +101,9 @@ TEST(PageRaster, DrawsFillsLinesAndPictures) {
     r.picture(DeviceRect{20, 0, 30, 5}, pic);
     EXPECT_NEAR(at(25, 2)[0], 127, 1);
     EXPECT_EQ(at(25, 2)[2], 255);
+    // A slanting line from far away is drawn where it crosses the page, at once.
+    r.line(-100000000, -100000000, 100000000, 100000000, 1);
+    EXPECT_EQ(at(15, 15)[0], 0);
     EXPECT_FALSE(r.finish(88).empty());
     EXPECT_FALSE(r.is_open());
     EXPECT_FALSE(r.start(0, 10));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,30 @@ TEST(PdfBytes, PaperAndOrientationOfTheSettingsOnBothPaths) {
     PdfPage vector(595, 842);
     report(vector);
     EXPECT_NE(write_vector_pdf(vector).find("/MediaBox [0 0 595.28 419.53]"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers a layout should never give (not a number, far off the page, absurd sizes) draw
+// nothing or little, never crash and never stall.
+TEST(RasterPdf, WildCoordinatesAreHeldAtADistance) {
+    if (!raster_pages_available()) GTEST_SKIP() << "no printer face installed";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PdfNotes notes;
+    const std::string pdf = pdf_bytes(
+        [nan](Page& p) {
+            p.begin_page();
+            p.text(nan, 1e300, "x", false, 1e9, false);
+            p.line(-1e300, -1e300, 1e300, 1e300, 1e12);
+            p.fill_rect(nan, nan, 1e300, -1e300, 400);
+            p.text(10, 10, "wide", false, nan, false);
+            p.end_page();
+        },
+        &notes);
+    EXPECT_FALSE(notes.vector);
+    EXPECT_EQ(pdf.substr(0, 8), "%PDF-1.4");
 }
 
 }  // namespace
