@@ -79,6 +79,7 @@ struct PageRaster::Impl {
         std::vector<std::pair<TTF_Font*, std::string>> out;
         TTF_Font* primary = font(size, bold, italic);
         if (!primary) return out;
+        bool last_alone = false;
         size_t i = 0;
         while (i < utf8.size()) {
             const size_t start = i;
@@ -89,8 +90,13 @@ struct PageRaster::Impl {
                 if (other) f = other;
                 else if (count) ++missing;
             }
-            if (out.empty() || out.back().first != f) out.emplace_back(f, std::string());
+            // Alphabets without joining (Latin and the like) go one character a run, so every
+            // character advances by its own width with no pair kerning, as a printer measures;
+            // scripts whose letters join stay together for the font to shape.
+            const bool alone = cp < 0x590;
+            if (out.empty() || out.back().first != f || alone || last_alone) out.emplace_back(f, std::string());
             out.back().second.append(utf8.substr(start, i - start));
+            last_alone = alone;
         }
         return out;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fonts.h"
 #include "platform/jpeg_encode.h"
 #include "platform/page_raster.h"
 #include "platform/picture_decode.h"
@@ -78,6 +79,23 @@ TEST(DrawImage, FitsThePictureOnACanvasOrDrawsNothing) {
     EXPECT_EQ(canvas.pictures()[0].pixels[0], 100);  // 200 at half alpha, premultiplied
     EXPECT_FALSE(draw_image(canvas, 0, 0, 100, 100, "not a picture"));
     EXPECT_EQ(canvas.pictures().size(), 1u);
+}
+
+TEST(PageRaster, ThePrinterFaceHasArialsMetrics) {
+    // "Arial" is Liberation Sans (fonts-liberation), so a layout measures as on a printer.
+    EXPECT_NE(printer_font_file(false, false).path.find("LiberationSans-Regular"), std::string::npos);
+    EXPECT_NE(printer_font_file(true, false).path.find("LiberationSans-Bold"), std::string::npos);
+    ASSERT_TRUE(PageRaster::available());
+    PageRaster r;
+    // T o t a l: 611 + 556 + 278 + 556 + 222 thousandths of the em, at 1000 pixels.
+    EXPECT_NEAR(r.measure("Total", 1000, false, false), 2223, 5);
+    EXPECT_GT(r.measure("Total", 1000, true, false), r.measure("Total", 1000, false, false));
+    EXPECT_EQ(r.measure("", 20, false, false), 0);
+    // The rupee sign, which Liberation Sans lacks, is measured in a face that has it.
+    if (!find_font_with_char(0x20B9, false, false).path.empty()) {
+        EXPECT_GT(r.measure("\xE2\x82\xB9", 20, false, false), 0);
+    }
+    EXPECT_EQ(r.characters_without_face(), 0);  // measuring counts nothing
 }
 
 TEST(PageRaster, DrawsFillsLinesAndPictures) {
