@@ -1,5 +1,6 @@
 #pragma once
 // Font files found through fontconfig.
+#include <cstdint>
 #include <string>
 
 struct FontFile {
@@ -16,3 +17,11 @@ FontFile find_font_file(const std::string& family, bool bold, bool italic);
 // The screen face: "DejaVu Sans" (which has "₹", "…", "—", "✕", "•", "▲", "▼" and "→"), else
 // the system's sans-serif face. Looked up once per style for the life of the process.
 const FontFile& screen_font_file(bool bold, bool italic);
+
+// The printer face: "Arial", which fontconfig maps to Liberation Sans (the same metrics), else
+// the system's sans-serif face. Looked up once per style for the life of the process.
+const FontFile& printer_font_file(bool bold, bool italic);
+
+// A face that has the character, nearest to the style asked for; an empty path when no
+// installed face has it.
+FontFile find_font_with_char(uint32_t code_point, bool bold, bool italic);

@@ -1,0 +1,130 @@
+#include "print/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "app/app.h"
+#include "core/text_fold.h"
+#include "platform/open_file.h"
+#include "print/pdf_file.h"
+
+namespace {
+
+[[noreturn]] void write_failed(const std::string& path, const std::string& temp, int error) {
+    if (!temp.empty()) unlink(temp.c_str());
+    throw std::runtime_error("Cannot write " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::string temp = path + ".part-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw std::runtime_error("Cannot write " + path + " (is it open in another program?)");
+    fchmod(fd, 0644);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            close(fd);
+            write_failed(path, temp, error);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0) {
+        const int error = errno;
+        close(fd);
+        write_failed(path, temp, error);
+    }
+    if (close(fd) != 0) write_failed(path, temp, errno);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) write_failed(path, temp, errno);
+}
+
+std::string file_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+std::string safe_file_name(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        if (!keep) c = '_';
+    }
+    return out;
+}
+
+void shell_open(const std::string& path) { open_with_default_program(path); }
+
+std::string print_state_code(const std::string& state) {
+    static const char* const kStates[][2] = {
+        {"01", "Jammu & Kashmir"},
+        {"02", "Himachal Pradesh"},
+        {"03", "Punjab"},
+        {"04", "Chandigarh"},
+        {"05", "Uttarakhand"},
+        {"06", "Haryana"},
+        {"07", "Delhi"},
+        {"08", "Rajasthan"},
+        {"09", "Uttar Pradesh"},
+        {"10", "Bihar"},
+        {"11", "Sikkim"},
+        {"12", "Arunachal Pradesh"},
+        {"13", "Nagaland"},
+        {"14", "Manipur"},
+        {"15", "Mizoram"},
+        {"16", "Tripura"},
+        {"17", "Meghalaya"},
+        {"18", "Assam"},
+        {"19", "West Bengal"},
+        {"20", "Jharkhand"},
+        {"21", "Odisha"},
+        {"22", "Chhattisgarh"},
+        {"23", "Madhya Pradesh"},
+        {"24", "Gujarat"},
+        {"26", "Dadra & Nagar Haveli and Daman & Diu"},
+        {"27", "Maharashtra"},
+        {"29", "Karnataka"},
+        {"30", "Goa"},
+        {"31", "Lakshadweep"},
+        {"32", "Kerala"},
+        {"33", "Tamil Nadu"},
+        {"34", "Puducherry"},
+        {"35", "Andaman & Nicobar Islands"},
+        {"36", "Telangana"},
+        {"37", "Andhra Pradesh"},
+        {"38", "Ladakh"},
+    };
+    const std::string wanted = lower(state);
+    for (const auto& row : kStates)
+        if (lower(row[1]) == wanted) return row[0];
+    return "";
+}
+
+std::string save_pdf(App& app, const std::string& title, const PageCallback& document) {
+    PdfNotes notes;
+    const std::string bytes = pdf_bytes(document, &notes);
+    std::error_code ec;
+    std::filesystem::create_directories(app.exports_path, ec);  // a failure shows at the write
+    const std::string path =
+        (std::filesystem::path(app.exports_path) / (safe_file_name(title) + "-" + file_stamp() + ".pdf")).string();
+    write_file(path, bytes);
+    shell_open(path);
+    app.message("PDF: " + path + pdf_notes_text(notes));
+    return path;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Finished documents as files: writing the bytes, the time stamp and safe form of a title in
+// file names, opening a file with its default program, and the state code printed for a state.
+#include <string>
+
+#include "print/page.h"
+
+class App;
+
+// Writes the bytes to the path through a temporary file beside it that replaces the path only
+// when every byte reached the disk, so a failure leaves no half-written file and keeps what was
+// there. Throws "Cannot write <path> (is it open in another program?)" when the file cannot be
+// made, and "Cannot write <path>: <reason>" when writing or closing it fails.
+void write_file(const std::string& path, const std::string& bytes);
+// Local date and time as "%Y%m%d-%H%M%S".
+std::string file_stamp();
+// Every byte that is not an ASCII letter, digit or hyphen becomes "_".
+std::string safe_file_name(const std::string& text);
+// Opens the file with the user's default program (no shell is involved); never fails.
+void shell_open(const std::string& path);
+// The two-digit GST code of a state name (ASCII case ignored), or "".
+std::string print_state_code(const std::string& state);
+
+// Saves a document as a PDF in the Exports folder under safe_file_name(title) + "-" +
+// file_stamp() + ".pdf", opens it and shows "PDF: <path>" on the message line, with a note of
+// what the vector fallback left out. Errors are thrown to the caller's handler. Gives the path.
+std::string save_pdf(App& app, const std::string& title, const PageCallback& document);

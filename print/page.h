@@ -1,0 +1,71 @@
+#pragma once
+// The one drawing surface of every printed document, in points (1/72 inch) from the page's
+// top-left corner, y downwards; the y of a text is its baseline. The same document callback
+// draws on a printer, into page pictures and into PDF content, so a layout is written once.
+#include <functional>
+#include <string>
+#include <vector>
+
+class Books;
+
+class Page {
+public:
+    virtual ~Page() = default;
+    virtual void begin_page() = 0;
+    virtual void end_page() = 0;
+    // One line of black text starting at x, baseline y; size in points.
+    virtual void text(double x, double y, const std::string& text, bool bold, double size, bool italic) = 0;
+    virtual void line(double x1, double y1, double x2, double y2, double width) = 0;
+    // Gray 0 (black) to 255 (white).
+    virtual void fill_rect(double x, double y, double w, double h, int gray) = 0;
+    // Advance width in points; italic text measures as upright text.
+    virtual double text_width(const std::string& text, bool bold, double size) = 0;
+    // A PNG or JPEG picture (its whole file) fitted into the box.
+    virtual void image(double x, double y, double w, double h, const std::string& bytes) = 0;
+
+    // The paper of the print settings ("paper", and "rpt_orient" for reports); nothing when the
+    // device has fixed the size.
+    void paper_size(Books& books, bool report);
+    // One line in a cell of that width, cut with ".." when too wide; align 'l', 'c' or 'r'.
+    void fit_text(double x, double y, double width, const std::string& text, bool bold, double size, char align,
+                  bool italic);
+    // The text broken at spaces into lines that fit the width; a word wider than the width
+    // keeps a line of its own.
+    std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
+
+    double width = 595.28;
+    double height = 841.89;
+    bool size_fixed = false;
+};
+
+// A whole document: begin_page, drawing, end_page for every page. It may run twice for one PDF
+// and must draw the same pages each time.
+using PageCallback = std::function<void(Page&)>;
+
+// The paper sizes in points.
+inline constexpr double kA4Long = 841.89, kA4Short = 595.28;
+inline constexpr double kA5Long = 595.28, kA5Short = 419.53;
+inline constexpr double kLetterLong = 792, kLetterShort = 612;
+
+// One column of an invoice's items table.
+struct InvoiceColumn {
+    std::string head;
+    std::string head2;  // second heading line, may be empty
+    double width = 0;
+    char align = 'l';
+};
+
+// Places texts in the columns of one table whose edges are known (n columns, n + 1 edges).
+struct ColumnCells {
+    Page& page;
+    const std::vector<double>& edges;
+    const std::vector<InvoiceColumn>& columns;
+
+    // A negative index draws nothing; align 0 takes the column's own letter.
+    void column_cell(int index, double y, const std::string& text, bool bold, double size, bool italic,
+                     char align) const;
+};
+
+// A cell of a bordered grid: 7.6-point upright text inside column `index`.
+void grid_cell(Page& page, const std::vector<double>& edges, int index, double y, const std::string& text, bool bold,
+               char align);

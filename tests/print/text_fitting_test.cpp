@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+#include "tests/support/recording_page.h"
+
+namespace {
+
+// Every character is half the size wide: at size 10, 5 points.
+TEST(FitText, AlignsByTheWidthOfWhatIsDrawn) {
+    struct Case {
+        char align;
+        double x;
+    };
+    for (const Case& c : std::vector<Case>{{'r', 155}, {'c', 128}, {'l', 101}, {0, 101}, {'x', 101}}) {
+        RecordingPage p;
+        p.fit_text(100, 50, 96, "12345678", true, 10, c.align, true);  // measures 40
+        const auto t = p.texts();
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_DOUBLE_EQ(t[0].x, c.x) << c.align;
+        EXPECT_DOUBLE_EQ(t[0].y, 50);
+        EXPECT_EQ(t[0].text, "12345678");
+        EXPECT_TRUE(t[0].bold);
+        EXPECT_TRUE(t[0].italic);
+    }
+}
+
+TEST(FitText, CutsWithTwoDotsAtTheUsableWidth) {
+    struct Case {
+        std::string text;
+        double width;
+        std::string drawn;
+    };
+    const std::vector<Case> cases = {
+        {"abcd", 22, "abcd"},                       // exactly width - 2
+        {"abcd", 21.99, "a.."},                     // 0.01 point narrower: cut
+        {"abcdef", 17, "a.."},
+        {"abc", 11, ".."},                          // not even one character fits with ".."
+        {"abc", 1, ".."},
+        {"a\xE2\x82\xB9\xE2\x82\xB9" "bc", 22, "a\xE2\x82\xB9.."},  // the rupee sign goes as a whole
+        {"a\xC3\xA9\xC3\xA9xyz", 22, "a\xC3\xA9.."},
+        {"", 10, ""},
+    };
+    for (const Case& c : cases) {
+        RecordingPage p;
+        p.fit_text(0, 0, c.width, c.text, false, 10, 'l', false);
+        ASSERT_EQ(p.texts().size(), 1u);
+        EXPECT_EQ(p.texts()[0].text, c.drawn) << c.text << " in " << c.width;
+    }
+    // A cut text is right-aligned by the width of the cut text with its "..".
+    RecordingPage p;
+    p.fit_text(0, 0, 17, "abcdef", false, 10, 'r', false);
+    EXPECT_DOUBLE_EQ(p.texts()[0].x, 17 - 15 - 1);
+}
+
+TEST(WrapText, BreaksAtSpacesOnly) {
+    struct Case {
+        std::string text;
+        double width;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"", 100, {}},
+        {"    ", 100, {}},
+        {"a  b", 15, {"a b"}},
+        {"a  b", 14.99, {"a", "b"}},
+        {"  one two   three ", 35, {"one two", "three"}},
+        {"averyveryverylongword x", 20, {"averyveryverylongword", "x"}},
+        {"line\nbreak stays", 100, {"line\nbreak stays"}},
+        {"tab\there", 10, {"tab\there"}},
+    };
+    for (const Case& c : cases) {
+        RecordingPage p;
+        EXPECT_EQ(p.wrap_text(c.text, c.width, false, 10), c.lines) << c.text;
+        EXPECT_TRUE(p.calls.empty());
+    }
+}
+
+TEST(ColumnCells, PlaceTextsInsideTheirColumns) {
+    RecordingPage p;
+    const std::vector<double> edges = {30, 130, 230};
+    const std::vector<InvoiceColumn> columns = {{"Description", "", 100, 'l'}, {"Amount", "", 100, 'r'}};
+    const ColumnCells cells{p, edges, columns};
+    cells.column_cell(-1, 10, "nothing", false, 8, false, 0);
+    cells.column_cell(2, 10, "past the edges", false, 8, false, 0);
+    cells.column_cell(1, 10, "12", false, 10, false, 0);    // the column's own 'r'
+    cells.column_cell(1, 20, "12", false, 10, true, 'c');   // centred whatever the column says
+    cells.column_cell(0, 30, "ab", true, 10, false, 0);
+    const auto t = p.texts();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_DOUBLE_EQ(t[0].x, 132 + 96 - 10 - 1);
+    EXPECT_DOUBLE_EQ(t[1].x, 132 + (96 - 10) * 0.5);
+    EXPECT_TRUE(t[1].italic);
+    EXPECT_DOUBLE_EQ(t[2].x, 33);
+    EXPECT_TRUE(t[2].bold);
+
+    RecordingPage g;
+    grid_cell(g, edges, 1, 40, "9", true, 'l');
+    ASSERT_EQ(g.texts().size(), 1u);
+    EXPECT_DOUBLE_EQ(g.texts()[0].x, 133);
+    EXPECT_DOUBLE_EQ(g.texts()[0].size, 7.6);
+    EXPECT_FALSE(g.texts()[0].italic);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// A stand-in for the system's printers: named queues that record every job handed to them
+// (or refuse it with a reason), put in place of CUPS for the life of the object.
+#include <string>
+#include <vector>
+
+#include "platform/printers.h"
+
+class RecordingPrinters : public Printers {
+public:
+    explicit RecordingPrinters(std::vector<std::string> queue_names) : queues(std::move(queue_names)) {
+        set_printers(this);
+    }
+    ~RecordingPrinters() override { set_printers(nullptr); }
+    RecordingPrinters(const RecordingPrinters&) = delete;
+    RecordingPrinters& operator=(const RecordingPrinters&) = delete;
+
+    std::vector<std::string> names() override { return queues; }
+    std::string print(const PrintJob& job) override {
+        if (!refusal.empty()) return refusal;
+        jobs.push_back(job);
+        return {};
+    }
+
+    std::vector<std::string> queues;
+    std::vector<PrintJob> jobs;
+    std::string refusal;  // when set, every job is refused with it
+};
