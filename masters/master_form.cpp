@@ -23,7 +23,7 @@ namespace {
 const char* const kGstFields[] = {"gstapp", "hsn", "hsndesc", "gst", "gstrate", "cess", "cessq", "regtype",
                                   "gstin", "eco"};
 
-// Builders of the kinds this build has.
+// The builder of each master kind.
 std::unique_ptr<FormEditor> build_form(App& app, const std::string& kind, int64_t id, MasterDone done,
                                        const std::string& name) {
     if (kind == "ledger" || kind == "payhead") return ledger_form(app, kind, id, std::move(done), name);
@@ -119,8 +119,6 @@ const std::map<std::string, std::vector<MasterGate>>& master_gates() {
     };
     return gates;
 }
-
-bool master_form_ready(const std::string& kind) { return known_kind(kind); }
 
 Field& add_field(FormEditor& form, const std::string& key, const std::string& label, int kind, int column) {
     Field f;
@@ -223,10 +221,6 @@ void open_field_master(App& app, const std::string& kind, const std::string& nam
     }
     if (id == 0) {
         app.message("Select a master first", true);
-        return;
-    }
-    if (!master_form_ready(kind)) {
-        app.message("Not available yet");
         return;
     }
     const bool restricted = !app.login_role.empty() || !app.online_company_id.empty();

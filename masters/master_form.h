@@ -31,12 +31,10 @@ struct MasterGate {
 const std::map<std::string, std::vector<MasterGate>>& master_gates();
 
 // The kind's form (id 0 creates; name starts a new master's name), dressed and not pushed.
-// An unknown kind gives the keyboard shortcuts help; a kind whose form is not built yet gives
-// null.
+// An unknown kind gives the keyboard shortcuts help. A master that no longer exists is refused
+// with a message.
 std::unique_ptr<Screen> make_master_form(App& app, const std::string& kind, int64_t id, MasterDone done,
                                          const std::string& name);
-// True for the kinds whose forms this build has.
-bool master_form_ready(const std::string& kind);
 // Gates, GST hiding, the name check and the F12 prefix, applied to a built form of the kind.
 void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor& form);
 
