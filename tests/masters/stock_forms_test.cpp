@@ -236,6 +236,23 @@ TEST(ItemForm, UnitsCategoriesAndTheGstRateHistory) {
     EXPECT_EQ(t.app.message_text, "This stock item no longer exists");
 }
 
+TEST(ItemForm, GatesAndGstHiding) {
+    StockForms t;
+    FormEditor* f = t.open("item", 0);
+    EXPECT_EQ(f->config_prefix, "master.item");
+    EXPECT_EQ(f->config_options.size(), 11u);
+    EXPECT_TRUE(t.drawn("HSN/SAC"));
+    EXPECT_FALSE(t.drawn("Maintain in batches"));  // the batches feature is off
+    t.books().set_meta("cfg.master.item.opening", "No");
+    f->relayout();
+    EXPECT_FALSE(t.drawn("Opening Rate"));
+    t.books().set_meta("f_gst", "0");
+    t.open("item", 0);
+    EXPECT_FALSE(t.drawn("HSN/SAC"));
+    EXPECT_FALSE(t.drawn("GST Rate %"));
+    EXPECT_TRUE(t.drawn("Units"));
+}
+
 TEST(StockForms, CreateAlterAndDeleteEachKind) {
     StockForms t;
     struct Case {
