@@ -291,9 +291,32 @@ void MultiMaster::save_all() {
 }
 
 void MultiMaster::draw(Painter& p, Rect a) {
-    // Full screen: nothing below shows through.
-    p.fill(a.left, a.top, a.right - a.left, a.bottom - a.top, Theme::panel);
-    GridPopup::draw(p, a);
+    area = a;
+    if (cells.empty()) focus_first();
+    const int T = a.top;
+    // The whole work area: nothing below shows through.
+    p.fill(a.left, T, a.width(), a.height(), Theme::panel);
+    p.text(24, T + 6, 800, 26, own_title, Theme::text, 1, 'l');
+    p.text(16, T + 38, 40, 26, "S.No", Theme::label, 3, 'l');
+    int x = 60;
+    for (const GridColumn& c : columns) {
+        p.text(x, T + 38, c.width, 26, c.heading, Theme::label, 3, c.align);
+        x += c.width + 16;
+    }
+    p.hline(a.left, a.right, T + 64, Theme::rule);
+    const int bottom = a.bottom - 30;
+    for (const Cell& c : cells) {
+        const int y = T + c.y - scroll;
+        if (y < T + 66 || y + 22 > bottom) continue;
+        if (c.ends_group) p.text(16, y, 36, 22, std::to_string((c.y - 76) / 22 + 1) + ".", Theme::label, 0, 'r');
+        draw_grid_cell(p, c, y);
+    }
+    if (footer) p.text(16, a.bottom - 28, 900, 26, footer(), Theme::emphasis, 1, 'l');
+    if (focus_has_list()) draw_list(p, a);
+    if (!error.empty()) {
+        p.fill(a.left, a.bottom - 30, a.width(), 30, Theme::error_background);
+        p.text(24, a.bottom - 30, a.width() - 48, 30, error, Theme::error_text, 1, 'l');
+    }
 }
 
 std::vector<Button> MultiMaster::hints() {

@@ -49,6 +49,12 @@ TEST(MultiMaster, LedgersAreSavedAllOrNone) {
     g->rows[2]["under"] = "No Such Group";
     t.type(*g, 3, "name", "cash");  // another master's name
     EXPECT_EQ(g->footer(), "4 master(s) to create  -  Ctrl+A saves them all");
+    g->relayout();
+    EXPECT_TRUE(t.drawn("Multiple Ledger Creation"));
+    EXPECT_TRUE(t.drawn("S.No"));
+    EXPECT_TRUE(t.drawn("4."));
+    EXPECT_TRUE(t.drawn("Gupta Stores"));
+    EXPECT_TRUE(t.drawn("4 master(s) to create  -  Ctrl+A saves them all"));
 
     g->accept();
     EXPECT_EQ(g->error, "'Stray': select Under  (nothing saved)");
