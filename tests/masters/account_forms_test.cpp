@@ -100,6 +100,15 @@ TEST(VoucherTypeForm, TaxLedgersSurviveAnEditAndNewNumberingIsOffered) {
     EXPECT_EQ(q->question, "Apply new numbering to all 2 saved Sales vouchers?");
     q->no();
     EXPECT_EQ(t.app.message_text, "Saved vouchers keep their numbers; new vouchers use the new numbering");
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM vouchers WHERE number LIKE 'S/%'"), 0);
+    t.app.pop_to_bottom();
+    t.open("vtype", id);
+    ASSERT_TRUE(t.set("prefix", "SL/"));
+    t.accept();
+    ASSERT_NE(t.question(), nullptr);
+    t.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(t.app.message_text, "2 voucher(s) renumbered");
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM vouchers WHERE number LIKE 'SL/%'"), 2);
 
     // A new type: the abbreviation follows the base once; numbering None hides the numbering.
     t.app.pop_to_bottom();
