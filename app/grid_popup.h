@@ -66,8 +66,11 @@ public:
     std::function<bool(int row, const std::string& key)> skip;
     std::vector<KeyAction> keys;  // the grid's own keys, shown in the button bar
 
-private:
+protected:
+    // One cell at the row's y: the focused one on the input colour with the text being typed.
     void draw_grid_cell(Painter& p, const Cell& c, int y);
+
+private:
     // The row a cell of this layout stands in ("3:amt" is row 3), -1 for another key.
     static int row_of(const std::string& cell_key);
 };

@@ -280,15 +280,7 @@ void opening_bills_grid(FormEditor& form, const std::shared_ptr<LedgerFormState>
     App& app = *state.app;
     auto grid = std::make_unique<GridPopup>();
     grid->own_title = "Opening bill-wise allocations for " + v["name"];
-    auto column = [](const char* key, const char* head, int kind, int width, char align) {
-        GridColumn c;
-        c.key = key;
-        c.heading = head;
-        c.kind = kind;
-        c.width = width;
-        c.align = align;
-        return c;
-    };
+    const auto column = grid_column;
     grid->columns.push_back(column("name", "Name", CellKind::text, 180, 'l'));
     grid->columns.push_back(column("due", "Due Date", CellKind::date, 110, 'l'));
     grid->columns.push_back(column("amt", "Amount", CellKind::amount, 140, 'r'));

@@ -42,18 +42,6 @@ const char* const kNoteLines[] = {
     "a rate (e.g. 18 for freight) charges tax on the ledger amount itself.",
 };
 
-std::vector<Opt> texts(std::initializer_list<const char*> list) {
-    std::vector<Opt> out;
-    for (const char* t : list) {
-        Opt o;
-        o.text = t;
-        out.push_back(std::move(o));
-    }
-    return out;
-}
-
-std::string yes_no(bool on) { return on ? "Yes" : "No"; }
-
 std::string number_text(double v) { return v == 0 ? std::string() : qty_text(v, ""); }
 
 // "Cr" for a credit opening or, with none, for a ledger under a liability or income group.
@@ -153,7 +141,7 @@ void merge_portal_details(App& app, FormEditor& form, const GstinDetails& d) {
             now_field.options = state_options;
             now_field.list_title = "List of States";
         } else if (key == "regtype") {
-            now_field.options = [] { return texts({"Regular", "Composition", "Consumer", "Unregistered", "Unknown"}); };
+            now_field.options = [] { return text_options({"Regular", "Composition", "Consumer", "Unregistered", "Unknown"}); };
             now_field.list_title = "Registration Types";
         }
     }
@@ -322,12 +310,12 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     under.master = "group";
     if (payhead) {
         add_field(*f, "ptype", "Pay head type", CellKind::list, 0).options = [] {
-            return texts({"Earnings for Employees", "Deductions from Employees", "Employees' Statutory Deductions",
+            return text_options({"Earnings for Employees", "Deductions from Employees", "Employees' Statutory Deductions",
                           "Employer's Statutory Contributions", "Reimbursements to Employees", "Loans and Advances",
                           "Not Applicable"});
         };
         add_field(*f, "calc", "Calculation type", CellKind::list, 0).options = [] {
-            return texts({"As User Defined Value", "Flat Rate", "On Attendance", "On Production", "As Computed Value"});
+            return text_options({"As User Defined Value", "Flat Rate", "On Attendance", "On Production", "As Computed Value"});
         };
     }
     const auto debtors_creditors = within({"Sundry Debtors", "Sundry Creditors"});
@@ -351,13 +339,13 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
 
     Field& taxtype = add_field(*f, "taxtype", "Type of duty/tax", CellKind::list, 1);
     taxtype.heading = "Statutory Details";
-    taxtype.options = [] { return texts({"GST", "TDS", "TCS", "Others"}); };
+    taxtype.options = [] { return text_options({"GST", "TDS", "TCS", "Others"}); };
     taxtype.visible = duties;
     Field& duty = add_field(*f, "duty", "Tax type", CellKind::list, 1);
-    duty.options = [] { return texts({"IGST", "CGST", "SGST/UTGST", "Cess"}); };
+    duty.options = [] { return text_options({"IGST", "CGST", "SGST/UTGST", "Cess"}); };
     duty.visible = [f, duties] { return duties() && f->values["taxtype"] == "GST"; };
     Field& cesstype = add_field(*f, "cesstype", "Valuation type", CellKind::list, 1);
-    cesstype.options = [] { return texts({"On Value", "On Quantity", "On Value and Quantity"}); };
+    cesstype.options = [] { return text_options({"On Value", "On Quantity", "On Value and Quantity"}); };
     cesstype.visible = [f, duties] {
         return duties() && f->values["taxtype"] == "GST" && f->values["duty"] == "Cess";
     };
@@ -371,7 +359,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     };
     Field& gstapp = add_field(*f, "gstapp", "GST applicability", CellKind::list, 1);
     gstapp.heading = "Statutory Details";
-    gstapp.options = [] { return texts({"Applicable", "Not Applicable"}); };
+    gstapp.options = [] { return text_options({"Applicable", "Not Applicable"}); };
     gstapp.visible = gst_groups;
     const auto gst_details = [f] { return f->values["gstapp"] == "Applicable" && !f->values["under"].empty(); };
     add_field(*f, "hsn", "HSN/SAC", CellKind::text, 1).visible = gst_details;
@@ -394,7 +382,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     upi.visible = party;
     Field& regtype = add_field(*f, "regtype", "Registration type", CellKind::list, 1);
     regtype.heading = "Tax Registration Details";
-    regtype.options = [] { return texts({"Regular", "Composition", "Consumer", "Unregistered", "Unknown"}); };
+    regtype.options = [] { return text_options({"Regular", "Composition", "Consumer", "Unregistered", "Unknown"}); };
     regtype.visible = party;
     Field& gstin = add_field(*f, "gstin", "GSTIN/UIN  (Alt+L: fetch)", CellKind::text, 1);
     gstin.visible = [f, party] {
@@ -409,7 +397,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     dep.visible = fixed;
     const auto depreciating = [f, fixed] { return fixed() && f->values["dep"] == "Yes"; };
     Field& depm = add_field(*f, "depm", "Method", CellKind::list, 1);
-    depm.options = [] { return texts({"WDV", "SLM"}); };
+    depm.options = [] { return text_options({"WDV", "SLM"}); };
     depm.list_title = "WDV (written down) / SLM (straight line)";
     depm.visible = depreciating;
     add_field(*f, "depr", "Rate % per year", CellKind::number, 1).visible = depreciating;
@@ -423,7 +411,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     add_field(*f, "open", "Opening Balance (on " + date_text(b.info.books_from) + ")", CellKind::amount, 2).visible =
         [sales_purchase] { return !sales_purchase(); };
     Field& side = add_field(*f, "side", "Dr/Cr", CellKind::list, 2);
-    side.options = [] { return texts({"Dr", "Cr"}); };
+    side.options = [] { return text_options({"Dr", "Cr"}); };
     side.visible = [f] { return !f->values["open"].empty(); };
 
     auto state_ptr = std::make_shared<LedgerFormState>();

@@ -1,13 +1,21 @@
 #include "masters/master_form.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "app/app.h"
 #include "app/help_screen.h"
 #include "core/books.h"
 #include "core/text_fold.h"
+#include "core/date_parse.h"
+#include "core/db.h"
+#include "masters/account_forms.h"
+#include "masters/item_form.h"
 #include "masters/ledger_form.h"
+#include "masters/stock_forms.h"
 
 namespace {
 
@@ -15,10 +23,19 @@ namespace {
 const char* const kGstFields[] = {"gstapp", "hsn", "hsndesc", "gst", "gstrate", "cess", "cessq", "regtype",
                                   "gstin", "eco"};
 
-// Builders of the kinds this build has.
+// The builder of each master kind.
 std::unique_ptr<FormEditor> build_form(App& app, const std::string& kind, int64_t id, MasterDone done,
                                        const std::string& name) {
     if (kind == "ledger" || kind == "payhead") return ledger_form(app, kind, id, std::move(done), name);
+    if (kind == "group") return group_form(app, id, std::move(done), name);
+    if (kind == "vtype") return vtype_form(app, id, std::move(done), name);
+    if (kind == "unit") return unit_form(app, id, std::move(done), name);
+    if (kind == "sgroup") return sgroup_form(app, id, std::move(done), name);
+    if (kind == "godown") return godown_form(app, id, std::move(done), name);
+    if (kind == "category") return category_form(app, id, std::move(done), name);
+    if (kind == "item") return item_form(app, id, std::move(done), name);
+    if (kind == "cc" || kind == "employee") return cc_form(app, kind, id, std::move(done), name);
+    if (kind == "budget") return budget_form(app, id, std::move(done), name);
     return nullptr;
 }
 
@@ -102,8 +119,6 @@ const std::map<std::string, std::vector<MasterGate>>& master_gates() {
     };
     return gates;
 }
-
-bool master_form_ready(const std::string& kind) { return kind == "ledger" || kind == "payhead"; }
 
 Field& add_field(FormEditor& form, const std::string& key, const std::string& label, int kind, int column) {
     Field f;
@@ -208,10 +223,6 @@ void open_field_master(App& app, const std::string& kind, const std::string& nam
         app.message("Select a master first", true);
         return;
     }
-    if (!master_form_ready(kind)) {
-        app.message("Not available yet");
-        return;
-    }
     const bool restricted = !app.login_role.empty() || !app.online_company_id.empty();
     std::unique_ptr<Screen> s = restricted && !app.permissions.count("manage_masters")
                                     ? master_display_form(app, kind, id)
@@ -252,4 +263,53 @@ std::vector<std::string> split_bars(const std::string& text) {
         out.push_back(text.substr(start, bar - start));
         start = bar + 1;
     }
+}
+
+GridColumn grid_column(const std::string& key, const std::string& heading, int kind, int width, char align) {
+    GridColumn c;
+    c.key = key;
+    c.heading = heading;
+    c.kind = kind;
+    c.width = width;
+    c.align = align;
+    return c;
+}
+
+std::string yes_no(bool on) { return on ? "Yes" : "No"; }
+
+double plain_number(const std::string& text) {
+    const double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0;
+}
+
+int32_t leading_int(const std::string& text) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t form_date(App& app, const std::string& text, const std::string& label) {
+    const std::string t = trim(text);
+    if (t.empty()) return 0;
+    const int32_t d = parse_date_text(t.data(), t.size(), app.books.today);
+    if (d == 0) throw std::runtime_error(label + ": '" + t + "' is not a valid date");
+    return d;
+}
+
+void all_or_nothing(App& app, const std::function<void()>& writes) {
+    try {
+        Tx tx(app.books.db);
+        writes();
+        tx.commit();
+    } catch (...) {
+        app.books.reload();
+        throw;
+    }
+}
+
+std::string master_title(const std::string& what, int64_t id) { return what + (id == 0 ? " Creation" : " Alteration"); }
+
+void set_master_delete(FormEditor& form, App& app, const char* kind, int64_t id) {
+    if (id == 0) return;
+    App* a = &app;
+    form.on_delete = [a, kind, id] { a->books.delete_master(kind, id); };
 }

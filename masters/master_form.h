@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/form_editor.h"
+#include "app/grid_popup.h"
 
 class App;
 
@@ -29,12 +31,10 @@ struct MasterGate {
 const std::map<std::string, std::vector<MasterGate>>& master_gates();
 
 // The kind's form (id 0 creates; name starts a new master's name), dressed and not pushed.
-// An unknown kind gives the keyboard shortcuts help; a kind whose form is not built yet gives
-// null.
+// An unknown kind gives the keyboard shortcuts help. A master that no longer exists is refused
+// with a message.
 std::unique_ptr<Screen> make_master_form(App& app, const std::string& kind, int64_t id, MasterDone done,
                                          const std::string& name);
-// True for the kinds whose forms this build has.
-bool master_form_ready(const std::string& kind);
 // Gates, GST hiding, the name check and the F12 prefix, applied to a built form of the kind.
 void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor& form);
 
@@ -55,3 +55,28 @@ std::unique_ptr<Screen> master_display_form(App& app, const std::string& kind, i
 bool master_order(const std::string& a, const std::string& b);
 // The pieces between the '|' characters, empty ones included ("" gives one empty piece).
 std::vector<std::string> split_bars(const std::string& text);
+
+// The form's title: the kind's display name and " Creation" (id 0) or " Alteration".
+std::string master_title(const std::string& what, int64_t id);
+// Alt+D of an alteration form deletes the master through Books; creation forms have none.
+void set_master_delete(FormEditor& form, App& app, const char* kind, int64_t id);
+// A grid column with the members every master grid sets; the rest stay empty.
+GridColumn grid_column(const std::string& key, const std::string& heading, int kind, int width, char align);
+// "Yes" or "No".
+std::string yes_no(bool on);
+// The leading decimal number of the text ("12 kg" is 12); 0 when there is none.
+double plain_number(const std::string& text);
+// The leading decimal integer after blanks and an optional sign ("2.5" is 2); 0 when none.
+int32_t leading_int(const std::string& text);
+// The typed date with the working date filling a missing month or year; 0 for a blank text.
+// A text that is no date is refused with the field's label, so it is never stored as "none".
+int32_t form_date(App& app, const std::string& text, const std::string& label);
+// The master the form was opened on, or the refusal when it no longer exists.
+template <class T>
+const T& stored_master(const T* found, const std::string& what) {
+    if (!found) throw std::runtime_error("This " + what + " no longer exists");
+    return *found;
+}
+// Runs the writes in one savepoint: when any of them fails, every one is undone and the
+// masters in memory are read again before the failure goes on.
+void all_or_nothing(App& app, const std::function<void()>& writes);

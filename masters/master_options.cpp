@@ -41,6 +41,12 @@ void add_categories(Books& b, std::vector<Opt>& out) {
 
 }  // namespace
 
+std::vector<Opt> text_options(std::initializer_list<const char*> list) {
+    std::vector<Opt> out;
+    for (const char* t : list) out.push_back(row(t));
+    return out;
+}
+
 std::vector<Opt> master_options(Books& b, const std::string& kind) {
     std::vector<Opt> out;
     const bool primary = kind == "group+primary" || kind == "category+primary" || kind == "sgroup+primary" ||

@@ -4,6 +4,7 @@
 // groups into one row; and a cache of the ledgers' closing balances and the stock items'
 // figures for the voucher pickers' columns.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ class Books;
 // Rows of the masters of a kind ("ledger", "group+primary" ...); empty for an unknown kind.
 std::vector<Opt> master_options(Books& books, const std::string& kind);
 std::vector<Opt> master_options(App& app, const std::string& kind);
+// Plain rows of the texts, in their order: the fixed lists of the master forms.
+std::vector<Opt> text_options(std::initializer_list<const char*> list);
 // The ledger form's Under list.
 std::vector<Opt> ledger_group_options(App& app);
 

@@ -298,8 +298,11 @@ TEST(MasterOptions, LedgerInfoIsCachedUntilTheBooksChange) {
 TEST(MasterForm, KindsGatesAndGstFields) {
     Masters m;
     EXPECT_NE(dynamic_cast<Help*>(make_master_form(m.app, "voucher", 0, nullptr, "").get()), nullptr);
-    EXPECT_EQ(m.open("godown", 0), nullptr);
-    EXPECT_EQ(m.app.message_text, "Not available yet");
+    FormEditor* godown = m.open("godown", 0);
+    ASSERT_NE(godown, nullptr);
+    EXPECT_EQ(godown->title, "Godown Creation");
+    EXPECT_TRUE(godown->config_prefix.empty());
+    m.app.pop();
 
     FormEditor* f = m.open("ledger", 0);
     ASSERT_NE(f, nullptr);
@@ -426,7 +429,7 @@ TEST(MasterForm, OpenFieldMasterAndDisplayForms) {
     EXPECT_NE(m.form(), d);
 }
 
-TEST(MasterForm, MenusAndGoToOpenLedgerFormsAndSayNotAvailableForLaterKinds) {
+TEST(MasterForm, MenusAndGoToOpenMasterForms) {
     Masters m;
     masters_menu(m.app, true);
     m.app.key(typed(u'l'));
@@ -446,10 +449,10 @@ TEST(MasterForm, MenusAndGoToOpenLedgerFormsAndSayNotAvailableForLaterKinds) {
     EXPECT_EQ(m.form()->title, "Pay Head Creation");
     m.app.pop();
 
-    m.app.message_text.clear();
     goto_go(m.app, "goto", "Create Master: Stock Item");
-    EXPECT_EQ(m.form(), nullptr);
-    EXPECT_EQ(m.app.message_text, "Not available yet");
+    ASSERT_NE(m.form(), nullptr);
+    EXPECT_EQ(m.form()->title, "Stock Item Creation");
+    EXPECT_EQ(m.form()->config_prefix, "master.item");
 }
 
 TEST(MasterForm, MissingMastersGiveClearErrors) {

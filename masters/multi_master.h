@@ -1,0 +1,30 @@
+#pragma once
+// The multiple masters grid: many groups, ledgers, stock groups or stock items created or
+// altered at once, one per row, and saved together with Ctrl+A.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/grid_popup.h"
+
+class App;
+
+class MultiMaster : public GridPopup {
+public:
+    MultiMaster(App& app, const std::string& kind, bool alter);
+    void draw(Painter& p, Rect area) override;
+    std::vector<Button> hints() override;
+    bool is_popup() override { return false; }
+    void escape() override;
+
+    // The rows that count: named and, when altering, changed.
+    int counted() const;
+    // Saves every counted row in one savepoint, all of them or none.
+    void save_all();
+
+    App& host;  // the App the grid was made for
+    std::string kind;  // "group", "ledger", "sgroup"; anything else is the stock item grid
+    bool alter = false;
+};
+
+std::unique_ptr<Screen> make_multi_master(App& app, const std::string& kind, bool alter);
