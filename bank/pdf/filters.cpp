@@ -102,6 +102,7 @@ std::string apply_predictor(const std::string& bytes, Obj* params) {
     if (row_len < 0) throw std::length_error("damaged file (predictor row)");
     if (row_len > kMaxPredictorRow) throw std::length_error("damaged file (predictor row)");
     size_t len = static_cast<size_t>(row_len), d = static_cast<size_t>(dist);
+    if (len >= bytes.size()) return {};  // not one whole row: nothing to allocate rows for
     std::string out;
     std::string prev(len, '\0'), row(len, '\0');
     size_t pos = 0;
