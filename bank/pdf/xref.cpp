@@ -1,5 +1,6 @@
 #include "bank/pdf/xref.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "bank/pdf/filters.h"
@@ -18,37 +19,52 @@ void follow(Doc& doc, Obj* number, std::set<int64_t>& visited, int depth) {
         read_xref(doc, clamp_int(number->num, -1, INT64_MAX), visited, depth + 1);
 }
 
+// The entries of one classic table are held back until its trailer is read: in a hybrid file
+// the table lists the objects kept in object streams as free, and the stream its XRefStm names
+// must be able to place them. So the table's in-use entries come first, then the XRefStm
+// stream's, then the table's free entries, then older sections.
 void read_table(Doc& doc, Lexer& lx, std::set<int64_t>& visited, int depth) {
     const std::string& data = doc.data;
+    std::map<int32_t, XrefEntry> in_use, free;
+    auto keep = [&] {
+        for (const auto& [num, e] : in_use) set_entry(doc, num, e);
+        for (const auto& [num, e] : free) set_entry(doc, num, e);
+    };
     for (;;) {
         skip_space(lx);
         if (starts_with_at(data, lx.pos, "trailer")) {
             lx.pos += 7;
             ObjPtr trailer = scan_token(lx);
-            if (!trailer || trailer->kind != Obj::Dict) return;
+            if (!trailer || trailer->kind != Obj::Dict) return keep();
             if (!doc.trailer) doc.trailer = trailer;
+            for (const auto& [num, e] : in_use) set_entry(doc, num, e);
             follow(doc, trailer->get("XRefStm"), visited, depth);
+            for (const auto& [num, e] : free) set_entry(doc, num, e);
             follow(doc, trailer->get("Prev"), visited, depth);
             return;
         }
         ObjPtr first = scan_token(lx);
         ObjPtr count = scan_token(lx);
-        if (!first || first->kind != Obj::Number || !count || count->kind != Obj::Number) return;
+        if (!first || first->kind != Obj::Number || !count || count->kind != Obj::Number) return keep();
         int64_t start = clamp_int(first->num, INT64_MIN / 4, INT64_MAX / 4);
         int64_t n = clamp_int(count->num, 0, INT64_MAX / 4);
         for (int64_t i = 0; i < n; ++i) {
             ObjPtr off = scan_token(lx);
             ObjPtr gen = scan_token(lx);
             ObjPtr type = scan_token(lx);
-            if (!off || !gen || !type) return;
             // Object numbers beyond the 32-bit range are refused, not wrapped.
-            if (start + i > INT32_MAX) return;
+            if (!off || !gen || !type || start + i > INT32_MAX) return keep();
+            if (start + i < 0) continue;
+            auto num = static_cast<int32_t>(start + i);
+            if (in_use.count(num) || free.count(num)) continue;
             XrefEntry e;
             if (type->kind == Obj::Keyword && type->text == "n" && off->num > 0) {
                 e.type = 1;
                 e.offset = clamp_int(off->num, 0, INT64_MAX);
+                in_use.emplace(num, e);
+            } else {
+                free.emplace(num, e);
             }
-            set_entry(doc, start + i, e);
         }
     }
 }
