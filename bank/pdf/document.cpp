@@ -45,21 +45,24 @@ struct LoadDepth {
 };
 
 ObjPtr load_type1(Doc& doc, int32_t num, const XrefEntry& entry) {
-    int32_t gen = 0;
-    ObjPtr obj = read_indirect(doc, entry.offset, nullptr, &gen);
+    int32_t header_num = 0, gen = 0;
+    ObjPtr obj = read_indirect(doc, entry.offset, &header_num, &gen);
     if (!obj || !doc.encrypted || num == doc.encrypt_num) return obj;
     if (obj->kind == Obj::Dict) {
         Obj* type = obj->get("Type");
         if (type && type->kind == Obj::Name && type->text == "XRef") return obj;
     }
-    decrypt_strings(doc, *obj, num, gen);
-    if (obj->is_stream && !doc.plain_streams) obj->data = decrypt_object(doc, obj->data, num, gen);
+    // The key is made from the number in the object's own header, as the writer made it.
+    decrypt_strings(doc, *obj, header_num, gen);
+    if (obj->is_stream && !doc.plain_streams) obj->data = decrypt_object(doc, obj->data, header_num, gen);
     return obj;
 }
 
 ObjPtr load_type2(Doc& doc, int32_t num, const XrefEntry& entry) {
+    if (doc.streams_read.count(entry.stream)) return nullptr;
     ObjPtr holder = load_object(doc, entry.stream);
     if (!holder || !holder->is_stream) return nullptr;
+    doc.streams_read.insert(entry.stream);
     std::string bytes = decode_stream(doc, *holder);
     int64_t n = clamp_int(dict_number(doc, holder.get(), "N", 0), INT32_MIN, INT32_MAX);
     int64_t first = clamp_int(dict_number(doc, holder.get(), "First", 0), INT32_MIN, INT32_MAX);
@@ -78,8 +81,11 @@ ObjPtr load_type2(Doc& doc, int32_t num, const XrefEntry& entry) {
         if (it == doc.xref.end() || it->second.type != 2 || it->second.stream != entry.stream) continue;
         int64_t at = first + off;
         if (at < 0) continue;
+        if (doc.scan_budget <= 0) break;
         Lexer obj_lx{bytes, static_cast<size_t>(at)};
-        if (ObjPtr o = scan_token(obj_lx)) doc.cache[obj_num] = std::move(o);
+        ObjPtr o = scan_token(obj_lx);
+        if (obj_lx.pos > static_cast<size_t>(at)) doc.scan_budget -= static_cast<int64_t>(obj_lx.pos - static_cast<size_t>(at));
+        if (o) doc.cache[obj_num] = std::move(o);
     }
     auto found = doc.cache.find(num);
     return found == doc.cache.end() ? nullptr : found->second;
@@ -88,9 +94,16 @@ ObjPtr load_type2(Doc& doc, int32_t num, const XrefEntry& entry) {
 }  // namespace
 
 ObjPtr read_indirect(Doc& doc, int64_t offset, int32_t* num_out, int32_t* gen_out) {
-    if (offset < 0 || static_cast<uint64_t>(offset) >= doc.data.size()) return nullptr;
+    if (offset < 0 || static_cast<uint64_t>(offset) >= doc.data.size() || doc.scan_budget <= 0) return nullptr;
     const std::string& data = doc.data;
     Lexer lx{data, static_cast<size_t>(offset)};
+    // Charged however the read ends.
+    struct Charge {
+        Doc& doc;
+        Lexer& lx;
+        size_t from;
+        ~Charge() { doc.scan_budget -= static_cast<int64_t>(std::min(lx.pos, doc.data.size()) - from); }
+    } charge{doc, lx, lx.pos};
     ObjPtr num = scan_token(lx);
     ObjPtr gen = scan_token(lx);
     ObjPtr kw = scan_token(lx);

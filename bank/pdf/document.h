@@ -21,6 +21,9 @@ struct XrefEntry {
     int32_t index = 0;    // kept, not used to find the object
 };
 
+inline constexpr int64_t kScanBudgetBase = int64_t{32} << 20;
+inline constexpr int64_t kDecodeBudget = int64_t{512} << 20;
+
 struct Doc {
     std::string data;
     std::map<int32_t, XrefEntry> xref;
@@ -42,8 +45,19 @@ struct Doc {
     // Where every `endstream` keyword of the file lies, found on first need.
     std::vector<size_t> endstreams;
     bool endstreams_found = false;
+    // Object streams whose objects were all taken out once: one that lacks an object is not
+    // decoded again for every reference to it.
+    std::set<int32_t> streams_read;
+    // Bytes that reading objects and decoding streams may still go through. Sound files stay
+    // far below; a hostile one (thousands of objects each opening an array that runs to the end
+    // of the file, or one bomb stream referenced a thousand times) finds its work ended here.
+    int64_t scan_budget;
+    int64_t decode_budget;
 
-    explicit Doc(std::string bytes) : data(std::move(bytes)) {}
+    explicit Doc(std::string bytes)
+        : data(std::move(bytes)),
+          scan_budget(kScanBudgetBase + 16 * static_cast<int64_t>(data.size())),
+          decode_budget(kDecodeBudget) {}
 };
 
 // Loads nested deeper than this are missing (and not cached, so a shallower load may still

@@ -154,6 +154,7 @@ std::string hex_decode(const std::string& bytes) {
 }  // namespace
 
 std::string decode_stream(Doc& doc, Obj& stream) {
+    if (doc.decode_budget <= 0) return {};
     std::string bytes = stream.data;
     Obj* filter = dict_get(doc, &stream, "Filter");
     if (!filter) return bytes;
@@ -195,6 +196,10 @@ std::string decode_stream(Doc& doc, Obj& stream) {
         } else {
             return {};
         }
+        // Every stage's output counts against the document's budget, and once that is spent
+        // the stream is treated as damaged.
+        doc.decode_budget -= static_cast<int64_t>(bytes.size());
+        if (doc.decode_budget < 0) return {};
     }
     return bytes;
 }

@@ -18,6 +18,8 @@ inline constexpr size_t kMaxFilters = 16;
 // The longest predictor row accepted; a longer `Columns` is damage.
 inline constexpr int64_t kMaxPredictorRow = int64_t{1} << 24;
 
+// The plain bytes of `stream`. Each filter's output is charged to the document's decode
+// budget; a stream decoded after the budget is spent comes out empty.
 std::string decode_stream(Doc& doc, Obj& stream);
 // Undoes the PNG predictors named by `params` (unchanged for none or a TIFF predictor).
 // A negative or oversized row length throws std::length_error.

@@ -61,6 +61,12 @@ ObjPtr read_literal(Lexer& lx) {
     size_t n = lx.src.size();
     int level = 1;
     while (lx.pos < n) {
+        // Plain bytes are taken in one run up to the next parenthesis or backslash.
+        size_t special = lx.src.find_first_of("()\\", lx.pos);
+        if (special == std::string::npos) special = n;
+        s.append(lx.src, lx.pos, special - lx.pos);
+        lx.pos = special;
+        if (lx.pos >= n) break;
         unsigned char c = at(lx, lx.pos++);
         if (c == '(') {
             ++level;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_of.h"
 #include "tests/support/pdf_file.h"
 
 namespace {
@@ -143,6 +144,37 @@ TEST(PdfDocument, ObjectStreams) {
     doc2.xref[1] = pdf::XrefEntry{2, 0, 1, 0};
     doc2.cache.clear();
     EXPECT_FALSE(pdf::load_object(doc2, 1));
+}
+
+TEST(PdfDocument, ObjectStreamLackingAnObjectIsDecodedOnce) {
+    std::string inner = "10 0 (ten)";
+    std::string src = "1 0 obj " + pdf_stream(inner, " /Type /ObjStm /N 1 /First 5") + " endobj\n";
+    pdf::Doc doc = doc_of(src);
+    doc.xref[10] = pdf::XrefEntry{2, 0, 1, 0};
+    for (int32_t n = 11; n < 2000; ++n) doc.xref[n] = pdf::XrefEntry{2, 0, 1, 0};
+    EXPECT_TRUE(pdf::load_object(doc, 10));
+    for (int32_t n = 11; n < 2000; ++n) EXPECT_FALSE(pdf::load_object(doc, n));
+    EXPECT_EQ(pdf::kDecodeBudget - doc.decode_budget, 0);  // no filter: nothing decoded at all
+}
+
+TEST(PdfDocument, ReadingIsBoundedByTheScanBudget) {
+    // Every object opens a literal string that runs to the end of the file, so reading them all
+    // would go through the file once per object. The reads stop once the budget is spent.
+    std::string src;
+    for (int i = 1; i <= 20000; ++i) src += std::to_string(i) + " 0 obj (";
+    pdf::Doc doc(src);
+    EXPECT_EQ(error_of([&] { pdf::open_xref(doc); }), "This is not a PDF file, or it is damaged");
+    EXPECT_LE(doc.scan_budget, 0);
+    EXPECT_FALSE(pdf::read_indirect(doc, 0));
+}
+
+TEST(PdfDocument, DecodingIsBoundedByTheDocumentBudget) {
+    pdf::Doc doc = doc_of("1 0 obj " + pdf_stream("4142", " /Filter /AHx") + " endobj");
+    pdf::ObjPtr s = pdf::load_object(doc, 1);
+    EXPECT_EQ(pdf::decode_stream(doc, *s), "AB");
+    EXPECT_EQ(pdf::kDecodeBudget - doc.decode_budget, 2);
+    doc.decode_budget = 0;
+    EXPECT_EQ(pdf::decode_stream(doc, *s), "");
 }
 
 TEST(PdfDocument, PageTreeInheritanceAndBounds) {

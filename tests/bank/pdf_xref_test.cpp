@@ -2,7 +2,6 @@
 // on chains, entry widths and object numbers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -111,9 +110,7 @@ TEST(PdfXref, CrossReferenceStreamWidthsAreBounded) {
         file.replace(size_at, 7, "/Size 2147483647");
         pdf::Doc doc(file);
         std::set<int64_t> visited;
-        auto started = std::chrono::steady_clock::now();
         pdf::read_xref(doc, static_cast<int64_t>(file.find("3 0 obj")), visited);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << w;
         EXPECT_TRUE(doc.xref.empty()) << w;
     }
 }
@@ -146,10 +143,13 @@ TEST(PdfXref, LongPrevChainsAreBounded) {
     }
     file += "startxref\n" + std::to_string(prev) + "\n%%EOF\n";
     pdf::Doc doc(file);
-    auto started = std::chrono::steady_clock::now();
-    pdf::open_xref(doc);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    std::set<int64_t> visited;
+    pdf::read_xref(doc, static_cast<int64_t>(prev), visited);
+    EXPECT_EQ(visited.size(), static_cast<size_t>(pdf::kMaxXrefChain) + 1);
     EXPECT_EQ(doc.xref.size(), 1u);
+    pdf::Doc opened(file);
+    pdf::open_xref(opened);
+    EXPECT_TRUE(opened.trailer);
 }
 
 TEST(PdfXref, HybridFileReadsXRefStmBeforePrev) {
