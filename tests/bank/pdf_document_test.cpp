@@ -19,6 +19,13 @@ pdf::Doc doc_of(const std::string& bytes) {
     return doc;
 }
 
+// The pages below object `root`, walked from level 0 with nothing inherited.
+std::vector<pdf::PageRef> pages_below(pdf::Doc& doc, int32_t root) {
+    std::vector<pdf::PageRef> pages;
+    pdf::collect_pages(doc, pdf::load_object(doc, root).get(), nullptr, nullptr, pages, 0);
+    return pages;
+}
+
 TEST(PdfDocument, StreamDataFromLengthOrEndstream) {
     struct Case {
         std::string object;
@@ -183,8 +190,7 @@ TEST(PdfDocument, PageTreeInheritanceAndBounds) {
         "2 0 obj <</Type /Page>> endobj\n"
         "3 0 obj <</Kids [4 0 R] /Resources <</R 2>>>> endobj\n"
         "4 0 obj <</MediaBox [0 0 5 5]>> endobj\n");
-    std::vector<pdf::PageRef> pages;
-    pdf::collect_pages(doc, pdf::load_object(doc, 1).get(), nullptr, nullptr, pages, 0);
+    std::vector<pdf::PageRef> pages = pages_below(doc, 1);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].media_box->items[3]->num, 200);
     EXPECT_EQ(pdf::dict_number(doc, pages[0].resources, "R", 0), 1);
@@ -199,8 +205,7 @@ TEST(PdfDocument, PageTreeLoopsNeverMultiplyPages) {
         "2 0 obj <</Type /Page>> endobj\n"
         "3 0 obj <</Kids [1 0 R 3 0 R 2 0 R 4 0 R]>> endobj\n"
         "4 0 obj <</Type /Page>> endobj\n");
-    std::vector<pdf::PageRef> pages;
-    pdf::collect_pages(doc, pdf::load_object(doc, 1).get(), nullptr, nullptr, pages, 0);
+    std::vector<pdf::PageRef> pages = pages_below(doc, 1);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].page, pdf::load_object(doc, 2).get());
     EXPECT_EQ(pages[1].page, pdf::load_object(doc, 4).get());
@@ -212,9 +217,7 @@ TEST(PdfDocument, PageTreeLoopsNeverMultiplyPages) {
         src += std::to_string(i) + " 0 obj <</Kids [" + std::to_string(i + 1) + " 0 R " + std::to_string(i + 1) + " 0 R]>> endobj\n";
     src += "31 0 obj <</Type /Page>> endobj\n";
     pdf::Doc wide = doc_of(src);
-    std::vector<pdf::PageRef> one;
-    pdf::collect_pages(wide, pdf::load_object(wide, 1).get(), nullptr, nullptr, one, 0);
-    EXPECT_EQ(one.size(), 1u);
+    EXPECT_EQ(pages_below(wide, 1).size(), 1u);
 }
 
 TEST(PdfDocument, PageTreeDepthLimit) {
@@ -225,9 +228,7 @@ TEST(PdfDocument, PageTreeDepthLimit) {
             src += std::to_string(i) + " 0 obj <</Kids [" + std::to_string(i + 1) + " 0 R]>> endobj\n";
         src += std::to_string(levels + 1) + " 0 obj <</Type /Page>> endobj\n";
         pdf::Doc doc = doc_of(src);
-        std::vector<pdf::PageRef> pages;
-        pdf::collect_pages(doc, pdf::load_object(doc, 1).get(), nullptr, nullptr, pages, 0);
-        EXPECT_EQ(pages.size(), levels == 40 ? 1u : 0u) << levels;
+        EXPECT_EQ(pages_below(doc, 1).size(), levels == 40 ? 1u : 0u) << levels;
     }
 }
 
