@@ -107,29 +107,31 @@ void read_stream_section(Doc& doc, int64_t offset, std::set<int64_t>& visited, i
         subsections.emplace_back(0, clamp_int(dict_number(doc, stream.get(), "Size", 0), 0, INT64_MAX / 4));
     }
     size_t pos = 0, entry_len = static_cast<size_t>(total);
-    for (const auto& [first, count] : subsections) {
-        for (int64_t i = 0; i < count; ++i) {
-            if (bytes.size() - pos < entry_len) goto chain;
-            uint64_t type = widths[0] == 0 ? 1 : (widths[0] < 0 ? 0 : field(bytes, pos, widths[0]));
-            pos += widths[0] > 0 ? widths[0] : 0;
-            uint64_t f2 = widths[1] > 0 ? field(bytes, pos, widths[1]) : 0;
-            pos += widths[1] > 0 ? widths[1] : 0;
-            uint64_t f3 = widths[2] > 0 ? field(bytes, pos, widths[2]) : 0;
-            pos += widths[2] > 0 ? widths[2] : 0;
-            if (first + i > INT32_MAX) goto chain;
-            XrefEntry e;
-            if (type == 1) {
-                e.type = 1;
-                e.offset = static_cast<int64_t>(f2 & INT64_MAX);
-            } else if (type == 2) {
-                e.type = 2;
-                e.stream = static_cast<int32_t>(f2 > INT32_MAX ? -1 : static_cast<int64_t>(f2));
-                e.index = static_cast<int32_t>(f3 > INT32_MAX ? -1 : static_cast<int64_t>(f3));
+    // Reading ends at the first entry that would run past the data or past the object numbers.
+    auto read_entries = [&] {
+        for (const auto& [first, count] : subsections) {
+            for (int64_t i = 0; i < count; ++i) {
+                if (bytes.size() - pos < entry_len || first + i > INT32_MAX) return;
+                uint64_t type = widths[0] == 0 ? 1 : (widths[0] < 0 ? 0 : field(bytes, pos, widths[0]));
+                pos += widths[0] > 0 ? widths[0] : 0;
+                uint64_t f2 = widths[1] > 0 ? field(bytes, pos, widths[1]) : 0;
+                pos += widths[1] > 0 ? widths[1] : 0;
+                uint64_t f3 = widths[2] > 0 ? field(bytes, pos, widths[2]) : 0;
+                pos += widths[2] > 0 ? widths[2] : 0;
+                XrefEntry e;
+                if (type == 1) {
+                    e.type = 1;
+                    e.offset = static_cast<int64_t>(f2 & INT64_MAX);
+                } else if (type == 2) {
+                    e.type = 2;
+                    e.stream = static_cast<int32_t>(f2 > INT32_MAX ? -1 : static_cast<int64_t>(f2));
+                    e.index = static_cast<int32_t>(f3 > INT32_MAX ? -1 : static_cast<int64_t>(f3));
+                }
+                set_entry(doc, first + i, e);
             }
-            set_entry(doc, first + i, e);
         }
-    }
-chain:
+    };
+    read_entries();
     follow(doc, stream->get("Prev"), visited, depth);
 }
 
