@@ -195,7 +195,7 @@ ObjPtr read_array(Lexer& lx, int depth) {
     return o;
 }
 
-ObjPtr read_word(Lexer& lx, std::string run) {
+ObjPtr read_word(Lexer& lx, const std::string& run) {
     if (numeric(run)) {
         auto num = make(Obj::Number);
         num->num = number_value(run);
@@ -230,7 +230,7 @@ ObjPtr read_word(Lexer& lx, std::string run) {
     }
     if (run == "null") return make(Obj::Null);
     auto kw = make(Obj::Keyword);
-    kw->text = std::move(run);
+    kw->text = run;
     return kw;
 }
 
@@ -280,7 +280,7 @@ ObjPtr scan(Lexer& lx, int depth) {
                 ++lx.pos;
                 continue;
             }
-            return read_word(lx, std::move(run));
+            return read_word(lx, run);
         }
         }
     }
