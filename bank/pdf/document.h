@@ -22,7 +22,7 @@ struct XrefEntry {
 };
 
 inline constexpr int64_t kScanBudgetBase = int64_t{32} << 20;
-inline constexpr int64_t kDecodeBudget = int64_t{512} << 20;
+inline constexpr int64_t kDecodeBudget = int64_t{128} << 20;
 
 struct Doc {
     std::string data;

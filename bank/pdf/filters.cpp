@@ -18,7 +18,7 @@ void lzw_reset(std::vector<std::string>& table) {
 std::string lzw_decode(const std::string& bytes, bool early_change) {
     std::vector<std::string> table;
     lzw_reset(table);
-    std::string out, prev;
+    std::string out, prev, entry;
     int width = 9;
     uint32_t acc = 0;
     int bits = 0;
@@ -39,17 +39,22 @@ std::string lzw_decode(const std::string& bytes, bool early_change) {
             continue;
         }
         if (code == 257) break;
-        std::string entry;
         if (code >= table.size()) {
             if (prev.empty()) break;
-            entry = prev + prev[0];
+            entry.assign(prev);
+            entry += prev[0];
         } else {
-            entry = table[code];
+            entry.assign(table[code]);
         }
         if (entry.size() > kMaxDecodedStream - out.size()) break;
         out += entry;
-        if (!prev.empty()) table.push_back(prev + entry[0]);
-        prev = std::move(entry);
+        // Codes are at most 12 bits wide, so entries past 4096 could never be read: they are
+        // not kept, which changes no output and keeps damaged data from growing the table.
+        if (!prev.empty() && table.size() < kLzwTableLimit) {
+            table.emplace_back(prev);
+            table.back() += entry[0];
+        }
+        prev.swap(entry);
         size_t n = table.size() + (early_change ? 1 : 0);
         if (width == 9 && n > 511) width = 10;
         else if (width == 10 && n > 1023) width = 11;

@@ -12,9 +12,11 @@ namespace pdf {
 
 // No filter's output may grow past this: a few kilobytes of hostile input could otherwise
 // expand to gigabytes. A stream that would is cut here, like a damaged one.
-inline constexpr size_t kMaxDecodedStream = size_t{64} << 20;
+inline constexpr size_t kMaxDecodedStream = size_t{32} << 20;
 // More filters than this in one stream is damage: the stream decodes to nothing.
-inline constexpr size_t kMaxFilters = 16;
+inline constexpr size_t kMaxFilters = 8;
+// The most LZW table entries a 12-bit code can name.
+inline constexpr size_t kLzwTableLimit = 4096;
 // The longest predictor row accepted; a longer `Columns` is damage.
 inline constexpr int64_t kMaxPredictorRow = int64_t{1} << 24;
 
