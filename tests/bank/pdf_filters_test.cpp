@@ -139,7 +139,7 @@ TEST(PdfFilters, ChainsAndUnsupportedFilters) {
 }
 
 TEST(PdfFilters, DecompressionBombsStopAtTheCap) {
-    // 80 MB of zeros as one DEFLATE stream: fixed-Huffman length-258 copies, a few bits each.
+    // 40 MB of zeros as one DEFLATE stream: fixed-Huffman length-258 copies, a few bits each.
     std::string raw;
     {
         // Stored block of one zero byte, then a fixed block of repeated 258-byte copies.
@@ -153,7 +153,7 @@ TEST(PdfFilters, DecompressionBombsStopAtTheCap) {
         put(1, 1, false);        // final block
         put(1, 2, false);        // fixed Huffman
         put(0x30, 8, true);      // literal 0
-        const size_t copies = (size_t{80} << 20) / 258;
+        const size_t copies = (size_t{40} << 20) / 258;
         for (size_t i = 0; i < copies; ++i) {
             put(0xC5, 8, true);  // length code 285: 258 bytes
             put(0, 5, true);     // distance code 0: one back
@@ -169,8 +169,34 @@ TEST(PdfFilters, DecompressionBombsStopAtTheCap) {
     std::string out = decoded("<</Filter /FlateDecode>>", raw);
     EXPECT_LE(out.size(), pdf::kMaxDecodedStream);
     EXPECT_GT(out.size(), pdf::kMaxDecodedStream - 300);
-    // LZW of ever longer runs and a page of z groups stop at the same cap.
+    // Base-85 zero groups, four bytes out for every byte in, stop at the same cap.
     EXPECT_LE(pdf::ascii85_decode(std::string(20u << 20, 'z')).size(), pdf::kMaxDecodedStream + 4);
+    // LZW codes 258 to 4095, each naming the entry just made (one byte longer each time): the
+    // table, held to the entries a 12-bit code can name, still decodes up to the last one.
+    std::string codes;
+    {
+        uint32_t acc = 0;
+        int bits = 0;
+        auto put = [&](uint32_t code, int width) {
+            acc = (acc << width) | code;
+            bits += width;
+            while (bits >= 8) {
+                codes += static_cast<char>(acc >> (bits - 8));
+                bits -= 8;
+            }
+            acc &= (1u << bits) - 1;
+        };
+        put('a', 9);
+        for (uint32_t c = 258, width = 9; c < 4096; ++c) {
+            put(c, static_cast<int>(width));
+            if (c + 2 > 511 && width == 9) width = 10;
+            else if (c + 2 > 1023 && width == 10) width = 11;
+            else if (c + 2 > 2047 && width == 11) width = 12;
+        }
+        if (bits) codes += static_cast<char>(acc << (8 - bits));
+    }
+    std::string lzw = pdf::lzw_decode(codes, true);
+    EXPECT_EQ(lzw.size(), size_t{3839} * 3840 / 2);
 }
 
 }  // namespace
