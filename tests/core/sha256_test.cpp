@@ -5,17 +5,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "tests/support/hex_text.h"
 
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+namespace {
 
 // A message whose bytes differ from each other, so a misplaced byte changes the digest.
 std::string pattern(size_t n) {
@@ -39,7 +31,7 @@ TEST(Sha256, Fips180Vectors) {
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hex(sha256(c.msg)), c.digest) << "length " << c.msg.size();
+        EXPECT_EQ(to_hex(sha256(c.msg)), c.digest) << "length " << c.msg.size();
         EXPECT_EQ(sha256(c.msg.data(), c.msg.size()), sha256(std::string_view(c.msg)));
     }
     EXPECT_EQ(sha256(nullptr, 0), sha256(std::string_view()));
@@ -62,7 +54,7 @@ TEST(Sha256, PaddingBoundaries) {
         {120, "8e3b15d9fea7472655aa069620b7f8c2e55ee1499f763200a7515fe826e99d20"},
         {128, "e462c130fef8c97e34f7dc3ff3ad2f8b3533ab849af21c10531552a2852387a4"},
     };
-    for (const auto& c : cases) EXPECT_EQ(hex(sha256(pattern(c.len))), c.digest) << "length " << c.len;
+    for (const auto& c : cases) EXPECT_EQ(to_hex(sha256(pattern(c.len))), c.digest) << "length " << c.len;
 }
 
 TEST(Sha256, BlockCompressesOnePaddedBlock) {
@@ -100,7 +92,7 @@ TEST(HmacSha256, Rfc4231Vectors) {
          "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
     };
     for (const auto& c : cases) {
-        std::string mac = hex(hmac_sha256(c.key, c.msg));
+        std::string mac = to_hex(hmac_sha256(c.key, c.msg));
         EXPECT_EQ(mac.substr(0, std::strlen(c.mac)), c.mac) << "case " << c.number;
         EXPECT_EQ(mac.size(), 64u);
     }
@@ -114,9 +106,9 @@ TEST(HmacSha256, KeyLengthAtBlockSize) {
         return k;
     };
     const std::string msg = "key of exactly one block";
-    EXPECT_EQ(hex(hmac_sha256(key(64), msg)), "9b56baaf04d2ab336830b1e8a0a14bade386e94a82ac8fd7837b72054396ba26");
-    EXPECT_EQ(hex(hmac_sha256(key(65), msg)), "9ac5ec69cba3fbf0261917cd75f00491d24536c11464ed04110347eb6fc0a1ab");
-    EXPECT_EQ(hex(hmac_sha256("", "")), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
+    EXPECT_EQ(to_hex(hmac_sha256(key(64), msg)), "9b56baaf04d2ab336830b1e8a0a14bade386e94a82ac8fd7837b72054396ba26");
+    EXPECT_EQ(to_hex(hmac_sha256(key(65), msg)), "9ac5ec69cba3fbf0261917cd75f00491d24536c11464ed04110347eb6fc0a1ab");
+    EXPECT_EQ(to_hex(hmac_sha256("", "")), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
 }
 
 }  // namespace
