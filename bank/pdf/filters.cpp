@@ -1,5 +1,6 @@
 #include "bank/pdf/filters.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -60,6 +61,25 @@ std::string lzw_decode(const std::string& bytes, bool early_change) {
         else if (width == 10 && n > 1023) width = 11;
         else if (width == 11 && n > 2047) width = 12;
     }
+    return out;
+}
+
+std::string run_length_decode(const std::string& bytes) {
+    std::string out;
+    size_t i = 0;
+    while (i < bytes.size() && out.size() < kMaxDecodedStream) {
+        const unsigned len = static_cast<unsigned char>(bytes[i++]);
+        if (len == 128) break;
+        if (len < 128) {
+            const size_t take = std::min<size_t>(len + 1, bytes.size() - i);
+            out.append(bytes, i, take);
+            i += take;
+        } else {
+            if (i >= bytes.size()) break;
+            out.append(257 - len, bytes[i++]);
+        }
+    }
+    if (out.size() > kMaxDecodedStream) out.resize(kMaxDecodedStream);
     return out;
 }
 
@@ -197,6 +217,9 @@ std::string decode_stream(Doc& doc, Obj& stream) {
             bytes = ascii85_decode(bytes);
         } else if (name == "ASCIIHexDecode" || name == "AHx") {
             bytes = hex_decode(bytes);
+        } else if (name == "RunLengthDecode" || name == "RL") {
+            // Rare for page contents, but a statement's text must never vanish for it.
+            bytes = run_length_decode(bytes);
         } else if (name == "Crypt") {
         } else {
             return {};

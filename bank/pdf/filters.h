@@ -28,6 +28,9 @@ std::string decode_stream(Doc& doc, Obj& stream);
 std::string apply_predictor(const std::string& bytes, Obj* params);
 std::string lzw_decode(const std::string& bytes, bool early_change);
 std::string ascii85_decode(const std::string& bytes);
+// Run-length data: a length byte 0-127 copies that many plus one bytes, 129-255 repeats the
+// next byte 257 minus it times, 128 ends the data. Output stops at kMaxDecodedStream.
+std::string run_length_decode(const std::string& bytes);
 // The first 258 entries of the LZW code table: the 256 bytes, then the clear and end codes.
 void lzw_reset(std::vector<std::string>& table);
 

@@ -123,12 +123,30 @@ TEST(PdfFilters, Ascii85AndHex) {
     EXPECT_EQ(decoded("<</Filter /AHx>>", "48656c6c6f7"), "Hellop");
 }
 
+TEST(PdfFilters, RunLength) {
+    const struct {
+        std::string data, expected;
+    } cases[] = {
+        {std::string("\x02" "abc", 4), "abc"},
+        {std::string("\xFE" "x", 2), "xxx"},                             // 257 - 254 repeats
+        {std::string("\x01" "ab" "\x80" "\x00" "z", 6), "ab"},            // 128 ends the data
+        {std::string("\x04" "ab", 3), "ab"},                             // a cut copy keeps what is there
+        {std::string("\xFF", 1), ""},                                    // a repeat with no byte
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decoded("<</Filter /RunLengthDecode>>", c.data), c.expected);
+    EXPECT_EQ(decoded("<</Filter [/AHx /RL]>>", "02616263"), "abc");
+    // 129 repeats 128 bytes out of every 2 in: held to the stream cap.
+    std::string bomb;
+    for (int i = 0; i < 400000; ++i) bomb += "\x81" "z";
+    EXPECT_EQ(pdf::run_length_decode(bomb).size(), pdf::kMaxDecodedStream);
+}
+
 TEST(PdfFilters, ChainsAndUnsupportedFilters) {
     // The first filter is applied first.
     EXPECT_EQ(decoded("<</Filter [/ASCIIHexDecode /FlateDecode]>>", kZlib), kText);
     EXPECT_EQ(decoded("<</Filter /DCTDecode>>", "jpeg"), "");
     EXPECT_EQ(decoded("<</Filter [/FlateDecode /DCTDecode]>>", from_hex(kZlib)), "");
-    EXPECT_EQ(decoded("<</Filter /RunLengthDecode>>", "\x02" "abc"), "");
     EXPECT_EQ(decoded("<</Filter /Crypt>>", "kept"), "kept");
     EXPECT_EQ(decoded("<</Filter []>>", "kept"), "kept");
     EXPECT_EQ(decoded("<</Filter 5>>", "kept"), "kept");
