@@ -66,6 +66,11 @@ int invoice_sign(const std::string& base) { return base == "Sales" || base == "D
 
 VoucherScreen::VoucherScreen(App& a) : app(&a) {}
 
+void VoucherScreen::draw(Painter& p, Rect a) {
+    to_voucher(preview, true);
+    Editor::draw(p, a);
+}
+
 std::string VoucherScreen::title() {
     const VoucherType* t = app->books.vtype_by_id(vtype_id);
     const std::string name = t ? t->name : base;
@@ -201,7 +206,11 @@ void VoucherScreen::load(int64_t id) {
             lines.push_back(l);
         }
         acc_invoice = !items_met;
+        const size_t loaded = lines.size();
         add_auto_ledgers(false);
+        // Tax lines the saved invoice did not have stay empty until the user asks for them
+        // (clearing the amount): saving without an edit changes nothing.
+        for (size_t i = loaded; i < lines.size(); ++i) lines[i].manual = true;
     } else if (mode == VoucherMode::invoice || mode == VoucherMode::stock_journal ||
                mode == VoucherMode::physical_stock) {
         for (const ::InvLine& il : voucher.inv) items.push_back(screen_inv_line(*this, il));

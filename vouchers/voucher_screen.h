@@ -72,6 +72,7 @@ public:
 
     // Screen / Editor
     std::string title() override;
+    void draw(Painter& p, Rect area) override;
     void layout(std::vector<Cell>& out) override;
     void accept() override;
 
