@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "app/amount_entry.h"
 #include "app/app.h"
@@ -34,13 +35,20 @@ int mode_of(Books& books, const VoucherType& t) {
     return VoucherMode::by_to;
 }
 
+// The entries of two vouchers agree, ledger by ledger and amount by amount (empty lines with
+// nothing on them aside; a line without a ledger never agrees).
 bool same_entries(const Voucher& a, const Voucher& b) {
-    if (a.entries.size() != b.entries.size()) return false;
-    for (size_t i = 0; i < a.entries.size(); ++i) {
-        const LedgerEntry& x = a.entries[i];
-        const LedgerEntry& y = b.entries[i];
-        if (x.ledger != y.ledger || x.amount != y.amount || x.inv.size() != y.inv.size()) return false;
-    }
+    auto kept = [](const Voucher& v) {
+        std::vector<const LedgerEntry*> out;
+        for (const LedgerEntry& e : v.entries)
+            if (e.amount != 0 || !e.inv.empty() || e.ledger == 0) out.push_back(&e);
+        return out;
+    };
+    const auto x = kept(a), y = kept(b);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i]->ledger != y[i]->ledger || x[i]->amount != y[i]->amount || x[i]->inv.size() != y[i]->inv.size())
+            return false;
     return a.inv.size() == b.inv.size() && a.party == b.party;
 }
 
@@ -211,6 +219,19 @@ void VoucherScreen::load(int64_t id) {
         // Tax lines the saved invoice did not have stay empty until the user asks for them
         // (clearing the amount): saving without an edit changes nothing.
         for (size_t i = loaded; i < lines.size(); ++i) lines[i].manual = true;
+        // An invoice whose entries the invoice layout cannot give back as they are (no party,
+        // made in By/To under another setting) is shown in By/To.
+        Voucher rebuilt;
+        to_voucher(rebuilt, true);
+        if (!same_entries(rebuilt, voucher)) {
+            mode = VoucherMode::by_to;
+            lines.clear();
+            items.clear();
+            party_bills.clear();
+            party_bills_set = false;
+            inv_ledger.clear();
+            acc_invoice = false;
+        }
     } else if (mode == VoucherMode::invoice || mode == VoucherMode::stock_journal ||
                mode == VoucherMode::physical_stock) {
         for (const ::InvLine& il : voucher.inv) items.push_back(screen_inv_line(*this, il));

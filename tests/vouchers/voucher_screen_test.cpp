@@ -384,6 +384,8 @@ TEST(VoucherAlteration, RoundTripsChangeNothing) {
     inv.entries[1].inv.push_back(CompanyFixture::line(widget, 1, 100, 10000));
     inv.entries[2].inv.push_back(CompanyFixture::line(widget, 2, 100, 20000));
     made.push_back(inv);
+    // A sale made in By/To: no party, the ledgers in their own order.
+    made.push_back(c.voucher("Sales", 20260507, {c.entry(sales, -4000), c.entry(cash, 4000)}));
     Voucher acc = c.voucher("Sales", 20260506, {c.entry(party, 5000), c.entry(service, -5000)});
     acc.party = party;
     made.push_back(acc);
