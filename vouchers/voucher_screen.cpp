@@ -221,17 +221,7 @@ void VoucherScreen::load(int64_t id) {
         for (size_t i = loaded; i < lines.size(); ++i) lines[i].manual = true;
         // An invoice whose entries the invoice layout cannot give back as they are (no party,
         // made in By/To under another setting) is shown in By/To.
-        Voucher rebuilt;
-        to_voucher(rebuilt, true);
-        if (!same_entries(rebuilt, voucher)) {
-            mode = VoucherMode::by_to;
-            lines.clear();
-            items.clear();
-            party_bills.clear();
-            party_bills_set = false;
-            inv_ledger.clear();
-            acc_invoice = false;
-        }
+        by_to_unless_kept();
     } else if (mode == VoucherMode::invoice || mode == VoucherMode::stock_journal ||
                mode == VoucherMode::physical_stock) {
         for (const ::InvLine& il : voucher.inv) items.push_back(screen_inv_line(*this, il));
@@ -247,13 +237,7 @@ void VoucherScreen::load(int64_t id) {
         }
         // Entries that single entry cannot give back as they are (a credit among the lines, a
         // TDS line, a voucher made in By/To) are shown in By/To, so saving changes nothing.
-        Voucher rebuilt;
-        to_voucher(rebuilt, true);
-        if (!same_entries(rebuilt, voucher)) {
-            mode = VoucherMode::by_to;
-            lines.clear();
-            account.clear();
-        }
+        by_to_unless_kept();
     } else if (mode == VoucherMode::payroll) {
         const auto& es = voucher.entries;
         if (!es.empty()) account = b.ledger_name(es.back().ledger);
@@ -274,6 +258,20 @@ void VoucherScreen::load(int64_t id) {
             lines.push_back(l);
         }
     }
+}
+
+void VoucherScreen::by_to_unless_kept() {
+    Voucher rebuilt;
+    to_voucher(rebuilt, true);
+    if (same_entries(rebuilt, voucher)) return;
+    mode = VoucherMode::by_to;
+    lines.clear();
+    items.clear();
+    party_bills.clear();
+    party_bills_set = false;
+    inv_ledger.clear();
+    account.clear();
+    acc_invoice = false;
 }
 
 void VoucherScreen::to_voucher(Voucher& out, bool lenient) {

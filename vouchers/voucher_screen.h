@@ -127,6 +127,9 @@ public:
     bool party_bills_dropped = false;
 
 private:
+    // After a load: back to By/To lines when the screen's own mode would not save the loaded
+    // entries unchanged.
+    void by_to_unless_kept();
     void set_line_ledger(size_t i, const std::string& text);
     void ledger_cells(std::vector<Cell>& out);
     void payroll_cells(std::vector<Cell>& out);
