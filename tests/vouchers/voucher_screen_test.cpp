@@ -407,3 +407,25 @@ TEST(VoucherAlteration, RoundTripsChangeNothing) {
         EXPECT_EQ(v.app.message_text.rfind("Altered ", 0), 0u) << v.app.message_text;
     }
 }
+
+TEST(VoucherLifecycle, DuplicateSavesANewVoucherWithTheNextNumber) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    Books& b = v.books();
+    Voucher p;
+    p.vtype = b.vtype_by_name("Journal")->id;
+    p.date = 20260505;
+    p.entries = {CompanyFixture::entry(b.ledger_by_name("Rent")->id, 700),
+                 CompanyFixture::entry(b.ledger_by_name("Cash")->id, -700)};
+    const int64_t id = b.save_voucher(p);
+    v.app.push(make_duplicate_voucher(v.app, id));
+    VoucherScreen* s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(v.app.message_text,
+              "Duplicate - change the date or anything else, then Ctrl+A (or Enter to the end) to save");
+    EXPECT_FALSE(s->altering);
+    EXPECT_EQ(s->number, "2");
+    v.accept();
+    EXPECT_EQ(v.app.message_text, "Saved Journal No. 2   -  WARNING: Cash is negative (14.00 Cr)");
+    EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Rent 700", "Cash -700"}));
+    EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 2);
+}
