@@ -1,0 +1,431 @@
+// The voucher screen over a real company: entry through its cells, saving through the books,
+// alteration round trips, recalculation and the lifecycle messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/number_text.h"
+#include "tests/support/master_app.h"
+#include "vouchers/voucher_screen.h"
+
+namespace {
+
+struct VoucherApp : MasterApp {
+    explicit VoucherApp(const std::function<void(CompanyFixture&)>& prepare = {}) : MasterApp(prepare) {
+        install_voucher_screens(app);
+        app.period_from = 20260401;
+        app.period_to = 20270331;
+    }
+    VoucherScreen* screen() { return dynamic_cast<VoucherScreen*>(app.top()); }
+    VoucherScreen* open(const std::string& type, int64_t id = 0) {
+        app.push(app.hooks.voucher_screen(app, type, id));
+        VoucherScreen* s = screen();
+        if (s) s->relayout();
+        return s;
+    }
+    // Types the text into the cell and commits it as Enter does.
+    bool type(const std::string& key, const std::string& text) {
+        VoucherScreen* s = screen();
+        s->relayout();
+        if (s->find_cell(key) < 0) {
+            ADD_FAILURE() << "no cell " << key;
+            return false;
+        }
+        s->focus(key);
+        s->edit = utf8_to_utf16(text);
+        s->fresh = false;
+        return s->commit(false);
+    }
+    int64_t count(const std::string& sql) { return books().db.scalar(sql.c_str()); }
+    int64_t last_voucher() { return count("SELECT MAX(id) FROM vouchers"); }
+    // "ledger amount" of each entry of a saved voucher, in stored order.
+    std::vector<std::string> entries(int64_t id) {
+        std::vector<std::string> out;
+        for (const LedgerEntry& e : books().load_voucher(id).entries)
+            out.push_back(books().ledger_name(e.ledger) + " " + std::to_string(e.amount));
+        return out;
+    }
+};
+
+// Two godowns, a party in the company's state and one in another, and an item at 18% GST.
+void gst_company(CompanyFixture& c) {
+    c.books.info.gstin = "08AAAAA0000A1Z5";
+    c.books.info.state = "Rajasthan";
+    c.books.alter_company(c.books.info);
+    Ledger local;
+    local.name = "Jain Stores";
+    local.grp = c.group("Sundry Debtors");
+    local.state = "Rajasthan";
+    c.books.save_ledger(local);
+    Ledger far;
+    far.name = "Delhi Mart";
+    far.grp = c.group("Sundry Debtors");
+    far.state = "Delhi";
+    c.books.save_ledger(far);
+    StockItem it;
+    it.name = "Widget";
+    it.unit = c.books.unit_by_symbol("Nos")->id;
+    it.gst_rate = 18;
+    it.hsn = "8471";
+    c.books.save_item(it);
+    for (const char* name : {"North", "South"}) {
+        Godown g;
+        g.name = name;
+        c.books.save_godown(g);
+    }
+    struct Made {
+        const char* name;
+        const char* group;
+        const char* duty;
+        bool roundoff;
+        bool gst;
+    } made[] = {{"CGST", "Duties & Taxes", "CGST", false, false},
+                {"SGST", "Duties & Taxes", "SGST/UTGST", false, false},
+                {"IGST", "Duties & Taxes", "IGST", false, false},
+                {"Round Off", "Indirect Expenses", "", true, false},
+                {"Discount", "Indirect Expenses", "", false, false},
+                {"Freight Charges", "Indirect Expenses", "", false, true}};
+    for (const Made& m : made) {
+        Ledger l;
+        if (const Ledger* have = c.books.ledger_by_name(m.name)) l = *have;
+        l.name = m.name;
+        l.grp = c.group(m.group);
+        l.duty_head = m.duty;
+        l.roundoff = m.roundoff;
+        l.gst_applicable = m.gst;
+        c.books.save_ledger(l);
+    }
+}
+
+}  // namespace
+
+TEST(VoucherRecalc, ItemAmountsFromQuantityRateAndDiscount) {
+    VoucherApp v;
+    v.books().set_meta("f_gst", "0");
+    VoucherScreen* s = v.open("Stock Journal");
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        std::string qty, rate, disc, amount;
+    } cases[] = {
+        {"2", "10.50", "", "21.00"},
+        {"3", "33.33", "10", "89.99"},
+        {"", "10", "", "5.00"},  // no quantity: the amount stays
+    };
+    for (const Case& c : cases) {
+        VoucherScreen::InvLine l;
+        l.item = "Anything";
+        l.qty = c.qty;
+        l.rate = c.rate;
+        l.disc = c.disc;
+        l.amount = "5.00";
+        s->items = {l};
+        s->recalc();
+        EXPECT_EQ(s->items[0].amount, c.amount) << c.qty << " x " << c.rate;
+    }
+}
+
+TEST(VoucherRecalc, ManufacturingJournalSpreadsConsumptionOverProduction) {
+    VoucherApp v;
+    VoucherScreen* s = v.open("Manufacturing Journal");
+    ASSERT_NE(s, nullptr);
+    auto line = [](int kind, const std::string& qty, const std::string& amount) {
+        VoucherScreen::InvLine l;
+        l.item = "X";
+        l.kind = kind;
+        l.qty = qty;
+        l.amount = amount;
+        l.amount_fixed = kind == 1;
+        return l;
+    };
+    s->items = {line(1, "1", "100.00"), line(1, "1", "50.00"), line(2, "2", ""), line(2, "1", "")};
+    s->addl_pct_text = "10";
+    s->recalc();
+    EXPECT_EQ(s->items[2].rate, "55.00");
+    EXPECT_EQ(s->items[2].amount, "110.00");
+    EXPECT_EQ(s->items[3].amount, "55.00");
+}
+
+TEST(VoucherRecalc, RoundOffToTheRupee) {
+    VoucherApp v(gst_company);
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mode, VoucherMode::invoice);
+    struct Case {
+        std::string total, roundoff;
+    } cases[] = {{"1,234.50", "0.50"}, {"1,234.49", "(-)0.49"}, {"1,234.00", ""}, {"(-)10.50", "(-)0.50"}};
+    for (const Case& c : cases) {
+        s->items.clear();
+        s->lines.clear();
+        LedgerLine typed;
+        typed.ledger = "Discount";
+        typed.amount = c.total;
+        typed.manual = true;
+        LedgerLine ro;
+        ro.ledger = "Round Off";
+        ro.auto_ = true;
+        s->lines = {typed, ro};
+        s->recalc();
+        EXPECT_EQ(s->lines[1].amount, c.roundoff) << c.total;
+    }
+}
+
+TEST(VoucherRecalc, AutomaticLinesAddedOnceAndShownByTheParty) {
+    VoucherApp v(gst_company);
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    s->lines.assign(1, LedgerLine{});
+    s->lines.back().ledger = "cgst";
+    s->add_auto_ledgers(true);
+    s->add_auto_ledgers(true);
+    int cgst = 0;
+    for (const LedgerLine& l : s->lines) cgst += lower(l.ledger) == "cgst";
+    EXPECT_EQ(cgst, 1);
+    LedgerLine igst;
+    igst.ledger = "IGST";
+    LedgerLine c;
+    c.ledger = "CGST";
+    s->party = "";
+    EXPECT_TRUE(s->gst_applies(igst));
+    EXPECT_TRUE(s->gst_applies(c));
+    s->party = "Jain Stores";
+    EXPECT_FALSE(s->gst_applies(igst));
+    EXPECT_TRUE(s->gst_applies(c));
+    s->party = "Delhi Mart";
+    EXPECT_TRUE(s->gst_applies(igst));
+    EXPECT_FALSE(s->gst_applies(c));
+}
+
+// A sales invoice typed cell by cell: two godowns, a discount on a line, freight, GST and
+// the round-off, saved and read back from the books to the paisa.
+TEST(VoucherEntry, SalesInvoiceWithItemsAndGstMatchesTheBooks) {
+    struct Case {
+        std::string party;
+        std::vector<std::string> entries;
+    } cases[] = {
+        // Items 1,000.00 + 450.00 (500 less 10%), freight 100.00: 1,550.00 taxable, 279.00 GST.
+        {"Jain Stores",
+         {"Jain Stores 182900", "Sales -145000", "Freight Charges -10000", "CGST -13950", "SGST -13950"}},
+        {"Delhi Mart", {"Delhi Mart 182900", "Sales -145000", "Freight Charges -10000", "IGST -27900"}},
+    };
+    for (const Case& c : cases) {
+        VoucherApp v(gst_company);
+        v.app.books.today = 20260510;
+        VoucherScreen* s = v.open("Sales");
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(v.type("party", c.party));
+        ASSERT_TRUE(v.type("sl", "Sales"));
+        ASSERT_TRUE(v.type("i0:item", "Widget"));
+        ASSERT_TRUE(v.type("i0:god", "North"));
+        ASSERT_TRUE(v.type("i0:qty", "10"));
+        ASSERT_TRUE(v.type("i0:rate", "100"));
+        ASSERT_TRUE(v.type("i1:item", "Widget"));
+        ASSERT_TRUE(v.type("i1:god", "South"));
+        ASSERT_TRUE(v.type("i1:qty", "5"));
+        ASSERT_TRUE(v.type("i1:rate", "100"));
+        ASSERT_TRUE(v.type("i1:disc", "10"));
+        // The typed line sits at the front of the lines under the items.
+        size_t blank = 0;
+        while (blank < s->lines.size() && !s->lines[blank].ledger.empty()) ++blank;
+        ASSERT_TRUE(v.type("x" + std::to_string(blank) + ":led", "Freight Charges"));
+        ASSERT_TRUE(v.type("x" + std::to_string(blank) + ":amt", "100"));
+        s->relayout();
+        v.accept();
+        EXPECT_EQ(s->error, "");
+        EXPECT_EQ(v.app.message_text, "Saved Sales No. 1");
+        const int64_t id = v.last_voucher();
+        EXPECT_EQ(v.entries(id), c.entries) << c.party;
+        const Voucher saved = v.books().load_voucher(id);
+        ASSERT_EQ(saved.entries[1].inv.size(), 2u);
+        EXPECT_EQ(v.books().godown_by_id(saved.entries[1].inv[1].godown)->name, "South");
+        EXPECT_EQ(saved.entries[1].inv[1].amount, 45000);
+    }
+}
+
+TEST(VoucherEntry, RoundOffComesAfterEveryTaxLine) {
+    VoucherApp v(gst_company);
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    // Round Off placed above the tax lines still sees their new amounts.
+    std::vector<LedgerLine> reordered;
+    for (const LedgerLine& l : s->lines)
+        if (l.ledger == "Round Off") reordered.insert(reordered.begin(), l);
+        else reordered.push_back(l);
+    s->lines = reordered;
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    ASSERT_TRUE(v.type("sl", "Sales"));
+    ASSERT_TRUE(v.type("i0:item", "Widget"));
+    ASSERT_TRUE(v.type("i0:qty", "1"));
+    ASSERT_TRUE(v.type("i0:rate", "10.10"));
+    s->relayout();
+    v.accept();
+    const Voucher saved = v.books().load_voucher(v.last_voucher());
+    EXPECT_EQ(saved.entries[0].amount % 100, 0) << "the party amount is in whole rupees";
+}
+
+TEST(VoucherLifecycle, MessagesOfSaveCancelAndDelete) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    v.app.books.today = 20260601;
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->mode, VoucherMode::single_entry);
+    EXPECT_EQ(s->account, "Cash");
+    ASSERT_TRUE(v.type("l0:led", "Rent"));
+    ASSERT_TRUE(v.type("l0:amt", "500"));
+    v.accept();
+    EXPECT_EQ(v.app.message_text, "Saved Payment No. 1   -  WARNING: Cash is negative (500.00 Cr)");
+    EXPECT_TRUE(v.app.message_error);
+    EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Rent 50000", "Cash -50000"}));
+    EXPECT_EQ(v.books().meta("cfg.last_vtype.acc"), "Payment");
+    // The same screen now holds the next voucher, on the same date.
+    EXPECT_EQ(v.screen(), s);
+    EXPECT_EQ(s->number, "2");
+    EXPECT_TRUE(s->lines.empty() || s->lines[0].ledger.empty());
+
+    // A date after the working date moves it, inside the save.
+    ASSERT_TRUE(v.type("date", "20-6-2026"));
+    ASSERT_TRUE(v.type("l0:led", "Rent"));
+    ASSERT_TRUE(v.type("l0:amt", "1"));
+    v.accept();
+    EXPECT_EQ(v.books().today, 20260620);
+    EXPECT_EQ(v.books().meta("today"), "20260620");
+
+    const int64_t id = v.last_voucher();
+    s = v.open("Payment", id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->balance_text(v.ledger_id("Rent")), "Cur Bal: 500.00 Dr") << "before the screen is drawn";
+    RecordingCanvas canvas(1280, 800);
+    v.app.paint(canvas);  // the drawing rebuilds the preview the balance reads
+    EXPECT_EQ(s->balance_text(v.ledger_id("Rent")), "Cur Bal: 500.00 Dr  \u2192  501.00 Dr");
+    s->cancel_voucher();
+    EXPECT_EQ(v.app.message_text, "Voucher cancelled (number kept)");
+    EXPECT_TRUE(v.books().load_voucher(id).cancelled);
+    s = v.open("Payment", id);
+    s->delete_voucher();
+    EXPECT_EQ(v.app.message_text, "Voucher deleted");
+    EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers WHERE id=" + std::to_string(id)), 0);
+}
+
+TEST(VoucherLifecycle, RefusalsShownOnTheErrorLine) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(v.type("l0:led", "Rent"));
+    ASSERT_TRUE(v.type("l0:amt", "5"));
+    // Text that is no date is kept in the cell but never saved under another date.
+    s->date_cell = "soon";
+    v.accept();
+    EXPECT_EQ(s->error, "Invalid date: soon");
+    EXPECT_FALSE(v.type("date", "1-4-27"));
+    EXPECT_EQ(s->error, "Date is outside the current period 1-Apr-26 to 31-Mar-27 (Alt+F2 to change)");
+    s->focus("l0:led");
+    s->date_cell = "1-4-2027";
+    s->error.clear();
+    v.accept();
+    EXPECT_EQ(s->error,
+              "Date 1-Apr-27 is outside the current period 1-Apr-26 to 31-Mar-27 (Alt+F2 to change the period)");
+    s->date_cell = "5-4-2026";
+    s->lines[0].ledger = "Nobody";
+    v.accept();
+    EXPECT_EQ(s->error, "Ledger not found: Nobody");
+    EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 0);
+    s->set_date("zz");
+    EXPECT_EQ(v.app.message_text, "Invalid date: zz");
+}
+
+TEST(VoucherLifecycle, PartyBillsThatNoLongerFitAreReported) {
+    VoucherApp v(gst_company);
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    s->acc_invoice = true;
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    s->party_bills = {BillAlloc{0, "New Ref", "A1", 0, 100000}};
+    s->party_bills_set = true;
+    s->lines.insert(s->lines.begin(), LedgerLine{});
+    s->lines[0].ledger = "Sales";
+    s->lines[0].amount = "1,180.00";
+    s->lines[0].manual = true;
+    for (LedgerLine& l : s->lines)
+        if (l.auto_) l.amount.clear(), l.manual = true;
+    v.accept();
+    EXPECT_NE(v.app.message_text.find("bill-wise details no longer added up"), std::string::npos)
+        << v.app.message_text;
+}
+
+// Every base loaded and saved again without an edit leaves its entries as they were,
+// including shapes that single entry cannot show.
+TEST(VoucherAlteration, RoundTripsChangeNothing) {
+    VoucherApp v(gst_company);
+    CompanyFixture& c = v.co;
+    Books& b = v.books();
+    const int64_t cash = b.ledger_by_name("Cash")->id;
+    auto L = [&](const char* n) {
+        if (const Ledger* l = b.ledger_by_name(n)) return l->id;
+        Ledger l;
+        l.name = n;
+        l.grp = b.group_by_name("Indirect Expenses")->id;
+        return b.save_ledger(l);
+    };
+    const int64_t rent = L("Rent"), tds = L("TDS Payable"), sales = b.ledger_by_name("Sales")->id;
+    const int64_t party = b.ledger_by_name("Jain Stores")->id, widget = b.item_by_name("Widget")->id;
+    Ledger svc;
+    svc.name = "Service Sales";
+    svc.grp = b.group_by_name("Sales Accounts")->id;
+    const int64_t service = b.save_ledger(svc);
+    std::vector<Voucher> made;
+    made.push_back(c.voucher("Payment", 20260501, {c.entry(rent, 10000), c.entry(cash, -10000)}));
+    // A Payment with a TDS credit line: single entry would turn the credit into a debit.
+    made.push_back(c.voucher("Payment", 20260502,
+                             {c.entry(rent, 10000), c.entry(tds, -1000), c.entry(cash, -9000)}));
+    made.push_back(c.voucher("Receipt", 20260503, {c.entry(rent, -2500), c.entry(cash, 2500)}));
+    made.push_back(c.voucher("Journal", 20260504, {c.entry(rent, 700), c.entry(tds, -700)}));
+    Voucher inv = c.voucher("Sales", 20260505, {c.entry(party, 30000), c.entry(sales, -10000), c.entry(service, -20000)});
+    inv.party = party;
+    inv.entries[1].inv.push_back(CompanyFixture::line(widget, 1, 100, 10000));
+    inv.entries[2].inv.push_back(CompanyFixture::line(widget, 2, 100, 20000));
+    made.push_back(inv);
+    // A sale made in By/To: no party, the ledgers in their own order.
+    made.push_back(c.voucher("Sales", 20260507, {c.entry(sales, -4000), c.entry(cash, 4000)}));
+    Voucher acc = c.voucher("Sales", 20260506, {c.entry(party, 5000), c.entry(service, -5000)});
+    acc.party = party;
+    made.push_back(acc);
+    for (Voucher& m : made) {
+        const int64_t id = b.save_voucher(m);
+        const Voucher before = b.load_voucher(id);
+        VoucherScreen* s = v.open("", id);
+        ASSERT_NE(s, nullptr);
+        s->relayout();
+        v.accept();
+        ASSERT_EQ(s == v.screen() ? s->error : "", "") << id;
+        const Voucher after = b.load_voucher(id);
+        ASSERT_EQ(after.entries.size(), before.entries.size()) << id;
+        for (size_t i = 0; i < before.entries.size(); ++i) {
+            EXPECT_EQ(after.entries[i].ledger, before.entries[i].ledger) << id << " entry " << i;
+            EXPECT_EQ(after.entries[i].amount, before.entries[i].amount) << id << " entry " << i;
+            EXPECT_EQ(after.entries[i].inv.size(), before.entries[i].inv.size()) << id << " entry " << i;
+        }
+        EXPECT_EQ(v.app.message_text.rfind("Altered ", 0), 0u) << v.app.message_text;
+    }
+}
+
+TEST(VoucherLifecycle, DuplicateSavesANewVoucherWithTheNextNumber) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    Books& b = v.books();
+    Voucher p;
+    p.vtype = b.vtype_by_name("Journal")->id;
+    p.date = 20260505;
+    p.entries = {CompanyFixture::entry(b.ledger_by_name("Rent")->id, 700),
+                 CompanyFixture::entry(b.ledger_by_name("Cash")->id, -700)};
+    const int64_t id = b.save_voucher(p);
+    v.app.push(make_duplicate_voucher(v.app, id));
+    VoucherScreen* s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(v.app.message_text,
+              "Duplicate - change the date or anything else, then Ctrl+A (or Enter to the end) to save");
+    EXPECT_FALSE(s->altering);
+    EXPECT_EQ(s->number, "2");
+    v.accept();
+    EXPECT_EQ(v.app.message_text, "Saved Journal No. 2   -  WARNING: Cash is negative (14.00 Cr)");
+    EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Rent 700", "Cash -700"}));
+    EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 2);
+}

@@ -1,0 +1,624 @@
+#include "vouchers/voucher_screen.h"
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "app/amount_entry.h"
+#include "app/app.h"
+#include "app/help_screen.h"
+#include "core/books.h"
+#include "core/date_parse.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+
+namespace {
+
+int32_t date_of(const std::string& text, int32_t def) { return parse_date_text(text.data(), text.size(), def); }
+
+int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
+
+// The mode a voucher type is entered in, before its invoice-mode text is looked at.
+int mode_of(Books& books, const VoucherType& t) {
+    const std::string& b = t.base;
+    if (b == "Payroll") return VoucherMode::payroll;
+    if (b == "Stock Journal" || b == "Manufacturing Journal") return VoucherMode::stock_journal;
+    if (b == "Physical Stock") return VoucherMode::physical_stock;
+    if (is_party_base(b)) {
+        if (books.info.f_inventory || is_stock_only_base(b)) return VoucherMode::invoice;
+        return VoucherMode::by_to;
+    }
+    if (b == "Payment" || b == "Receipt" || b == "Contra")
+        return t.single_entry ? VoucherMode::single_entry : VoucherMode::by_to;
+    return VoucherMode::by_to;
+}
+
+// The entries of two vouchers agree, ledger by ledger and amount by amount (empty lines with
+// nothing on them aside; a line without a ledger never agrees).
+bool same_entries(const Voucher& a, const Voucher& b) {
+    auto kept = [](const Voucher& v) {
+        std::vector<const LedgerEntry*> out;
+        for (const LedgerEntry& e : v.entries)
+            if (e.amount != 0 || !e.inv.empty() || e.ledger == 0) out.push_back(&e);
+        return out;
+    };
+    const auto x = kept(a), y = kept(b);
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i]->ledger != y[i]->ledger || x[i]->amount != y[i]->amount || x[i]->inv.size() != y[i]->inv.size())
+            return false;
+    return a.inv.size() == b.inv.size() && a.party == b.party;
+}
+
+}  // namespace
+
+double leading_number(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    bool digits = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
+    }
+    if (!digits) return 0;
+    double v = 0;
+    return decimal_number(text.substr(start, i - start), &v) ? v : 0;
+}
+
+int invoice_sign(const std::string& base) { return base == "Sales" || base == "Debit Note" ? -1 : 1; }
+
+VoucherScreen::VoucherScreen(App& a) : app(&a) {}
+
+void VoucherScreen::draw(Painter& p, Rect a) {
+    to_voucher(preview, true);
+    Editor::draw(p, a);
+}
+
+std::string VoucherScreen::title() {
+    const VoucherType* t = app->books.vtype_by_id(vtype_id);
+    const std::string name = t ? t->name : base;
+    return (altering ? "Voucher Alteration: " : "Voucher Creation: ") + name;
+}
+
+bool VoucherScreen::option(const std::string& key, bool def) {
+    if (!app->company_open) return def;
+    const VoucherType* t = app->books.vtype_by_id(vtype_id);
+    return app->books.meta("cfg.voucher." + (t ? t->name : base) + "." + key, def ? "Yes" : "No") == "Yes";
+}
+
+int32_t VoucherScreen::voucher_date() {
+    const int32_t d = date_of(date_cell, app->books.today);
+    return d ? d : app->books.today;
+}
+
+int64_t VoucherScreen::item_total(int kind) {
+    int64_t sum = 0;
+    for (const InvLine& l : items)
+        if (!l.item.empty() && (kind == -1 || l.kind == kind)) sum = add_clamped(sum, amount_of(l.amount));
+    return sum;
+}
+
+bool VoucherScreen::rcm_applies() {
+    return feature_on(app->books, "rcm") && mode == VoucherMode::invoice && !is_stock_only_base(base) &&
+           (base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note");
+}
+
+void VoucherScreen::start_new(const std::string& type_name, int32_t date) {
+    Books& b = app->books;
+    const VoucherType* t = b.vtype_by_name(type_name);
+    if (!t)
+        for (const VoucherType& x : b.vtypes)
+            if (x.base == type_name) {
+                t = &x;
+                break;
+            }
+    if (!t) throw std::runtime_error("Voucher type not found: " + type_name);
+    vtype_id = t->id;
+    base = t->base;
+    voucher = Voucher{};
+    voucher.vtype = t->id;
+    voucher.date = date;
+    date_cell = date_text(date);
+    number = t->numbering == "Manual" ? "" : b.next_number(t->id);
+    mode = mode_of(b, *t);
+    if (is_party_base(base) && !is_stock_only_base(base)) {
+        if (t->inv_mode == "Accounting Invoice") {
+            mode = VoucherMode::invoice;
+            acc_invoice = true;
+        } else if (t->inv_mode == "As Voucher") {
+            mode = VoucherMode::by_to;
+        }
+    }
+    if (mode == VoucherMode::invoice && !acc_invoice && !is_stock_only_base(base)) {
+        const int64_t l = b.db.scalar(
+            "SELECT e.ledger FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN inv i ON i.entry=e.id "
+            "WHERE v.vtype=? ORDER BY v.id DESC LIMIT 1",
+            vtype_id, true);
+        if (l) inv_ledger = b.ledger_name(l);
+    }
+    if (mode == VoucherMode::single_entry || mode == VoucherMode::payroll) {
+        const int64_t p = b.db.scalar("SELECT party FROM vouchers WHERE vtype=? AND party<>0 ORDER BY id DESC LIMIT 1",
+                                      vtype_id, true);
+        if (p) account = b.ledger_name(p);
+        if (account.empty()) account = "Cash";
+    }
+    add_auto_ledgers(true);
+}
+
+void VoucherScreen::load(int64_t id) {
+    Books& b = app->books;
+    voucher = b.load_voucher(id);
+    altering = true;
+    vtype_id = voucher.vtype;
+    const VoucherType* t = b.vtype_by_id(vtype_id);
+    if (!t) throw std::runtime_error("Voucher type not found: " + std::to_string(vtype_id));
+    base = t->base;
+    mode = mode_of(b, *t);
+    date_cell = date_text(voucher.date);
+    number = voucher.number;
+    ref_no = voucher.ref_no;
+    narration = voucher.narration;
+    ref_date_text = voucher.ref_date ? date_text(voucher.ref_date) : "";
+    addl_pct_text = voucher.addl_pct != 0 ? qty_text(voucher.addl_pct, "") : "";
+    party = voucher.party ? b.ledger_name(voucher.party) : "";
+    ship_name = voucher.ship_name;
+    ship_addr = voucher.ship_addr;
+    ship_state = voucher.ship_state;
+    ship_gstin = voucher.ship_gstin;
+    rcm = voucher.rcm;
+    eco_gstin = voucher.eco;
+    lines.clear();
+    items.clear();
+    pay_lines.clear();
+    party_bills.clear();
+    party_bills_set = false;
+    auto line_of = [&](const LedgerEntry& e, int64_t shown) {
+        LedgerLine l;
+        l.ledger = b.ledger_name(e.ledger);
+        l.amount = money_text(shown, true);
+        l.bills = e.bills;
+        l.ccs = e.ccs;
+        l.bills_set = !e.bills.empty();
+        return l;
+    };
+    if (mode == VoucherMode::invoice && !is_stock_only_base(base)) {
+        const int sign = invoice_sign(base);
+        bool party_met = false, items_met = false;
+        for (const LedgerEntry& e : voucher.entries) {
+            if (!party_met && voucher.party && e.ledger == voucher.party) {
+                party_met = true;
+                party_bills = e.bills;
+                party_bills_set = true;
+                continue;
+            }
+            if (!e.inv.empty()) {
+                // Every entry with item lines keeps them: the first names the screen's ledger,
+                // the others stay on their own ledgers.
+                const std::string name = b.ledger_name(e.ledger);
+                if (!items_met) inv_ledger = name;
+                for (const ::InvLine& il : e.inv) {
+                    InvLine sl = screen_inv_line(*this, il);
+                    if (items_met) sl.ledger = name;
+                    items.push_back(sl);
+                }
+                items_met = true;
+                continue;
+            }
+            LedgerLine l = line_of(e, sign * e.amount);
+            l.manual = true;
+            lines.push_back(l);
+        }
+        acc_invoice = !items_met;
+        const size_t loaded = lines.size();
+        add_auto_ledgers(false);
+        // Tax lines the saved invoice did not have stay empty until the user asks for them
+        // (clearing the amount): saving without an edit changes nothing.
+        for (size_t i = loaded; i < lines.size(); ++i) lines[i].manual = true;
+        // An invoice whose entries the invoice layout cannot give back as they are (no party,
+        // made in By/To under another setting) is shown in By/To.
+        by_to_unless_kept();
+    } else if (mode == VoucherMode::invoice || mode == VoucherMode::stock_journal ||
+               mode == VoucherMode::physical_stock) {
+        for (const ::InvLine& il : voucher.inv) items.push_back(screen_inv_line(*this, il));
+    } else if (mode == VoucherMode::single_entry) {
+        const auto& es = voucher.entries;
+        if (base == "Contra" && es.size() == 2) {
+            const size_t acc = es[0].amount > 0 ? 0 : 1;
+            account = b.ledger_name(es[acc].ledger);
+            lines.push_back(line_of(es[1 - acc], std::llabs(es[1 - acc].amount)));
+        } else if (!es.empty()) {
+            account = b.ledger_name(es.back().ledger);
+            for (size_t i = 0; i + 1 < es.size(); ++i) lines.push_back(line_of(es[i], std::llabs(es[i].amount)));
+        }
+        // Entries that single entry cannot give back as they are (a credit among the lines, a
+        // TDS line, a voucher made in By/To) are shown in By/To, so saving changes nothing.
+        by_to_unless_kept();
+    } else if (mode == VoucherMode::payroll) {
+        const auto& es = voucher.entries;
+        if (!es.empty()) account = b.ledger_name(es.back().ledger);
+        for (size_t i = 0; i + 1 < es.size(); ++i) {
+            const LedgerEntry& e = es[i];
+            const std::string head = b.ledger_name(e.ledger);
+            if (e.ccs.empty()) pay_lines.push_back({"", head, money_text(std::llabs(e.amount))});
+            for (const CcAlloc& c : e.ccs) {
+                const CostCentre* cc = b.cost_centre_by_id(c.cc);
+                pay_lines.push_back({cc ? cc->name : "", head, money_text(std::llabs(c.amount))});
+            }
+        }
+    }
+    if (mode == VoucherMode::by_to) {
+        for (const LedgerEntry& e : voucher.entries) {
+            LedgerLine l = line_of(e, std::llabs(e.amount));
+            l.side = e.amount < 0 ? "Cr" : "Dr";
+            lines.push_back(l);
+        }
+    }
+}
+
+void VoucherScreen::by_to_unless_kept() {
+    Voucher rebuilt;
+    to_voucher(rebuilt, true);
+    if (same_entries(rebuilt, voucher)) return;
+    mode = VoucherMode::by_to;
+    lines.clear();
+    items.clear();
+    party_bills.clear();
+    party_bills_set = false;
+    inv_ledger.clear();
+    account.clear();
+    acc_invoice = false;
+}
+
+void VoucherScreen::to_voucher(Voucher& out, bool lenient) {
+    Books& b = app->books;
+    party_bills_dropped = false;
+    out = voucher;
+    out.vtype = vtype_id;
+    out.number = trim(number);
+    out.ref_no = ref_no;
+    out.ref_date = date_of(ref_date_text, voucher.date);
+    out.narration = narration;
+    const int32_t d = date_of(date_cell, b.today);
+    if (!d && !lenient) throw std::runtime_error("Invalid date: " + date_cell);
+    out.date = d ? d : voucher.date;
+    out.addl_pct = leading_number(addl_pct_text);
+    out.party = 0;
+    out.entries.clear();
+    out.inv.clear();
+    if (shows_ship_to() && !trim(ship_name).empty() && lower(trim(ship_name)) != lower(trim(party))) {
+        out.ship_name = trim(ship_name);
+        out.ship_addr = ship_addr;
+        out.ship_state = ship_state;
+        out.ship_gstin = ship_gstin;
+    } else {
+        out.ship_name.clear();
+        out.ship_addr.clear();
+        out.ship_state.clear();
+        out.ship_gstin.clear();
+    }
+    out.rcm = rcm && rcm_applies();
+    out.eco = feature_on(b, "eco") && mode == VoucherMode::invoice && !is_stock_only_base(base) &&
+                      (base == "Sales" || base == "Credit Note")
+                  ? eco_gstin
+                  : "";
+    auto entry_of = [&](const std::string& name, int64_t amount, const std::vector<BillAlloc>& bills,
+                        const std::vector<CcAlloc>& ccs) {
+        LedgerEntry e;
+        e.ledger = voucher_ledger_id(*this, lenient, name);
+        e.amount = amount;
+        e.bills = bills;
+        e.ccs = ccs;
+        return e;
+    };
+    if (mode == VoucherMode::invoice && !is_stock_only_base(base)) {
+        const int sign = invoice_sign(base);
+        out.party = voucher_ledger_id(*this, lenient, party);
+        LedgerEntry pe;
+        pe.ledger = out.party;
+        if (party_bills_set) pe.bills = party_bills;
+        // The item entries: inv_ledger's first, then those of lines kept on other ledgers.
+        std::vector<LedgerEntry> item_entries(1);
+        std::vector<std::string> item_ledgers{""};
+        item_entries[0].ledger = acc_invoice ? 0 : voucher_ledger_id(*this, lenient, inv_ledger);
+        for (const InvLine& l : items) {
+            if (l.item.empty()) continue;
+            ::InvLine il = book_inv_line(*this, lenient, out, l);
+            if (!il.item) continue;
+            size_t k = 0;
+            if (!l.ledger.empty() && lower(l.ledger) != lower(inv_ledger)) {
+                while (k < item_ledgers.size() && lower(item_ledgers[k]) != lower(l.ledger)) ++k;
+                if (k == item_ledgers.size()) {
+                    item_ledgers.push_back(l.ledger);
+                    item_entries.push_back(LedgerEntry{});
+                    item_entries.back().ledger = voucher_ledger_id(*this, lenient, l.ledger);
+                }
+            }
+            item_entries[k].amount = add_clamped(item_entries[k].amount, sign * il.amount);
+            item_entries[k].inv.push_back(il);
+        }
+        std::vector<LedgerEntry> rest;
+        int64_t sum = 0;
+        for (const LedgerEntry& e : item_entries) sum = add_clamped(sum, e.amount);
+        for (const LedgerLine& l : lines) {
+            if (l.ledger.empty()) continue;
+            LedgerEntry e = entry_of(l.ledger, sign * amount_of(l.amount), l.bills, l.ccs);
+            if (e.amount == 0 && !lenient) continue;
+            sum = add_clamped(sum, e.amount);
+            rest.push_back(e);
+        }
+        pe.amount = -sum;
+        if (!pe.bills.empty()) {
+            int64_t bills = 0;
+            for (const BillAlloc& a : pe.bills) bills = add_clamped(bills, a.amount);
+            if (bills != pe.amount) {
+                pe.bills.clear();
+                party_bills_dropped = true;
+            }
+        }
+        out.entries.push_back(pe);
+        for (LedgerEntry& e : item_entries)
+            if (e.ledger || !e.inv.empty()) out.entries.push_back(std::move(e));
+        for (LedgerEntry& e : rest) out.entries.push_back(std::move(e));
+    } else if (mode == VoucherMode::invoice || mode == VoucherMode::stock_journal ||
+               mode == VoucherMode::physical_stock) {
+        for (const InvLine& l : items) {
+            if (l.item.empty()) continue;
+            ::InvLine il = book_inv_line(*this, lenient, out, l);
+            if (!il.item) continue;
+            if (mode == VoucherMode::physical_stock) il.amount = 0;
+            out.inv.push_back(il);
+        }
+        if (mode == VoucherMode::invoice) out.party = voucher_ledger_id(*this, lenient, party);
+    } else if (mode == VoucherMode::by_to) {
+        for (const LedgerLine& l : lines) {
+            if (l.ledger.empty()) continue;
+            const int64_t a = amount_of(l.amount);
+            out.entries.push_back(entry_of(l.ledger, l.side == "Cr" ? -a : a, l.bills, l.ccs));
+        }
+    } else if (mode == VoucherMode::single_entry) {
+        const int sign = base == "Receipt" || base == "Contra" ? -1 : 1;
+        int64_t sum = 0;
+        for (const LedgerLine& l : lines) {
+            if (l.ledger.empty()) continue;
+            out.entries.push_back(entry_of(l.ledger, sign * amount_of(l.amount), l.bills, l.ccs));
+            sum = add_clamped(sum, out.entries.back().amount);
+        }
+        out.entries.push_back(entry_of(account, -sum, {}, {}));
+    } else if (mode == VoucherMode::payroll) {
+        int64_t sum = 0;
+        for (const PayLine& p : pay_lines) {
+            if (p.employee.empty() && p.pay_head.empty()) continue;
+            const Ledger* head = b.ledger_by_name(p.pay_head);
+            const CostCentre* emp = b.cost_centre_by_name(p.employee);
+            if (!lenient && (!head || !emp)) throw std::runtime_error("Select employee and pay head on every line");
+            if (!head) continue;
+            int64_t a = amount_of(p.amount);
+            if (head->payhead_type.find("Deduction") != std::string::npos) a = -a;
+            LedgerEntry e;
+            e.ledger = head->id;
+            e.amount = a;
+            if (emp) e.ccs.push_back(CcAlloc{emp->id, a});
+            sum = add_clamped(sum, a);
+            out.entries.push_back(e);
+        }
+        out.entries.push_back(entry_of(account, -sum, {}, {}));
+    }
+}
+
+void VoucherScreen::accept() {
+    try {
+        Voucher v;
+        to_voucher(v, false);
+        for (LedgerEntry& e : v.entries)
+            for (CcAlloc& c : e.ccs)
+                if ((c.amount < 0) != (e.amount < 0) && c.amount != 0) c.amount = -c.amount;
+        if (v.date < app->period_from || v.date > app->period_to) {
+            error = "Date " + date_text(v.date) + " is outside the current period " + date_text(app->period_from) +
+                    " to " + date_text(app->period_to) + " (Alt+F2 to change the period)";
+            return;
+        }
+        const std::string err = app->books.validate_voucher(v);
+        if (!err.empty()) {
+            error = err;
+            return;
+        }
+        if (in_accept) {
+            save(v);
+        } else {
+            app->confirm("Accept?", [this, v] { save(v); });
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+}
+
+void VoucherScreen::save(Voucher v) {
+    try {
+        Books& b = app->books;
+        const bool dropped = party_bills_dropped;
+        const VoucherType* t = b.vtype_by_id(vtype_id);
+        const std::string type_name = t ? t->name : base;
+        const bool print_after = t && t->print_after;
+        int64_t id = 0;
+        {
+            // The working date moves with the voucher in one transaction: both or neither.
+            Tx tx(b.db);
+            id = b.save_voucher(v);
+            if (v.date > b.today) b.set_meta("today", std::to_string(v.date));
+            tx.commit();
+        }
+        app->sound(3);
+        const Voucher s = b.load_voucher(id);
+        if (s.date > b.today) {
+            b.today = s.date;
+            if (s.date > app->period_to) app->period_to = s.date;
+        }
+        std::string m = std::string(altering ? "Altered " : "Saved ") + type_name + " No. " +
+                        (s.number.empty() ? "(blank)" : s.number);
+        if ((mode == VoucherMode::single_entry || mode == VoucherMode::by_to) && option("negcash", true)) {
+            for (const LedgerEntry& e : s.entries) {
+                const Ledger* l = b.ledger_by_id(e.ledger);
+                if (!l || !b.group_within(l->grp, "Cash-in-Hand")) continue;
+                const LedgerBalance bal = b.ledger_balance(l->id, b.info.books_from, s.date);
+                const int64_t total = bal.opening + bal.debit - bal.credit;
+                if (total < 0) {
+                    m += "   -  WARNING: " + l->name + " is negative (" + money_text(-total) + " Cr)";
+                    break;
+                }
+            }
+        }
+        if (dropped)
+            m += "   -  WARNING: the party's bill-wise details no longer added up to the party amount and were "
+                 "replaced by the default allocation";
+        app->message(m, m.find("WARNING") != std::string::npos);
+        b.set_meta(std::string("cfg.last_vtype.") + (is_stock_only_base(base) ? "inv" : "acc"), type_name);
+        (void)print_after;  // printing after saving comes with the print subsystem
+        if (altering) {
+            app->pop();
+            return;
+        }
+        const int32_t d = voucher_date();
+        const std::string keep_ledger = inv_ledger, keep_account = account;
+        lines.clear();
+        items.clear();
+        pay_lines.clear();
+        party_bills.clear();
+        party_bills_set = false;
+        party.clear();
+        ref_no.clear();
+        ref_date_text.clear();
+        narration.clear();
+        addl_pct_text.clear();
+        eco_gstin.clear();
+        ship_name.clear();
+        ship_addr.clear();
+        ship_state.clear();
+        ship_gstin.clear();
+        rcm = false;
+        start_new(type_name, d);
+        if (!keep_ledger.empty()) inv_ledger = keep_ledger;
+        if (!keep_account.empty()) account = keep_account;
+        dirty = false;
+        altering = false;
+        error.clear();
+        focus_key.clear();
+        relayout();
+        focus_first();
+    } catch (const std::exception& e) {
+        error = e.what();
+        app->invalidate();
+    }
+}
+
+void VoucherScreen::duplicate() {
+    altering = false;
+    voucher.id = 0;
+    voucher.cancelled = false;
+    const VoucherType* t = app->books.vtype_by_id(vtype_id);
+    number = !t || t->numbering == "Manual" ? "" : app->books.next_number(t->id);
+    for (LedgerLine& l : lines) {
+        l.bills.clear();
+        l.bills_set = false;
+    }
+    party_bills.clear();
+    party_bills_set = false;
+    dirty = true;
+    relayout();
+    if (find_cell("date") >= 0) focus("date");
+    app->message("Duplicate - change the date or anything else, then Ctrl+A (or Enter to the end) to save");
+}
+
+void VoucherScreen::set_date(const std::string& text) {
+    const int32_t d = date_of(text, app->books.today);
+    if (!d) return app->message("Invalid date: " + text, true);
+    if (d < app->period_from || d > app->period_to)
+        return app->message("Date is outside the current period " + date_text(app->period_from) + " to " +
+                                date_text(app->period_to) + " (Alt+F2 to change)",
+                            true);
+    date_cell = date_text(d);
+    dirty = true;
+    const std::string had = focus_key.empty() ? "date" : focus_key;
+    relayout();
+    focus(had);
+}
+
+void VoucherScreen::cancel_voucher() {
+    app->books.cancel_voucher(voucher.id);
+    app->message("Voucher cancelled (number kept)");
+    app->pop();
+}
+
+void VoucherScreen::delete_voucher() {
+    app->books.delete_voucher(voucher.id);
+    app->message("Voucher deleted");
+    app->pop();
+}
+
+std::string VoucherScreen::balance_text(int64_t ledger) {
+    Books& b = app->books;
+    const LedgerBalance lb = b.ledger_balance(ledger, b.info.books_from, 30000101);
+    int64_t before = lb.opening + lb.debit - lb.credit;
+    if (altering && !voucher.optional && !voucher.cancelled)
+        for (const LedgerEntry& e : voucher.entries)
+            if (e.ledger == ledger) before -= e.amount;
+    int64_t p = 0;
+    for (const LedgerEntry& e : preview.entries)
+        if (e.ledger == ledger) p += e.amount;
+    auto text = [](int64_t x) { return x == 0 ? std::string("0.00") : money_text(std::llabs(x)) + (x > 0 ? " Dr" : " Cr"); };
+    if (p == 0) return "Cur Bal: " + text(before);
+    return "Cur Bal: " + text(before) + "  \u2192  " + text(before + p);
+}
+
+int64_t voucher_ledger_id(VoucherScreen& screen, bool lenient, const std::string& name) {
+    const Ledger* l = screen.app->books.ledger_by_name(name);
+    if (l) return l->id;
+    if (lenient || trim(name).empty()) return 0;
+    throw std::runtime_error("Ledger not found: " + name);
+}
+
+namespace {
+
+// The period's bounds applied to a new voucher's date.
+int32_t into_period(App& app, int32_t d) {
+    if (app.period_from && d < app.period_from) d = app.period_from;
+    if (app.period_to && d > app.period_to) d = app.period_to;
+    return d;
+}
+
+std::unique_ptr<Screen> built(App& app, const std::function<void(VoucherScreen&)>& make) {
+    try {
+        auto s = std::make_unique<VoucherScreen>(app);
+        make(*s);
+        return s;
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+        return make_help();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Screen> make_new_voucher(App& app, const std::string& type_name, int32_t date) {
+    return built(app, [&](VoucherScreen& s) {
+        int32_t d = date ? date : app.books.today;
+        if (!d) d = app.books.info.books_from;
+        s.start_new(type_name, into_period(app, d));
+    });
+}
+
+std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& type_name, int64_t id) {
+    if (!id) return make_new_voucher(app, type_name, 0);
+    return built(app, [&](VoucherScreen& s) { s.load(id); });
+}
+
+std::unique_ptr<Screen> make_duplicate_voucher(App& app, int64_t id) {
+    return built(app, [&](VoucherScreen& s) {
+        s.load(id);
+        s.duplicate();
+    });
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The one screen on which every voucher is entered, altered, duplicated, cancelled and
+// deleted. The screen never writes the books itself: it builds a Voucher and hands it to
+// Books::save_voucher, cancel_voucher or delete_voucher.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+#include "core/voucher.h"
+
+class App;
+
+// How a voucher is entered.
+struct VoucherMode {
+    static constexpr int single_entry = 0;
+    static constexpr int by_to = 1;
+    static constexpr int invoice = 2;
+    static constexpr int stock_journal = 3;
+    static constexpr int physical_stock = 4;
+    static constexpr int payroll = 5;
+};
+
+// One ledger line as shown on the screen.
+struct LedgerLine {
+    std::string side;  // "Dr" or "Cr"; empty in single entry and under the items
+    std::string ledger;
+    std::string amount;
+    std::vector<BillAlloc> bills;
+    std::vector<CcAlloc> ccs;
+    bool manual = false;    // typed or loaded: recalc leaves it
+    bool bills_set = false;
+    bool auto_ = false;     // added by add_auto_ledgers
+};
+
+struct PayLine {
+    std::string employee;
+    std::string pay_head;
+    std::string amount;
+};
+
+struct ItemColumn {
+    std::string key;
+    std::string head;
+    int32_t x = 0;
+    int32_t width = 0;
+    char align = 'l';
+};
+
+// One row of the invoice's taxable value by HSN/SAC and GST rate.
+struct HsnRow {
+    std::string hsn;
+    double rate = 0;
+    int64_t taxable = 0;
+};
+
+class VoucherScreen : public Editor {
+public:
+    struct InvLine {
+        std::string link_label, item, godown, batch, qty, rate, disc, amount, due_text, irate, order_no, tracking_no;
+        int32_t kind = 0;  // 1 consumption, 2 production in a stock journal, else 0
+        bool amount_fixed = false;
+        std::string descr;
+        // The ledger entry that carries the line, when it is not inv_ledger: an invoice made
+        // with items on several ledgers keeps them where they were.
+        std::string ledger;
+    };
+
+    explicit VoucherScreen(App& app);
+
+    // Screen / Editor
+    std::string title() override;
+    void draw(Painter& p, Rect area) override;
+    void layout(std::vector<Cell>& out) override;
+    void accept() override;
+
+    void start_new(const std::string& type_name, int32_t date);
+    void load(int64_t id);
+    void to_voucher(Voucher& out, bool lenient);
+    void save(Voucher v);
+    void duplicate();
+    void set_date(const std::string& text);
+    void cancel_voucher();
+    void delete_voucher();
+
+    bool option(const std::string& key, bool def);
+    int32_t voucher_date();
+    int64_t item_total(int kind);
+    bool rcm_applies();
+    std::string balance_text(int64_t ledger);
+    bool shows_ship_to();
+    const ItemColumn* column(const std::string& key) const;
+
+    void recalc();
+    void add_auto_ledgers(bool add_extras);
+    bool gst_applies(const LedgerLine& line);
+    std::vector<HsnRow> hsn_summary();
+    std::string rate_suggestion(const std::string& item_name);
+    void item_cells(std::vector<Cell>& out, int kind, const std::string& group);
+
+    App* app = nullptr;
+    int64_t vtype_id = 0;
+    std::string base;
+    Voucher voucher;
+    int mode = VoucherMode::by_to;
+    bool acc_invoice = false;
+    bool altering = false;
+    std::string date_cell, number, ref_no, ref_date_text, party, inv_ledger, account, narration, addl_pct_text;
+    std::string ship_name, ship_addr, ship_state, ship_gstin;
+    std::vector<LedgerLine> lines;
+    std::vector<InvLine> items;
+    std::vector<PayLine> pay_lines;
+    std::vector<BillAlloc> party_bills;
+    bool party_bills_set = false;
+    int32_t laid_out_height = 0;
+    bool rcm = false;
+    std::string eco_gstin;
+    std::vector<ItemColumn> columns;
+    int32_t header_rows_y = 52, grid_top_y = 100, consumption_top_y = 0, production_top_y = 0, extra_heads_y = 0,
+            extra_top_y = 0, rcm_y = 0, lines_end_y = 0, footer_top_y = 300;
+    Voucher preview;
+    int64_t own_vtype_id = 0;
+    std::string own_number;
+    // Set by to_voucher when the party's bills no longer add up to the party amount.
+    bool party_bills_dropped = false;
+
+private:
+    // After a load: back to By/To lines when the screen's own mode would not save the loaded
+    // entries unchanged.
+    void by_to_unless_kept();
+    void set_line_ledger(size_t i, const std::string& text);
+    void ledger_cells(std::vector<Cell>& out);
+    void payroll_cells(std::vector<Cell>& out);
+    void item_grid(std::vector<Cell>& out);
+    void lines_under_items(std::vector<Cell>& out);
+    void set_item(size_t i, const std::string& text);
+    void set_item_amount(size_t i, const std::string& text);
+    double item_gst(size_t i);
+
+    int y_ = 0;  // the layout's current row while it runs
+    int width_ = 1150;
+};
+
+std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& type_name, int64_t id);
+std::unique_ptr<Screen> make_new_voucher(App& app, const std::string& type_name, int32_t date);
+std::unique_ptr<Screen> make_duplicate_voucher(App& app, int64_t id);
+
+// Appends a cell to the layout being built; the caller fills labels, lists and flags.
+Cell& add_cell(std::vector<Cell>& cells, const std::string& key, int kind, int x, int y, int width,
+               std::function<std::string()> get, std::function<void(const std::string&)> set, char align);
+
+// A ledger id by name: 0 when there is none and lenient or the name is empty; otherwise
+// "Ledger not found: " + name.
+int64_t voucher_ledger_id(VoucherScreen& screen, bool lenient, const std::string& name);
+VoucherScreen::InvLine screen_inv_line(VoucherScreen& screen, const InvLine& line);
+InvLine book_inv_line(VoucherScreen& screen, bool lenient, const Voucher& v, const VoucherScreen::InvLine& line);
+// The leading decimal number of a text (quantities, discounts, percentages); 0 when none.
+double leading_number(const std::string& text);
+// The sign of the invoice amounts on the screen: -1 for Sales and Debit Note, else +1.
+int invoice_sign(const std::string& base);
+
+// Connects the voucher screen to Home, Go To and the reports.
+void install_voucher_screens(App& app);
