@@ -261,6 +261,10 @@ public:
     bool quiet = false;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
+    // Closing stock values by date, trusted while the stamp holds: nothing written through
+    // this connection or by another one since, and the same books start and year start.
+    std::map<int32_t, int64_t> closing_stock_cache;
+    std::vector<int64_t> closing_stock_stamp;
     // Set while a bulk deletion holds its savepoint open between steps: unrelated writes
     // (a sync round) must wait, or they would be rolled back with it on cancel.
     bool bulk_delete_open = false;

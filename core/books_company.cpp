@@ -148,6 +148,8 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
 void Books::open(const std::string& file) {
     // Cached voucher numbers belong to the file they were read from.
     number_cache.clear();
+    closing_stock_cache.clear();
+    closing_stock_stamp.clear();
     db.open(file);
     ensure_schema();
     path = file;

@@ -70,41 +70,106 @@ void dash_top_list(const Books& books, RPart& part, const std::string& title, st
 }
 
 // The sales of the period by party and by item. A voucher is worth its inventory lines, or
-// its party's entry when it has none; read in two statements rather than voucher by voucher.
+// its party's entry when they come to nothing; read in one pass rather than voucher by voucher.
 void top_lists(Books& books, RPart& part, const RQuery& q, int64_t sales) {
-    const std::string sales_of_period =
-        " FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ? AND t.base='Sales' AND "
-        "v.optional=0 AND v.cancelled=0";
     std::map<int64_t, int64_t> parties;
+    std::map<int64_t, TopEntry> by_item;
+    std::vector<int64_t> without_lines;  // vouchers worth their party's entry
     {
-        const std::string sql =
-            "SELECT COALESCE(v.party,0), (SELECT COALESCE(SUM(i.amount),0) FROM inv i WHERE i.voucher=v.id AND "
-            "i.entry IS NOT NULL), (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party ORDER "
-            "BY e.seq DESC, e.id DESC LIMIT 1)" +
-            sales_of_period;
-        Stmt s(books.db, sql.c_str());
+        Stmt s(books.db,
+               "SELECT v.id, COALESCE(v.party,0), i.item, i.qty, i.amount FROM vtypes t JOIN vouchers v ON "
+               "v.vtype=t.id LEFT JOIN inv i ON i.voucher=v.id AND i.entry IS NOT NULL WHERE v.date BETWEEN ? AND ? "
+               "AND t.base='Sales' AND v.optional=0 AND v.cancelled=0 ORDER BY v.id");
         s.bind(q.from).bind(q.to);
+        int64_t voucher = 0, party = 0, value = 0;
+        auto close = [&] {
+            if (voucher == 0) return;
+            if (value != 0) {
+                parties[party] += value;
+            } else {
+                without_lines.push_back(voucher);
+            }
+        };
         while (s.step()) {
-            const int64_t lines = sqlite3_column_int64(s.stmt, 1);
-            parties[sqlite3_column_int64(s.stmt, 0)] += lines != 0 ? lines : sqlite3_column_int64(s.stmt, 2);
+            const int64_t id = sqlite3_column_int64(s.stmt, 0);
+            if (id != voucher) {
+                close();
+                voucher = id;
+                party = sqlite3_column_int64(s.stmt, 1);
+                value = 0;
+            }
+            if (sqlite3_column_type(s.stmt, 2) == SQLITE_NULL) continue;
+            const int64_t item = sqlite3_column_int64(s.stmt, 2), amount = sqlite3_column_int64(s.stmt, 4);
+            TopEntry& e = by_item[item];
+            e.id = item;
+            e.value += amount;
+            e.qty += sqlite3_column_double(s.stmt, 3);
+            value += amount;
         }
+        close();
+    }
+    for (int64_t voucher : without_lines) {
+        Stmt s(books.db,
+               "SELECT COALESCE(v.party,0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party "
+               "ORDER BY e.seq DESC, e.id DESC LIMIT 1) FROM vouchers v WHERE v.id=?");
+        s.bind(voucher);
+        if (s.step()) parties[sqlite3_column_int64(s.stmt, 0)] += sqlite3_column_int64(s.stmt, 1);
     }
     std::vector<TopEntry> items;
-    {
-        const std::string sql =
-            "SELECT i.item, SUM(i.amount), SUM(i.qty) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
-            "t.id=v.vtype WHERE i.entry IS NOT NULL AND v.date BETWEEN ? AND ? AND t.base='Sales' AND v.optional=0 "
-            "AND v.cancelled=0 GROUP BY i.item ORDER BY i.item";
-        Stmt s(books.db, sql.c_str());
-        s.bind(q.from).bind(q.to);
-        while (s.step())
-            items.push_back({sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1),
-                             sqlite3_column_double(s.stmt, 2)});
-    }
+    for (const auto& [id, e] : by_item) items.push_back(e);
     std::vector<TopEntry> customers;
     for (const auto& [party, value] : parties) customers.push_back({party, value, 0});
     dash_top_list(books, part, "TOP CUSTOMERS (sales value, share)", std::move(customers), false, sales);
     dash_top_list(books, part, "TOP ITEMS (taxable value, quantity, share)", std::move(items), true, sales);
+}
+
+// Counts of sales, purchases, receipts and payments, and the amounts of the last two as
+// their register rows give them (the party's lines, else the first line): two plain reads.
+void activity(Books& books, int32_t first, int32_t last, DashFigures& d) {
+    {
+        Stmt s(books.db,
+               "SELECT t.base, COUNT(*) FROM vtypes t JOIN vouchers v ON v.vtype=t.id WHERE v.date BETWEEN ? AND ? "
+               "AND v.optional=0 AND v.cancelled=0 AND t.base IN ('Sales','Purchase','Receipt','Payment') GROUP BY "
+               "t.base");
+        s.bind(first).bind(last);
+        while (s.step()) {
+            const std::string base = column_text(s.stmt, 0);
+            const auto count = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1));
+            (base == "Sales" ? d.sales_count : base == "Purchase" ? d.purchase_count
+                                           : base == "Receipt"    ? d.receipt_count
+                                                                  : d.payment_count) = count;
+        }
+    }
+    Stmt s(books.db,
+           "SELECT v.id, t.base='Receipt', COALESCE(v.party,0), e.ledger, e.amount FROM vtypes t JOIN vouchers v ON "
+           "v.vtype=t.id JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND v.optional=0 AND "
+           "v.cancelled=0 AND t.base IN ('Receipt','Payment') ORDER BY v.id, e.seq");
+    s.bind(first).bind(last);
+    int64_t voucher = 0, first_line = 0, party_sum = 0;
+    bool receipt = false, party_lines = false;
+    auto close = [&] {
+        if (voucher == 0) return;
+        const int64_t amount = party_lines ? party_sum : first_line;
+        (receipt ? d.receipts : d.payments) += amount < 0 ? -amount : amount;
+    };
+    while (s.step()) {
+        const int64_t id = sqlite3_column_int64(s.stmt, 0);
+        const int64_t amount = sqlite3_column_int64(s.stmt, 4);
+        if (id != voucher) {
+            close();
+            voucher = id;
+            receipt = sqlite3_column_int64(s.stmt, 1) != 0;
+            first_line = amount;
+            party_sum = 0;
+            party_lines = false;
+        }
+        const int64_t party = sqlite3_column_int64(s.stmt, 2);
+        if (party != 0 && sqlite3_column_int64(s.stmt, 3) == party) {
+            party_sum += amount;
+            party_lines = true;
+        }
+    }
+    close();
 }
 
 }  // namespace
@@ -124,7 +189,8 @@ DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
     DashFigures d;
     if (last < books.info.books_from) return d;
     const int32_t f = std::max(books.info.books_from, first);
-    const PlFigures p = pl_figures(books, f, last);
+    const Balances movements = books.all_balances(f, last);
+    const PlFigures p = pl_figures(books, f, last, movements);
     d.sales = p.sales;
     d.purchases = p.purchases;
     d.gross_profit = p.gross_profit;
@@ -133,7 +199,8 @@ DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
     d.indirect_incomes = p.indirect_incomes;
     d.closing_stock = p.closing_stock;
 
-    for (const auto& [id, b] : books.all_balances(books.info.books_from, last)) {
+    const Balances positions = f == books.info.books_from ? Balances() : books.all_balances(books.info.books_from, last);
+    for (const auto& [id, b] : f == books.info.books_from ? movements : positions) {
         const Ledger* l = books.ledger_by_id(id);
         if (!l) continue;
         const int64_t c = b.opening + b.debit - b.credit;
@@ -149,7 +216,7 @@ DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
             }
         }
     }
-    for (const auto& [id, b] : books.all_balances(f, last)) {
+    for (const auto& [id, b] : movements) {
         const Ledger* l = books.ledger_by_id(id);
         if (!l) continue;
         if (is_tax_head(l->duty_head)) {
@@ -158,21 +225,7 @@ DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
         }
         if (reduced_name(l->name).find("bankcharge") != std::string::npos) d.bank_charges += b.debit - b.credit;
     }
-    for (const RegisterRow& r : books.voucher_register(f, last, "", 0, 0, false)) {
-        if (r.optional || r.cancelled) continue;
-        const int64_t amount = std::max(r.debit, r.credit);
-        if (r.base == "Sales") {
-            ++d.sales_count;
-        } else if (r.base == "Purchase") {
-            ++d.purchase_count;
-        } else if (r.base == "Receipt") {
-            ++d.receipt_count;
-            d.receipts += amount;
-        } else if (r.base == "Payment") {
-            ++d.payment_count;
-            d.payments += amount;
-        }
-    }
+    activity(books, f, last, d);
     return d;
 }
 

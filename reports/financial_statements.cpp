@@ -256,7 +256,7 @@ RTable balance_sheet(Books& books, const RQuery& q) {
     int64_t earlier = -pl_ledger_closing(books, balances);
     if (books.info.books_from < q.from)
         earlier += pl_figures(books, books.info.books_from, add_days(q.from, -1)).nett_profit;
-    const int64_t current = pl_figures(books, q.from, q.to).nett_profit;
+    const int64_t current = pl_figures(books, q.from, q.to, balances).nett_profit;
     liabilities.rows.push_back(amount_line("Profit & Loss A/c", earlier + current, 0, true, "pl:0"));
     if (q.detailed) {
         liabilities.rows.push_back(amount_line("  Opening Balance", earlier, 1, false, ""));
@@ -308,8 +308,8 @@ RTable profit_loss(Books& books, const RQuery& q) {
     RTable t;
     t.title = "Profit & Loss A/c";
     t.subtitle = period_subtitle(books.info.name, q);
-    const PlFigures f = pl_figures(books, q.from, q.to);
     const Balances balances = books.all_balances(q.from, q.to);
+    const PlFigures f = pl_figures(books, q.from, q.to, balances);
     const PlSection section{books, balances, q};
     RPart debit = side_part("Particulars"), credit = side_part("Particulars");
 

@@ -46,7 +46,10 @@ int64_t group_total(const Books& books, const std::string& name, const Balances&
 }
 
 PlFigures pl_figures(Books& books, int32_t from, int32_t to) {
-    const Balances balances = books.all_balances(from, to);
+    return pl_figures(books, from, to, books.all_balances(from, to));
+}
+
+PlFigures pl_figures(Books& books, int32_t from, int32_t to, const Balances& balances) {
     PlFigures f;
     f.opening_stock = stock_value_at(books, from);
     f.closing_stock = books.closing_stock_value(to);

@@ -39,3 +39,5 @@ int64_t nature_total(const Books& books, char nature, bool gross, const Balances
 // The period amount of the named group with everything below it; 0 when there is none.
 int64_t group_total(const Books& books, const std::string& name, const Balances& balances, int32_t from);
 PlFigures pl_figures(Books& books, int32_t from, int32_t to);
+// The same over balances the caller already read for from..to.
+PlFigures pl_figures(Books& books, int32_t from, int32_t to, const Balances& balances);

@@ -38,8 +38,8 @@ RTable ratio_analysis(Books& books, const RQuery& q) {
     RTable t;
     t.title = "Ratio Analysis";
     t.subtitle = period_subtitle(books.info.name, q);
-    const PlFigures f = pl_figures(books, q.from, q.to);
     const Balances balances = books.all_balances(q.from, q.to);
+    const PlFigures f = pl_figures(books, q.from, q.to, balances);
     auto closing = [&](const char* name) { return group_closing(books, balances, name); };
     const int64_t ca = closing("Current Assets"), cs = f.closing_stock;
     const int64_t liabilities = -closing("Current Liabilities");

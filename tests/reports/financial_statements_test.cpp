@@ -314,4 +314,23 @@ TEST(BalanceSheet, APartyInCreditStandsWithTheCreditorsOnlyForTheReport) {
     EXPECT_EQ(f.books.party_regroups, 0);
 }
 
+TEST(BalanceSheet, AStockValueKeptBetweenBuildsGivesWayToAnyChange) {
+    Trader f;
+    EXPECT_EQ(f.build("bs").parts[1].rows[2].cells, (Texts{"  Stock-in-Hand", "300.00"}));
+    LedgerEntry bought = f.entry(f.purchase, 20000);
+    bought.inv = {f.line(f.tea, 20, 10, 20000)};
+    f.save(f.voucher("Purchase", 20260501, {bought, f.entry(f.supplier, -20000)}));
+    EXPECT_EQ(f.build("bs").parts[1].rows[2].cells, (Texts{"  Stock-in-Hand", "500.00"}));
+    // A write through another connection to the same file counts too.
+    {
+        Db other;
+        other.open(f.file);
+        sql_check(other.handle, "UPDATE inv SET amount=amount*2, rate=rate*2 WHERE qty=20");
+    }
+    EXPECT_EQ(f.books.closing_stock_value(20270331), 61111);  // 50 Nos at 1,100.00 / 90
+    f.books.close();
+    f.books.open(f.file);
+    EXPECT_EQ(f.books.closing_stock_value(20270331), 61111);  // 50 Nos at 1,100.00 / 90
+}
+
 }  // namespace
