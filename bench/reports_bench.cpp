@@ -227,9 +227,27 @@ void BM_trial_balance_year(benchmark::State& state) { statement_of_year(state, "
 void BM_balance_sheet_year(benchmark::State& state) { statement_of_year(state, "bs"); }
 void BM_profit_loss_year(benchmark::State& state) { statement_of_year(state, "pl"); }
 void BM_dashboard_year(benchmark::State& state) { statement_of_year(state, "dashboard"); }
-BENCHMARK(BM_trial_balance_year)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_balance_sheet_year)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_profit_loss_year)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_dashboard_year)->Unit(benchmark::kMillisecond);
+// Rebuilds of one screen: the first build, which values the stock, is the warm-up.
+BENCHMARK(BM_trial_balance_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_balance_sheet_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_profit_loss_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_dashboard_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+// The first Balance Sheet after opening the company: nothing kept yet, the stock valued.
+void BM_balance_sheet_year_first_after_open(benchmark::State& state) {
+    Opened& o = opened(100000);
+    RQuery q;
+    q.key = "bs";
+    q.from = kFrom;
+    q.to = kTo;
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.books.close();
+        o.books.open(o.file);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(build_report(o.books, q));
+    }
+}
+BENCHMARK(BM_balance_sheet_year_first_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
