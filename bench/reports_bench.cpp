@@ -164,9 +164,13 @@ void BM_stock_values_every_item(benchmark::State& state) {
 }
 BENCHMARK(BM_stock_values_every_item)->Unit(benchmark::kMillisecond);
 
+// Valued afresh each time: the value kept from the last call is dropped first.
 void BM_closing_stock_value(benchmark::State& state) {
     Books& books = year_books();
-    for (auto _ : state) benchmark::DoNotOptimize(books.closing_stock_value(kTo));
+    for (auto _ : state) {
+        books.closing_stock_cache.clear();
+        benchmark::DoNotOptimize(books.closing_stock_value(kTo));
+    }
 }
 BENCHMARK(BM_closing_stock_value)->Unit(benchmark::kMillisecond);
 
