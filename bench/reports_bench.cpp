@@ -2,7 +2,9 @@
 // with BEXLA_BENCH_MILLION=1): every ledger's balance, warm and as the first report after
 // opening, the open items of the busiest party, each item's stock value and the closing stock;
 // and the reports themselves: the Day Book of the busiest day and of the year, and the Sales
-// register of the year by month (goals: a day well under 20 ms, the register under 100 ms).
+// register of the year by month (goals: a day well under 20 ms, the register under 100 ms);
+// and the financial statements of the year side by side with all_balances in one run (goals:
+// Trial Balance, Balance Sheet and Profit & Loss each under 50 ms, the Dashboard under 100 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -162,9 +164,13 @@ void BM_stock_values_every_item(benchmark::State& state) {
 }
 BENCHMARK(BM_stock_values_every_item)->Unit(benchmark::kMillisecond);
 
+// Valued afresh each time: the value kept from the last call is dropped first.
 void BM_closing_stock_value(benchmark::State& state) {
     Books& books = year_books();
-    for (auto _ : state) benchmark::DoNotOptimize(books.closing_stock_value(kTo));
+    for (auto _ : state) {
+        books.closing_stock_cache.clear();
+        benchmark::DoNotOptimize(books.closing_stock_value(kTo));
+    }
 }
 BENCHMARK(BM_closing_stock_value)->Unit(benchmark::kMillisecond);
 
@@ -212,5 +218,40 @@ void BM_sales_register_by_month(benchmark::State& state) {
     build_once(state, q);
 }
 BENCHMARK(BM_sales_register_by_month)->Unit(benchmark::kMillisecond);
+
+// The statements of the year as the report screen builds them, regrouping included.
+void statement_of_year(benchmark::State& state, const char* key) {
+    RQuery q;
+    q.key = key;
+    q.from = kFrom;
+    q.to = kTo;
+    build_once(state, q);
+}
+void BM_trial_balance_year(benchmark::State& state) { statement_of_year(state, "tb"); }
+void BM_balance_sheet_year(benchmark::State& state) { statement_of_year(state, "bs"); }
+void BM_profit_loss_year(benchmark::State& state) { statement_of_year(state, "pl"); }
+void BM_dashboard_year(benchmark::State& state) { statement_of_year(state, "dashboard"); }
+// Rebuilds of one screen: the first build, which values the stock, is the warm-up.
+BENCHMARK(BM_trial_balance_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_balance_sheet_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_profit_loss_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_dashboard_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+// The first Balance Sheet after opening the company: nothing kept yet, the stock valued.
+void BM_balance_sheet_year_first_after_open(benchmark::State& state) {
+    Opened& o = opened(100000);
+    RQuery q;
+    q.key = "bs";
+    q.from = kFrom;
+    q.to = kTo;
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.books.close();
+        o.books.open(o.file);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(build_report(o.books, q));
+    }
+}
+BENCHMARK(BM_balance_sheet_year_first_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -276,6 +276,10 @@ public:
     // Called for every voucher row this connection writes: a number gone (removed) or come
     // (added) for the type; either may be null.
     void number_written(int64_t vtype, const char* removed, const char* added);
+    // Closing stock values by date, trusted while the stamp holds: nothing written through
+    // this connection or by another one since, and the same books start and year start.
+    std::map<int32_t, int64_t> closing_stock_cache;
+    std::vector<int64_t> closing_stock_stamp;
     // Set while a bulk deletion is under way (between its first and last step).
     bool bulk_delete_open = false;
 };

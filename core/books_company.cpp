@@ -191,6 +191,8 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
 void Books::open(const std::string& file) {
     // Cached voucher numbers belong to the file they were read from.
     number_cache.clear();
+    closing_stock_cache.clear();
+    closing_stock_stamp.clear();
     std::error_code ec;
     require(fs::is_regular_file(file, ec), "The company file " + file + " does not exist");
     require(!is_staging(fs::path(file).parent_path()),

@@ -418,9 +418,19 @@ StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves,
 }
 
 int64_t Books::closing_stock_value(int32_t date) {
+    // A balance sheet, its profit figures and the next rebuild of the same screen all ask for
+    // the same dates; valuing every item is the costly part of them.
+    std::vector<int64_t> stamp = {sqlite3_total_changes64(db.handle), db.scalar("PRAGMA data_version"),
+                                  info.books_from, info.fy_from};
+    if (stamp != closing_stock_stamp) {
+        closing_stock_cache.clear();
+        closing_stock_stamp = std::move(stamp);
+    }
+    if (auto it = closing_stock_cache.find(date); it != closing_stock_cache.end()) return it->second;
     int64_t total = 0;
     const auto values = stock_values(info.books_from, date);
     for (const StockItem& it : items) total = add_paise(total, values.at(it.id).closing_value);
+    closing_stock_cache[date] = total;
     return total;
 }
 

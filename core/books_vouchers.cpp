@@ -518,5 +518,7 @@ std::string Books::voucher_caption(int64_t id) {
 
 void Books::close() {
     number_cache.clear();
+    closing_stock_cache.clear();
+    closing_stock_stamp.clear();
     db.close();
 }

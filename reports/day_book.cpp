@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string period_subtitle(const Books& books, const RQuery& q) {
-    return books.info.name + "  " + date_text(q.from) + " to " + date_text(q.to);
-}
-
 // The register rows of the period for a type name: that one type when it is named apart from
 // its base, else every type whose base is the text.
 std::vector<RegisterRow> rows_for_type(Books& books, const RQuery& q, int64_t ledger, bool texts) {
@@ -84,7 +80,7 @@ void inv_detail_line(const InvDetailContext& c, const InvLine& line) {
 RTable day_book(Books& books, const RQuery& q) {
     RTable t;
     t.title = q.text.empty() ? "Day Book" : q.text + " Register";
-    t.subtitle = period_subtitle(books, q);
+    t.subtitle = period_subtitle(books.info.name, q);
     RPart part({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
                "lllrrr");
 
@@ -174,7 +170,7 @@ RTable vtype_register(Books& books, const RQuery& q) {
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     RTable t;
     t.title = q.text + " Register";
-    t.subtitle = period_subtitle(books, q);
+    t.subtitle = period_subtitle(books.info.name, q);
     RPart part({"Month", "Debit", "Credit", "Vouchers", "Running Total"}, {4, 2, 2, 1, 2}, "lrrrr");
 
     int64_t cum_debit = 0, cum_credit = 0;

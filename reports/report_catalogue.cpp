@@ -8,7 +8,11 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/party_regroup.h"
+#include "reports/cash_funds_flow.h"
+#include "reports/dashboard.h"
 #include "reports/day_book.h"
+#include "reports/financial_statements.h"
+#include "reports/ratio_analysis.h"
 #include "reports/report_lines.h"
 
 namespace {
@@ -17,12 +21,11 @@ namespace {
 // is refused rather than answered with an empty table that looks real.
 const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
-        "bs",       "pl",       "tb",        "group",    "ledger",      "lmonth",     "cashbank",  "receivable",
-        "payable",  "stock",    "so_os",     "po_os",    "dn_os",       "rn_os",      "cashflow",  "cfproj",
-        "fundsflow", "ratio",   "ccsum",     "cc",       "paysheet",    "payslip",    "budget",    "budgets",
-        "interest", "interestlist", "gstr1", "gstr3b",   "gstfix",      "gstfix_list", "gstr1sec", "stats",
-        "dashboard", "gstsetup", "exceptions", "coa",    "items",       "vtypes",     "ledgers",   "cmp08",
-        "history",  "dep",      "profit"};
+        "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "stock",      "so_os",     "po_os",
+        "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
+        "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec", "stats",
+        "gstsetup", "exceptions", "coa",     "items",      "vtypes",    "ledgers",    "cmp08",     "history",
+        "dep",      "profit"};
     return keys;
 }
 
@@ -91,6 +94,15 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "register") return vtype_register(books, q);
     if (q.key == "item") return stock_item_vouchers(books, q);
     if (q.key == "godown") return godown_summary(books, q);
+    if (q.key == "tb") return trial_balance(books, q);
+    if (q.key == "group") return group_summary(books, q);
+    if (q.key == "bs") return balance_sheet(books, q);
+    if (q.key == "pl") return profit_loss(books, q);
+    if (q.key == "cashflow") return cash_flow(books, q);
+    if (q.key == "cfproj") return cash_flow_projection(books, q);
+    if (q.key == "fundsflow") return funds_flow(books, q);
+    if (q.key == "ratio") return ratio_analysis(books, q);
+    if (q.key == "dashboard") return dashboard(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";
