@@ -32,13 +32,17 @@ struct Entry {
 };
 
 // Spreads the cash moved by one voucher over its other entries in proportion to their
-// amounts. The last share takes what the rounding left, so the shares add up to the cash; a
-// voucher whose other entries cancel out explains nothing and is left out.
+// amounts. The last share takes what the rounding left, so the shares add up to the cash. Cash
+// that the other entries cannot explain (they cancel out, or there are none: only a damaged
+// voucher does this) is shown under "Profit & Loss A/c" rather than lost from the report.
 void spread(const Books& books, int64_t cash, const std::vector<Entry>& others, std::map<int64_t, int64_t>& flows) {
-    if (cash == 0 || others.empty()) return;
+    if (cash == 0) return;
     int64_t total = 0;
-    for (const Entry& e : others) total += e.amount;
-    if (total == 0) return;
+    for (const Entry& e : others) total = add_clamped(total, e.amount);
+    if (total == 0) {
+        flows[0] += cash;
+        return;
+    }
     int64_t given = 0;
     for (size_t i = 0; i < others.size(); ++i) {
         const Ledger* l = books.ledger_by_id(others[i].ledger);

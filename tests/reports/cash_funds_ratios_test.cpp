@@ -62,7 +62,7 @@ TEST(CashFlow, MoneyInAndOutByTheGroupsOnTheOtherSide) {
     EXPECT_EQ(none.notes, Texts{"Nett Inflow: 0.00"});
 }
 
-TEST(CashFlow, SharesAddUpToTheCashAndAVoucherWithNothingToShareIsLeftOut) {
+TEST(CashFlow, SharesAddUpToTheCashAndCashWithNothingToShareIsShownUnderProfitAndLoss) {
     Shop f;
     // In a balanced voucher each share is exactly its line; one read from a damaged file is
     // not. 1.00 of cash over three equal credits of 1.00: 0.33, 0.33 and the 0.34 left, so
@@ -85,12 +85,14 @@ TEST(CashFlow, SharesAddUpToTheCashAndAVoucherWithNothingToShareIsLeftOut) {
     EXPECT_EQ(column(t.parts[0], 1), (Texts{"0.33", "0.34", "0.33"}));  // Sales, Direct, Indirect Incomes
     EXPECT_EQ(t.parts[0].total.cells, (Texts{"Total", "1.00"}));
 
-    // Other lines that cancel out say nothing about where the money went: no line at all.
+    // Other lines that cancel out cannot say where the money went: the cash is still shown,
+    // under "Profit & Loss A/c", never dropped in silence.
     damaged(901, 20260520, {{f.cash, 50000}, {f.sales, -30000}, {f.rent, 30000}});
     t = f.build(f.query("cashflow", 20260501, 20260531));
-    EXPECT_TRUE(t.parts[0].rows.empty());
+    ASSERT_EQ(t.parts[0].rows.size(), 1u);
+    EXPECT_EQ(t.parts[0].rows[0].cells, (Texts{"Profit & Loss A/c", "500.00"}));
     EXPECT_TRUE(t.parts[1].rows.empty());
-    EXPECT_EQ(t.notes, Texts{"Nett Inflow: 0.00"});
+    EXPECT_EQ(t.notes, Texts{"Nett Inflow: 500.00"});
 }
 
 TEST(CashFlowProjection, SixWindowsFromTheBalanceAndThePendingBills) {
