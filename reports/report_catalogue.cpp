@@ -8,7 +8,14 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/party_regroup.h"
+#include "reports/bills_outstanding.h"
+#include "reports/budget_report.h"
+#include "reports/cash_bank_summary.h"
+#include "reports/cost_centre_summary.h"
 #include "reports/day_book.h"
+#include "reports/interest_report.h"
+#include "reports/ledger_vouchers.h"
+#include "reports/pay_sheet.h"
 #include "reports/report_lines.h"
 
 namespace {
@@ -17,12 +24,10 @@ namespace {
 // is refused rather than answered with an empty table that looks real.
 const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
-        "bs",       "pl",       "tb",        "group",    "ledger",      "lmonth",     "cashbank",  "receivable",
-        "payable",  "stock",    "so_os",     "po_os",    "dn_os",       "rn_os",      "cashflow",  "cfproj",
-        "fundsflow", "ratio",   "ccsum",     "cc",       "paysheet",    "payslip",    "budget",    "budgets",
-        "interest", "interestlist", "gstr1", "gstr3b",   "gstfix",      "gstfix_list", "gstr1sec", "stats",
-        "dashboard", "gstsetup", "exceptions", "coa",    "items",       "vtypes",     "ledgers",   "cmp08",
-        "history",  "dep",      "profit"};
+        "bs",    "pl",     "tb",          "group",    "stock",     "so_os",      "po_os", "dn_os",
+        "rn_os", "cashflow", "cfproj",    "fundsflow", "ratio",    "gstr1",      "gstr3b", "gstfix",
+        "gstfix_list", "gstr1sec", "stats", "dashboard", "gstsetup", "exceptions", "coa",  "items",
+        "vtypes", "ledgers", "cmp08",     "history",  "dep",       "profit"};
     return keys;
 }
 
@@ -91,6 +96,17 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "register") return vtype_register(books, q);
     if (q.key == "item") return stock_item_vouchers(books, q);
     if (q.key == "godown") return godown_summary(books, q);
+    if (q.key == "ledger") return ledger_vouchers(books, q);
+    if (q.key == "lmonth") return ledger_monthly(books, q);
+    if (q.key == "receivable") return bills_outstanding(books, q, true);
+    if (q.key == "payable") return bills_outstanding(books, q, false);
+    if (q.key == "cashbank") return cash_bank_summary(books, q);
+    if (q.key == "interestlist") return interest_list(books);
+    if (q.key == "interest") return interest_ledger(books, q);
+    if (q.key == "ccsum" || q.key == "cc") return cost_centre_summary(books, q);
+    if (q.key == "paysheet" || q.key == "payslip") return pay_sheet(books, q);
+    if (q.key == "budgets") return budget_list(books);
+    if (q.key == "budget") return budget_variance(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";
