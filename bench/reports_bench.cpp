@@ -213,4 +213,31 @@ void BM_sales_register_by_month(benchmark::State& state) {
 }
 BENCHMARK(BM_sales_register_by_month)->Unit(benchmark::kMillisecond);
 
+// The account-level reports of the busiest party over the year. Goals: Ledger Vouchers and its
+// monthly summary under 20 ms each, Bills Receivable of every party under 100 ms.
+RQuery busiest_party_query(const char* key) {
+    RQuery q;
+    q.key = key;
+    q.id = busiest_party(year_books());
+    q.from = kFrom;
+    q.to = kTo;
+    q.running = true;
+    return q;
+}
+
+void BM_ledger_vouchers_busiest_party(benchmark::State& state) { build_once(state, busiest_party_query("ledger")); }
+BENCHMARK(BM_ledger_vouchers_busiest_party)->Unit(benchmark::kMillisecond);
+
+void BM_ledger_monthly_busiest_party(benchmark::State& state) { build_once(state, busiest_party_query("lmonth")); }
+BENCHMARK(BM_ledger_monthly_busiest_party)->Unit(benchmark::kMillisecond);
+
+void BM_bills_receivable_all_parties(benchmark::State& state) {
+    RQuery q;
+    q.key = "receivable";
+    q.from = kFrom;
+    q.to = kTo;
+    build_once(state, q);
+}
+BENCHMARK(BM_bills_receivable_all_parties)->Unit(benchmark::kMillisecond);
+
 }  // namespace
