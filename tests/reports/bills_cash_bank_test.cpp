@@ -117,8 +117,16 @@ TEST(BillsOutstanding, PayableSideFilterAndOneParty) {
 TEST(BillsOutstanding, AdvanceBeyondBillsLeavesReceivable) {
     BillBooks f;
     f.billed("Receipt", 20260520, f.mehta, f.cash, -100000, {f.bill("On Account", "", -100000)});
-    const RTable t = build_report(f.books, f.query("receivable", 20260531));
+    RTable t = build_report(f.books, f.query("receivable", 20260531));
     EXPECT_EQ(column(t.parts[0], 2), (Texts{"Rao"}));
+    // The debtor in credit is regrouped with the creditors for the build: its excess is payable.
+    t = build_report(f.books, f.query("payable", 20260531));
+    EXPECT_EQ(column(t.parts[0], 2), (Texts{"Supplier", "Mehta"}));
+    EXPECT_EQ(column(t.parts[0], 1), (Texts{"P-9", "On Account"}));
+    EXPECT_EQ(column(t.parts[0], 3), (Texts{"700.00 Cr", "200.00 Cr"}));
+    f.books.set_meta("f_party_bal", "0");
+    t = build_report(f.books, f.query("payable", 20260531));
+    EXPECT_EQ(column(t.parts[0], 2), (Texts{"Supplier"}));
 }
 
 // Cash, a bank account, an overdrawn bank and an OD account.
