@@ -254,4 +254,31 @@ void BM_balance_sheet_year_first_after_open(benchmark::State& state) {
 }
 BENCHMARK(BM_balance_sheet_year_first_after_open)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The account-level reports of the busiest party over the year. Goals: Ledger Vouchers and its
+// monthly summary under 20 ms each, Bills Receivable of every party under 100 ms.
+RQuery busiest_party_query(const char* key) {
+    RQuery q;
+    q.key = key;
+    q.id = busiest_party(year_books());
+    q.from = kFrom;
+    q.to = kTo;
+    q.running = true;
+    return q;
+}
+
+void BM_ledger_vouchers_busiest_party(benchmark::State& state) { build_once(state, busiest_party_query("ledger")); }
+BENCHMARK(BM_ledger_vouchers_busiest_party)->Unit(benchmark::kMillisecond);
+
+void BM_ledger_monthly_busiest_party(benchmark::State& state) { build_once(state, busiest_party_query("lmonth")); }
+BENCHMARK(BM_ledger_monthly_busiest_party)->Unit(benchmark::kMillisecond);
+
+void BM_bills_receivable_all_parties(benchmark::State& state) {
+    RQuery q;
+    q.key = "receivable";
+    q.from = kFrom;
+    q.to = kTo;
+    build_once(state, q);
+}
+BENCHMARK(BM_bills_receivable_all_parties)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -8,10 +8,17 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/party_regroup.h"
+#include "reports/bills_outstanding.h"
+#include "reports/budget_report.h"
+#include "reports/cash_bank_summary.h"
 #include "reports/cash_funds_flow.h"
+#include "reports/cost_centre_summary.h"
 #include "reports/dashboard.h"
 #include "reports/day_book.h"
 #include "reports/financial_statements.h"
+#include "reports/interest_report.h"
+#include "reports/ledger_vouchers.h"
+#include "reports/pay_sheet.h"
 #include "reports/ratio_analysis.h"
 #include "reports/report_lines.h"
 
@@ -21,11 +28,9 @@ namespace {
 // is refused rather than answered with an empty table that looks real.
 const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
-        "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "stock",      "so_os",     "po_os",
-        "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
-        "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec", "stats",
-        "gstsetup", "exceptions", "coa",     "items",      "vtypes",    "ledgers",    "cmp08",     "history",
-        "dep",      "profit"};
+        "stock", "so_os", "po_os", "dn_os", "rn_os", "gstr1", "gstr3b", "gstfix", "gstfix_list",
+        "gstr1sec", "stats", "gstsetup", "exceptions", "coa", "items", "vtypes", "ledgers",
+        "cmp08", "history", "dep", "profit"};
     return keys;
 }
 
@@ -103,6 +108,17 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "fundsflow") return funds_flow(books, q);
     if (q.key == "ratio") return ratio_analysis(books, q);
     if (q.key == "dashboard") return dashboard(books, q);
+    if (q.key == "ledger") return ledger_vouchers(books, q);
+    if (q.key == "lmonth") return ledger_monthly(books, q);
+    if (q.key == "receivable") return bills_outstanding(books, q, true);
+    if (q.key == "payable") return bills_outstanding(books, q, false);
+    if (q.key == "cashbank") return cash_bank_summary(books, q);
+    if (q.key == "interestlist") return interest_list(books);
+    if (q.key == "interest") return interest_ledger(books, q);
+    if (q.key == "ccsum" || q.key == "cc") return cost_centre_summary(books, q);
+    if (q.key == "paysheet" || q.key == "payslip") return pay_sheet(books, q);
+    if (q.key == "budgets") return budget_list(books);
+    if (q.key == "budget") return budget_variance(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";

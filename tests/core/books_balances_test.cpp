@@ -34,14 +34,6 @@ struct Balances : CompanyFixture {
     int64_t cash_entry(const std::string& type, int32_t date, int64_t ledger, int64_t amount) {
         return save(voucher(type, date, {entry(ledger, amount), entry(cash, -amount)}));
     }
-    static BillAlloc bill(const std::string& kind, const std::string& name, int64_t amount, int32_t due = 0) {
-        BillAlloc b;
-        b.kind = kind;
-        b.name = name;
-        b.amount = amount;
-        b.due = due;
-        return b;
-    }
     // A voucher that posts amount to party (with the given bills) against cash.
     Voucher billed(const std::string& type, int32_t date, int64_t party, int64_t amount, std::vector<BillAlloc> bills) {
         LedgerEntry e = entry(party, amount);

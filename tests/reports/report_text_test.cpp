@@ -72,9 +72,15 @@ TEST(ReportCatalogue, EntriesTitlesAndDispatch) {
     EXPECT_EQ(t.key, "BS");
 
     // A report whose builder is not in the program is refused, never shown empty as if real.
-    EXPECT_FALSE(report_available("receivable"));
+    EXPECT_FALSE(report_available("gstr3b"));
     EXPECT_TRUE(report_available("daybook") && report_available("register") && report_available("godown"));
-    // A debtor in credit is moved for a balance report and put back even when the builder fails.
+    EXPECT_EQ(error_of([&] {
+                  RQuery later = q;
+                  later.key = "gstr3b";
+                  build_report(f.books, later);
+              }),
+              "Not available yet");
+    // A debtor in credit is moved for a balance report and put back after it.
     const int64_t debtor = f.ledger("Mehta & Sons", "Sundry Debtors");
     const int64_t cash = f.books.ledger_by_name("Cash")->id;
     Voucher receipt = f.voucher("Receipt", 20260410, {CompanyFixture::entry(cash, 5000), CompanyFixture::entry(debtor, -5000)});
@@ -82,7 +88,7 @@ TEST(ReportCatalogue, EntriesTitlesAndDispatch) {
     q.key = "receivable";
     q.from = 20260401;
     q.to = 20260430;
-    EXPECT_EQ(error_of([&] { build_report(f.books, q); }), "Not available yet");
+    build_report(f.books, q);
     EXPECT_EQ(f.books.ledger_by_id(debtor)->grp, f.group("Sundry Debtors"));
     EXPECT_EQ(f.books.party_regroups, 0);
 

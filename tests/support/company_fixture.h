@@ -50,6 +50,14 @@ struct CompanyFixture {
         e.amount = amount;
         return e;
     }
+    static BillAlloc bill(const std::string& kind, const std::string& name, int64_t amount, int32_t due = 0) {
+        BillAlloc b;
+        b.kind = kind;
+        b.name = name;
+        b.amount = amount;
+        b.due = due;
+        return b;
+    }
     static InvLine line(int64_t item, double qty, double rate, int64_t amount) {
         InvLine l;
         l.item = item;

@@ -1,0 +1,74 @@
+#include "reports/bills_outstanding.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/amount_text.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+#include "reports/report_lines.h"
+
+namespace {
+
+int32_t days_between(int32_t from, int32_t to) { return date_to_days(to) - date_to_days(from); }
+
+}  // namespace
+
+RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
+    RTable t;
+    t.title = receivable ? "Bills Receivable" : "Bills Payable";
+    t.subtitle = books.info.name + "  as at " + date_text(q.to) + (q.detailed ? "   (Ageing)" : "");
+    RPart part = q.detailed ? RPart({"Party", "Ref No.", "Pending", "0-30", "31-60", "61-90", ">90"},
+                                    {4, 2, 2, 2, 2, 2, 2}, "llrrrrr")
+                            : RPart({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on", "Overdue by days"},
+                                    {2, 2, 5, 2, 2, 2}, "lllrlr");
+    const char* group = receivable ? "Sundry Debtors" : "Sundry Creditors";
+
+    std::vector<PendingBill> bills;
+    for (const Ledger& l : books.ledgers) {
+        if (q.id != 0 && q.id != l.id) continue;
+        if (!books.ledger_within(l.id, group)) continue;
+        std::vector<PendingBill> own = books.ledger_statement(l.id, q.to);
+        bills.insert(bills.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    // Bills of one date keep the order of the ledgers as stored, then each ledger's own order.
+    std::stable_sort(bills.begin(), bills.end(),
+                     [](const PendingBill& a, const PendingBill& b) { return a.date < b.date; });
+
+    int64_t total = 0;
+    int64_t buckets[4] = {0, 0, 0, 0};
+    for (const PendingBill& b : bills) {
+        if (receivable ? b.amount <= 0 : b.amount >= 0) continue;
+        const int64_t shown = receivable ? b.amount : -b.amount;
+        const std::string party = books.ledger_name(b.ledger);
+        if (!q.arg.empty() && !contains_ci(party, q.arg)) continue;
+        const std::string ref = b.name.empty() ? "On Account" : b.name;
+        total += shown;
+        if (q.detailed) {
+            const int32_t age = days_between(b.date, q.to);
+            const int bucket = age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3;
+            std::vector<std::string> cells = {party, ref, money_text(shown, true), "", "", "", ""};
+            cells[3 + static_cast<size_t>(bucket)] = money_text(shown, true);
+            buckets[bucket] += shown;
+            part.rows.emplace_back(std::move(cells), 0, false, drill_key("ledger", b.ledger));
+        } else {
+            const int32_t overdue = days_between(b.due ? b.due : b.date, q.to);
+            part.rows.emplace_back(
+                std::vector<std::string>{date_text(b.date), ref, party, amount_text(b.amount),
+                                         b.due ? date_text(b.due) : std::string(),
+                                         overdue >= 1 ? std::to_string(overdue) : std::string()},
+                0, false, b.voucher ? drill_key("voucher", b.voucher) : drill_key("ledger", b.ledger));
+        }
+    }
+    if (q.detailed) {
+        part.set_total({"Total", "", money_text(total, true), money_text(buckets[0], true),
+                        money_text(buckets[1], true), money_text(buckets[2], true), money_text(buckets[3], true)});
+    } else {
+        part.set_total({"", "", "Total", money_text(total, true), "", ""});
+    }
+    t.parts.push_back(std::move(part));
+    return t;
+}

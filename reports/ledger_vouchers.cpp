@@ -1,0 +1,195 @@
+#include "reports/ledger_vouchers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/amount_text.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+#include "reports/report_lines.h"
+
+namespace {
+
+struct OtherEntry {
+    int64_t ledger = 0;
+    int64_t amount = 0;
+};
+
+std::string ledger_subtitle(const Books& books, const RQuery& q) {
+    const Ledger* l = books.ledger_by_id(q.id);
+    return "Ledger: " + (l ? l->name : std::string()) + "   " + date_text(q.from) + " to " + date_text(q.to);
+}
+
+// The other ledger that explains the posting: the only one, else the largest on the other
+// side (the first of equals) with a count of the rest.
+std::string particulars_of(const Books& books, const std::vector<OtherEntry>& others, int64_t amount) {
+    if (others.size() == 1) return books.ledger_name(others[0].ledger);
+    const OtherEntry* chosen = nullptr;
+    for (const OtherEntry& o : others) {
+        if ((o.amount > 0) == (amount > 0)) continue;
+        if (o.amount == 0) continue;
+        if (!chosen || std::llabs(o.amount) > std::llabs(chosen->amount)) chosen = &o;
+    }
+    if (!chosen) return "(as per details)";
+    return books.ledger_name(chosen->ledger) + " (+" + std::to_string(others.size() - 1) + ")";
+}
+
+// A line with the text under Particulars and every other cell blank.
+RLine particulars_line(size_t columns, std::string text, bool italic) {
+    std::vector<std::string> cells(columns);
+    cells[1] = std::move(text);
+    RLine l(std::move(cells), 1, false, "");
+    l.italic = italic;
+    return l;
+}
+
+// Opening or closing: the balance by side, and the Dr/Cr text under Balance when shown.
+RLine balance_line(size_t columns, const std::string& label, int64_t balance) {
+    std::vector<std::string> cells(columns);
+    cells[1] = label;
+    if (balance > 0) cells[4] = money_text(balance, true);
+    if (balance < 0) cells[5] = money_text(-balance, true);
+    if (columns > 6) cells[6] = amount_text(balance);
+    return RLine(std::move(cells), 0, true, "");
+}
+
+void inventory_lines(Books& books, const RQuery& q, RPart& part, int64_t voucher, int32_t date) {
+    Stmt s(books.db, "SELECT item, qty, rate, amount FROM inv WHERE voucher=? ORDER BY seq");
+    s.bind(voucher);
+    while (s.step()) {
+        const int64_t item = sqlite3_column_int64(s.stmt, 0);
+        const double qty = sqlite3_column_double(s.stmt, 1);
+        const double rate = sqlite3_column_double(s.stmt, 2);
+        const int64_t amount = sqlite3_column_int64(s.stmt, 3);
+        const StockItem* it = books.item_by_id(item);
+        std::string text = "    " + (it ? it->name : std::string()) + "   " +
+                           qty_text(qty, books.item_unit_symbol(item)) + " @ " + rupees_text(rate) + "  = " +
+                           money_text(amount, true);
+        if (q.det_hsn && it)
+            text += "   HSN " + books.item_hsn(*it, date) + " @ " + qty_text(books.item_gst_rate(*it, date), "") + "%";
+        part.rows.push_back(particulars_line(part.heads.size(), std::move(text), true));
+    }
+}
+
+}  // namespace
+
+RTable ledger_vouchers(Books& books, const RQuery& q) {
+    RTable t;
+    t.title = "Ledger Vouchers";
+    t.subtitle = ledger_subtitle(books, q);
+    RPart part = q.running ? RPart({"Date", "Particulars", "Vch Type", "Vch No.", "Debit", "Credit", "Balance"},
+                                   {2, 6, 2, 2, 2, 2, 3}, "lllrrrr")
+                           : RPart({"Date", "Particulars", "Vch Type", "Vch No.", "Debit", "Credit"},
+                                   {2, 6, 2, 2, 2, 2}, "lllrrr");
+    const size_t columns = part.heads.size();
+    const LedgerBalance bal = books.ledger_balance(q.id, q.from, q.to);
+    part.head_lines.push_back(balance_line(columns, "Opening Balance", bal.opening));
+
+    const bool ledger_lines = q.detailed && q.det != 2;
+    const bool stock_lines = q.invdet || (q.detailed && q.det != 1);
+    const std::string sql =
+        "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, v.postdated, v.optional, "
+        "COALESCE(v.narration,'') FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
+        "WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
+        books.posted_filter("v") + " ORDER BY v.date, v.id";
+    Stmt s(books.db, sql.c_str());
+    s.bind(q.id).bind(q.from).bind(q.to);
+    int64_t running = bal.opening;
+    std::vector<OtherEntry> others;
+    while (s.step()) {
+        const int64_t voucher = sqlite3_column_int64(s.stmt, 0);
+        const int32_t date = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1));
+        const int64_t amount = sqlite3_column_int64(s.stmt, 4);
+        others.clear();
+        {
+            Stmt o(books.db, "SELECT ledger, amount FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq");
+            o.bind(voucher).bind(q.id);
+            while (o.step()) others.push_back({sqlite3_column_int64(o.stmt, 0), sqlite3_column_int64(o.stmt, 1)});
+        }
+        const std::string particulars = particulars_of(books, others, amount);
+        // The balance moves for hidden rows too, so Balance stays the ledger's true balance.
+        running += amount;
+        if (!q.arg.empty() && !contains_ci(particulars, q.arg)) continue;
+
+        std::vector<std::string> cells = {date_text(date), particulars, column_text(s.stmt, 2),
+                                          column_text(s.stmt, 3), "", ""};
+        if (amount > 0) cells[4] = money_text(amount, true);
+        if (amount < 0) cells[5] = money_text(-amount, true);
+        if (q.running) cells.push_back(amount_text(running));
+        part.rows.emplace_back(std::move(cells), 0, false, drill_key("voucher", voucher));
+        if (ledger_lines)
+            for (const OtherEntry& o : others)
+                part.rows.push_back(particulars_line(
+                    columns, "    " + books.ledger_name(o.ledger) + "  " + amount_text(o.amount), false));
+        if (stock_lines) inventory_lines(books, q, part, voucher, date);
+        const std::string narration = column_text(s.stmt, 7);
+        if (q.narr && !narration.empty()) part.rows.push_back(particulars_line(columns, "    " + narration, true));
+    }
+
+    std::vector<std::string> total = {"", "Current Total", "", "", money_text(bal.debit, true),
+                                      money_text(bal.credit, true)};
+    if (q.running) total.emplace_back();
+    part.set_total(std::move(total));
+    part.tail_lines.push_back(balance_line(columns, "Closing Balance", bal.opening + bal.debit - bal.credit));
+    t.parts.push_back(std::move(part));
+    return t;
+}
+
+RTable ledger_monthly(Books& books, const RQuery& q) {
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    RTable t;
+    t.title = "Ledger Monthly Summary";
+    t.subtitle = ledger_subtitle(books, q);
+    t.key = "lmonth";
+    t.id = q.id;
+    t.from = q.from;
+    t.to = q.to;
+    RPart part({"Particulars", "Debit", "Credit", "Closing Balance"}, {4, 2, 2, 3}, "lrrr");
+    int64_t balance = books.ledger_balance(q.id, q.from, q.to).opening;
+
+    std::map<int32_t, std::pair<int64_t, int64_t>> months;
+    const std::string sql =
+        "SELECT v.date / 100, SUM(CASE WHEN e.amount > 0 THEN e.amount ELSE 0 END), "
+        "SUM(CASE WHEN e.amount < 0 THEN -e.amount ELSE 0 END) FROM entries e JOIN vouchers v ON v.id=e.voucher "
+        "WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
+        books.posted_filter("v") + " GROUP BY v.date / 100";
+    Stmt s(books.db, sql.c_str());
+    s.bind(q.id).bind(q.from).bind(q.to);
+    while (s.step())
+        months[static_cast<int32_t>(sqlite3_column_int64(s.stmt, 0))] = {sqlite3_column_int64(s.stmt, 1),
+                                                                         sqlite3_column_int64(s.stmt, 2)};
+
+    part.head_lines.emplace_back(std::vector<std::string>{"Opening Balance", "", "", amount_text(balance)}, 0, true,
+                                 "");
+    int64_t debits = 0, credits = 0;
+    for (int32_t d = q.from; d <= q.to; d = add_days(month_end(d), 1)) {
+        const int32_t e = std::min(month_end(d), q.to);
+        int64_t debit = 0, credit = 0;
+        if (auto it = months.find(d / 100); it != months.end()) {
+            debit = it->second.first;
+            credit = it->second.second;
+            debits += debit;
+            credits += credit;
+            balance += debit - credit;
+        }
+        char key[64];
+        std::snprintf(key, sizeof key, "ledgerv:%lld:%d:%d", static_cast<long long>(q.id), d, e);
+        part.rows.emplace_back(std::vector<std::string>{std::string(kMonths[(d / 100) % 100 - 1]) + " " +
+                                                            std::to_string(d / 10000),
+                                                        money_text(debit, true), money_text(credit, true),
+                                                        amount_text(balance)},
+                               0, false, key);
+    }
+    part.set_total({"Total", money_text(debits, true), money_text(credits, true), ""});
+    part.tail_lines.emplace_back(std::vector<std::string>{"Closing Balance", "", "", amount_text(balance)}, 0, true,
+                                 "");
+    t.parts.push_back(std::move(part));
+    return t;
+}
