@@ -268,6 +268,8 @@ void VoucherScreen::switch_type(const std::string& base_name) {
 void VoucherScreen::apply_carry(const Carry& c) {
     Books& b = app->books;
     bool changed = false;
+    // The blank row the layout keeps for typing would stand before the carried lines.
+    std::erase_if(lines, [](const LedgerLine& l) { return trim(l.ledger).empty() && !l.auto_; });
     if (!c.date_text.empty()) date_cell = c.date_text;
     if (!c.narration.empty()) {
         narration = c.narration;

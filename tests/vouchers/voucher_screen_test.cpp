@@ -2,9 +2,11 @@
 // alteration round trips, recalculation and the lifecycle messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/number_text.h"
 #include "tests/support/master_app.h"
 #include "vouchers/voucher_screen.h"
@@ -428,4 +430,127 @@ TEST(VoucherLifecycle, DuplicateSavesANewVoucherWithTheNextNumber) {
     EXPECT_EQ(v.app.message_text, "Saved Journal No. 2   -  WARNING: Cash is negative (14.00 Cr)");
     EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Rent 700", "Cash -700"}));
     EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 2);
+}
+
+namespace {
+Key vkey(int32_t code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
+}  // namespace
+
+// The keys of a new voucher: what each one says and what it changes; the saved-voucher
+// keys are left to the App on a new voucher.
+TEST(VoucherKeys, NewVoucherKeysAndTitle) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    v.app.books.today = 20260601;
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->title(), "Voucher Creation");
+    struct Case {
+        Key key;
+        std::string message;
+        std::string title;
+    } cases[] = {
+        {vkey(0x22), "This is a new voucher - Page Up opens the earlier ones", "Voucher Creation"},
+        {vkey(0x21), "No earlier Payment voucher", "Voucher Creation"},
+        {vkey(0x4C, true), "Marked Optional - will not affect books", "Voucher Creation  (Optional)"},
+        {vkey(0x54, true), "Marked Post-dated", "Voucher Creation  (Optional)  (Post-dated)"},
+        {vkey(0x4C, true), "Optional removed", "Voucher Creation  (Post-dated)"},
+        {vkey(0x54, true), "Post-dated removed", "Voucher Creation"},
+    };
+    for (const Case& c : cases) {
+        v.app.message_text.clear();
+        EXPECT_TRUE(s->extra_key(c.key)) << c.message;
+        EXPECT_EQ(v.app.message_text, c.message);
+        EXPECT_EQ(s->title(), c.title);
+        EXPECT_EQ(v.screen(), s) << c.message;
+    }
+    for (Key k : {vkey(0x44, false, true), vkey(0x58, false, true), vkey(0x32, false, true)})
+        EXPECT_FALSE(s->extra_key(k)) << k.vk;
+    std::vector<std::string> labels;
+    for (const Button& b : s->buttons()) labels.push_back(b.label);
+    EXPECT_EQ(labels.front(), "Date");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Delete"), 0);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Optional"), 1);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Mode: As Voucher"), 0) << "Payment is not a party base";
+}
+
+// Two vouchers on one date are visited in id order; Page Down past the last opens a new one.
+TEST(VoucherKeys, PageUpAndDownWalkTheType) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    Books& b = v.books();
+    b.today = 20260601;
+    const int64_t cash = b.ledger_by_name("Cash")->id, rent = b.ledger_by_name("Rent")->id;
+    Voucher one = v.co.voucher("Payment", 20260510, {v.co.entry(rent, 100), v.co.entry(cash, -100)});
+    Voucher two = v.co.voucher("Payment", 20260510, {v.co.entry(rent, 200), v.co.entry(cash, -200)});
+    const int64_t first = b.save_voucher(one);
+    const int64_t second = b.save_voucher(two);
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    v.app.key(vkey(0x21));
+    s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->voucher.id, second);
+    EXPECT_EQ(s->title(), "Voucher Alteration");
+    v.app.key(vkey(0x21));
+    s = v.screen();
+    EXPECT_EQ(s->voucher.id, first);
+    v.app.key(vkey(0x21));
+    EXPECT_EQ(v.app.message_text, "No earlier Payment voucher");
+    v.app.key(vkey(0x22));
+    EXPECT_EQ(v.screen()->voucher.id, second);
+    v.app.key(vkey(0x22));
+    s = v.screen();
+    EXPECT_FALSE(s->altering);
+    EXPECT_EQ(s->date_cell, date_text(20260510));
+    EXPECT_EQ(v.app.message_text, "Last voucher passed - new voucher");
+    EXPECT_EQ(v.app.screens.size(), 2u) << "each step replaces the screen";
+}
+
+// Ctrl+H cycles an empty Sales voucher and refuses once a ledger is typed.
+TEST(VoucherKeys, InvoiceModeOnAnEmptyVoucherOnly) {
+    VoucherApp v(gst_company);
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mode, VoucherMode::invoice);
+    ASSERT_FALSE(s->acc_invoice);
+    const Key h = vkey(0x48, true);
+    ASSERT_TRUE(s->extra_key(h));
+    EXPECT_EQ(v.app.message_text, "Accounting Invoice (ledgers with GST)");
+    EXPECT_TRUE(s->acc_invoice);
+    s->extra_key(h);
+    EXPECT_EQ(v.app.message_text, "As Voucher (Dr/Cr lines)");
+    EXPECT_EQ(s->mode, VoucherMode::by_to);
+    s->extra_key(h);
+    EXPECT_EQ(v.app.message_text, "Item Invoice");
+    EXPECT_EQ(s->mode, VoucherMode::invoice);
+    EXPECT_FALSE(s->acc_invoice);
+    s->extra_key(h);
+    s->extra_key(h);
+    ASSERT_EQ(s->mode, VoucherMode::by_to);
+    ASSERT_TRUE(v.type("l0:led", "Jain Stores"));
+    s->extra_key(h);
+    EXPECT_EQ(v.app.message_text, "Change mode on an empty voucher only");
+    EXPECT_TRUE(v.app.message_error);
+    EXPECT_EQ(s->mode, VoucherMode::by_to);
+}
+
+// F7 on a single-entry Payment carries its lines into By/To lines of a Journal, the
+// account on the other side with the sum.
+TEST(VoucherKeys, TypeSwitchCarriesTheLines) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    v.app.books.today = 20260601;
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(v.type("l0:led", "Rent"));
+    ASSERT_TRUE(v.type("l0:amt", "500"));
+    v.app.key(vkey(0x76));
+    VoucherScreen* j = v.screen();
+    ASSERT_NE(j, nullptr);
+    ASSERT_NE(j, s);
+    EXPECT_EQ(j->base, "Journal");
+    ASSERT_EQ(j->lines.size(), 3u) << "two carried lines and the blank one for typing";
+    EXPECT_TRUE(j->lines[2].ledger.empty());
+    EXPECT_EQ(j->lines[0].side + " " + j->lines[0].ledger + " " + j->lines[0].amount, "Dr Rent 500.00");
+    EXPECT_EQ(j->lines[1].side + " " + j->lines[1].ledger + " " + j->lines[1].amount, "Cr Cash 500.00");
+    EXPECT_TRUE(j->dirty);
+    EXPECT_EQ(v.app.screens.size(), 2u) << "the Payment screen was replaced";
 }
