@@ -317,17 +317,27 @@ void VoucherScreen::apply_carry(const Carry& c) {
                     lines.push_back(l);
                 }
         } else if (c.mode == VoucherMode::by_to) {
-            // One cash or bank line becomes the account; any further one stays a line, so no
-            // amount is dropped.
-            bool account_taken = false;
-            for (LedgerLine l : c.lines) {
-                if (!contra && !account_taken && is_cash_or_bank(b, l.ledger)) {
-                    account = l.ledger;
-                    account_taken = true;
-                    continue;
+            // Single entry shows one cash or bank account against lines on the other side.
+            // Lines of any other shape stay By/To lines, so that every amount keeps its side.
+            int cash_lines = 0;
+            std::string cash_side;
+            for (const LedgerLine& l : c.lines)
+                if (is_cash_or_bank(b, l.ledger)) ++cash_lines, cash_side = l.side;
+            bool fits = !contra && cash_lines == 1;
+            for (const LedgerLine& l : c.lines)
+                if (fits && !is_cash_or_bank(b, l.ledger) && l.side == cash_side) fits = false;
+            if (!fits) {
+                mode = VoucherMode::by_to;
+                lines = c.lines;
+            } else {
+                for (LedgerLine l : c.lines) {
+                    if (is_cash_or_bank(b, l.ledger)) {
+                        account = l.ledger;
+                        continue;
+                    }
+                    l.side.clear();
+                    lines.push_back(l);
                 }
-                l.side.clear();
-                lines.push_back(l);
             }
         } else if (c.mode == VoucherMode::invoice && !c.party.empty()) {
             LedgerLine l;

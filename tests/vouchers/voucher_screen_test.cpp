@@ -554,3 +554,44 @@ TEST(VoucherKeys, TypeSwitchCarriesTheLines) {
     EXPECT_TRUE(j->dirty);
     EXPECT_EQ(v.app.screens.size(), 2u) << "the Payment screen was replaced";
 }
+
+// By/To lines with two cash and bank lines cannot be one single-entry account: they stay
+// By/To lines with every amount; one cash line against the rest becomes the account.
+TEST(VoucherKeys, ByToIntoSingleEntryKeepsEveryAmount) {
+    VoucherApp v([](CompanyFixture& c) {
+        c.ledger("Rent", "Indirect Expenses");
+        c.ledger("City Bank", "Bank Accounts");
+    });
+    v.app.books.today = 20260601;
+    auto journal = [&](std::vector<LedgerLine> typed) {
+        VoucherScreen* s = v.open("Journal");
+        s->lines = typed;
+        for (LedgerLine& l : s->lines) l.manual = true;
+        v.app.key(vkey(0x74));
+        return v.screen();
+    };
+    auto line = [](const char* side, const char* ledger, const char* amount) {
+        LedgerLine l;
+        l.side = side;
+        l.ledger = ledger;
+        l.amount = amount;
+        return l;
+    };
+    VoucherScreen* p = journal({line("Dr", "Rent", "500.00"), line("Cr", "Cash", "300.00"),
+                                line("Cr", "City Bank", "200.00")});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->base, "Payment");
+    EXPECT_EQ(p->mode, VoucherMode::by_to);
+    Voucher out;
+    p->to_voucher(out, true);
+    std::vector<std::string> got;
+    for (const LedgerEntry& e : out.entries) got.push_back(v.books().ledger_name(e.ledger) + " " + std::to_string(e.amount));
+    EXPECT_EQ(got, (std::vector<std::string>{"Rent 50000", "Cash -30000", "City Bank -20000"}));
+
+    p = journal({line("Dr", "Rent", "500.00"), line("Cr", "Cash", "500.00")});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->mode, VoucherMode::single_entry);
+    EXPECT_EQ(p->account, "Cash");
+    ASSERT_FALSE(p->lines.empty());
+    EXPECT_EQ(p->lines[0].ledger + " " + p->lines[0].amount, "Rent 500.00");
+}
