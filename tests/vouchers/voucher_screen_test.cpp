@@ -595,3 +595,48 @@ TEST(VoucherKeys, ByToIntoSingleEntryKeepsEveryAmount) {
     ASSERT_FALSE(p->lines.empty());
     EXPECT_EQ(p->lines[0].ledger + " " + p->lines[0].amount, "Rent 500.00");
 }
+
+// A saved Payment switched to Receipt and back is the same voucher with its own number;
+// the saved-voucher keys answer only when altering.
+TEST(VoucherKeys, SavedVoucherSwitchAndKeys) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    Books& b = v.books();
+    b.today = 20260601;
+    Voucher one = v.co.voucher("Payment", 20260510,
+                               {v.co.entry(b.ledger_by_name("Rent")->id, 100), v.co.entry(b.ledger_by_name("Cash")->id, -100)});
+    const int64_t id = b.save_voucher(one);
+    VoucherScreen* s = v.open("Payment", id);
+    ASSERT_NE(s, nullptr);
+    const std::string own = s->number;
+    std::vector<std::string> labels;
+    for (const Button& btn : s->buttons()) labels.push_back(btn.label);
+    EXPECT_EQ(std::vector<std::string>(labels.end() - 3, labels.end()),
+              (std::vector<std::string>{"Duplicate", "Cancel Vch", "Delete"}));
+
+    v.app.key(vkey(0x75));
+    s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->base, "Receipt");
+    EXPECT_TRUE(s->altering);
+    EXPECT_EQ(s->voucher.id, id);
+    EXPECT_TRUE(s->dirty);
+    EXPECT_EQ(v.app.message_text,
+              "Type changed to Receipt - save (Ctrl+A) to keep it, Esc leaves the voucher as it was");
+    v.app.key(vkey(0x74));
+    s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->base, "Payment");
+    EXPECT_EQ(v.app.message_text, "Back to the voucher's own type");
+    EXPECT_EQ(s->number, own);
+    EXPECT_FALSE(s->dirty);
+
+    for (Key k : {vkey(0x44, false, true), vkey(0x58, false, true)}) {
+        EXPECT_TRUE(s->extra_key(k)) << k.vk;
+        EXPECT_NE(v.app.top(), s) << "asks first";
+        v.app.pop();
+        EXPECT_EQ(v.app.top(), s);
+    }
+    EXPECT_EQ(b.load_voucher(id).cancelled, false);
+    EXPECT_TRUE(s->extra_key(vkey(0x32, false, true)));
+    EXPECT_FALSE(s->altering);
+}
