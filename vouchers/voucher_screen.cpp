@@ -80,9 +80,11 @@ void VoucherScreen::draw(Painter& p, Rect a) {
 }
 
 std::string VoucherScreen::title() {
-    const VoucherType* t = app->books.vtype_by_id(vtype_id);
-    const std::string name = t ? t->name : base;
-    return (altering ? "Voucher Alteration: " : "Voucher Creation: ") + name;
+    std::string t = altering ? "Voucher Alteration" : "Voucher Creation";
+    if (voucher.optional) t += "  (Optional)";
+    if (voucher.postdated) t += "  (Post-dated)";
+    if (voucher.cancelled) t += "  (Cancelled)";
+    return t;
 }
 
 bool VoucherScreen::option(const std::string& key, bool def) {

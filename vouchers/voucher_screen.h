@@ -75,6 +75,29 @@ public:
     void draw(Painter& p, Rect area) override;
     void layout(std::vector<Cell>& out) override;
     void accept() override;
+    bool key(const Key& k) override;
+    std::vector<Button> buttons() override;
+    std::vector<Button> hints() override;
+    std::string config_prefix() override;
+    bool extra_key(const Key& k) override;
+
+    // What a type switch takes from the old screen to the new one.
+    struct Carry {
+        std::string base, date_text, narration, party, account, ref_no, ref_date_text;
+        int mode = VoucherMode::by_to;
+        bool acc_invoice = false;
+        std::vector<LedgerLine> lines;
+        std::vector<InvLine> items;
+        std::string ship_name, ship_addr, ship_state, ship_gstin;
+        int64_t party_amount = 0;
+    };
+    // Page Up (-1) and Page Down (+1): the previous or next voucher of the type.
+    void nav(int d);
+    // Enters what was typed as a voucher of another type of the base.
+    void switch_type(const std::string& base_name);
+    void apply_carry(const Carry& c);
+    // Ctrl+H: Item Invoice, Accounting Invoice, As Voucher, in turn, on an empty voucher.
+    void change_mode();
 
     void start_new(const std::string& type_name, int32_t date);
     void load(int64_t id);
@@ -125,6 +148,7 @@ public:
     std::string own_number;
     // Set by to_voucher when the party's bills no longer add up to the party amount.
     bool party_bills_dropped = false;
+    bool ctrl_a = false;
 
 private:
     // After a load: back to By/To lines when the screen's own mode would not save the loaded

@@ -2,9 +2,11 @@
 // alteration round trips, recalculation and the lifecycle messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/number_text.h"
 #include "tests/support/master_app.h"
 #include "vouchers/voucher_screen.h"
@@ -428,4 +430,213 @@ TEST(VoucherLifecycle, DuplicateSavesANewVoucherWithTheNextNumber) {
     EXPECT_EQ(v.app.message_text, "Saved Journal No. 2   -  WARNING: Cash is negative (14.00 Cr)");
     EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Rent 700", "Cash -700"}));
     EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 2);
+}
+
+namespace {
+Key vkey(int32_t code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
+}  // namespace
+
+// The keys of a new voucher: what each one says and what it changes; the saved-voucher
+// keys are left to the App on a new voucher.
+TEST(VoucherKeys, NewVoucherKeysAndTitle) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    v.app.books.today = 20260601;
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->title(), "Voucher Creation");
+    struct Case {
+        Key key;
+        std::string message;
+        std::string title;
+    } cases[] = {
+        {vkey(0x22), "This is a new voucher - Page Up opens the earlier ones", "Voucher Creation"},
+        {vkey(0x21), "No earlier Payment voucher", "Voucher Creation"},
+        {vkey(0x4C, true), "Marked Optional - will not affect books", "Voucher Creation  (Optional)"},
+        {vkey(0x54, true), "Marked Post-dated", "Voucher Creation  (Optional)  (Post-dated)"},
+        {vkey(0x4C, true), "Optional removed", "Voucher Creation  (Post-dated)"},
+        {vkey(0x54, true), "Post-dated removed", "Voucher Creation"},
+    };
+    for (const Case& c : cases) {
+        v.app.message_text.clear();
+        EXPECT_TRUE(s->extra_key(c.key)) << c.message;
+        EXPECT_EQ(v.app.message_text, c.message);
+        EXPECT_EQ(s->title(), c.title);
+        EXPECT_EQ(v.screen(), s) << c.message;
+    }
+    for (Key k : {vkey(0x44, false, true), vkey(0x58, false, true), vkey(0x32, false, true)})
+        EXPECT_FALSE(s->extra_key(k)) << k.vk;
+    std::vector<std::string> labels;
+    for (const Button& b : s->buttons()) labels.push_back(b.label);
+    EXPECT_EQ(labels.front(), "Date");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Delete"), 0);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Optional"), 1);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Mode: As Voucher"), 0) << "Payment is not a party base";
+}
+
+// Two vouchers on one date are visited in id order; Page Down past the last opens a new one.
+TEST(VoucherKeys, PageUpAndDownWalkTheType) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    Books& b = v.books();
+    b.today = 20260601;
+    const int64_t cash = b.ledger_by_name("Cash")->id, rent = b.ledger_by_name("Rent")->id;
+    Voucher one = v.co.voucher("Payment", 20260510, {v.co.entry(rent, 100), v.co.entry(cash, -100)});
+    Voucher two = v.co.voucher("Payment", 20260510, {v.co.entry(rent, 200), v.co.entry(cash, -200)});
+    const int64_t first = b.save_voucher(one);
+    const int64_t second = b.save_voucher(two);
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    v.app.key(vkey(0x21));
+    s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->voucher.id, second);
+    EXPECT_EQ(s->title(), "Voucher Alteration");
+    v.app.key(vkey(0x21));
+    s = v.screen();
+    EXPECT_EQ(s->voucher.id, first);
+    v.app.key(vkey(0x21));
+    EXPECT_EQ(v.app.message_text, "No earlier Payment voucher");
+    v.app.key(vkey(0x22));
+    EXPECT_EQ(v.screen()->voucher.id, second);
+    v.app.key(vkey(0x22));
+    s = v.screen();
+    EXPECT_FALSE(s->altering);
+    EXPECT_EQ(s->date_cell, date_text(20260510));
+    EXPECT_EQ(v.app.message_text, "Last voucher passed - new voucher");
+    EXPECT_EQ(v.app.screens.size(), 2u) << "each step replaces the screen";
+}
+
+// Ctrl+H cycles an empty Sales voucher and refuses once a ledger is typed.
+TEST(VoucherKeys, InvoiceModeOnAnEmptyVoucherOnly) {
+    VoucherApp v(gst_company);
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mode, VoucherMode::invoice);
+    ASSERT_FALSE(s->acc_invoice);
+    const Key h = vkey(0x48, true);
+    ASSERT_TRUE(s->extra_key(h));
+    EXPECT_EQ(v.app.message_text, "Accounting Invoice (ledgers with GST)");
+    EXPECT_TRUE(s->acc_invoice);
+    s->extra_key(h);
+    EXPECT_EQ(v.app.message_text, "As Voucher (Dr/Cr lines)");
+    EXPECT_EQ(s->mode, VoucherMode::by_to);
+    s->extra_key(h);
+    EXPECT_EQ(v.app.message_text, "Item Invoice");
+    EXPECT_EQ(s->mode, VoucherMode::invoice);
+    EXPECT_FALSE(s->acc_invoice);
+    s->extra_key(h);
+    s->extra_key(h);
+    ASSERT_EQ(s->mode, VoucherMode::by_to);
+    ASSERT_TRUE(v.type("l0:led", "Jain Stores"));
+    s->extra_key(h);
+    EXPECT_EQ(v.app.message_text, "Change mode on an empty voucher only");
+    EXPECT_TRUE(v.app.message_error);
+    EXPECT_EQ(s->mode, VoucherMode::by_to);
+}
+
+// F7 on a single-entry Payment carries its lines into By/To lines of a Journal, the
+// account on the other side with the sum.
+TEST(VoucherKeys, TypeSwitchCarriesTheLines) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    v.app.books.today = 20260601;
+    VoucherScreen* s = v.open("Payment");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(v.type("l0:led", "Rent"));
+    ASSERT_TRUE(v.type("l0:amt", "500"));
+    v.app.key(vkey(0x76));
+    VoucherScreen* j = v.screen();
+    ASSERT_NE(j, nullptr);
+    ASSERT_NE(j, s);
+    EXPECT_EQ(j->base, "Journal");
+    ASSERT_EQ(j->lines.size(), 3u) << "two carried lines and the blank one for typing";
+    EXPECT_TRUE(j->lines[2].ledger.empty());
+    EXPECT_EQ(j->lines[0].side + " " + j->lines[0].ledger + " " + j->lines[0].amount, "Dr Rent 500.00");
+    EXPECT_EQ(j->lines[1].side + " " + j->lines[1].ledger + " " + j->lines[1].amount, "Cr Cash 500.00");
+    EXPECT_TRUE(j->dirty);
+    EXPECT_EQ(v.app.screens.size(), 2u) << "the Payment screen was replaced";
+}
+
+// By/To lines with two cash and bank lines cannot be one single-entry account: they stay
+// By/To lines with every amount; one cash line against the rest becomes the account.
+TEST(VoucherKeys, ByToIntoSingleEntryKeepsEveryAmount) {
+    VoucherApp v([](CompanyFixture& c) {
+        c.ledger("Rent", "Indirect Expenses");
+        c.ledger("City Bank", "Bank Accounts");
+    });
+    v.app.books.today = 20260601;
+    auto journal = [&](std::vector<LedgerLine> typed) {
+        VoucherScreen* s = v.open("Journal");
+        s->lines = typed;
+        for (LedgerLine& l : s->lines) l.manual = true;
+        v.app.key(vkey(0x74));
+        return v.screen();
+    };
+    auto line = [](const char* side, const char* ledger, const char* amount) {
+        LedgerLine l;
+        l.side = side;
+        l.ledger = ledger;
+        l.amount = amount;
+        return l;
+    };
+    VoucherScreen* p = journal({line("Dr", "Rent", "500.00"), line("Cr", "Cash", "300.00"),
+                                line("Cr", "City Bank", "200.00")});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->base, "Payment");
+    EXPECT_EQ(p->mode, VoucherMode::by_to);
+    Voucher out;
+    p->to_voucher(out, true);
+    std::vector<std::string> got;
+    for (const LedgerEntry& e : out.entries) got.push_back(v.books().ledger_name(e.ledger) + " " + std::to_string(e.amount));
+    EXPECT_EQ(got, (std::vector<std::string>{"Rent 50000", "Cash -30000", "City Bank -20000"}));
+
+    p = journal({line("Dr", "Rent", "500.00"), line("Cr", "Cash", "500.00")});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->mode, VoucherMode::single_entry);
+    EXPECT_EQ(p->account, "Cash");
+    ASSERT_FALSE(p->lines.empty());
+    EXPECT_EQ(p->lines[0].ledger + " " + p->lines[0].amount, "Rent 500.00");
+}
+
+// A saved Payment switched to Receipt and back is the same voucher with its own number;
+// the saved-voucher keys answer only when altering.
+TEST(VoucherKeys, SavedVoucherSwitchAndKeys) {
+    VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
+    Books& b = v.books();
+    b.today = 20260601;
+    Voucher one = v.co.voucher("Payment", 20260510,
+                               {v.co.entry(b.ledger_by_name("Rent")->id, 100), v.co.entry(b.ledger_by_name("Cash")->id, -100)});
+    const int64_t id = b.save_voucher(one);
+    VoucherScreen* s = v.open("Payment", id);
+    ASSERT_NE(s, nullptr);
+    const std::string own = s->number;
+    std::vector<std::string> labels;
+    for (const Button& btn : s->buttons()) labels.push_back(btn.label);
+    EXPECT_EQ(std::vector<std::string>(labels.end() - 3, labels.end()),
+              (std::vector<std::string>{"Duplicate", "Cancel Vch", "Delete"}));
+
+    v.app.key(vkey(0x75));
+    s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->base, "Receipt");
+    EXPECT_TRUE(s->altering);
+    EXPECT_EQ(s->voucher.id, id);
+    EXPECT_TRUE(s->dirty);
+    EXPECT_EQ(v.app.message_text,
+              "Type changed to Receipt - save (Ctrl+A) to keep it, Esc leaves the voucher as it was");
+    v.app.key(vkey(0x74));
+    s = v.screen();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->base, "Payment");
+    EXPECT_EQ(v.app.message_text, "Back to the voucher's own type");
+    EXPECT_EQ(s->number, own);
+    EXPECT_FALSE(s->dirty);
+
+    for (Key k : {vkey(0x44, false, true), vkey(0x58, false, true)}) {
+        EXPECT_TRUE(s->extra_key(k)) << k.vk;
+        EXPECT_NE(v.app.top(), s) << "asks first";
+        v.app.pop();
+        EXPECT_EQ(v.app.top(), s);
+    }
+    EXPECT_EQ(b.load_voucher(id).cancelled, false);
+    EXPECT_TRUE(s->extra_key(vkey(0x32, false, true)));
+    EXPECT_FALSE(s->altering);
 }
