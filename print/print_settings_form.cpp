@@ -12,6 +12,7 @@
 #include "core/text_fold.h"
 #include "platform/picture_decode.h"
 #include "print/base64_text.h"
+#include "print/print_menus.h"
 #include "print/print_settings.h"
 
 namespace {
@@ -158,4 +159,5 @@ void print_settings(App& app) {
 
 void install_print_screens(App& app) {
     app.hooks.print_settings = [](App& a) { print_settings(a); };
+    app.hooks.print_report = [](App& a, const ReportPrint& request) { print_report(a, request); };
 }

@@ -13,5 +13,5 @@ void print_section(App& app, const std::string& section, const std::string& titl
 // Stores the section's values as "prt." + key, all or nothing. The logo value is "none" (remove),
 // empty or "(kept)" (unchanged), or a path to a PNG or JPEG of at most 2 MB stored as Base64.
 void save_print_section(Books& books, const std::string& section, const std::map<std::string, std::string>& values);
-// Sets the App hook that opens the Print Settings menu.
+// Sets the App hooks of the Print Settings menu and of a report's print form.
 void install_print_screens(App& app);

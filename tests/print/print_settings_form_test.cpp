@@ -19,6 +19,7 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 #include "tests/support/png_bytes.h"
+#include "tests/support/print_app.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -129,26 +130,8 @@ TEST(SavePrintSection, ABadLogoStoresNothingOfTheSection) {
               "Cannot open the logo file: \"");
 }
 
-struct SettingsApp {
-    TempFolder dir;
-    ManualWindow window;
-    App app{window};
-    SettingsApp() {
-        set_sound_output([](int, const std::string&) {});
-        app.sounds = false;
-        window.set_handler(&app);
-        app.set_folders(dir.path().string());
-        set_crash_log_path(dir.file("crash.log"));
-        set_theme("Bexla", false);
-        install_print_screens(app);
-        CompanyInfo info;
-        info.name = "Sharma Traders";
-        app.open_company(Books::create_company(app.data_path, info, 0));
-    }
-};
-
 TEST(PrintSectionForm, FieldsValuesGeometryAndSave) {
-    SettingsApp s;
+    PrintApp s;
     s.app.books.set_meta("prt.logo", "abcd");
     s.app.books.set_meta("prt.eoe", "yes");
     ASSERT_TRUE(s.app.hooks.print_settings);
