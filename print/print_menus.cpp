@@ -1,6 +1,7 @@
 #include "print/print_menus.h"
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "app/app.h"
@@ -8,6 +9,7 @@
 #include "core/books.h"
 #include "core/report_records.h"
 #include "core/voucher.h"
+#include "print/ledger_account.h"
 #include "print/output_files.h"
 #include "print/print_settings_form.h"
 #include "print/printer_output.h"
@@ -84,6 +86,11 @@ void print_report(App& app, const ReportPrint& request) {
     form->fields.push_back(pick_field("what", "What to print", what));
     form->values["what"] =
         request.selected_first && request.has_selection ? "Selected lines (as a list)" : "Report as shown";
+    const bool ledger_report = request.table.key == "ledger" && request.table.id != 0;
+    if (ledger_report) {
+        form->fields.push_back(pick_field("fmt", "Format", {"Ledger Account", "Table"}));
+        form->values["fmt"] = "Ledger Account";
+    }
     form->fields.push_back(print_to_field());
     form->values["to"] = "Printer";
     Field cfg;
@@ -96,8 +103,9 @@ void print_report(App& app, const ReportPrint& request) {
                    "Vouchers print one per page, all in one PDF / print job. PDF: saved in the Exports folder and "
                    "opened."};
     form->show_notes = true;
-    form->on_accept = [a, request](FormEditor& f) {
+    form->on_accept = [a, request, ledger_report](FormEditor& f) {
         const std::string what_text = f.values["what"], to = f.values["to"];
+        const bool account = ledger_report && f.values["fmt"] == "Ledger Account";
         const bool settings = f.values["cfg"] == "Yes";
         a->pop();
         if (settings) {
@@ -109,6 +117,19 @@ void print_report(App& app, const ReportPrint& request) {
             const std::vector<int64_t> ids = starts_with(what_text, "All") ? request.all_voucher_ids : request.voucher_ids;
             const std::string job = ids.size() == 1 ? "Voucher" : std::to_string(ids.size()) + " vouchers";
             print_output(*a, to, job, [books, ids](Page& page) { voucher_pages(page, *books, ids); }, false);
+            return;
+        }
+        if (account) {
+            const RTable& t = request.table;
+            const Ledger* l = books->ledger_by_id(t.id);
+            std::shared_ptr<std::set<int64_t>> only;
+            if (starts_with(what_text, "Selected lines"))
+                only = std::make_shared<std::set<int64_t>>(request.voucher_ids.begin(), request.voucher_ids.end());
+            print_output(*a, to, "Ledger " + (l ? l->name : std::string()),
+                         [books, id = t.id, from = t.from, to_date = t.to, only](Page& page) {
+                             ledger_account_print(page, *books, id, from, to_date, only.get());
+                         },
+                         false);
             return;
         }
         auto table = std::make_shared<RTable>(starts_with(what_text, "Selected lines") ? request.selection

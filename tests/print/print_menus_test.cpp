@@ -137,4 +137,29 @@ TEST(VoucherPrint, FormAndPagesOfSavedVouchers) {
     EXPECT_THROW(print_voucher_id(s.app, 987654), std::exception);
 }
 
+TEST(PrintReportForm, LedgerReportPrintsAsALedgerAccount) {
+    PrintApp s;
+    ReportPrint r = request_of("Ledger: Cash");
+    print_report(s.app, r);
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(choice_texts(*form, "fmt").empty());  // not a ledger report
+    s.app.pop();
+    r.table.key = "ledger";
+    r.table.id = s.app.books.ledger_by_name("Cash")->id;
+    r.table.from = 20260401;
+    r.table.to = 20270331;
+    print_report(s.app, r);
+    form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(choice_texts(*form, "fmt"), (std::vector<std::string>{"Ledger Account", "Table"}));
+    EXPECT_EQ(form->values["fmt"], "Ledger Account");
+    form->values["to"] = "PDF (preview, save or print from it)";
+    form->on_accept(*form);
+    const auto files = pdfs_in(s.app.exports_path);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Ledger_Cash-", 0), 0u);
+    EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
+}
+
 }  // namespace
