@@ -12,6 +12,7 @@
 #include "tests/support/print_app.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/two_line_voucher.h"
 
 namespace {
 
@@ -106,16 +107,8 @@ TEST(PrintReportForm, TwoPdfsInOneSecondAndAWriteFailure) {
 TEST(VoucherPrint, FormAndPagesOfSavedVouchers) {
     PrintApp s;
     Books& books = s.app.books;
-    Voucher v;
-    v.vtype = books.vtype_by_name("Payment")->id;
-    v.date = 20260415;
-    LedgerEntry a, b;
-    a.ledger = books.ledger_by_name("Sales")->id;
-    a.amount = 500000;
-    b.ledger = books.ledger_by_name("Cash")->id;
-    b.amount = -500000;
-    v.entries = {a, b};
-    const int64_t id = books.save_voucher(v);
+    const int64_t id = save_two_line_voucher(books, "Payment", 20260415, books.ledger_by_name("Sales")->id,
+                                             books.ledger_by_name("Cash")->id, 500000);
     RecordingPage p;
     voucher_pages(p, books, {id, id});
     int begins = 0;
