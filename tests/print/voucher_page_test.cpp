@@ -154,4 +154,40 @@ TEST(VoucherPage, ALongVoucherContinuesAndTotalsEveryEntry) {
     }
 }
 
+TEST(PartyBlock, LinesFollowTheFlagsAndMoveY) {
+    RecordingPage p;
+    PartyBox box{p, 100, 30, 300, true, false};
+    party_block(box, "Buyer (Bill to)", "Gupta Stores", "", "08AAAAA0000A1Z5", "Rajasthan");
+    EXPECT_DOUBLE_EQ(box.y, 100 + 30.5 + 2);  // no GST lines with the flag off, no address
+    ASSERT_EQ(p.texts().size(), 2u);
+    RecordingPage q;
+    PartyBox full{q, 100, 30, 300, true, true};
+    party_block(full, "Buyer (Bill to)", "Gupta Stores", "Station Road", "08AAAAA0000A1Z5", "Rajasthan");
+    EXPECT_DOUBLE_EQ(full.y, 100 + 30.5 + 3 * 9.6 + 2);
+    EXPECT_TRUE(has_text(q, ": Rajasthan, Code : 08"));
+}
+
+TEST(ItemsPageBreak, ContinuedOnTheNextPageWithHeads) {
+    RecordingPage p;
+    ItemsTable t{p};
+    t.left = 30;
+    t.right = 565;
+    t.text_width = 535;
+    t.title = "Tax Invoice";
+    t.columns = {{"Description", "of Goods", 300, 'l'}, {"Amount", "", 235, 'r'}};
+    t.xs = {30, 330};
+    t.top = 200;
+    t.y = 700;
+    items_page_break(t, 12);
+    EXPECT_TRUE(p.calls.empty());  // it fits
+    t.y = p.height - 60;
+    items_page_break(t, 12);
+    EXPECT_TRUE(has_text(p, "continued to page 2"));
+    EXPECT_TRUE(has_text(p, "Tax Invoice (page 2)"));
+    EXPECT_TRUE(has_text(p, "of Goods"));
+    EXPECT_EQ(t.page_no, 2);
+    EXPECT_DOUBLE_EQ(t.top, 46);
+    EXPECT_DOUBLE_EQ(t.y, 80);
+}
+
 }  // namespace
