@@ -103,6 +103,8 @@ struct AppHooks {
     // The print and export menus of a report (the table as shown, or its selected lines).
     std::function<void(App&, const struct ReportPrint& request)> print_report;
     std::function<void(App&, const struct RTable& table)> export_report;
+    // The Print Settings menu (from the company menu and a print form).
+    std::function<void(App&)> print_settings;
     struct ReportEntry {
         std::string title, key, arg, group;  // arg: the voucher type of a register entry
     };

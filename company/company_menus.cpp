@@ -53,7 +53,12 @@ void company_menu(App& app) {
     if (!open) rows.emplace_back("Select Company", closing(app, nullptr));
     if (open && app.can("alter_company")) {
         rows.emplace_back("Alter Company  (Alt+F3)", closing(app, [a] { a->push(make_company_form(*a, true)); }));
-        rows.emplace_back("Print Settings (what to print, page, copies)", closing(app, [a] { not_available(*a); }));
+        rows.emplace_back("Print Settings (what to print, page, copies)", closing(app, [a] {
+                              if (a->hooks.print_settings)
+                                  a->hooks.print_settings(*a);
+                              else
+                                  not_available(*a);
+                          }));
     }
     // Only a role allowed to manage users, an online member's office role included, sees the row.
     if (open && app.can("manage_users"))
@@ -82,7 +87,12 @@ void data_menu(App& app) {
     if (allowed(app, "import_data")) {
         rows.emplace_back("Import from Tally - new company (running Tally, live)",
                           closing(app, [a] { not_available(*a); }));
-        rows.emplace_back("Import from Tally - new company (XML files)", closing(app, [a] { not_available(*a); }));
+        rows.emplace_back("Import from Tally - new company (XML files)", closing(app, [a] {
+                              if (a->hooks.print_settings)
+                                  a->hooks.print_settings(*a);
+                              else
+                                  not_available(*a);
+                          }));
     }
     // A heading stays only above a row of its own.
     MenuPairs kept;

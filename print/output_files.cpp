@@ -121,8 +121,11 @@ std::string save_pdf(App& app, const std::string& title, const PageCallback& doc
     const std::string bytes = pdf_bytes(document, &notes);
     std::error_code ec;
     std::filesystem::create_directories(app.exports_path, ec);  // a failure shows at the write
-    const std::string path =
-        (std::filesystem::path(app.exports_path) / (safe_file_name(title) + "-" + file_stamp() + ".pdf")).string();
+    // Two PDFs of one title made in the same second get "-2", "-3" ... rather than replacing
+    // the first.
+    const std::filesystem::path stem = std::filesystem::path(app.exports_path) / (safe_file_name(title) + "-" + file_stamp());
+    std::string path = stem.string() + ".pdf";
+    for (int n = 2; std::filesystem::exists(path, ec); ++n) path = stem.string() + "-" + std::to_string(n) + ".pdf";
     write_file(path, bytes);
     shell_open(path);
     app.message("PDF: " + path + pdf_notes_text(notes));

@@ -22,6 +22,7 @@ void shell_open(const std::string& path);
 std::string print_state_code(const std::string& state);
 
 // Saves a document as a PDF in the Exports folder under safe_file_name(title) + "-" +
-// file_stamp() + ".pdf", opens it and shows "PDF: <path>" on the message line, with a note of
+// file_stamp() + ".pdf" ("-2", "-3" ... added when that file exists), opens it and shows
+// "PDF: <path>" on the message line, with a note of
 // what the vector fallback left out. Errors are thrown to the caller's handler. Gives the path.
 std::string save_pdf(App& app, const std::string& title, const PageCallback& document);

@@ -68,3 +68,17 @@ std::string print_setting(Books& books, const std::string& key) {
     const std::string value = books.meta("prt." + key, def);
     return value.empty() ? def : value;
 }
+
+bool print_setting_yes(Books& books, const std::string& key) { return print_setting(books, key) == "Yes"; }
+
+std::string print_setting_or(Books& books, const std::string& key, const std::string& fallback) {
+    const std::string value = books.meta("prt." + key, fallback);
+    return value.empty() ? fallback : value;
+}
+
+std::vector<std::string> print_setting_choices(const std::string& key) {
+    if (key == "copies") return {"1", "2", "3"};
+    if (key == "paper") return {"A4", "A5", "Letter"};
+    if (key == "rpt_orient") return {"Portrait", "Landscape"};
+    return {};
+}

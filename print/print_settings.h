@@ -20,3 +20,9 @@ struct PrintSettingDef {
 const std::vector<PrintSettingDef>& print_settings_table();
 // The company's value: the stored text, or the table's default when none or empty is stored.
 std::string print_setting(Books& books, const std::string& key);
+// True when the company's value is exactly "Yes".
+bool print_setting_yes(Books& books, const std::string& key);
+// The stored value, or the caller's fallback when none or empty is stored (the table is not read).
+std::string print_setting_or(Books& books, const std::string& key, const std::string& fallback);
+// The texts a 'c' setting is picked from ("copies", "paper", "rpt_orient"); empty for others.
+std::vector<std::string> print_setting_choices(const std::string& key);

@@ -17,6 +17,7 @@
 #include "platform/program_folders.h"
 #include "platform/program_resources.h"
 #include "platform/sdl_window.h"
+#include "print/print_settings_form.h"
 #include "reports/report_screen.h"
 #include "vouchers/voucher_screen.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     install_master_screens(app);
     install_report_screens(app);
     install_voucher_screens(app);
+    install_print_screens(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)

@@ -21,6 +21,7 @@
 #include "tests/support/error_of.h"
 #include "tests/support/report_columns.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/two_line_voucher.h"
 
 namespace {
 
@@ -58,16 +59,7 @@ struct Reports {
     }
 
     int64_t sale(int64_t amount, int32_t date, const std::string& type = "Sales") {
-        Voucher v;
-        v.vtype = app.books.vtype_by_name(type)->id;
-        v.date = date;
-        LedgerEntry a, b;
-        a.ledger = cash;
-        a.amount = amount;
-        b.ledger = sales;
-        b.amount = -amount;
-        v.entries = {a, b};
-        return app.books.save_voucher(v);
+        return save_two_line_voucher(app.books, type, date, cash, sales, amount);
     }
     // Many vouchers in one savepoint: quicker than one commit each.
     void sales_many(int n, int32_t date) {

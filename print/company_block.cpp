@@ -1,0 +1,96 @@
+#include "print/company_block.h"
+
+#include "core/books.h"
+#include "print/layout_ops.h"
+#include "print/output_files.h"
+#include "print/print_settings.h"
+
+std::vector<PrintLine> company_block(Books& books) {
+    const CompanyInfo& info = books.info;
+    std::vector<PrintLine> lines;
+    // The same name as every other print: a mailing name of blanks falls back to the name.
+    lines.push_back({company_print_name(books), true});
+    if (print_setting_yes(books, "co_addr") && !info.address.empty()) {
+        std::string text = info.address;
+        if (!info.city.empty()) text += ", " + info.city;
+        if (!info.pin.empty()) text += ", " + info.pin;
+        lines.push_back({text, false});
+    }
+    if (!info.gstin.empty()) lines.push_back({"GSTIN/UIN: " + info.gstin, false});
+    if (!info.state.empty()) {
+        std::string text = "State Name : " + info.state;
+        const std::string code = print_state_code(info.state);
+        if (!code.empty()) text += ", Code : " + code;
+        lines.push_back({text, false});
+    }
+    if (print_setting_yes(books, "co_contact")) {
+        std::string text;
+        if (!info.phone.empty()) text += "Contact : " + info.phone;
+        if (!info.email.empty()) text += std::string(text.empty() ? "" : "  ") + "E-Mail : " + info.email;
+        if (!text.empty()) lines.push_back({text, false});
+    }
+    return lines;
+}
+
+void box_field(Page& page, double x, double y, const std::string& caption, const std::string& value) {
+    page.text(x + 3, y + 9, caption, false, 7.4, false);
+    page.text(x + 3, y + 20, value, true, 8.6, false);
+}
+
+void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,
+                 const std::string& gstin, const std::string& state) {
+    Page& page = box.page;
+    const double L = box.left, R = box.right;
+    const std::string shown_address = box.show_address ? address : "";
+    const std::string shown_gstin = box.show_gst ? gstin : "";
+    const std::string shown_state = box.show_gst ? state : "";
+    page.text(L + 4, box.y + 9, caption, false, 7.4, false);
+    page.text(L + 4, box.y + 20, name, true, 9, false);
+    double line_y = box.y + 30.5;
+    for (const std::string& line : page.wrap_text(shown_address, R - L - 10, false, 7.8)) {
+        page.text(L + 4, line_y, line, false, 7.8, false);
+        line_y += 9.6;
+    }
+    if (!shown_gstin.empty()) {
+        page.text(L + 4, line_y, "GSTIN/UIN", false, 7.8, false);
+        page.text(L + 70, line_y, ": " + shown_gstin, false, 7.8, false);
+        line_y += 9.6;
+    }
+    if (!shown_state.empty()) {
+        std::string text = ": " + shown_state;
+        const std::string code = print_state_code(shown_state);
+        if (!code.empty()) text += ", Code : " + code;
+        page.text(L + 4, line_y, "State Name", false, 7.8, false);
+        page.text(L + 70, line_y, text, false, 7.8, false);
+        line_y += 9.6;
+    }
+    // line_y is already the step after the last line drawn (after the name when none was).
+    box.y = line_y + 2;
+    page.line(L, box.y, R, box.y, 0.4);
+}
+
+void items_page_break(ItemsTable& t, double height) {
+    Page& page = t.page;
+    const double H = page.height;
+    if (t.y + height <= H - 60) return;
+    for (size_t i = 1; i < t.xs.size(); ++i) page.line(t.xs[i], t.top, t.xs[i], H - 50, 0.4);
+    page.line(t.left, t.top, t.left, H - 50, 0.6);
+    page.line(t.right, t.top, t.right, H - 50, 0.6);
+    page.line(t.left, H - 50, t.right, H - 50, 0.6);
+    page.fit_text(t.left, H - 40, t.text_width, "continued to page " + std::to_string(t.page_no + 1), false, 7.5, 'r',
+                  true);
+    page.end_page();
+    page.begin_page();
+    ++t.page_no;
+    page.fit_text(t.left, 34, t.text_width, t.title + " (page " + std::to_string(t.page_no) + ")", true, 11, 'c',
+                  false);
+    t.top = 46;
+    page.line(t.left, 46, t.right, 46, 0.5);
+    for (size_t i = 0; i < t.columns.size() && i < t.xs.size(); ++i) {
+        const InvoiceColumn& c = t.columns[i];
+        page.fit_text(t.xs[i] + 1, t.top + 9, c.width - 2, c.head, false, 7.6, 'c', false);
+        if (!c.head2.empty()) page.fit_text(t.xs[i] + 1, t.top + 18, c.width - 2, c.head2, false, 6.6, 'c', false);
+    }
+    page.line(t.left, t.top + 22, t.right, t.top + 22, 0.5);
+    t.y = t.top + 34;
+}

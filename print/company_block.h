@@ -1,0 +1,47 @@
+#pragma once
+// The company's own particulars as the lines that open printed vouchers and invoices.
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+
+class Books;
+
+struct PrintLine {
+    std::string text;
+    bool bold = false;
+};
+
+// The printed name (bold), the address (print setting "co_addr"), GSTIN, state with its code,
+// and phone / e-mail (print setting "co_contact"); the caller places them.
+std::vector<PrintLine> company_block(Books& books);
+
+// A captioned value in an invoice's header box: the caption 9 below y, the value 20 below, bold;
+// y does not move.
+void box_field(Page& page, double x, double y, const std::string& caption, const std::string& value);
+
+// The buyer or consignee box of an invoice: where it is drawn and what it shows.
+struct PartyBox {
+    Page& page;
+    double y = 0;  // top of the box's content; moved below it
+    double left = 0, right = 0;
+    bool show_address = true, show_gst = true;
+};
+// Caption, bold name, wrapped address, GSTIN/UIN and State Name lines, then a rule below them.
+void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,
+                 const std::string& gstin, const std::string& state);
+
+// An invoice's item table as it runs down the pages.
+struct ItemsTable {
+    Page& page;
+    double y = 0;    // the next row's y
+    double top = 0;  // where the table began on this page
+    double left = 0, right = 0, text_width = 0;
+    int page_no = 1;
+    std::string title;
+    std::vector<InvoiceColumn> columns;
+    std::vector<double> xs;  // each column's left edge
+};
+// When a row of that height does not fit above the page's foot, closes the table with
+// "continued to page n" and starts the next page with the title and the column heads.
+void items_page_break(ItemsTable& table, double height);

@@ -1,0 +1,19 @@
+#pragma once
+// Bordered tables in the style of the FORM GSTR-3B: a bold caption, a head row, a row of column
+// numbers and the data rows, every cell wrapped to its column.
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+
+// The drawing state the form layout shares with its tables, changed in place.
+struct Gstr3bState {
+    Page& page;
+    double y = 46;
+    double left = 40, right = 0, width = 0;
+};
+
+// One table; y ends 14 points below its bottom rule. A table that does not fit continues on a
+// new page below its head and number rows again.
+void gstr3b_table(Gstr3bState& s, const std::string& caption, const std::vector<std::string>& heads,
+                  const std::vector<double>& weights, const std::vector<std::vector<std::string>>& rows);

@@ -1,0 +1,169 @@
+#include "print/print_menus.h"
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "core/books.h"
+#include "core/report_records.h"
+#include "core/voucher.h"
+#include "print/ledger_account.h"
+#include "print/output_files.h"
+#include "print/print_settings_form.h"
+#include "print/printer_output.h"
+#include "print/report_pages.h"
+#include "print/voucher_page.h"
+
+namespace {
+
+const char* const kPdfChoice = "PDF (preview, save or print from it)";
+
+std::vector<Opt> options_of(const std::vector<std::string>& texts) {
+    std::vector<Opt> opts;
+    for (const std::string& text : texts) {
+        Opt o;
+        o.text = text;
+        opts.push_back(o);
+    }
+    return opts;
+}
+
+Field pick_field(const std::string& key, const std::string& label, const std::vector<std::string>& choices) {
+    Field f;
+    f.key = key;
+    f.label = label;
+    f.kind = CellKind::list;
+    f.list_title = label;
+    f.options = [choices] { return options_of(choices); };
+    return f;
+}
+
+Field print_to_field() { return pick_field("to", "Print to", {"Printer", kPdfChoice}); }
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// One voucher on a page of its own (pages of its own when it is long).
+void voucher_on_pages(Page& page, Books& books, const Voucher& v) {
+    page.begin_page();
+    voucher_page(page, books, v, books.vtype_by_id(v.vtype));
+    page.end_page();
+}
+
+}  // namespace
+
+void voucher_pages(Page& page, Books& books, const std::vector<int64_t>& ids) {
+    page.paper_size(books, false);
+    for (int64_t id : ids) voucher_on_pages(page, books, books.load_voucher(id));
+}
+
+void print_output(App& app, const std::string& to, const std::string& job, const PageCallback& document, bool report) {
+    try {
+        if (to == "Printer")
+            print_to_printer(app, job, document, report);
+        else
+            save_pdf(app, job, document);
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+    }
+}
+
+void print_report(App& app, const ReportPrint& request) {
+    App* a = &app;
+    auto form = std::make_unique<FormEditor>();
+    form->title = std::string(request.selected_first ? "Print selected: " : "Print: ") + request.table.title;
+    form->popup = true;
+    form->box_width = 760;
+    form->confirm = "";
+    std::vector<std::string> what = {"Report as shown"};
+    if (request.has_selection) what.push_back("Selected lines (as a list)");
+    if (request.has_selection && !request.voucher_ids.empty())
+        what.push_back("Selected vouchers (invoice / voucher print)");
+    if (!request.has_selection && !request.voucher_ids.empty())
+        what.push_back("Voucher on the current line (invoice print)");
+    if (!request.all_voucher_ids.empty()) what.push_back("All vouchers in the report (invoice print)");
+    form->fields.push_back(pick_field("what", "What to print", what));
+    form->values["what"] =
+        request.selected_first && request.has_selection ? "Selected lines (as a list)" : "Report as shown";
+    const bool ledger_report = request.table.key == "ledger" && request.table.id != 0;
+    if (ledger_report) {
+        form->fields.push_back(pick_field("fmt", "Format", {"Ledger Account", "Table"}));
+        form->values["fmt"] = "Ledger Account";
+    }
+    form->fields.push_back(print_to_field());
+    form->values["to"] = "Printer";
+    Field cfg;
+    cfg.key = "cfg";
+    cfg.label = "Change print settings first";
+    cfg.kind = CellKind::yes_no;
+    form->fields.push_back(cfg);
+    form->values["cfg"] = "No";
+    form->notes = {"Alt+P prints what is on the screen; Ctrl+P prints the selected lines (Space selects, Ctrl+Space all).",
+                   "Vouchers print one per page, all in one PDF / print job. PDF: saved in the Exports folder and "
+                   "opened."};
+    form->show_notes = true;
+    form->on_accept = [a, request, ledger_report](FormEditor& f) {
+        const std::string what_text = f.values["what"], to = f.values["to"];
+        const bool account = ledger_report && f.values["fmt"] == "Ledger Account";
+        const bool settings = f.values["cfg"] == "Yes";
+        a->pop();
+        if (settings) {
+            print_settings(*a);
+            return;
+        }
+        Books* books = &a->books;
+        if (what_text.find("ouchers") != std::string::npos || starts_with(what_text, "Voucher")) {
+            const std::vector<int64_t> ids = starts_with(what_text, "All") ? request.all_voucher_ids : request.voucher_ids;
+            const std::string job = ids.size() == 1 ? "Voucher" : std::to_string(ids.size()) + " vouchers";
+            print_output(*a, to, job, [books, ids](Page& page) { voucher_pages(page, *books, ids); }, false);
+            return;
+        }
+        if (account) {
+            const RTable& t = request.table;
+            const Ledger* l = books->ledger_by_id(t.id);
+            std::shared_ptr<std::set<int64_t>> only;
+            if (starts_with(what_text, "Selected lines"))
+                only = std::make_shared<std::set<int64_t>>(request.voucher_ids.begin(), request.voucher_ids.end());
+            print_output(*a, to, "Ledger " + (l ? l->name : std::string()),
+                         [books, id = t.id, from = t.from, to_date = t.to, only](Page& page) {
+                             ledger_account_print(page, *books, id, from, to_date, only.get());
+                         },
+                         false);
+            return;
+        }
+        auto table = std::make_shared<RTable>(starts_with(what_text, "Selected lines") ? request.selection
+                                                                                        : request.table);
+        print_output(*a, to, request.table.title, [books, table](Page& page) { report_pages(page, *books, *table); },
+                     true);
+    };
+    app.push(std::move(form));
+}
+
+void print_voucher_obj(App& app, const Voucher& voucher) {
+    App* a = &app;
+    const VoucherType* type = app.books.vtype_by_id(voucher.vtype);
+    const std::string job = (type ? type->name : std::string("Voucher")) + " " + voucher.number;
+    auto form = std::make_unique<FormEditor>();
+    form->title = "Print: " + job;
+    form->popup = true;
+    form->box_width = 720;
+    form->confirm = "";
+    form->fields.push_back(print_to_field());
+    form->values["to"] = "Printer";
+    auto kept = std::make_shared<Voucher>(voucher);
+    form->on_accept = [a, job, kept](FormEditor& f) {
+        const std::string to = f.values["to"];
+        a->pop();
+        Books* books = &a->books;
+        print_output(*a, to, job,
+                     [books, kept](Page& page) {
+                         page.paper_size(*books, false);
+                         voucher_on_pages(page, *books, *kept);
+                     },
+                     false);
+    };
+    app.push(std::move(form));
+}
+
+void print_voucher_id(App& app, int64_t id) { print_voucher_obj(app, app.books.load_voucher(id)); }

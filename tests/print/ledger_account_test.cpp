@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/voucher.h"
+#include "print/ledger_account.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/recording_page.h"
+#include "tests/support/two_line_voucher.h"
+
+namespace {
+
+using Call = RecordingPage::Call;
+
+struct LedgerBook {
+    CompanyFixture co;
+    int64_t cash = 0, sales = 0;
+    LedgerBook() {
+        cash = co.books.ledger_by_name("Cash")->id;
+        sales = co.books.ledger_by_name("Sales")->id;
+    }
+    // Cash debited by the amount (credited when negative) against Sales.
+    int64_t cash_entry(int32_t date, int64_t amount) {
+        return save_two_line_voucher(co.books, "Journal", date, cash, sales, amount);
+    }
+};
+
+std::vector<std::string> texts_of(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const Call& c : p.texts()) out.push_back(c.text);
+    return out;
+}
+
+int count_of(const std::vector<std::string>& texts, const std::string& text) {
+    int n = 0;
+    for (const std::string& t : texts)
+        if (t == text) ++n;
+    return n;
+}
+
+TEST(LedgerAccount, OpeningReceiptClosingAndTotals) {
+    LedgerBook b;
+    b.cash_entry(20260410, 100000);
+    b.cash_entry(20260510, -40000);
+    RecordingPage p;
+    ledger_account_print(p, b.co.books, b.cash, 20260501, 20260531, nullptr);
+    const auto texts = texts_of(p);
+    EXPECT_EQ(count_of(texts, "Opening Balance"), 1);
+    EXPECT_EQ(count_of(texts, "Closing Balance"), 1);
+    EXPECT_EQ(count_of(texts, "600.00"), 1);
+    EXPECT_EQ(count_of(texts, "400.00"), 2);   // the line and the credit sum
+    EXPECT_EQ(count_of(texts, "1,000.00"), 4);  // opening, debit sum, and both totals
+    EXPECT_EQ(count_of(texts, "Sales"), 1);
+    EXPECT_EQ(count_of(texts, "Ledger Account"), 1);
+    // "By" before the closing balance, which stands in the Credit column.
+    for (size_t i = 0; i + 1 < texts.size(); ++i)
+        if (texts[i + 1] == "Closing Balance") EXPECT_EQ(texts[i], "By");
+
+    RecordingPage none;
+    ledger_account_print(none, b.co.books, 987654, 20260501, 20260531, nullptr);
+    EXPECT_TRUE(none.calls.empty());
+}
+
+TEST(LedgerAccount, SelectedVouchersAndPageBreaks) {
+    LedgerBook b;
+    std::set<int64_t> only;
+    for (int i = 0; i < 90; ++i) {
+        const int64_t id = b.cash_entry(20260501 + i % 28, 1000 + i);
+        if (i % 30 == 0) only.insert(id);
+    }
+    RecordingPage sel;
+    ledger_account_print(sel, b.co.books, b.cash, 20260501, 20260531, &only);
+    const auto texts = texts_of(sel);
+    EXPECT_EQ(count_of(texts, "3"), 1);
+    EXPECT_EQ(count_of(texts, "4"), 0);
+
+    RecordingPage all;
+    ledger_account_print(all, b.co.books, b.cash, 20260501, 20260531, nullptr);
+    int begins = 0, ends = 0;
+    for (const Call& c : all.calls) {
+        begins += c.op == "begin";
+        ends += c.op == "end";
+        if (c.op == "text") EXPECT_LE(c.y, all.height - 40) << c.text;
+    }
+    EXPECT_GE(begins, 2);
+    EXPECT_EQ(begins, ends);
+    EXPECT_EQ(count_of(texts_of(all), "Page 2"), 1);
+    int serial_90 = 0;  // the serial column at x 34 counts every line
+    for (const Call& c : all.texts()) serial_90 += c.text == "90" && c.x == 34;
+    EXPECT_EQ(serial_90, 1);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/form_editor.h"
+#include "core/report_records.h"
+#include "core/voucher.h"
+#include "print/print_menus.h"
+#include "tests/support/print_app.h"
+#include "tests/support/recording_page.h"
+#include "tests/support/shell_run.h"
+#include "tests/support/two_line_voucher.h"
+
+namespace {
+
+std::vector<std::string> choice_texts(const FormEditor& form, const std::string& key) {
+    std::vector<std::string> out;
+    for (const Field& f : form.fields)
+        if (f.key == key)
+            for (const Opt& o : f.options()) out.push_back(o.text);
+    return out;
+}
+
+std::vector<std::filesystem::path> pdfs_in(const std::string& folder) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".pdf") out.push_back(e.path());
+    return out;
+}
+
+ReportPrint request_of(const std::string& title) {
+    ReportPrint r;
+    r.table.title = title;
+    RPart part({"Particulars", "Amount"}, {6, 2}, "lr");
+    part.rows.push_back(RLine({"Cash", "100.00"}));
+    r.table.parts.push_back(part);
+    r.selection = r.table;
+    return r;
+}
+
+TEST(PrintReportForm, ChoicesFollowTheSelectionAndVouchers) {
+    PrintApp s;
+    ReportPrint r = request_of("Day Book");
+    print_report(s.app, r);
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title, "Print: Day Book");
+    EXPECT_EQ(choice_texts(*form, "what"), (std::vector<std::string>{"Report as shown"}));
+    EXPECT_EQ(form->values["to"], "Printer");
+    EXPECT_EQ(form->values["cfg"], "No");
+    s.app.pop();
+
+    r.has_selection = true;
+    r.selected_first = true;
+    r.voucher_ids = {4};
+    r.all_voucher_ids = {4, 5};
+    print_report(s.app, r);
+    form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title, "Print selected: Day Book");
+    EXPECT_EQ(choice_texts(*form, "what"),
+              (std::vector<std::string>{"Report as shown", "Selected lines (as a list)",
+                                        "Selected vouchers (invoice / voucher print)",
+                                        "All vouchers in the report (invoice print)"}));
+    EXPECT_EQ(form->values["what"], "Selected lines (as a list)");
+    // "Change print settings first" opens the settings menu and prints nothing.
+    form->values["cfg"] = "Yes";
+    form->on_accept(*form);
+    EXPECT_EQ(s.app.top()->title(), "Print Settings");
+    EXPECT_TRUE(pdfs_in(s.app.exports_path).empty());
+}
+
+TEST(PrintReportForm, TwoPdfsInOneSecondAndAWriteFailure) {
+    PrintApp s;
+    for (int i = 0; i < 2; ++i) {
+        print_report(s.app, request_of("Day Book"));
+        auto* form = dynamic_cast<FormEditor*>(s.app.top());
+        ASSERT_NE(form, nullptr);
+        form->values["to"] = "PDF (preview, save or print from it)";
+        form->on_accept(*form);
+        EXPECT_EQ(s.app.message_text.rfind("PDF: ", 0), 0u) << s.app.message_text;
+    }
+    const auto files = pdfs_in(s.app.exports_path);
+    ASSERT_EQ(files.size(), 2u);  // none replaced the other, even within one second
+    for (const auto& f : files) {
+        EXPECT_EQ(f.filename().string().rfind("Day_Book-", 0), 0u);
+        EXPECT_EQ(run("qpdf --check '" + f.string() + "'").status, 0);
+    }
+
+    // The form is gone when the write fails: the reason reaches the message line in red.
+    const std::string blocked = s.dir.file("blocked");
+    std::ofstream(blocked) << "a file where the folder should be";
+    s.app.exports_path = blocked;
+    print_report(s.app, request_of("Day Book"));
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    form->values["to"] = "PDF (preview, save or print from it)";
+    form->on_accept(*form);
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_NE(s.app.message_text.find("Cannot write"), std::string::npos) << s.app.message_text;
+}
+
+TEST(VoucherPrint, FormAndPagesOfSavedVouchers) {
+    PrintApp s;
+    Books& books = s.app.books;
+    const int64_t id = save_two_line_voucher(books, "Payment", 20260415, books.ledger_by_name("Sales")->id,
+                                             books.ledger_by_name("Cash")->id, 500000);
+    RecordingPage p;
+    voucher_pages(p, books, {id, id});
+    int begins = 0;
+    for (const auto& c : p.calls)
+        if (c.op == "begin") ++begins;
+    EXPECT_EQ(begins, 2);
+
+    print_voucher_id(s.app, id);
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    const Voucher saved = books.load_voucher(id);
+    EXPECT_EQ(form->title, "Print: Payment " + saved.number);
+    EXPECT_EQ(form->fields.size(), 1u);
+    form->values["to"] = "PDF (preview, save or print from it)";
+    form->on_accept(*form);
+    const auto files = pdfs_in(s.app.exports_path);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
+    EXPECT_THROW(print_voucher_id(s.app, 987654), std::exception);
+}
+
+TEST(PrintReportForm, LedgerReportPrintsAsALedgerAccount) {
+    PrintApp s;
+    ReportPrint r = request_of("Ledger: Cash");
+    print_report(s.app, r);
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(choice_texts(*form, "fmt").empty());  // not a ledger report
+    s.app.pop();
+    r.table.key = "ledger";
+    r.table.id = s.app.books.ledger_by_name("Cash")->id;
+    r.table.from = 20260401;
+    r.table.to = 20270331;
+    print_report(s.app, r);
+    form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(choice_texts(*form, "fmt"), (std::vector<std::string>{"Ledger Account", "Table"}));
+    EXPECT_EQ(form->values["fmt"], "Ledger Account");
+    form->values["to"] = "PDF (preview, save or print from it)";
+    form->on_accept(*form);
+    const auto files = pdfs_in(s.app.exports_path);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Ledger_Cash-", 0), 0u);
+    EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
+}
+
+}  // namespace

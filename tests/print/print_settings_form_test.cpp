@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "app/menu_screen.h"
+#include "app/theme.h"
+#include "core/books.h"
+#include "platform/crash_log.h"
+#include "platform/manual_window.h"
+#include "platform/sound.h"
+#include "print/base64_text.h"
+#include "print/print_settings.h"
+#include "print/print_settings_form.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
+#include "tests/support/png_bytes.h"
+#include "tests/support/print_app.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string small_png() { return png_bytes::rgba(2, 2, std::vector<uint8_t>(16, 200)); }
+
+TEST(PrintSettingLookups, YesOrAndChoices) {
+    CompanyFixture co;
+    EXPECT_TRUE(print_setting_yes(co.books, "eoe"));
+    EXPECT_FALSE(print_setting_yes(co.books, "narr"));
+    EXPECT_FALSE(print_setting_yes(co.books, "led_narr"));
+    EXPECT_FALSE(print_setting_yes(co.books, "no_such_key"));
+    co.books.set_meta("prt.eoe", "yes");  // only "Yes" exactly is on
+    EXPECT_FALSE(print_setting_yes(co.books, "eoe"));
+    co.books.set_meta("prt.eoe", "Yes ");
+    EXPECT_FALSE(print_setting_yes(co.books, "eoe"));
+    // The caller's fallback, never the table's default.
+    EXPECT_EQ(print_setting_or(co.books, "footer", "Mine"), "Mine");
+    co.books.set_meta("prt.footer", "Thank you");
+    EXPECT_EQ(print_setting_or(co.books, "footer", "Mine"), "Thank you");
+    EXPECT_EQ(print_setting_choices("copies"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(print_setting_choices("paper"), (std::vector<std::string>{"A4", "A5", "Letter"}));
+    EXPECT_EQ(print_setting_choices("rpt_orient"), (std::vector<std::string>{"Portrait", "Landscape"}));
+    EXPECT_TRUE(print_setting_choices("title").empty());
+}
+
+TEST(PrintSettingsTable, SectionSizes) {
+    std::map<std::string, int> rows, second;
+    for (const PrintSettingDef& d : print_settings_table()) {
+        ++rows[d.section];
+        if (d.column == 1) ++second[d.section];
+    }
+    EXPECT_EQ(rows["invoice"], 29);
+    EXPECT_EQ(second["invoice"], 14);
+    EXPECT_EQ(rows["bank"], 10);
+    EXPECT_EQ(rows["ledger"], 5);
+    EXPECT_EQ(rows["report"], 5);
+}
+
+TEST(Base64, KnownTexts) {
+    EXPECT_EQ(base64_encode(""), "");
+    EXPECT_EQ(base64_encode("f"), "Zg==");
+    EXPECT_EQ(base64_encode("fo"), "Zm8=");
+    EXPECT_EQ(base64_encode("foo"), "Zm9v");
+    EXPECT_EQ(base64_encode("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(base64_encode(std::string("\xff\xfe\x00", 3)), "//4A");
+}
+
+TEST(SavePrintSection, ValuesTrimmedAndLogoRules) {
+    CompanyFixture co;
+    const std::string png = small_png();
+    const std::string logo = co.dir.file("logo.png");
+    write_bytes(logo, png);
+    save_print_section(co.books, "invoice", {{"logo", "\"" + logo + "\""}, {"title", "  Bill of Supply "}, {"footer", ""}});
+    EXPECT_EQ(co.books.meta("prt.logo"), base64_encode(png));
+    EXPECT_EQ(co.books.meta("prt.title"), "Bill of Supply");
+    // A cleared text is stored empty and reads as the default.
+    EXPECT_EQ(print_setting(co.books, "footer"), "This is a Computer Generated Invoice");
+
+    save_print_section(co.books, "invoice", {{"logo", "(kept)"}});
+    EXPECT_EQ(co.books.meta("prt.logo"), base64_encode(png));
+    save_print_section(co.books, "invoice", {{"logo", ""}});
+    EXPECT_EQ(co.books.meta("prt.logo"), base64_encode(png));
+    save_print_section(co.books, "invoice", {{"logo", "NoNe"}});
+    EXPECT_EQ(co.books.meta("prt.logo"), "");
+
+    // An empty file removes the logo.
+    co.books.set_meta("prt.logo", "abcd");
+    write_bytes(co.dir.file("empty.png"), "");
+    save_print_section(co.books, "invoice", {{"logo", co.dir.file("empty.png")}});
+    EXPECT_EQ(co.books.meta("prt.logo"), "");
+}
+
+TEST(SavePrintSection, ABadLogoStoresNothingOfTheSection) {
+    CompanyFixture co;
+    co.books.set_meta("prt.title", "Old");
+    co.books.set_meta("prt.logo", "abcd");
+    struct Case {
+        std::string file, bytes, error;
+    };
+    const std::string big(2'097'153, 'x');
+    const std::vector<Case> cases = {
+        {"big.png", big, "Logo file is larger than 2 MB; use a smaller picture"},
+        {"text.png", "not a picture", "The logo file is not a usable PNG or JPEG picture: "},
+        {"", "", "Cannot open the logo file: "},
+        {"(KEPT)", "", "Cannot open the logo file: (KEPT)"},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.file;
+        if (!c.bytes.empty()) {
+            path = co.dir.file(c.file);
+            write_bytes(path, c.bytes);
+        } else if (path.empty()) {
+            path = co.dir.file("missing.png");
+        }
+        const std::string err = error_of([&] { save_print_section(co.books, "invoice", {{"logo", path}, {"title", "New"}}); });
+        EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.file;
+        EXPECT_EQ(co.books.meta("prt.title"), "Old") << c.file;
+        EXPECT_EQ(co.books.meta("prt.logo"), "abcd") << c.file;
+    }
+    // A single double quote is a path of its own.
+    EXPECT_EQ(error_of([&] { save_print_section(co.books, "invoice", {{"logo", "\""}}); }),
+              "Cannot open the logo file: \"");
+}
+
+TEST(PrintSectionForm, FieldsValuesGeometryAndSave) {
+    PrintApp s;
+    s.app.books.set_meta("prt.logo", "abcd");
+    s.app.books.set_meta("prt.eoe", "yes");
+    ASSERT_TRUE(s.app.hooks.print_settings);
+    s.app.hooks.print_settings(s.app);
+    auto* menu = dynamic_cast<MenuScreen*>(s.app.top());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "Print Settings");
+    const size_t below = s.app.screens.size() - 1;
+    menu->run(1);  // Invoice / voucher print
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(s.app.screens.size(), below + 1);  // the form took the menu's place
+    EXPECT_EQ(form->title, "Print Settings: Invoice");
+    EXPECT_EQ(form->fields.size(), 29u);
+    EXPECT_EQ(form->box_width, 1040);
+    EXPECT_EQ(form->value_x, 210);
+    EXPECT_EQ(form->values["logo"], "(kept)");
+    EXPECT_EQ(form->values["eoe"], "No");
+    EXPECT_EQ(form->values["sign"], "Authorised Signatory");
+    EXPECT_EQ(form->fields[0].heading, "Header");
+    EXPECT_EQ(form->fields[24].key, "copies");
+    EXPECT_EQ(form->fields[24].kind, CellKind::list);
+    EXPECT_EQ(form->fields[24].options().size(), 3u);
+    form->values["copies"] = "3";
+    form->on_accept(*form);
+    EXPECT_EQ(s.app.screens.size(), below);
+    EXPECT_EQ(s.app.message_text, "Print settings saved");
+    EXPECT_EQ(print_setting(s.app.books, "copies"), "3");
+    EXPECT_EQ(s.app.books.meta("prt.logo"), "abcd");
+
+    print_section(s.app, "report", "Page and Reports");
+    form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->fields.size(), 5u);
+    EXPECT_EQ(form->box_width, 700);
+    EXPECT_EQ(form->value_x, 300);
+    EXPECT_EQ(form->values["paper"], "A4");
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "print/voucher_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/voucher.h"
+#include "print/company_block.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/recording_page.h"
+
+namespace {
+
+using Call = RecordingPage::Call;
+
+bool has_text(const RecordingPage& p, const std::string& text) {
+    for (const Call& c : p.texts())
+        if (c.text == text) return true;
+    return false;
+}
+
+const Call* find_text(const RecordingPage& p, const std::string& text) {
+    for (const Call& c : p.calls)
+        if (c.op == "text" && c.text == text) return &c;
+    return nullptr;
+}
+
+LedgerEntry entry(int64_t ledger, int64_t amount) {
+    LedgerEntry e;
+    e.ledger = ledger;
+    e.amount = amount;
+    return e;
+}
+
+int64_t ledger_id(Books& books, const std::string& name) { return books.ledger_by_name(name)->id; }
+
+TEST(CompanyBlock, LinesFollowTheSettings) {
+    CompanyFixture co;
+    CompanyInfo info = co.books.info;
+    info.name = "Sharma Traders";
+    info.mailing = "   ";
+    info.address = "12 MI Road";
+    info.city = "Jaipur";
+    info.pin = "302001";
+    info.state = "Rajasthan";
+    info.gstin = "08ABCDE1234F1Z5";
+    info.phone = "0141-222";
+    info.email = "";
+    co.books.alter_company(info);
+    std::vector<PrintLine> lines = company_block(co.books);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].text,
+              "Sharma Traders");  // a mailing name of blanks falls back to the name
+    EXPECT_TRUE(lines[0].bold);
+    EXPECT_EQ(lines[1].text, "12 MI Road, Jaipur, 302001");
+    EXPECT_EQ(lines[2].text, "GSTIN/UIN: 08ABCDE1234F1Z5");
+    EXPECT_EQ(lines[3].text, "State Name : Rajasthan, Code : 08");
+    EXPECT_EQ(lines[4].text, "Contact : 0141-222");
+    co.books.set_meta("prt.co_addr", "No");
+    co.books.set_meta("prt.co_contact", "No");
+    info.state = "Atlantis";
+    co.books.alter_company(info);
+    lines = company_block(co.books);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].text, "GSTIN/UIN: 08ABCDE1234F1Z5");
+    EXPECT_EQ(lines[2].text, "State Name : Atlantis");
+}
+
+TEST(VoucherPage, PaymentInTheCashLayout) {
+    CompanyFixture co;
+    VoucherType type;
+    type.name = "Payment";
+    type.base = "Payment";
+    Voucher v;
+    v.number = "";
+    v.date = 20260415;
+    v.entries = {entry(ledger_id(co.books, "Sales"), 500000), entry(ledger_id(co.books, "Cash"), -500000)};
+    RecordingPage p;
+    voucher_page(p, co.books, v, &type);
+    EXPECT_TRUE(has_text(p, "Account :"));
+    EXPECT_TRUE(has_text(p, "Through :"));
+    EXPECT_TRUE(has_text(p, "-"));
+    EXPECT_TRUE(has_text(p, "Receiver's Signature :"));
+    EXPECT_TRUE(has_text(p, "INR Five Thousand Only"));
+    EXPECT_TRUE(has_text(p, "\u20B9 5,000.00"));
+    // Cash stands under "Through :" without an amount: one 5,000.00 in the list.
+    const auto texts = p.texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const Call& c) { return c.text == "5,000.00"; }), 1);
+    EXPECT_EQ(std::count_if(p.calls.begin(), p.calls.end(), [](const Call& c) { return c.op == "begin"; }), 0);
+
+    type.base = "Receipt";
+    RecordingPage r;
+    voucher_page(r, co.books, v, &type);
+    EXPECT_TRUE(has_text(r, "Received by :"));
+    type.base = "Contra";
+    RecordingPage c;
+    voucher_page(c, co.books, v, &type);
+    EXPECT_FALSE(has_text(c, "Received by :"));
+    EXPECT_FALSE(has_text(c, "Receiver's Signature :"));
+}
+
+TEST(VoucherPage, ShortJournalTotalsAtFixedPlaces) {
+    CompanyFixture co;
+    Voucher v;
+    v.cancelled = true;
+    v.date = 20260415;
+    v.entries = {entry(ledger_id(co.books, "Cash"), 118000), entry(ledger_id(co.books, "Sales"), -118000)};
+    co.books.set_meta("f_toby", "1");
+    RecordingPage p;
+    voucher_page(p, co.books, v, nullptr);
+    EXPECT_TRUE(has_text(p, " Voucher (Cancelled)"));
+    EXPECT_TRUE(has_text(p, "By "));
+    EXPECT_TRUE(has_text(p, "To "));
+    const Call* words = find_text(p, "INR One Thousand One Hundred Eighty Only");
+    ASSERT_NE(words, nullptr);
+    EXPECT_DOUBLE_EQ(words->y, 272 + 25);
+    const Call* sign = find_text(p, "Receiver's Signature");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_DOUBLE_EQ(sign->y, 272 + 75);
+}
+
+TEST(VoucherPage, ALongVoucherContinuesAndTotalsEveryEntry) {
+    CompanyFixture co;
+    Voucher v;
+    v.date = 20260415;
+    v.narration = std::string(600, 'n') + " the rest of a long remark";
+    const int64_t cash = ledger_id(co.books, "Cash"), sales = ledger_id(co.books, "Sales");
+    for (int i = 0; i < 120; ++i) v.entries.push_back(entry(sales, 10000));
+    v.entries.push_back(entry(cash, -1200000));
+    VoucherType payment;
+    payment.name = "Payment";
+    payment.base = "Payment";
+    for (const VoucherType* type : std::vector<const VoucherType*>{nullptr, &payment}) {
+        SCOPED_TRACE(type ? "cash layout" : "journal layout");
+        RecordingPage p;
+        voucher_page(p, co.books, v, type);
+        int pages = 1;
+        for (const Call& c : p.calls)
+            if (c.op == "begin") ++pages;
+        EXPECT_GE(pages, 3);
+        EXPECT_TRUE(has_text(p, "continued to page 2"));
+        EXPECT_TRUE(has_text(p, type ? "Payment Voucher (page 2)" : " Voucher (page 2)"));
+        // The total of all 120 lines.
+        EXPECT_TRUE(has_text(p, type ? "\u20B9 12,000.00" : "12,000.00"));
+        EXPECT_TRUE(has_text(p, "INR Twelve Thousand Only"));
+        // Nothing below the page's bottom.
+        for (const Call& c : p.calls) {
+            if (c.op == "text") EXPECT_LE(c.y, p.height - 30) << c.text;
+            if (c.op == "line") EXPECT_LE(std::max(c.y, c.y2), p.height - 30);
+        }
+    }
+}
+
+TEST(PartyBlock, LinesFollowTheFlagsAndMoveY) {
+    RecordingPage p;
+    PartyBox box{p, 100, 30, 300, true, false};
+    party_block(box, "Buyer (Bill to)", "Gupta Stores", "", "08AAAAA0000A1Z5", "Rajasthan");
+    EXPECT_DOUBLE_EQ(box.y, 100 + 30.5 + 2);  // no GST lines with the flag off, no address
+    ASSERT_EQ(p.texts().size(), 2u);
+    RecordingPage q;
+    PartyBox full{q, 100, 30, 300, true, true};
+    party_block(full, "Buyer (Bill to)", "Gupta Stores", "Station Road", "08AAAAA0000A1Z5", "Rajasthan");
+    EXPECT_DOUBLE_EQ(full.y, 100 + 30.5 + 3 * 9.6 + 2);
+    EXPECT_TRUE(has_text(q, ": Rajasthan, Code : 08"));
+}
+
+TEST(ItemsPageBreak, ContinuedOnTheNextPageWithHeads) {
+    RecordingPage p;
+    ItemsTable t{p};
+    t.left = 30;
+    t.right = 565;
+    t.text_width = 535;
+    t.title = "Tax Invoice";
+    t.columns = {{"Description", "of Goods", 300, 'l'}, {"Amount", "", 235, 'r'}};
+    t.xs = {30, 330};
+    t.top = 200;
+    t.y = 700;
+    items_page_break(t, 12);
+    EXPECT_TRUE(p.calls.empty());  // it fits
+    t.y = p.height - 60;
+    items_page_break(t, 12);
+    EXPECT_TRUE(has_text(p, "continued to page 2"));
+    EXPECT_TRUE(has_text(p, "Tax Invoice (page 2)"));
+    EXPECT_TRUE(has_text(p, "of Goods"));
+    EXPECT_EQ(t.page_no, 2);
+    EXPECT_DOUBLE_EQ(t.top, 46);
+    EXPECT_DOUBLE_EQ(t.y, 80);
+}
+
+}  // namespace
