@@ -114,6 +114,21 @@ TEST(PdfExtract, LinesAgreeWithPdftotext) {
     EXPECT_EQ(theirs, texts_of(pdf::extract(statement_pdf(), "")[0]));
 }
 
+TEST(PdfExtract, QpdfRewrittenCopiesGiveTheSameLines) {
+    ASSERT_EQ(std::system("qpdf --version > /dev/null 2>&1"), 0) << "qpdf is needed";
+    TempFolder tmp;
+    std::string in = tmp.file("statement.pdf"), out = tmp.file("out.pdf");
+    write_file_bytes(in, statement_pdf());
+    for (std::string options : {"--object-streams=generate --compress-streams=y",
+                                "--encrypt '' owner 256 -- --object-streams=generate"}) {
+        std::string cmd = "qpdf " + options + " '" + in + "' '" + out + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        auto pages = pdf::extract(read_file_bytes(out), "");
+        ASSERT_EQ(pages.size(), 1u) << options;
+        EXPECT_EQ(texts_of(pages[0]), kLines) << options;
+    }
+}
+
 TEST(PdfExtract, NotAPdf) {
     std::string body = pdf_with_pages({"BT /F1 12 Tf 72 720 Td (x) Tj ET"});
     EXPECT_EQ(pdf::extract(std::string(1000, ' ') + body, "").size(), 1u);
