@@ -38,9 +38,9 @@ struct ItemsTable {
     double top = 0;  // where the table began on this page
     double left = 0, right = 0, text_width = 0;
     int page_no = 1;
-    std::string title;
-    std::vector<InvoiceColumn> columns;
-    std::vector<double> xs;  // each column's left edge
+    std::string title{};
+    std::vector<InvoiceColumn> columns{};
+    std::vector<double> xs{};  // each column's left edge
 };
 // When a row of that height does not fit above the page's foot, closes the table with
 // "continued to page n" and starts the next page with the title and the column heads.

@@ -60,7 +60,7 @@ struct RunContext {
     Doc& doc;
     PageText& page;
     double page_top = 0;
-    std::map<const Obj*, FontPtr> font_cache;
+    std::map<const Obj*, FontPtr> font_cache{};
     int depth = 0;
     int64_t work_left = kPageWorkBudget;
 };

@@ -91,6 +91,27 @@ std::string collapse(const std::string& s) {
     return out;
 }
 
+// A page's lines with runs of spaces collapsed, and the same from pdftotext -layout, whose
+// column spacing differs from ours.
+std::vector<std::string> collapsed_lines(const pdf::PageText& page) {
+    std::vector<std::string> out;
+    for (const std::string& line : texts_of(page))
+        if (std::string c = collapse(line); !c.empty()) out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> pdftotext_lines(const std::string& path) {
+    TempFolder tmp;
+    const std::string out = tmp.file("out.txt");
+    const std::string cmd = "pdftotext -layout '" + path + "' '" + out + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return {"pdftotext failed"};
+    std::istringstream text(read_file_bytes(out));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (std::string c = collapse(line); !c.empty() && c != "\f") lines.push_back(c);
+    return lines;
+}
+
 TEST(PdfExtract, StatementFontsFormsAndKerningGiveTheWrittenLines) {
     auto pages = pdf::extract(statement_pdf(), "");
     ASSERT_EQ(pages.size(), 1u);
@@ -103,15 +124,29 @@ TEST(PdfExtract, StatementFontsFormsAndKerningGiveTheWrittenLines) {
 TEST(PdfExtract, LinesAgreeWithPdftotext) {
     ASSERT_EQ(std::system("pdftotext -v > /dev/null 2>&1"), 0) << "pdftotext (poppler-utils) is needed";
     TempFolder tmp;
-    std::string in = tmp.file("statement.pdf"), out = tmp.file("statement.txt");
+    std::string in = tmp.file("statement.pdf");
     write_file_bytes(in, statement_pdf());
-    std::string cmd = "pdftotext -layout '" + in + "' '" + out + "' 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::istringstream text(read_file_bytes(out));
-    std::vector<std::string> theirs;
-    for (std::string line; std::getline(text, line);)
-        if (std::string c = collapse(line); !c.empty() && c != "\f") theirs.push_back(c);
-    EXPECT_EQ(theirs, texts_of(pdf::extract(statement_pdf(), "")[0]));
+    EXPECT_EQ(pdftotext_lines(in), texts_of(pdf::extract(statement_pdf(), "")[0]));
+}
+
+// Pages made by LibreOffice (tests/data/pdf/README.md): the plain text page gives the lines
+// that were written, and both pages give the lines pdftotext reads.
+TEST(PdfExtract, LibreOfficePagesGiveTheWrittenLines) {
+    ASSERT_EQ(std::system("pdftotext -v > /dev/null 2>&1"), 0) << "pdftotext (poppler-utils) is needed";
+    const std::string data = std::string(BEXLA_TEST_DATA) + "/pdf/";
+    std::istringstream source(read_file_bytes(data + "statement.source.txt"));
+    std::vector<std::string> written;
+    for (std::string line; std::getline(source, line);) written.push_back(collapse(line));
+
+    auto text_page = pdf::extract(read_file_bytes(data + "statement.pdf"), "");
+    ASSERT_EQ(text_page.size(), 1u);
+    EXPECT_TRUE(text_page[0].problem.empty());
+    EXPECT_EQ(collapsed_lines(text_page[0]), written);
+    EXPECT_EQ(collapsed_lines(text_page[0]), pdftotext_lines(data + "statement.pdf"));
+
+    auto table_page = pdf::extract(read_file_bytes(data + "table.pdf"), "");
+    ASSERT_EQ(table_page.size(), 1u);
+    EXPECT_EQ(collapsed_lines(table_page[0]), pdftotext_lines(data + "table.pdf"));
 }
 
 TEST(PdfExtract, QpdfRewrittenCopiesGiveTheSameLines) {

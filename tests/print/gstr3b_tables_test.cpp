@@ -36,8 +36,8 @@ TEST(Gstr3bTable, RowHeightsNumbersAndAlignment) {
     bool four = false;
     for (const Call& c : p.texts()) {
         if (c.text == "4") four = true;
-        if (c.text == "(a) Outward") EXPECT_LT(c.x, 50);     // first column left-aligned
-        if (c.text == "100.00") EXPECT_GT(c.x, 246.0 + 40);  // others right-aligned (column 246 to 349)
+        if (c.text == "(a) Outward") { EXPECT_LT(c.x, 50); }  // first column left-aligned
+        if (c.text == "100.00") { EXPECT_GT(c.x, 246.0 + 40); }  // others right-aligned (column 246 to 349)
     }
     EXPECT_TRUE(four);
 }
@@ -57,8 +57,8 @@ TEST(Gstr3bTable, ALongTableContinuesWithItsHeads) {
     for (const Call& c : p.calls) {
         begins += c.op == "begin";
         if (c.op == "text" && c.text == "Details") ++heads;
-        if (c.op == "text") EXPECT_LE(c.y, p.height - 40) << c.text;
-        if (c.op == "line") EXPECT_LE(std::max(c.y, c.y2), p.height - 40);
+        if (c.op == "text") { EXPECT_LE(c.y, p.height - 40) << c.text; }
+        if (c.op == "line") { EXPECT_LE(std::max(c.y, c.y2), p.height - 40); }
     }
     EXPECT_GE(begins, 3);
     EXPECT_EQ(heads, begins - 1);  // the first page had no table

@@ -57,7 +57,7 @@ TEST(LedgerAccount, OpeningReceiptClosingAndTotals) {
     EXPECT_EQ(count_of(texts, "Ledger Account"), 1);
     // "By" before the closing balance, which stands in the Credit column.
     for (size_t i = 0; i + 1 < texts.size(); ++i)
-        if (texts[i + 1] == "Closing Balance") EXPECT_EQ(texts[i], "By");
+        if (texts[i + 1] == "Closing Balance") { EXPECT_EQ(texts[i], "By"); }
 
     RecordingPage none;
     ledger_account_print(none, b.co.books, 987654, 20260501, 20260531, nullptr);
@@ -83,7 +83,7 @@ TEST(LedgerAccount, SelectedVouchersAndPageBreaks) {
     for (const Call& c : all.calls) {
         begins += c.op == "begin";
         ends += c.op == "end";
-        if (c.op == "text") EXPECT_LE(c.y, all.height - 40) << c.text;
+        if (c.op == "text") { EXPECT_LE(c.y, all.height - 40) << c.text; }
     }
     EXPECT_GE(begins, 2);
     EXPECT_EQ(begins, ends);

@@ -148,8 +148,8 @@ TEST(VoucherPage, ALongVoucherContinuesAndTotalsEveryEntry) {
         EXPECT_TRUE(has_text(p, "INR Twelve Thousand Only"));
         // Nothing below the page's bottom.
         for (const Call& c : p.calls) {
-            if (c.op == "text") EXPECT_LE(c.y, p.height - 30) << c.text;
-            if (c.op == "line") EXPECT_LE(std::max(c.y, c.y2), p.height - 30);
+            if (c.op == "text") { EXPECT_LE(c.y, p.height - 30) << c.text; }
+            if (c.op == "line") { EXPECT_LE(std::max(c.y, c.y2), p.height - 30); }
         }
     }
 }
