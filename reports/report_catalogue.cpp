@@ -14,6 +14,7 @@
 #include "reports/financial_statements.h"
 #include "reports/ratio_analysis.h"
 #include "reports/report_lines.h"
+#include "reports/stock_reports.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ namespace {
 // is refused rather than answered with an empty table that looks real.
 const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
-        "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "stock",      "so_os",     "po_os",
+        "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "so_os",     "po_os",
         "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
         "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec", "stats",
-        "gstsetup", "exceptions", "coa",     "items",      "vtypes",    "ledgers",    "cmp08",     "history",
-        "dep",      "profit"};
+        "gstsetup", "exceptions", "coa",     "vtypes",    "ledgers",    "cmp08",     "history",
+        "dep"};
     return keys;
 }
 
@@ -103,6 +104,9 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "fundsflow") return funds_flow(books, q);
     if (q.key == "ratio") return ratio_analysis(books, q);
     if (q.key == "dashboard") return dashboard(books, q);
+    if (q.key == "stock") return stock_summary(books, q);
+    if (q.key == "items") return item_list(books, q);
+    if (q.key == "profit") return item_profit(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";
