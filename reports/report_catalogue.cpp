@@ -12,6 +12,7 @@
 #include "reports/dashboard.h"
 #include "reports/day_book.h"
 #include "reports/financial_statements.h"
+#include "reports/master_lists.h"
 #include "reports/ratio_analysis.h"
 #include "reports/report_lines.h"
 #include "reports/stock_reports.h"
@@ -25,7 +26,7 @@ const std::set<std::string>& later_keys() {
         "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "so_os",     "po_os",
         "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
         "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec", "stats",
-        "gstsetup", "exceptions", "coa",     "vtypes",    "ledgers",    "cmp08",     "history",
+        "gstsetup", "exceptions", "cmp08",     "history",
         "dep"};
     return keys;
 }
@@ -107,6 +108,9 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "stock") return stock_summary(books, q);
     if (q.key == "items") return item_list(books, q);
     if (q.key == "profit") return item_profit(books, q);
+    if (q.key == "coa") return chart(books, q);
+    if (q.key == "vtypes") return vtype_list(books);
+    if (q.key == "ledgers") return ledger_list(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";

@@ -114,7 +114,7 @@ TEST(ReportScreen, EveryRoadChecksTheRightAndRefusesLaterReports) {
     r.sale(10000, 20260405);
     const size_t depth = r.app.screens.size();
     // A report whose builder comes later answers "Not available yet" and opens nothing.
-    EXPECT_EQ(r.open("stock"), nullptr);
+    EXPECT_EQ(r.open("gstr1"), nullptr);
     EXPECT_EQ(r.message(), "Not available yet");
     EXPECT_EQ(r.app.screens.size(), depth);
 
@@ -184,7 +184,7 @@ TEST(ReportScreen, RebuildZeroLinesSerialColumnAndFailure) {
     // A builder's failure leaves an empty table under the catalogue title, with the error.
     ReportScreen failing(r.app, [] {
         RQuery q;
-        q.key = "stock";
+        q.key = "gstr1";
         return q;
     }());
     EXPECT_EQ(failing.title(), "Stock Summary");
