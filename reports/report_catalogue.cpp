@@ -12,6 +12,7 @@
 #include "reports/dashboard.h"
 #include "reports/day_book.h"
 #include "reports/financial_statements.h"
+#include "reports/history_statistics.h"
 #include "reports/master_lists.h"
 #include "reports/ratio_analysis.h"
 #include "reports/report_lines.h"
@@ -25,8 +26,8 @@ const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
         "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "so_os",     "po_os",
         "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
-        "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec", "stats",
-        "gstsetup", "exceptions", "cmp08",     "history",
+        "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec",
+        "gstsetup", "exceptions", "cmp08",
         "dep"};
     return keys;
 }
@@ -111,6 +112,8 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "coa") return chart(books, q);
     if (q.key == "vtypes") return vtype_list(books);
     if (q.key == "ledgers") return ledger_list(books, q);
+    if (q.key == "history") return history_report(books, q);
+    if (q.key == "stats") return statistics(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";
