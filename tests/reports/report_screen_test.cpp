@@ -187,7 +187,7 @@ TEST(ReportScreen, RebuildZeroLinesSerialColumnAndFailure) {
         q.key = "gstr1";
         return q;
     }());
-    EXPECT_EQ(failing.title(), "Stock Summary");
+    EXPECT_EQ(failing.title(), "GSTR-1");
     EXPECT_EQ(failing.error, "Not available yet");
     EXPECT_TRUE(failing.table.parts.empty());
     EXPECT_TRUE(failing.key(vkey(vk::Down)));
