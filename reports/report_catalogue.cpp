@@ -11,6 +11,7 @@
 #include "reports/cash_funds_flow.h"
 #include "reports/dashboard.h"
 #include "reports/day_book.h"
+#include "reports/depreciation_schedule.h"
 #include "reports/exception_reports.h"
 #include "reports/financial_statements.h"
 #include "reports/history_statistics.h"
@@ -28,8 +29,7 @@ const std::set<std::string>& later_keys() {
         "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "so_os",     "po_os",
         "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
         "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec",
-        "gstsetup", "cmp08",
-        "dep"};
+        "gstsetup", "cmp08"};
     return keys;
 }
 
@@ -116,6 +116,7 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "history") return history_report(books, q);
     if (q.key == "stats") return statistics(books, q);
     if (q.key == "exceptions") return exception_reports(books, q);
+    if (q.key == "dep") return depreciation_schedule(books, q.to);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";
