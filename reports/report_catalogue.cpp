@@ -14,6 +14,7 @@
 #include "reports/depreciation_schedule.h"
 #include "reports/exception_reports.h"
 #include "reports/financial_statements.h"
+#include "reports/orders_pending.h"
 #include "reports/history_statistics.h"
 #include "reports/master_lists.h"
 #include "reports/ratio_analysis.h"
@@ -26,8 +27,8 @@ namespace {
 // is refused rather than answered with an empty table that looks real.
 const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
-        "ledger",   "lmonth",   "cashbank",  "receivable", "payable",   "so_os",     "po_os",
-        "dn_os",    "rn_os",    "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
+        "ledger",   "lmonth",   "cashbank",  "receivable", "payable",
+        "ccsum",     "cc",         "paysheet",  "payslip",    "budget",    "budgets",
         "interest", "interestlist", "gstr1", "gstr3b",     "gstfix",    "gstfix_list", "gstr1sec",
         "gstsetup", "cmp08"};
     return keys;
@@ -117,6 +118,10 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "stats") return statistics(books, q);
     if (q.key == "exceptions") return exception_reports(books, q);
     if (q.key == "dep") return depreciation_schedule(books, q.to);
+    if (q.key == "so_os") return orders_pending(books, q, "Sales Order", false);
+    if (q.key == "po_os") return orders_pending(books, q, "Purchase Order", false);
+    if (q.key == "dn_os") return orders_pending(books, q, "Delivery Note", true);
+    if (q.key == "rn_os") return orders_pending(books, q, "Receipt Note", true);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";
