@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
 #include "reports/report_catalogue.h"
 #include "reports/stock_reports.h"
 #include "tests/support/company_fixture.h"
@@ -106,6 +108,21 @@ TEST(StockSummary, GroupsWithMixedUnitsItemsWithoutGroupAndTotals) {
     const RPart f = build_report(s.books, q).parts[0];
     EXPECT_EQ(column(f, 0), (Texts{"Beverages", "  Hot Drinks", "    Tea"}));
     EXPECT_EQ(f.total.cells.back(), "550.00");
+}
+
+// The summary's closing value is the books' closing stock and the statements' stock line.
+TEST(StockSummary, GrandTotalAgreesWithTheStatements) {
+    Shop s;
+    const std::string total = build_report(s.books, s.query("stock")).parts.at(0).total.cells.back();
+    EXPECT_EQ(total, money_text(s.books.closing_stock_value(20270331)));
+    bool found = false;
+    for (const RPart& p : build_report(s.books, s.query("pl")).parts)
+        for (const RLine& l : p.rows)
+            if (l.cells.at(0) == "Closing Stock") {
+                found = true;
+                EXPECT_NE(std::find(l.cells.begin(), l.cells.end(), total), l.cells.end());
+            }
+    EXPECT_TRUE(found);
 }
 
 TEST(StockSummary, GroupSummaryAndTransactionsLayout) {
