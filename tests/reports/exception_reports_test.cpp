@@ -62,4 +62,25 @@ TEST(ExceptionReports, EachKindOnceAndNoExceptions) {
     EXPECT_EQ(p.rows[2].cells, (Texts{"Negative Ledger", "Bank Loan  (Loans (Liability))", "20.00 Dr"}));
 }
 
+// A post-dated voucher after the date but inside the year is listed; a cancelled one gives only
+// its own line, even without a number.
+TEST(ExceptionReports, PostDatedAndCancelledVouchers) {
+    CompanyFixture f;
+    const int64_t cash = f.books.ledger_by_name("Cash")->id;
+    const int64_t capital = f.ledger("Capital", "Capital Account");
+    Voucher receipt = f.voucher("Receipt", 20260405, {f.entry(cash, 50000), f.entry(capital, -50000)});
+    f.books.save_voucher(receipt);
+    Voucher later = f.voucher("Receipt", 20261231, {f.entry(cash, 1000), f.entry(capital, -1000)});
+    later.postdated = true;
+    f.books.save_voucher(later);
+    Voucher dropped = f.voucher("Receipt", 20260406, {f.entry(cash, 2000), f.entry(capital, -2000)});
+    const int64_t dropped_id = f.books.save_voucher(dropped);
+    f.books.cancel_voucher(dropped_id);
+    const RPart p = build_report(f.books, as_at(20260430)).parts.at(0);
+    EXPECT_EQ(column(p, 0), (Texts{"Cancelled Voucher", "Post-dated Voucher"}));
+    EXPECT_EQ(p.rows[0].cells[2], "");
+    EXPECT_EQ(p.rows[1].cells[2], "10.00");
+    EXPECT_EQ(p.rows[0].key, "voucher:" + std::to_string(dropped_id));
+}
+
 }  // namespace
