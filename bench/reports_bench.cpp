@@ -4,7 +4,8 @@
 // and the reports themselves: the Day Book of the busiest day and of the year, and the Sales
 // register of the year by month (goals: a day well under 20 ms, the register under 100 ms);
 // and the financial statements of the year side by side with all_balances in one run (goals:
-// Trial Balance, Balance Sheet and Profit & Loss each under 50 ms, the Dashboard under 100 ms).
+// Trial Balance, Balance Sheet and Profit & Loss each under 50 ms, the Dashboard under 100 ms);
+// and the Stock Summary and the Item-wise Gross Profit of the year (goal: each under 100 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -236,6 +237,12 @@ BENCHMARK(BM_trial_balance_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0
 BENCHMARK(BM_balance_sheet_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_profit_loss_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_dashboard_year)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+// The stock reports of the year, each valuing every item in one pass (goal: under 100 ms).
+void BM_stock_summary_year(benchmark::State& state) { statement_of_year(state, "stock"); }
+void BM_item_profit_year(benchmark::State& state) { statement_of_year(state, "profit"); }
+BENCHMARK(BM_stock_summary_year)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_item_profit_year)->Unit(benchmark::kMillisecond);
 
 // The first Balance Sheet after opening the company: nothing kept yet, the stock valued.
 void BM_balance_sheet_year_first_after_open(benchmark::State& state) {

@@ -15,12 +15,18 @@
 #include "reports/cost_centre_summary.h"
 #include "reports/dashboard.h"
 #include "reports/day_book.h"
+#include "reports/depreciation_schedule.h"
+#include "reports/exception_reports.h"
 #include "reports/financial_statements.h"
+#include "reports/history_statistics.h"
 #include "reports/interest_report.h"
 #include "reports/ledger_vouchers.h"
+#include "reports/master_lists.h"
+#include "reports/orders_pending.h"
 #include "reports/pay_sheet.h"
 #include "reports/ratio_analysis.h"
 #include "reports/report_lines.h"
+#include "reports/stock_reports.h"
 
 namespace {
 
@@ -28,9 +34,7 @@ namespace {
 // is refused rather than answered with an empty table that looks real.
 const std::set<std::string>& later_keys() {
     static const std::set<std::string> keys = {
-        "stock", "so_os", "po_os", "dn_os", "rn_os", "gstr1", "gstr3b", "gstfix", "gstfix_list",
-        "gstr1sec", "stats", "gstsetup", "exceptions", "coa", "items", "vtypes", "ledgers",
-        "cmp08", "history", "dep", "profit"};
+        "gstr1", "gstr3b", "gstfix", "gstfix_list", "gstr1sec", "gstsetup", "cmp08"};
     return keys;
 }
 
@@ -119,6 +123,20 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "paysheet" || q.key == "payslip") return pay_sheet(books, q);
     if (q.key == "budgets") return budget_list(books);
     if (q.key == "budget") return budget_variance(books, q);
+    if (q.key == "stock") return stock_summary(books, q);
+    if (q.key == "items") return item_list(books, q);
+    if (q.key == "profit") return item_profit(books, q);
+    if (q.key == "coa") return chart(books, q);
+    if (q.key == "vtypes") return vtype_list(books);
+    if (q.key == "ledgers") return ledger_list(books, q);
+    if (q.key == "history") return history_report(books, q);
+    if (q.key == "stats") return statistics(books, q);
+    if (q.key == "exceptions") return exception_reports(books, q);
+    if (q.key == "dep") return depreciation_schedule(books, q.to);
+    if (q.key == "so_os") return orders_pending(books, q, "Sales Order", false);
+    if (q.key == "po_os") return orders_pending(books, q, "Purchase Order", false);
+    if (q.key == "dn_os") return orders_pending(books, q, "Delivery Note", true);
+    if (q.key == "rn_os") return orders_pending(books, q, "Receipt Note", true);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";

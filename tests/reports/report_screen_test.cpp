@@ -106,7 +106,7 @@ TEST(ReportScreen, EveryRoadChecksTheRightAndRefusesLaterReports) {
     r.sale(10000, 20260405);
     const size_t depth = r.app.screens.size();
     // A report whose builder comes later answers "Not available yet" and opens nothing.
-    EXPECT_EQ(r.open("stock"), nullptr);
+    EXPECT_EQ(r.open("gstr1"), nullptr);
     EXPECT_EQ(r.message(), "Not available yet");
     EXPECT_EQ(r.app.screens.size(), depth);
 
@@ -176,10 +176,10 @@ TEST(ReportScreen, RebuildZeroLinesSerialColumnAndFailure) {
     // A builder's failure leaves an empty table under the catalogue title, with the error.
     ReportScreen failing(r.app, [] {
         RQuery q;
-        q.key = "stock";
+        q.key = "gstr1";
         return q;
     }());
-    EXPECT_EQ(failing.title(), "Stock Summary");
+    EXPECT_EQ(failing.title(), "GSTR-1");
     EXPECT_EQ(failing.error, "Not available yet");
     EXPECT_TRUE(failing.table.parts.empty());
     EXPECT_TRUE(failing.key(vkey(vk::Down)));
