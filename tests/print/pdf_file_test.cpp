@@ -11,31 +11,10 @@
 #include "platform/picture_decode.h"
 #include "print/pdf_file.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-// The output of a shell command line and its exit status (the outside readers of the tests).
-struct Shell {
-    std::string out;
-    int status = -1;
-};
-Shell run(const std::string& command) {
-    Shell r;
-    FILE* f = popen((command + " 2>&1").c_str(), "r");
-    if (!f) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    r.status = pclose(f);
-    return r;
-}
-
-std::string saved(const TempFolder& dir, const std::string& name, const std::string& bytes) {
-    const std::string path = dir.file(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
 
 size_t offset_of(const std::string& pdf, int object) {
     return pdf.find("\n" + std::to_string(object) + " 0 obj\n") + 1;
