@@ -272,3 +272,33 @@ std::string xlsx_one_sheet(const std::string& name, const std::vector<std::vecto
 std::string xlsx_from_rows(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
     return xlsx_one_sheet(name, rows);
 }
+
+int add_offline_sheet(std::vector<XlsxSheet>& sheets, const std::string& name, const std::string& title,
+                      const std::vector<std::string>& heads) {
+    XlsxSheet sh;
+    sh.name = name;
+    sh.rows = {{XlsxCell{title, false, -1}}, {}, {}, {}};
+    for (const auto& h : heads) sh.rows[3].push_back(XlsxCell{h, false, -1});
+    sh.row_styles = {1, 2, 3, 4};
+    sh.frozen_rows = 4;
+    sh.row_heights[3] = 32.0;
+    sheets.push_back(std::move(sh));
+    return static_cast<int>(sheets.size()) - 1;
+}
+
+void offline_summary_rows(std::vector<XlsxSheet>& sheets, int index, const std::vector<SummaryLabel>& labels,
+                          const std::vector<SummaryValue>& values) {
+    XlsxSheet& sh = sheets.at(static_cast<size_t>(index));
+    if (sh.rows.size() < 4) sh.rows.resize(4);
+    const size_t n = sh.rows[3].size();
+    sh.rows[1].assign(n, XlsxCell{});
+    sh.rows[2].assign(n, XlsxCell{});
+    for (const auto& l : labels)
+        if (l.column >= 0 && static_cast<size_t>(l.column) < n) sh.rows[1][l.column] = XlsxCell{l.text, false, -1};
+    for (const auto& v : values) {
+        if (v.column < 0 || static_cast<size_t>(v.column) >= n) continue;
+        XlsxCell c{v.text, v.number, v.style};
+        if (v.number && v.text.find('.') == std::string::npos) c.style = 10;
+        sh.rows[2][v.column] = c;
+    }
+}

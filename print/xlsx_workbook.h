@@ -40,3 +40,25 @@ std::string xlsx_workbook(const std::vector<XlsxSheet>& sheets);
 std::string xlsx_one_sheet(const std::string& name, const std::vector<std::vector<std::string>>& rows);
 // The entry for other subsystems; the same as xlsx_one_sheet.
 std::string xlsx_from_rows(const std::string& name, const std::vector<std::vector<std::string>>& rows);
+
+// Summary cells of an offline-tool sheet (columns 0-based).
+struct SummaryLabel {
+    int column = 0;
+    std::string text;
+};
+struct SummaryValue {
+    int column = 0;
+    std::string text;
+    bool number = false;
+    int32_t style = -1;
+};
+
+// Appends a sheet laid out like the GST offline tool's: title row, two empty summary rows,
+// the column heads, four rows frozen. Gives the new sheet's index.
+int add_offline_sheet(std::vector<XlsxSheet>& sheets, const std::string& name, const std::string& title,
+                      const std::vector<std::string>& heads);
+
+// Fills the two summary rows of sheet `index` (as wide as its head row); labels and values
+// past the last head are ignored; a whole number value shows without decimals.
+void offline_summary_rows(std::vector<XlsxSheet>& sheets, int index, const std::vector<SummaryLabel>& labels,
+                          const std::vector<SummaryValue>& values);

@@ -155,3 +155,36 @@ TEST(XlsxWorkbook, HostileWorkbookOpensInOutsideReaders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OfflineSheet, LayoutAndSummaryRows) {
+    std::vector<XlsxSheet> sheets;
+    EXPECT_EQ(add_offline_sheet(sheets, "x", "Title", {}), 0);
+    const int i = add_offline_sheet(sheets, "b2b", "Summary For B2B", {"h1", "h2", "h3", "h4", "h5"});
+    ASSERT_EQ(i, 1);
+    const XlsxSheet& sh = sheets[1];
+    ASSERT_EQ(sh.rows.size(), 4u);
+    EXPECT_EQ(sh.rows[0].size(), 1u);
+    EXPECT_TRUE(sh.rows[1].empty() && sh.rows[2].empty());
+    EXPECT_EQ(sh.rows[3].size(), 5u);
+    EXPECT_EQ(sh.row_styles, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(sh.frozen_rows, 4);
+    EXPECT_EQ(sh.row_heights.at(3), 32.0);
+
+    offline_summary_rows(sheets, i, {{0, "old"}}, {{0, "99", true, -1}});
+    offline_summary_rows(sheets, i, {{1, "No. of Recipients"}, {7, "dropped"}},
+                         {{1, "12", true, -1}, {2, "1234.50", true, -1}, {9, "1", true, -1}});
+    EXPECT_EQ(sheets[1].rows[1][0].text, "");
+    EXPECT_EQ(sheets[1].rows[1][1].text, "No. of Recipients");
+    EXPECT_EQ(sheets[1].rows[2][0].text, "");
+    EXPECT_EQ(sheets[1].rows[2][1].style, 10);
+    EXPECT_EQ(sheets[1].rows[2][2].style, -1);
+    const std::string ws = part(xlsx_workbook(sheets), "xl/worksheets/sheet2.xml");
+    EXPECT_TRUE(has(ws, "<c r=\"E1\" s=\"1\"/></row>"));
+    EXPECT_TRUE(has(ws, "<c r=\"B3\" s=\"10\"><v>12</v></c><c r=\"C3\" s=\"3\"><v>1234.50</v></c>"));
+    EXPECT_TRUE(has(ws, "<pane ySplit=\"4\" topLeftCell=\"A5\""));
+    EXPECT_TRUE(has(ws, "<row r=\"4\" ht=\"32\" customHeight=\"1\">"));
+}
+
+}  // namespace
