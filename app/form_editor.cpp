@@ -39,6 +39,15 @@ void run_accept_hook(FormEditor& form) {
 
 }  // namespace
 
+Field form_field(const std::string& key, const std::string& label, int kind, int width) {
+    Field f;
+    f.key = key;
+    f.label = label;
+    f.kind = kind;
+    f.width = width;
+    return f;
+}
+
 KeyAction alt_key_action(const std::string& key_text, const std::string& label, int32_t code,
                          std::function<void()> action) {
     KeyAction k;

@@ -33,6 +33,9 @@ struct Field {
     bool upper = false;   // typed value upper-cased before it is checked and stored
 };
 
+// A field with its key, label, cell kind and value width; the rest as a new Field has it.
+Field form_field(const std::string& key, const std::string& label, int kind, int width);
+
 // A key of one form, shown in the button bar.
 struct KeyAction {
     std::string key_text;  // as shown, e.g. "Alt+L"

@@ -68,15 +68,6 @@ void show_company_list(App& app) {
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
 }
 
-Field field(const std::string& key, const std::string& label, int kind, int width) {
-    Field f;
-    f.key = key;
-    f.label = label;
-    f.kind = kind;
-    f.width = width;
-    return f;
-}
-
 }  // namespace
 
 std::string company_label(const CompanyInfo& company) {
@@ -158,9 +149,9 @@ void backup_company(App& app) {
     form->title = "Backup";
     form->popup = true;
     form->box_width = 760;
-    form->fields.push_back(field("src", "Source (data path)", CellKind::read_only, 260));
-    form->fields.push_back(field("dst", "Destination folder", CellKind::text, 440));
-    Field co = field("co", "Company", CellKind::list, 440);
+    form->fields.push_back(form_field("src", "Source (data path)", CellKind::read_only, 260));
+    form->fields.push_back(form_field("dst", "Destination folder", CellKind::text, 440));
+    Field co = form_field("co", "Company", CellKind::list, 440);
     co.options = [rows] { return *rows; };
     co.list_title = "List of Companies";
     form->fields.push_back(co);
@@ -184,9 +175,9 @@ void backup_company(App& app) {
         (*asks)[label] = ask;
         return ask;
     };
-    Field user = field("user", "User name", CellKind::text, 260);
+    Field user = form_field("user", "User name", CellKind::text, 260);
     user.visible = needs_login;
-    Field pw = field("pw", "Password", CellKind::text, 260);
+    Field pw = form_field("pw", "Password", CellKind::text, 260);
     pw.visible = needs_login;
     pw.masked = true;
     form->fields.push_back(user);
@@ -217,8 +208,8 @@ void restore_company(App& app) {
     form->popup = true;
     form->box_width = 760;
     form->confirm = "";
-    form->fields.push_back(field("dst", "Destination (data path)", CellKind::read_only, 260));
-    form->fields.push_back(field("src", "Source (backup folder)", CellKind::text, 440));
+    form->fields.push_back(form_field("dst", "Destination (data path)", CellKind::read_only, 260));
+    form->fields.push_back(form_field("src", "Source (backup folder)", CellKind::text, 440));
     form->values = {{"dst", app.data_path}, {"src", app.backups_path}};
     form->notes = {"The backup is restored as a NEW company with its own number; nothing existing is overwritten."};
     form->show_notes = true;
@@ -362,8 +353,8 @@ void change_data_path(App& app) {
     form->title = "Select from Specify Path";
     form->popup = true;
     form->box_width = 900;
-    form->fields.push_back(field("path", "Company data folder", CellKind::text, 440));
-    form->fields.push_back(field("save", "Make this the default data path", CellKind::yes_no, 260));
+    form->fields.push_back(form_field("path", "Company data folder", CellKind::text, 440));
+    form->fields.push_back(form_field("save", "Make this the default data path", CellKind::yes_no, 260));
     form->values = {{"path", app.data_path}, {"save", "Yes"}};
     form->notes = {"Every company is a numbered folder (10000, 10001 ...) inside this folder.",
                    "Yes = saved in BexlaERP.ini (next to the program) and used at every start.",

@@ -240,7 +240,7 @@ const std::string* part(const ZipContents& zip, const std::string& name) {
 
 }  // namespace
 
-std::vector<XlsxSheet> xlsx_sheets(const ZipContents& zip) {
+std::vector<XlsxSheetPart> xlsx_sheets(const ZipContents& zip) {
     const std::string* workbook = part(zip, "xl/workbook.xml");
     if (!workbook) throw std::runtime_error("Not an Excel workbook");
     std::map<std::string, std::string> targets;
@@ -249,15 +249,15 @@ std::vector<XlsxSheet> xlsx_sheets(const ZipContents& zip) {
             targets[xml_attr(tag, "Id")] = xml_attr(tag, "Target");
         });
     }
-    std::vector<XlsxSheet> sheets;
+    std::vector<XlsxSheetPart> sheets;
     Budget budget{"damaged Excel file"};  // many sheet tags naming one long target each copy it
     each_tag(*workbook, "<sheet ", [&](std::string_view tag) {
         auto target = targets.find(xml_attr(tag, "r:id"));
         std::string path = target == targets.end() ? "" : target->second;
         if (!path.empty() && path[0] == '/') path.erase(0, 1);
         else if (path.compare(0, 3, "xl/") != 0) path.insert(0, "xl/");
-        XlsxSheet sheet{xml_attr(tag, "name"), std::move(path)};
-        budget.take(sizeof(XlsxSheet) + sheet.name.size() + sheet.path.size());
+        XlsxSheetPart sheet{xml_attr(tag, "name"), std::move(path)};
+        budget.take(sizeof(XlsxSheetPart) + sheet.name.size() + sheet.path.size());
         sheets.push_back(std::move(sheet));
     });
     return sheets;
@@ -265,7 +265,7 @@ std::vector<XlsxSheet> xlsx_sheets(const ZipContents& zip) {
 
 std::vector<std::string> xlsx_sheet_names(std::string_view file) {
     std::vector<std::string> names;
-    for (XlsxSheet& s : xlsx_sheets(zip_read(file))) names.push_back(std::move(s.name));
+    for (XlsxSheetPart& s : xlsx_sheets(zip_read(file))) names.push_back(std::move(s.name));
     return names;
 }
 
@@ -276,7 +276,7 @@ std::vector<std::vector<std::string>> xlsx_read(std::string_view file, int index
     std::vector<const std::string*> styles;
     if (const std::string* s = part(zip, "xl/styles.xml")) styles = read_styles(*s, units);
 
-    std::vector<XlsxSheet> sheets = xlsx_sheets(zip);
+    std::vector<XlsxSheetPart> sheets = xlsx_sheets(zip);
     if (index < 0 || static_cast<size_t>(index) >= sheets.size())
         throw std::runtime_error("The workbook has no sheet " + std::to_string(static_cast<long long>(index) + 1));
 

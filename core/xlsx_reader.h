@@ -8,14 +8,15 @@
 
 #include "core/zip_reader.h"
 
-struct XlsxSheet {
+// Where a sheet of a workbook being read lives (the writer has its own XlsxSheet).
+struct XlsxSheetPart {
     std::string name;  // as the workbook shows it
     std::string path;  // its part inside the archive, such as "xl/worksheets/sheet1.xml"
 };
 
 // The sheets in workbook order. Throws "Not an Excel workbook" without xl/workbook.xml, and
 // "damaged Excel file" when the list alone would pass kInflateMaxOutput bytes.
-std::vector<XlsxSheet> xlsx_sheets(const ZipContents& zip);
+std::vector<XlsxSheetPart> xlsx_sheets(const ZipContents& zip);
 
 // The sheet names of a whole .xlsx file, in workbook order.
 std::vector<std::string> xlsx_sheet_names(std::string_view file);

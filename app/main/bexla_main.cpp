@@ -14,6 +14,7 @@
 #include "core/hsn_list.h"
 #include "masters/master_screens.h"
 #include "platform/crash_log.h"
+#include "print/report_export.h"
 #include "platform/program_folders.h"
 #include "platform/program_resources.h"
 #include "platform/sdl_window.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     install_report_screens(app);
     install_voucher_screens(app);
     install_print_screens(app);
+    install_report_export(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)

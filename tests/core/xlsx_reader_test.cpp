@@ -202,7 +202,7 @@ TEST(XlsxSheets, PathsComeFromTheRelationships) {
          R"(<Relationship Id="r2" Target="xl/other/b.xml"/><Relationship Id="r3" Target="old.xml"/>)"
          R"(<Relationship Id="r3" Target="worksheets/d.xml"/></Relationships>)"},
     };
-    std::vector<XlsxSheet> sheets = xlsx_sheets(zip);
+    std::vector<XlsxSheetPart> sheets = xlsx_sheets(zip);
     ASSERT_EQ(sheets.size(), 4u);
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& s : sheets) got.push_back({s.name, s.path});

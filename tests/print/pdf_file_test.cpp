@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string saved(const TempFolder& dir, const std::string& name, const std::string& bytes) {
-    const std::string path = dir.file(name);
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
 size_t offset_of(const std::string& pdf, int object) {
     return pdf.find("\n" + std::to_string(object) + " 0 obj\n") + 1;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The repeated pieces of the GSTR-1 JSON file for the GST portal: the item array of an
+// invoice or note, the HSN summary array, amount texts and the string escape.
+#include <string>
+#include <vector>
+
+#include "core/gst_records.h"
+
+// The text to put between double quotes: quotes and backslashes escaped, and, so the file
+// stays valid JSON, control characters as \n, \t, \r or \u00XX and bytes that are not UTF-8
+// as U+FFFD.
+std::string json_quote_escape(const std::string& text);
+// "%.2f" of the value as stored.
+std::string fixed2_text(double value);
+// Rounded to paise (halves away from zero) first, then "%.2f": 2.675 -> "2.68".
+std::string json_money(double value);
+// The "itms" array of one invoice or note.
+std::string gstr1_json_items(const GstInvoice& invoice);
+// The "data" array of one HSN summary table.
+std::string gstr1_json_hsn_items(const std::vector<GstHsnRow>& rows);

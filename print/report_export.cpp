@@ -1,0 +1,114 @@
+#include "print/report_export.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "core/text_fold.h"
+#include "print/layout_ops.h"
+#include "print/output_files.h"
+#include "print/report_documents.h"
+#include "reports/report_csv.h"
+
+namespace {
+
+constexpr const char* kAsGst = "As GST return (to file on the portal)";
+constexpr const char* kAsReport = "As report";
+constexpr const char* kExcel = "Excel (.xls)";
+
+bool begins(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool gst_format(const std::string& fmt) {
+    return fmt.find("GST") != std::string::npos || fmt.find("JSON") != std::string::npos;
+}
+
+std::vector<Opt> options_of(const std::vector<std::string>& texts) {
+    std::vector<Opt> out;
+    for (const std::string& t : texts) {
+        Opt o;
+        o.text = t;
+        out.push_back(o);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> export_formats(const std::string& as, bool gstr1) {
+    if (begins(as, "As GST")) {
+        if (gstr1) return {"Spreadsheet - GST offline tool (.xlsx)", "JSON - upload on the portal", "PDF - GSTR-1 tables"};
+        return {"PDF - FORM GSTR-3B"};
+    }
+    return {kExcel, "XML (Excel 2003)", "PDF", "HTML", "CSV (comma separated)"};
+}
+
+std::pair<std::string, std::string> export_table_file(const std::string& format, const RTable& table,
+                                                      const std::string& company) {
+    if (format.empty()) throw std::runtime_error("Choose the file format");
+    // The return files and the report PDF come with the GST returns and the report pages.
+    if (begins(format, "Spreadsheet") || begins(format, "JSON") || begins(format, "PDF"))
+        throw std::runtime_error("Not available yet");
+    if (begins(format, "Excel")) return {".xls", report_spreadsheet(table, company)};
+    if (format.find("XML") != std::string::npos) return {".xml", report_spreadsheet(table, company)};
+    if (format == "HTML") return {".html", report_html(table, company)};
+    return {".csv", "\xEF\xBB\xBF" + table_csv(table)};
+}
+
+void export_report(App& app, const RTable& table) {
+    const bool gstr1 = table.key == "gstr1";
+    const bool gst = gstr1 || table.key == "gstr3b";
+    auto form = std::make_unique<FormEditor>();
+    form->title = "Export: " + table.title;
+    form->popup = true;
+    form->box_width = 820;
+    form->value_x = 220;
+    form->confirm.clear();
+    FormEditor* f = form.get();
+
+    Field as = form_field("as", "Export", CellKind::list, 260);
+    as.options = [gst] { return options_of(gst ? std::vector<std::string>{kAsGst, kAsReport}
+                                                   : std::vector<std::string>{kAsReport}); };
+    as.list_title = "Export";
+    as.visible = [gst] { return gst; };
+    Field fmt = form_field("fmt", "File format", CellKind::list, 260);
+    fmt.options = [f, gstr1] { return options_of(export_formats(f->values["as"], gstr1)); };
+    fmt.list_title = "Formats";
+    form->fields = {as, fmt, form_field("dir", "Folder", CellKind::text, 440),
+                    form_field("name", "File name", CellKind::text, 440),
+                    form_field("open", "Open the file after export", CellKind::yes_no, 260)};
+    form->values = {{"as", gst ? kAsGst : kAsReport},
+                    {"fmt", gstr1 ? "Spreadsheet - GST offline tool (.xlsx)" : gst ? "PDF - FORM GSTR-3B" : kExcel},
+                    {"dir", app.exports_path},
+                    {"name", safe_file_name(table.title) + "-" + file_stamp()},
+                    {"open", "Yes"}};
+    form->on_change = [](FormEditor& fe, const std::string& key) {
+        if (key != "as") return;
+        const bool to_gst = begins(fe.values["as"], "As GST");
+        const std::string current = fe.values["fmt"];
+        if (to_gst && !gst_format(current)) fe.values["fmt"] = "";
+        else if (!to_gst && gst_format(current)) fe.values["fmt"] = kExcel;
+    };
+    form->on_accept = [&app, copy = table](FormEditor& fe) {
+        const std::string format = fe.values["fmt"];
+        std::string stem = trim(fe.values["name"]);
+        if (stem.empty()) stem = safe_file_name(copy.title);
+        const std::string dir = trim(fe.values["dir"]);
+        // A blank folder would silently write into the program's current folder and make
+        // every later export and PDF go there too.
+        if (dir.empty()) throw std::runtime_error("Enter the folder to export to");
+        const auto [ending, bytes] =
+            export_table_file(format, copy, app.company_open ? company_print_name(app.books) : "");
+        const std::string path = (std::filesystem::path(dir) / (stem + ending)).string();
+        write_file(path, bytes);
+        app.exports_path = dir;
+        const bool open = fe.is_yes("open");
+        app.pop();
+        if (open) shell_open(path);
+        app.message("Exported: " + path);
+    };
+    app.push(std::move(form));
+}
+
+void install_report_export(App& app) { app.hooks.export_report = [](App& a, const RTable& t) { export_report(a, t); }; }

@@ -1,0 +1,27 @@
+#pragma once
+// The Export form of a report: the table as an Excel 2003 XML workbook (.xls or .xml), HTML,
+// CSV or PDF, and for GSTR-1 and GSTR-3B their return files, into a chosen folder.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/report_records.h"
+
+class App;
+
+// The "File format" choices for the "Export" value: the return files when it begins with
+// "As GST" (GSTR-1's three, or GSTR-3B's one), else the five table formats.
+std::vector<std::string> export_formats(const std::string& as, bool gstr1);
+
+// The file ending and bytes of a table format ("Excel (.xls)", "XML (Excel 2003)", "HTML",
+// anything else CSV with the UTF-8 byte-order mark). Throws "Choose the file format" for an
+// empty format and "Not available yet" for the formats whose writers are still to come.
+std::pair<std::string, std::string> export_table_file(const std::string& format, const RTable& table,
+                                                      const std::string& company);
+
+// Pushes the form "Export: " + title; accepting writes the file into the chosen folder, which
+// becomes the Exports folder for the rest of the run.
+void export_report(App& app, const RTable& table);
+
+// Sets the report screen's export hook.
+void install_report_export(App& app);

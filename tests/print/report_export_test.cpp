@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+#include "app/form_editor.h"
+#include "platform/manual_window.h"
+#include "platform/sound.h"
+#include "print/report_documents.h"
+#include "print/report_export.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+RTable sample(const std::string& key = "tb") {
+    RTable t;
+    t.title = "Trial Balance";
+    t.subtitle = "1-Apr-2026 to 31-Mar-2027";
+    t.key = key;
+    RPart p({"Particulars", "Debit"}, {3, 1}, "lr");
+    p.rows = {RLine({"Cash \"petty\"", "1,000.00"}, 1)};
+    t.parts = {p};
+    return t;
+}
+
+struct ExportApp {
+    CompanyFixture co;
+    ManualWindow window;
+    App app{window};
+    TempFolder out;
+    ExportApp() {
+        set_sound_output([](int, const std::string&) {});
+        app.sounds = false;
+        window.set_handler(&app);
+        app.set_folders(co.dir.path().string());
+        co.books.close();
+        app.open_company(co.file);
+        app.exports_path = out.path().string();
+    }
+    FormEditor* form() { return dynamic_cast<FormEditor*>(app.top()); }
+    // Accepts the export form with these values; the form's error line, "" on success.
+    std::string accept(const std::string& fmt, const std::string& dir, const std::string& name) {
+        FormEditor* f = form();
+        f->values["fmt"] = fmt;
+        f->values["dir"] = dir;
+        f->values["name"] = name;
+        f->values["open"] = "No";
+        f->error.clear();
+        f->accept();
+        return form() == f ? f->error : "";
+    }
+};
+
+TEST(ReportExport, FormatsByExportChoice) {
+    EXPECT_EQ(export_formats("As report", true).size(), 5u);
+    EXPECT_EQ(export_formats("As GST return (to file on the portal)", true).size(), 3u);
+    EXPECT_EQ(export_formats("As GST return (to file on the portal)", false),
+              std::vector<std::string>{"PDF - FORM GSTR-3B"});
+}
+
+TEST(ReportExport, TableFilesAndTheirBytes) {
+    const RTable t = sample();
+    const auto xls = export_table_file("Excel (.xls)", t, "Co");
+    const auto xml = export_table_file("XML (Excel 2003)", t, "Co");
+    EXPECT_EQ(xls.first, ".xls");
+    EXPECT_EQ(xml.first, ".xml");
+    EXPECT_EQ(xls.second, xml.second);
+    EXPECT_EQ(export_table_file("HTML", t, "Co").second, report_html(t, "Co"));
+    const auto csv = export_table_file("CSV (comma separated)", t, "Co");
+    EXPECT_EQ(csv.first, ".csv");
+    EXPECT_EQ(csv.second.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.second.find("\"Cash \"\"petty\"\"\""), std::string::npos) << csv.second;
+}
+
+TEST(ReportExport, FormWritesIntoTheFolderAndRemembersIt) {
+    ExportApp e;
+    export_report(e.app, sample());
+    FormEditor* f = e.form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->title, "Export: Trial Balance");
+    EXPECT_EQ(f->values["fmt"], "Excel (.xls)");
+    EXPECT_EQ(f->values["dir"], e.out.path().string());
+    EXPECT_EQ(f->values["name"].rfind("Trial_Balance-", 0), 0u);
+    EXPECT_FALSE(f->fields[0].visible());  // no "Export" choice on a plain report
+
+    TempFolder other;
+    EXPECT_EQ(e.accept("Excel (.xls)", "  " + other.path().string() + " ", "tb.xls"), "");
+    const std::string path = (other.path() / "tb.xls.xls").string();
+    EXPECT_EQ(read_all(path), report_spreadsheet(sample(), e.app.books.info.name));
+    EXPECT_EQ(e.app.exports_path, other.path().string());
+    EXPECT_EQ(e.app.message_text, "Exported: " + path);
+}
+
+TEST(ReportExport, FailuresKeepTheFormAndTheExportsFolder) {
+    ExportApp e;
+    export_report(e.app, sample());
+    const std::string before = e.app.exports_path;
+    EXPECT_EQ(e.accept("", before, "x"), "Choose the file format");
+    EXPECT_EQ(e.accept("HTML", "   ", "x"), "Enter the folder to export to");
+    const std::string missing = (e.out.path() / "no" / "such").string();
+    EXPECT_EQ(e.accept("HTML", missing, "x").rfind("Cannot write " + missing, 0), 0u);
+    EXPECT_EQ(e.app.exports_path, before);
+    ASSERT_NE(e.form(), nullptr);
+    // A blank name falls back to the title without a time stamp.
+    EXPECT_EQ(e.accept("CSV (comma separated)", before, " "), "");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(before) / "Trial_Balance.csv"));
+}
+
+TEST(ReportExport, GstrOneSwitchesFormats) {
+    ExportApp e;
+    export_report(e.app, sample("gstr1"));
+    FormEditor* f = e.form();
+    EXPECT_TRUE(f->fields[0].visible());
+    EXPECT_EQ(f->values["as"], "As GST return (to file on the portal)");
+    EXPECT_EQ(f->values["fmt"], "Spreadsheet - GST offline tool (.xlsx)");
+    f->values["as"] = "As report";
+    f->on_change(*f, "as");
+    EXPECT_EQ(f->values["fmt"], "Excel (.xls)");
+    f->values["as"] = "As GST return (to file on the portal)";
+    f->on_change(*f, "as");
+    EXPECT_EQ(f->values["fmt"], "");
+    EXPECT_EQ(f->fields[1].options().size(), 3u);
+}
+
+}  // namespace
