@@ -76,13 +76,13 @@ private:
     std::unordered_map<int64_t, double> item_rate_;
 };
 
-// Saves the spec's masters into an open company, in batches inside outer savepoints.
+// Saves the masters a BookSpec asks for into an open company, in batches inside outer savepoints.
 void add_masters(Books& books, const BookSpec& spec);
 // Saves spec.vouchers vouchers, 1,000 to a savepoint, with the history log quiet.
 void add_vouchers(Books& books, const BookSpec& spec);
 // Makes the whole company in a new numbered folder of data_folder; returns its books.db.
 std::string generate_books(const std::string& data_folder, const BookSpec& spec);
-// The kept books for the spec, made first when missing.
+// The kept books for a BookSpec, made first when missing.
 std::string cached_books(const BookSpec& spec);
 // A copy of the kept books in folder (opening a company writes to its file, and the kept
 // books must stay as made); returns the copy's books.db.
