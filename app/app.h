@@ -105,6 +105,10 @@ struct AppHooks {
     std::function<void(App&, const struct RTable& table)> export_report;
     // The Print Settings menu (from the company menu and a print form).
     std::function<void(App&)> print_settings;
+    // The print menu of one voucher: built in memory by the voucher screen, or a stored one by
+    // its id (after saving, when its type prints after saving).
+    std::function<void(App&, const struct Voucher& voucher)> print_voucher;
+    std::function<void(App&, int64_t id)> print_voucher_id;
     struct ReportEntry {
         std::string title, key, arg, group;  // arg: the voucher type of a register entry
     };

@@ -160,4 +160,6 @@ void print_settings(App& app) {
 void install_print_screens(App& app) {
     app.hooks.print_settings = [](App& a) { print_settings(a); };
     app.hooks.print_report = [](App& a, const ReportPrint& request) { print_report(a, request); };
+    app.hooks.print_voucher = [](App& a, const Voucher& voucher) { print_voucher_obj(a, voucher); };
+    app.hooks.print_voucher_id = [](App& a, int64_t id) { print_voucher_id(a, id); };
 }
