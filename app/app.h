@@ -109,6 +109,8 @@ struct AppHooks {
     // its id (after saving, when its type prints after saving).
     std::function<void(App&, const struct Voucher& voucher)> print_voucher;
     std::function<void(App&, int64_t id)> print_voucher_id;
+    // The data menu's Export to Tally: writes the open company's Tally files and says so.
+    std::function<void(App&)> export_to_tally;
     struct ReportEntry {
         std::string title, key, arg, group;  // arg: the voucher type of a register entry
     };

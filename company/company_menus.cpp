@@ -124,8 +124,10 @@ void import_menu(App& app) {
 
 void export_to_tally(App& app) {
     app.pop();
-    // The Tally XML writers come with the interchange part.
-    not_available(app);
+    if (app.hooks.export_to_tally)
+        app.hooks.export_to_tally(app);
+    else
+        not_available(app);
 }
 
 void switch_company(App& app) {
