@@ -41,11 +41,6 @@ std::string name_list(const std::string& name, const std::string& alias = "") {
     return xml_tag("NAME.LIST", names);
 }
 
-template <class T>
-std::string name_of(const T* record) {
-    return record ? xml_escape(record->name) : std::string();
-}
-
 std::string date_digits(int32_t date) { return std::to_string(date); }
 
 std::string hsn_details(const std::string& hsn, int32_t from) {
@@ -67,7 +62,7 @@ std::string uqc_text(const std::string& code) {
 std::string group_element(const Books& books, const Group& g) {
     std::string out = open_tag("GROUP", g.name);
     out += name_list(g.name, g.alias);
-    out += xml_tag("PARENT", g.parent != 0 ? name_of(books.group_by_id(g.parent)) : std::string());
+    out += xml_tag("PARENT", g.parent != 0 ? tally_name(books.group_by_id(g.parent)) : std::string());
     out += xml_tag("ISSUBLEDGER", tally_flag(g.subledger));
     return out + close_tag("GROUP");
 }
@@ -86,7 +81,7 @@ std::string unit_element(const Unit& u) {
 std::string stock_group_element(const Books& books, const StockGroup& s) {
     std::string out = open_tag("STOCKGROUP", s.name);
     out += name_list(s.name);
-    out += xml_tag("PARENT", s.parent != 0 ? name_of(books.stock_group_by_id(s.parent)) : std::string());
+    out += xml_tag("PARENT", s.parent != 0 ? tally_name(books.stock_group_by_id(s.parent)) : std::string());
     out += xml_tag("ISADDABLE", tally_flag(s.addable));
     return out + close_tag("STOCKGROUP");
 }
@@ -94,7 +89,7 @@ std::string stock_group_element(const Books& books, const StockGroup& s) {
 std::string godown_element(const Books& books, const Godown& g) {
     std::string out = open_tag("GODOWN", g.name);
     out += name_list(g.name);
-    out += xml_tag("PARENT", g.parent != 0 ? name_of(books.godown_by_id(g.parent)) : std::string());
+    out += xml_tag("PARENT", g.parent != 0 ? tally_name(books.godown_by_id(g.parent)) : std::string());
     return out + close_tag("GODOWN");
 }
 
@@ -146,7 +141,7 @@ std::string ledger_party_block(const Books& books, const Ledger& l, int32_t from
 std::string ledger_element(Books& books, const Ledger& l, int32_t from) {
     std::string out = open_tag("LEDGER", l.name);
     out += name_list(l.name, l.alias);
-    out += xml_tag("PARENT", name_of(books.group_by_id(l.grp)));
+    out += xml_tag("PARENT", tally_name(books.group_by_id(l.grp)));
     out += xml_tag("OPENINGBALANCE", tally_amount(l.opening));
     out += xml_tag("ISBILLWISEON", tally_flag(l.billwise));
     out += xml_tag("AFFECTSSTOCK", tally_flag(l.inventory));
@@ -190,7 +185,7 @@ std::string item_opening_stock(Books& books, const StockItem& it, const std::str
     out += xml_tag("OPENINGRATE", tally_number(static_cast<double>(value) / 100 / qty) + "/" + unit);
     for (const ItemOpening& r : rows) {
         out += "<BATCHALLOCATIONS.LIST>";
-        out += xml_tag("GODOWNNAME", name_of(books.godown_by_id(r.godown)));
+        out += xml_tag("GODOWNNAME", tally_name(books.godown_by_id(r.godown)));
         out += xml_tag("BATCHNAME", r.batch.empty() ? std::string("Primary Batch") : xml_escape(r.batch));
         out += xml_tag("OPENINGBALANCE", " " + tally_number(r.qty) + " " + unit);
         out += xml_tag("OPENINGVALUE", tally_amount(r.amount));
@@ -205,7 +200,7 @@ std::string item_element(Books& books, const StockItem& it, int32_t from) {
     const std::string unit = u ? xml_escape(u->symbol) : std::string();
     std::string out = open_tag("STOCKITEM", it.name);
     out += name_list(it.name, it.alias);
-    out += xml_tag("PARENT", it.grp != 0 ? name_of(books.stock_group_by_id(it.grp)) : std::string());
+    out += xml_tag("PARENT", it.grp != 0 ? tally_name(books.stock_group_by_id(it.grp)) : std::string());
     out += xml_tag("BASEUNITS", unit);
     out += xml_tag("COSTINGMETHOD", xml_escape(it.valuation));
     out += xml_tag("ISBATCHWISEON", tally_flag(it.batches));
@@ -231,7 +226,7 @@ std::string vtype_element(const VoucherType& t) {
 std::string cost_centre_element(const Books& books, const CostCentre& c) {
     std::string out = open_tag("COSTCENTRE", c.name);
     out += name_list(c.name);
-    out += xml_tag("PARENT", c.parent != 0 ? name_of(books.cost_centre_by_id(c.parent)) : std::string());
+    out += xml_tag("PARENT", c.parent != 0 ? tally_name(books.cost_centre_by_id(c.parent)) : std::string());
     out += xml_tag("CATEGORY", "Primary Cost Category");
     return out + close_tag("COSTCENTRE");
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-template <class T>
-std::string name_of(const T* record) {
-    return record ? xml_escape(record->name) : std::string();
-}
-
 bool has_item_lines(const Voucher& v) {
     for (const LedgerEntry& e : v.entries)
         if (!e.inv.empty()) return true;
@@ -51,7 +46,7 @@ std::string cost_centre_allocation(const Books& books, const CcAlloc& c) {
     std::string out = "<CATEGORYALLOCATIONS.LIST>";
     out += xml_tag("CATEGORY", "Primary Cost Category");
     out += "<COSTCENTREALLOCATIONS.LIST>";
-    out += xml_tag("NAME", name_of(books.cost_centre_by_id(c.cc)));
+    out += xml_tag("NAME", tally_name(books.cost_centre_by_id(c.cc)));
     out += xml_tag("AMOUNT", tally_amount(c.amount));
     return out + "</COSTCENTREALLOCATIONS.LIST></CATEGORYALLOCATIONS.LIST>";
 }
@@ -59,7 +54,7 @@ std::string cost_centre_allocation(const Books& books, const CcAlloc& c) {
 std::string ledger_entry(const Books& books, const Voucher& v, const LedgerEntry& e, const std::string& tag) {
     const Ledger* l = books.ledger_by_id(e.ledger);
     std::string out = "<" + tag + ">";
-    out += xml_tag("LEDGERNAME", name_of(l));
+    out += xml_tag("LEDGERNAME", tally_name(l));
     out += xml_tag("ISDEEMEDPOSITIVE", e.amount < 0 ? "No" : "Yes");
     out += xml_tag("ISPARTYLEDGER", tally_flag(e.ledger == v.party));
     out += xml_tag("AMOUNT", tally_amount(e.amount));
@@ -102,7 +97,7 @@ std::string voucher_element(const Books& books, const Voucher& v, const VoucherT
     }
     const Ledger* party = v.party != 0 ? books.ledger_by_id(v.party) : nullptr;
     if (v.party != 0) {
-        const std::string name = name_of(party);
+        const std::string name = tally_name(party);
         out += xml_tag("PARTYLEDGERNAME", name);
         out += xml_tag("PARTYNAME", name);
     }
@@ -161,7 +156,7 @@ void tally_inventory_entry(const Books& books, std::string& out, const InvLine& 
     const std::string qty = tally_qty(books, line.item, line.qty);
     const std::string amount = tally_amount(e);
     out += "<" + tag + ">";
-    out += xml_tag("STOCKITEMNAME", name_of(books.item_by_id(line.item)));
+    out += xml_tag("STOCKITEMNAME", tally_name(books.item_by_id(line.item)));
     out += xml_tag("ISDEEMEDPOSITIVE", sign > 0 && e >= 0 ? "Yes" : "No");
     out += xml_tag("RATE", tally_number(line.rate) + "/" + unit);
     out += xml_tag("AMOUNT", amount);
@@ -169,7 +164,7 @@ void tally_inventory_entry(const Books& books, std::string& out, const InvLine& 
     out += xml_tag("BILLEDQTY", qty);
     if (line.disc != 0) out += xml_tag("DISCOUNT", tally_number(line.disc));
     out += "<BATCHALLOCATIONS.LIST>";
-    out += xml_tag("GODOWNNAME", line.godown == 0 ? std::string("Main Location") : name_of(books.godown_by_id(line.godown)));
+    out += xml_tag("GODOWNNAME", line.godown == 0 ? std::string("Main Location") : tally_name(books.godown_by_id(line.godown)));
     out += xml_tag("BATCHNAME", line.batch.empty() ? std::string("Primary Batch") : xml_escape(line.batch));
     out += xml_tag("AMOUNT", amount);
     out += xml_tag("ACTUALQTY", qty);
@@ -179,7 +174,7 @@ void tally_inventory_entry(const Books& books, std::string& out, const InvLine& 
     out += "</BATCHALLOCATIONS.LIST>";
     if (allocate) {
         out += "<ACCOUNTINGALLOCATIONS.LIST>";
-        out += xml_tag("LEDGERNAME", name_of(books.ledger_by_id(ledger)));
+        out += xml_tag("LEDGERNAME", tally_name(books.ledger_by_id(ledger)));
         out += xml_tag("ISDEEMEDPOSITIVE", e < 0 ? "No" : "Yes");
         out += xml_tag("AMOUNT", amount);
         out += "</ACCOUNTINGALLOCATIONS.LIST>";

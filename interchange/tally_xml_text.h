@@ -18,6 +18,11 @@ std::string tally_message(std::string_view element);
 // characters XML cannot carry are dropped and broken UTF-8 becomes U+FFFD, so whatever the
 // books hold, the file stays well-formed.
 std::string xml_escape(std::string_view text);
+// The escaped name of a master found by id, or "" when the id names nothing.
+template <class T>
+std::string tally_name(const T* record) {
+    return record ? xml_escape(record->name) : std::string();
+}
 // "<tag>value</tag>"; the value is put in as given.
 std::string xml_tag(std::string_view tag, std::string_view value);
 // "Yes" or "No".
