@@ -105,6 +105,8 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     t.flow.y += 10.4;
     const double x = t.edges[t.descr] + 12, width = t.flow.columns[t.descr].width - 14;
     for (const std::string& text : extra) {
+        // Only a row taller than a whole page gets here short of room: its lines run on.
+        items_page_break(t.flow, 9.6);
         page.fit_text(x, t.flow.y, width, text, false, 7.8, 'l', true);
         t.flow.y += 9.6;
     }

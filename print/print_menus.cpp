@@ -155,4 +155,31 @@ void print_voucher_obj(App& app, const Voucher& voucher) {
     app.push(std::move(form));
 }
 
+void print_vouchers(App& app, const std::vector<int64_t>& ids) {
+    if (ids.empty()) {
+        app.message("Select vouchers first (Space on a line, Ctrl+Space for all)", true);
+        return;
+    }
+    if (ids.size() == 1) {
+        print_voucher_id(app, ids[0]);
+        return;
+    }
+    App* a = &app;
+    const std::string count = std::to_string(ids.size()) + " vouchers";
+    auto form = std::make_unique<FormEditor>();
+    form->title = "Print: " + count;
+    form->popup = true;
+    form->box_width = 720;
+    form->confirm = "";
+    form->fields.push_back(print_to_field());
+    form->values["to"] = "Printer";
+    form->on_accept = [a, ids, count](FormEditor& f) {
+        const std::string to = f.values["to"];
+        a->pop();
+        Books* books = &a->books;
+        print_output(*a, to, count, [books, ids](Page& page) { voucher_pages(page, *books, ids); }, false);
+    };
+    app.push(std::move(form));
+}
+
 void print_voucher_id(App& app, int64_t id) { print_voucher_obj(app, app.books.load_voucher(id)); }

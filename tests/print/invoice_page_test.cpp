@@ -286,6 +286,15 @@ TEST(InvoiceTable, ItemRowCells) {
     EXPECT_TRUE(has(p, "3 Nos"));  // quantity total with the last unit
     b.co.books.set_meta("prt.descr", "No");
     EXPECT_FALSE(has(b.print(v), "blue ink"));
+
+    // A description of more pieces than a page holds runs on over further pages.
+    b.co.books.set_meta("prt.descr", "Yes");
+    InvLine tall = InvoiceBooks::line(b.pen, 1, 10);
+    for (int i = 0; i < 100; ++i) tall.descr += "part " + std::to_string(i) + ";";
+    RecordingPage q = b.print(b.sale({tall}, {}));
+    EXPECT_GE(count_of(q, "begin"), 2);
+    for (const Call& c : q.texts()) EXPECT_LT(c.y, kH - 20) << c.text;
+    EXPECT_TRUE(has(q, "part 99"));
 }
 
 TEST(InvoiceTable, ServicesInvoiceNumbersItsLedgerLines) {
