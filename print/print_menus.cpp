@@ -132,10 +132,12 @@ void print_report(App& app, const ReportPrint& request) {
     app.push(std::move(form));
 }
 
-void print_voucher_obj(App& app, const Voucher& voucher) {
+namespace {
+
+// The one-field form of a voucher job: "Print: " + job, "Print to"; accepting closes it and
+// hands the document to the printer or a PDF.
+void push_voucher_job_form(App& app, const std::string& job, PageCallback document) {
     App* a = &app;
-    const VoucherType* type = app.books.vtype_by_id(voucher.vtype);
-    const std::string job = (type ? type->name : std::string("Voucher")) + " " + voucher.number;
     auto form = std::make_unique<FormEditor>();
     form->title = "Print: " + job;
     form->popup = true;
@@ -143,16 +145,22 @@ void print_voucher_obj(App& app, const Voucher& voucher) {
     form->confirm = "";
     form->fields.push_back(print_to_field());
     form->values["to"] = "Printer";
-    auto kept = std::make_shared<Voucher>(voucher);
-    form->on_accept = [a, job, kept](FormEditor& f) {
+    form->on_accept = [a, job, document = std::move(document)](FormEditor& f) {
         const std::string to = f.values["to"];
         a->pop();
-        Books* books = &a->books;
-        print_output(*a, to, job,
-                     [books, kept](Page& page) { invoice_copies(page, *books, *kept); },
-                     false);
+        print_output(*a, to, job, document, false);
     };
     app.push(std::move(form));
+}
+
+}  // namespace
+
+void print_voucher_obj(App& app, const Voucher& voucher) {
+    const VoucherType* type = app.books.vtype_by_id(voucher.vtype);
+    const std::string job = (type ? type->name : std::string("Voucher")) + " " + voucher.number;
+    Books* books = &app.books;
+    auto kept = std::make_shared<Voucher>(voucher);
+    push_voucher_job_form(app, job, [books, kept](Page& page) { invoice_copies(page, *books, *kept); });
 }
 
 void print_vouchers(App& app, const std::vector<int64_t>& ids) {
@@ -164,22 +172,9 @@ void print_vouchers(App& app, const std::vector<int64_t>& ids) {
         print_voucher_id(app, ids[0]);
         return;
     }
-    App* a = &app;
-    const std::string count = std::to_string(ids.size()) + " vouchers";
-    auto form = std::make_unique<FormEditor>();
-    form->title = "Print: " + count;
-    form->popup = true;
-    form->box_width = 720;
-    form->confirm = "";
-    form->fields.push_back(print_to_field());
-    form->values["to"] = "Printer";
-    form->on_accept = [a, ids, count](FormEditor& f) {
-        const std::string to = f.values["to"];
-        a->pop();
-        Books* books = &a->books;
-        print_output(*a, to, count, [books, ids](Page& page) { voucher_pages(page, *books, ids); }, false);
-    };
-    app.push(std::move(form));
+    Books* books = &app.books;
+    push_voucher_job_form(app, std::to_string(ids.size()) + " vouchers",
+                          [books, ids](Page& page) { voucher_pages(page, *books, ids); });
 }
 
 void print_voucher_id(App& app, int64_t id) { print_voucher_obj(app, app.books.load_voucher(id)); }
