@@ -121,14 +121,33 @@ void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType*
     const std::vector<std::string> decl = declaration_pieces(page, books, base, decl_lines);
     const double extra = 10.0 * static_cast<double>(decl.size() - std::min(decl.size(), decl_lines));
 
+    const bool words = print_setting_yes(books, "words"), eoe = print_setting_yes(books, "eoe");
+    const bool remarks = print_setting_yes(books, "narr") && !trim(v.narration).empty();
+    const std::string bank_name = print_setting(books, "bank_name"), bank_acno = print_setting(books, "bank_acno");
+    const bool bank = print_setting_yes(books, "bank_show") && (!bank_name.empty() || !bank_acno.empty());
+    // The blocks under the table must end above the bank details, the signature box and the
+    // declaration, or they would be overprinted there: the table keeps at least that room.
+    auto least_reserve = [&](const InvoiceTable& t) {
+        double under = 16;
+        if (words || eoe) under += 26;
+        if (v.rcm) under += 16;
+        if (remarks) under += 16;
+        if (t.summary) under += 41 + 10.5 * summary_rows(t) + (print_setting_yes(books, "tax_words") ? 18 : 0);
+        if (composition && base == "Sales") under += 18;
+        double bottom = H - 40;
+        if (print_setting_yes(books, "sign_show")) bottom = H - 86;
+        if (bank) bottom = std::min(bottom, H - 150);
+        if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
+        return H - 40 - bottom + under;
+    };
+
     // 5. The item table.
     InvoiceTable table(page);
     table.flow.title = title;
-    invoice_items(table, books, v, base, composition, T, extra);
+    invoice_items(table, books, v, base, composition, T, extra, least_reserve);
     y = table.flow.y;
 
     // 6. Amount in words.
-    const bool words = print_setting_yes(books, "words"), eoe = print_setting_yes(books, "eoe");
     if (words || eoe) {
         if (words) page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
         if (eoe) page.fit_text(R - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
@@ -151,7 +170,7 @@ void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType*
     }
 
     // 8. Remarks.
-    if (print_setting_yes(books, "narr") && !trim(v.narration).empty()) {
+    if (remarks) {
         page.text(34, y + 11, "Remarks :", false, 7.4, false);
         page.fit_text(80, y + 11, w - 56, v.narration, false, 8, 'l', true);
         y += 16;
@@ -168,8 +187,7 @@ void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType*
     }
 
     // 11. Bank details.
-    const std::string bank_name = print_setting(books, "bank_name"), bank_acno = print_setting(books, "bank_acno");
-    if (print_setting_yes(books, "bank_show") && (!bank_name.empty() || !bank_acno.empty())) {
+    if (bank) {
         const double top = std::max(H - 140, y + 10);
         page.text(half, top, "Company's Bank Details", false, 7.6, false);
         const std::pair<const char*, std::string> rows[4] = {

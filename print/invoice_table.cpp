@@ -77,6 +77,13 @@ std::vector<std::string> description_lines(const std::string& descr) {
 
 }  // namespace
 
+int summary_rows(const InvoiceTable& t) {
+    int rows = 0;
+    for (const auto& [key, sum] : t.hsn_sums)
+        if (sum.total != 0) ++rows;
+    return rows;
+}
+
 void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const InvLine& line) {
     Page& page = t.flow.page;
     const StockItem* item = books.item_by_id(line.item);
@@ -119,7 +126,7 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
 }
 
 void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::string& base, bool composition,
-                   double top, double extra_reserve) {
+                   double top, double extra_reserve, const std::function<double(const InvoiceTable&)>& least_reserve) {
     Page& page = t.flow.page;
     const double H = page.height;
     bool discounts = false;
@@ -192,12 +199,8 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
 
     t.summary = print_setting_yes(books, "hsn_summary") && !t.duty_sums.empty() && !composition;
     double reserve = 130 + extra_reserve;
-    if (t.summary) {
-        int rows = 0;
-        for (const auto& [key, sum] : t.hsn_sums)
-            if (sum.total != 0) ++rows;
-        reserve = 180 + 11.5 * (1 + rows) + extra_reserve;
-    }
+    if (t.summary) reserve = 180 + 11.5 * (1 + summary_rows(t)) + extra_reserve;
+    if (least_reserve) reserve = std::max(reserve, least_reserve(t));
     if (t.flow.y > H - 40 - reserve) items_page_break(t.flow, H);
     const double B = std::max(H - 40 - reserve, t.flow.y + 4);
     table_rules(t, B + 16);

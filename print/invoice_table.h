@@ -4,6 +4,7 @@
 // charges, or the service rows of an invoice without items), continuation pages, and the
 // totals row with the grand total; and the HSN/SAC tax summary worked out while it draws.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,10 +44,14 @@ struct InvoiceTable {
 };
 
 // Draws the whole table from `top` (page breaks included) for the voucher of that base type.
-// `extra_reserve` is room kept free under the table beyond the blocks' own (for a declaration
-// that wraps). Leaves flow.y on the rule under the totals row.
+// `extra_reserve` is room kept free under the table beyond the usual (for a declaration that
+// wraps); `least_reserve`, when given, the least room its caller's blocks need under the table
+// once the sums are known. Leaves flow.y on the rule under the totals row.
 void invoice_items(InvoiceTable& table, Books& books, const Voucher& voucher, const std::string& base,
-                   bool composition, double top, double extra_reserve);
+                   bool composition, double top, double extra_reserve,
+                   const std::function<double(const InvoiceTable&)>& least_reserve = {});
+// The rows of the tax summary: the HSN/SAC sums that are not zero.
+int summary_rows(const InvoiceTable& table);
 // One stock line as a row with its batch and description lines; adds it to the sums.
 void invoice_item_row(InvoiceTable& table, Books& books, const Voucher& voucher, const InvLine& line);
 // The HSN/SAC tax summary and the tax in words from y; gives the y under them.

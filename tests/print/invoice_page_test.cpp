@@ -390,6 +390,37 @@ TEST(InvoicePage, BlocksUnderTheTable) {
     EXPECT_FALSE(has(q, "This is a Computer Generated Invoice"));
 }
 
+// Bank details, signature box and declaration sit at the page's foot; however many blocks the
+// invoice puts under its table, none of them reaches into those.
+TEST(InvoicePage, BlocksUnderTheTableStayClearOfTheFoot) {
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.bank_name", "State Bank of India");
+    b.co.books.set_meta("prt.bank_acno", "0011223344");
+    b.co.books.set_meta("prt.narr", "Yes");
+    struct Case {
+        int rows;
+        bool rcm;
+    };
+    for (const Case& c : std::vector<Case>{{2, false}, {2, true}, {30, true}, {45, false}}) {
+        std::vector<InvLine> lines;
+        for (int i = 0; i < c.rows; ++i) lines.push_back(InvoiceBooks::line(i % 2 ? b.pen : b.ink, 1, 10));
+        Voucher v = b.sale(lines, {CompanyFixture::entry(b.cgst, -900), CompanyFixture::entry(b.sgst, -900)});
+        v.rcm = c.rcm;
+        v.narration = "Deliver by Friday";
+        const RecordingPage p = b.print(v);
+        const Call* bank = find_text(p, "Company's Bank Details");
+        const Call* branch = find_text(p, "Branch & IFS Code");
+        const Call* heading = find_text(p, "Declaration");
+        ASSERT_TRUE(bank && branch && heading) << c.rows;
+        EXPECT_LT(branch->y, kH - 86 - 2) << c.rows;  // above the signature box's top rule
+        double lowest = 0;
+        for (const Call& t : p.texts())
+            if (t.text.rfind("INR ", 0) == 0 || t.text == "Remarks :" || t.text == "Total") lowest = std::max(lowest, t.y);
+        EXPECT_LT(lowest, bank->y - 8) << c.rows;
+        EXPECT_LT(lowest, heading->y - 8) << c.rows;
+    }
+}
+
 TEST(InvoicePage, AWrappedDeclarationStaysInsideTheFrame) {
     InvoiceBooks b;
     const std::string long_text(
