@@ -261,6 +261,8 @@ std::vector<const XNode*> create_in_passes(TallyImportResult& result, const std:
     return pending;
 }
 
+int64_t first_godown(const Books& books) { return books.godowns.empty() ? 0 : books.godowns.front().id; }
+
 void add_voucher_issue(TallyImportResult& result, const std::string& text) {
     if (result.issues.size() < kMaxVoucherIssues) result.issues.push_back(text);
 }

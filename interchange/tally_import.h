@@ -47,6 +47,10 @@ void import_tally_items(Books& books, const std::vector<const XNode*>& objects, 
 void import_tally_vouchers(Books& books, const std::vector<const XNode*>& objects, TallyImportResult& result,
                            const TallyProgress& progress, int64_t known_before);
 
+// Where stock goes when the file names no godown the books know: the first godown in name
+// order; 0 when the books hold none (a line or opening row may then stand without one).
+int64_t first_godown(const Books& books);
+
 // Adds an issue of a voucher while the list is below its cap.
 void add_voucher_issue(TallyImportResult& result, const std::string& text);
 inline constexpr size_t kMaxVoucherIssues = 300;

@@ -155,8 +155,6 @@ void read_gst_details(const XNode* o, StockItem& it) {
         if (std::string hsn = h->text_of("HSNCODE"); !hsn.empty()) it.hsn = hsn;
 }
 
-int64_t first_godown(const Books& books) { return books.godowns.empty() ? 0 : books.godowns.front().id; }
-
 std::vector<ItemOpening> item_openings(const Books& books, const XNode* o, bool batches) {
     std::vector<ItemOpening> rows;
     for (const XNode* b : o->all("BATCHALLOCATIONS.LIST")) {

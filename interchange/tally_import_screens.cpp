@@ -130,7 +130,14 @@ void new_company_accept(App& app, const std::string& text) {
     CompanyInfo details;
     details.name = name;
     details.mailing = name;
-    const std::string path = Books::create_company(app.data_path, details, 0);
+    std::string path;
+    try {
+        path = Books::create_company(app.data_path, details, 0);
+    } catch (const std::exception& e) {
+        // The prompt has closed already: its error line would never be seen.
+        app.message(e.what(), true);
+        return;
+    }
     app.open_company(path);
     if (app.company_open) app.push(make_import(app));
 }

@@ -16,8 +16,6 @@ namespace {
 // Credit periods longer than this are no date of any voucher's bill.
 constexpr double kMaxCreditDays = 400000;
 
-int64_t first_godown(const Books& books) { return books.godowns.empty() ? 0 : books.godowns.front().id; }
-
 InvLine stock_line(int64_t item, const XNode* from, int64_t godown, int role, double rate,
                    double disc) {
     InvLine line;

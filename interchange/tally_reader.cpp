@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -296,6 +297,9 @@ void parse_xml(const std::string& text, size_t& pos, size_t end, XNode* parent, 
 }
 
 std::string read_tally_file(const std::string& path) {
+    std::error_code ec;
+    // A folder opens as a stream on some systems but has no bytes to give.
+    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("Cannot open " + path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + path);
     in.seekg(0, std::ios::end);

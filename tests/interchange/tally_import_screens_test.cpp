@@ -131,6 +131,15 @@ TEST_F(TallyScreens, NewCompanyFromTheDataMenu) {
     EXPECT_EQ(app.message_text, "Company name cannot be blank");
     EXPECT_TRUE(app.message_error);
 
+    // A data folder that cannot take a company says so on the message line.
+    const std::string data_path = app.data_path;
+    app.data_path = "/proc/no-such-folder";
+    new_company_accept(app, "Nowhere Traders");
+    EXPECT_TRUE(app.message_error);
+    EXPECT_FALSE(app.message_text.empty());
+    EXPECT_EQ(app.books.info.name, "Sharma Traders");
+    app.data_path = data_path;
+
     new_company_accept(app, " Tally Traders ");
     ASSERT_TRUE(app.company_open);
     EXPECT_EQ(app.books.info.name, "Tally Traders");

@@ -173,6 +173,7 @@ TEST(TallyReader, ReadsAFileOrSaysItCannot) {
     EXPECT_EQ(read_tally_file(path), "<A>");
     const std::string missing = dir.file("none.xml");
     EXPECT_EQ(error_of([&] { read_tally_file(missing); }), "Cannot open " + missing);
+    EXPECT_EQ(error_of([&] { read_tally_file(dir.path().string()); }), "Cannot open " + dir.path().string());
 }
 
 // Damaged input is noted where it first goes wrong; deep nesting stops at the bound instead
