@@ -45,10 +45,10 @@ size_t bare_ampersand(std::string_view s) {
 // Character data of the element, decoded, with its bare '&' noted.
 void add_text(XNode& node, const std::string& text, size_t from, size_t to, XmlDamage* damage) {
     if (to <= from) return;
-    const std::string piece = text.substr(from, to - from);
+    const std::string raw = text.substr(from, to - from);
     if (damage && !damage->found())
-        if (size_t bad = bare_ampersand(piece); bad != std::string::npos) note(damage, from + bad, "a bare '&'");
-    node.text += tally_unescape(piece);
+        if (size_t bad = bare_ampersand(raw); bad != std::string::npos) note(damage, from + bad, "a bare '&'");
+    node.text += tally_unescape(raw);
 }
 
 // Double-quoted attributes of the text after a tag's name; an unquoted value takes the next
