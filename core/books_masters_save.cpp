@@ -21,12 +21,6 @@ void ask_permission(Books& books) {
     if (books.permission_hook) books.permission_hook("manage_masters");
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // Another record of the kind (not the one with `id`) already has this name.
 template <class T>
 bool name_taken(const std::vector<T>& records, std::string T::*field, const std::string& name, int64_t id) {
