@@ -38,7 +38,7 @@ std::vector<Opt> batch_rows(VoucherScreen& s, const VoucherScreen::InvLine& line
         if (name.empty() || std::fabs(qty) <= 1e-9) continue;
         Opt o;
         o.text = name;
-        o.extra = qty_text(qty, u ? u->symbol : "");
+        o.detail = qty_text(qty, u ? u->symbol : "");
         rows.push_back(o);
     }
     return rows;
@@ -181,7 +181,7 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
                         [this, i](const std::string& v) { set_item(i, v); });
         it.master = "item";
         it.list_title = "List of Stock Items";
-        it.options = [&a] { return master_options(a, "item"); };
+        it.options = [this] { return item_rows(*this); };
         it.group = group;
         it.ends_group = true;
         if (!items[i].item.empty()) {
