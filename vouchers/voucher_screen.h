@@ -245,6 +245,10 @@ std::vector<Opt> item_rows(VoucherScreen& screen);
 std::vector<Opt> eco_rows(VoucherScreen& screen);
 std::vector<Opt> link_rows(VoucherScreen& screen);
 
+// Fills an item line from the pending tracking or order line that a link text names
+// ("Tracking DN/1 | Widget", "Order SO/5 | Widget"); "Not Applicable" or "" unlinks it.
+void apply_link(VoucherScreen& screen, size_t line, const std::string& text);
+
 // The ship-to form's acceptance: a checked GSTIN/UIN, then the three texts onto the screen.
 void accept_ship_to(VoucherScreen& screen, FormEditor& form);
 

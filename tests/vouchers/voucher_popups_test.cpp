@@ -453,8 +453,24 @@ TEST(PickLists, OperatorsAndPendingLinks) {
     EXPECT_EQ(got[0], "Not Applicable / ");
     EXPECT_EQ(got[1], "Tracking DN/1 | Widget / 4 Nos");
     EXPECT_EQ(got[2], "Order SO/5 | Widget / 2 Nos");
+
+    // Each new line first offers the links; a picked order fills the line, "Not Applicable"
+    // shows the item cell under the link.
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    EXPECT_GE(s->find_cell("i0:link"), 0);
+    EXPECT_LT(s->find_cell("i0:item"), 0);
+    ASSERT_TRUE(v.type("i0:link", "Order SO/5 | Widget"));
+    const VoucherScreen::InvLine& l = s->items[0];
+    EXPECT_EQ(l.item + "|" + l.qty + "|" + l.order_no + "|" + l.link_label, "Widget|2|SO/5|Order SO/5 | Widget");
+    EXPECT_EQ(s->items[0].amount, "200.00");
+    EXPECT_GE(s->find_cell("i0:item"), 0);
+    ASSERT_TRUE(v.type("i1:link", "Not Applicable"));
+    EXPECT_GE(s->find_cell("i1:item"), 0);
+    EXPECT_TRUE(s->items[1].item.empty());
     s->party = "Nobody";
     EXPECT_TRUE(link_rows(*s).empty());
+    apply_link(*s, 1, "Order SO/5 | Widget");
+    EXPECT_TRUE(s->items[1].item.empty()) << "no party: nothing to link";
 }
 
 // Every key this screen adds, as a table: what it says, and whether it was handled.
@@ -546,4 +562,39 @@ TEST(VoucherLifecycle, PrintAfterSaving) {
     ASSERT_TRUE(v.type("l0:amt", "12"));
     v.accept();
     EXPECT_EQ(printed, (std::vector<int64_t>{v.last_voucher()}));
+}
+
+// The type keys from an empty Journal: each opens a new voucher of its base (after the type
+// picker when the base has several types); the Ctrl variants follow the current base.
+TEST(VoucherKeys, TypeKeysOpenTheirBase) {
+    VoucherApp v;
+    for (const char* f : {"f_orders", "f_payroll", "f_optional", "f_rejections"}) v.books().set_meta(f, "1");
+    struct Case {
+        Key key;
+        std::string from, base;
+    } cases[] = {
+        {vkey(0x73), "Journal", "Contra"},          {vkey(0x74), "Journal", "Payment"},
+        {vkey(0x75), "Journal", "Receipt"},         {vkey(0x76), "Payment", "Journal"},
+        {vkey(0x77), "Journal", "Sales"},           {vkey(0x78), "Journal", "Purchase"},
+        {vkey(0x77, false, true), "Journal", "Credit Note"},
+        {vkey(0x78, false, true), "Journal", "Debit Note"},
+        {vkey(0x77, true), "Journal", "Sales Order"},
+        {vkey(0x77, true), "Purchase", "Purchase Order"},
+        {vkey(0x75, true), "Purchase", "Rejections Out"},
+        {vkey(0x75, true), "Journal", "Rejections In"},
+        {vkey(0x76, false, true), "Journal", "Stock Journal"},
+        {vkey(0x76, true), "Journal", "Physical Stock"},
+        {vkey(0x73, true), "Journal", "Payroll"},
+        {vkey(0x79, true), "Journal", "Memorandum"},
+    };
+    for (const Case& c : cases) {
+        v.app.pop_to_bottom();
+        ASSERT_NE(v.open(c.from), nullptr) << c.from;
+        v.app.key(c.key);
+        for (int i = 0; i < 2 && !v.screen(); ++i) v.app.key(vkey(13));
+        VoucherScreen* s = v.screen();
+        ASSERT_NE(s, nullptr) << c.base << ": " << v.app.message_text;
+        EXPECT_EQ(s->base, c.base);
+        EXPECT_FALSE(s->altering);
+    }
 }
