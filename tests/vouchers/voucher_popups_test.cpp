@@ -598,3 +598,34 @@ TEST(VoucherKeys, TypeKeysOpenTheirBase) {
         EXPECT_FALSE(s->altering);
     }
 }
+
+// Alt+B on an invoice splits the party amount: New Ref under the voucher number by default,
+// due after the party's credit days; the footer then counts the allocations.
+TEST(BillWise, PartyAmountOfAnInvoice) {
+    VoucherApp v([](CompanyFixture& c) {
+        party_company(c);
+        c.item("Widget");
+    });
+    v.books().today = 20260601;
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    s->date_cell = "1-6-2026";
+    ASSERT_TRUE(v.type("party", "Mehta & Sons"));
+    ASSERT_TRUE(v.type("sl", "Sales"));
+    ASSERT_TRUE(v.type("i0:item", "Widget"));
+    ASSERT_TRUE(v.type("i0:qty", "4"));
+    ASSERT_TRUE(v.type("i0:rate", "250"));
+    EXPECT_TRUE(s->extra_key(vkey(0x42, false, true)));
+    auto* g = dynamic_cast<GridPopup*>(v.app.top());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->title(), "Bill-wise Details for: Mehta & Sons   (1,000.00 Dr)");
+    EXPECT_EQ(row_text(g->rows[0]), "New Ref|" + s->number + "|1-Jul-26|1,000.00|Dr");
+    g->accept();
+    EXPECT_TRUE(s->party_bills_set);
+    RecordingCanvas canvas(1280, 800);
+    v.app.paint(canvas);
+    EXPECT_NE(canvas.find_text("Bill-wise: 1 allocation(s)  (Alt+B)"), nullptr);
+    v.accept();
+    EXPECT_EQ(v.app.message_text, "Saved Sales No. 1");
+    EXPECT_EQ(bills_of(v.books(), "Mehta & Sons"), (std::vector<std::string>{"1 100000"}));
+}
