@@ -629,3 +629,24 @@ TEST(BillWise, PartyAmountOfAnInvoice) {
     EXPECT_EQ(v.app.message_text, "Saved Sales No. 1");
     EXPECT_EQ(bills_of(v.books(), "Mehta & Sons"), (std::vector<std::string>{"1 100000"}));
 }
+
+// A switch whose new screen cannot be built (its type went while the picker was open) keeps
+// the typed voucher on screen, with the reason on the message line.
+TEST(VoucherKeys, FailedSwitchKeepsTheTypedVoucher) {
+    VoucherApp v(party_company);
+    v.books().today = 20260601;
+    VoucherScreen* s = v.open("Journal");
+    ASSERT_TRUE(v.type("l0:led", "Purchase"));
+    ASSERT_TRUE(v.type("l0:amt", "250"));
+    v.app.key(vkey(0x78));  // F9: Purchase has several types, so the picker opens
+    ASSERT_EQ(v.screen(), nullptr) << "the type picker";
+    v.books().delete_master("vtype", v.books().vtype_by_name("Asset Purchase")->id);
+    v.app.key(vkey(13));
+    for (char c : std::string("Asset Purchase")) v.app.key(Key{0, static_cast<char16_t>(c), false, false, false});
+    v.app.key(vkey(13));
+    EXPECT_EQ(v.app.top(), s);
+    EXPECT_EQ(v.app.message_text, "Voucher type not found: Asset Purchase");
+    EXPECT_TRUE(v.app.message_error);
+    ASSERT_FALSE(s->lines.empty());
+    EXPECT_EQ(s->lines[0].ledger + " " + s->lines[0].amount, "Purchase 250.00");
+}
