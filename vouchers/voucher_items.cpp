@@ -38,7 +38,7 @@ std::vector<Opt> batch_rows(VoucherScreen& s, const VoucherScreen::InvLine& line
         if (name.empty() || std::fabs(qty) <= 1e-9) continue;
         Opt o;
         o.text = name;
-        o.extra = qty_text(qty, u ? u->symbol : "");
+        o.detail = qty_text(qty, u ? u->symbol : "");
         rows.push_back(o);
     }
     return rows;
@@ -175,15 +175,36 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
     };
     const ItemColumn* item_col = column("item");
     if (!item_col) return;
+    const bool links = mode == VoucherMode::invoice && !link_rows(*this).empty();
     for (size_t i : idx) {
         const std::string k = "i" + std::to_string(i) + ":";
+        const bool link = links && (!items[i].link_label.empty() || items[i].item.empty());
+        if (link) {
+            Cell& lc = cell(k + "link", CellKind::list, *item_col, [this, i] { return items[i].link_label; },
+                            [this, i](const std::string& v) {
+                                apply_link(*this, i, v);
+                                if (v.empty() && i + 1 < items.size())
+                                    items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+                            });
+            lc.list_title = "Pending Tracking / Orders";
+            lc.options = [this] { return link_rows(*this); };
+            lc.group = group;
+            lc.ends_group = true;
+            y_ += 22;
+            if (items[i].link_label.empty() && items[i].item.empty()) continue;
+        }
         Cell& it = cell(k + "item", CellKind::list, *item_col, [this, i] { return items[i].item; },
                         [this, i](const std::string& v) { set_item(i, v); });
         it.master = "item";
         it.list_title = "List of Stock Items";
-        it.options = [&a] { return master_options(a, "item"); };
-        it.group = group;
-        it.ends_group = true;
+        it.options = [this] { return item_rows(*this); };
+        if (link) {
+            it.value_x += 12;
+            it.value_w -= 12;
+        } else {
+            it.group = group;
+            it.ends_group = true;
+        }
         if (!items[i].item.empty()) {
             if (const ItemColumn* c = column("god")) {
                 Cell& g = cell(k + "god", CellKind::list, *c, [this, i] { return items[i].godown; },
@@ -262,6 +283,50 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
             }
         }
         y_ += 22;
+    }
+}
+
+void apply_link(VoucherScreen& s, size_t line, const std::string& text) {
+    if (line >= s.items.size()) return;
+    VoucherScreen::InvLine& l = s.items[line];
+    if (text.empty() || text == "Not Applicable") {
+        l.link_label = text;
+        l.tracking_no.clear();
+        if (!is_order_base(s.base)) l.order_no.clear();
+        return;
+    }
+    const bool note = text.rfind("Tracking ", 0) == 0;
+    const std::string rest = text.substr(note ? 9 : 6);
+    const size_t bar = rest.find(" | ");
+    if (bar == std::string::npos) return;
+    const std::string number = rest.substr(0, bar), item_name = rest.substr(bar + 3);
+    Books& b = s.app->books;
+    const Ledger* party = b.ledger_by_name(s.party);
+    if (!party) return;
+    const bool sales_side = note ? s.base == "Sales" || s.base == "Credit Note"
+                                 : s.base == "Sales" || s.base == "Delivery Note";
+    const std::vector<PendingLine> pending =
+        note ? b.pending_tracking(sales_side ? "Delivery Note" : "Receipt Note", party->id, 30000101)
+             : b.pending_orders(sales_side ? "Sales Order" : "Purchase Order", party->id, 30000101);
+    for (const PendingLine& p : pending) {
+        const StockItem* it = b.item_by_id(p.item);
+        if (p.ref != number || !it || it->name != item_name) continue;
+        const Godown* g = b.godown_by_id(p.godown);
+        l.link_label = text;
+        l.item = it->name;
+        l.qty = qty_text(p.qty - p.done, "");
+        l.rate = rupees_text(p.rate);
+        l.godown = g ? g->name : "";
+        if (note) {
+            l.tracking_no = number;
+            l.order_no = p.order_no;
+        } else {
+            l.order_no = number;
+            l.due_text = p.due ? date_text(p.due) : "";
+        }
+        if (l.godown.empty() && !b.godowns.empty()) l.godown = b.godowns.front().name;
+        l.amount_fixed = false;
+        return;
     }
 }
 

@@ -112,6 +112,17 @@ bool VoucherScreen::extra_key(const Key& k) {
         app->push(make_input(*app, "Change Voucher Date", "Date", text, [this](const std::string& t) { set_date(t); }));
         return true;
     }
+    if (k.is(kKeyR, true)) return repeat_narration(), true;
+    if (k.is(kKeyP, true) || k.is(kKeyP, false, true)) return print(), true;
+    if (k.is(kKeyB, false, true) && mode == VoucherMode::invoice && !is_stock_only_base(base))
+        return bill_popup(0, true), true;
+    if (k.is(kKeyS, false, true) && shows_ship_to()) {
+        if (trim(ship_name).empty())
+            app->message("Type the consignee in 'Ship to' first", true);
+        else
+            ship_popup();
+        return true;
+    }
     if (k.is(kKeyH, true) && is_party_base(base) && !is_stock_only_base(base)) return change_mode(), true;
     if (k.is(kKeyD, false, true) && altering) {
         app->confirm("Delete this voucher?", [this] { delete_voucher(); });
@@ -130,6 +141,80 @@ bool VoucherScreen::extra_key(const Key& k) {
     if (to.empty()) return false;
     switch_type(to);
     return true;
+}
+
+std::vector<ConfigOption> VoucherScreen::config_options() {
+    const bool invoice = mode == VoucherMode::invoice;
+    const bool stock_only = is_stock_only_base(base);
+    const bool item_invoice = invoice && !acc_invoice;
+    auto is_one_of = [this](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (base == n) return true;
+        return false;
+    };
+    std::vector<ConfigOption> out;
+    auto add = [&out](const std::string& key, const std::string& label, bool def) {
+        out.push_back(ConfigOption{key, label, def ? "Yes" : "No", {}});
+    };
+    if (invoice &&
+        is_one_of({"Sales", "Purchase", "Credit Note", "Debit Note", "Receipt Note", "Delivery Note"}))
+        add("ref",
+            base == "Purchase" || base == "Debit Note" ? "Provide supplier invoice no. and date"
+                                                       : "Provide reference no. and date",
+            true);
+    if (item_invoice && !stock_only) {
+        add("disc", "Use separate discount column", true);
+        add("inclrate", "Allow entry of rate inclusive of tax for stock items", true);
+    }
+    if (invoice && is_one_of({"Sales", "Purchase", "Credit Note", "Debit Note", "Delivery Note", "Quotation",
+                              "Sales Order"}))
+        add("shipto", "Show Bill To / Ship To (consignee)",
+            is_one_of({"Sales", "Delivery Note", "Sales Order", "Quotation"}));
+    if (item_invoice) add("descr", "Allow description lines under items (printed on the invoice)", false);
+    if (item_invoice && !stock_only) add("hsnrows", "Show HSN-wise GST amounts under IGST / CGST / SGST", true);
+    const bool bills = mode != VoucherMode::stock_journal && mode != VoucherMode::physical_stock && !stock_only &&
+                       feature_on(app->books, "billwise");
+    if (bills) add("billdef", "Use defaults for bill allocations (no bill-wise popup)", false);
+    if (bills && invoice) add("vchref", "Use voucher no. as bill reference", true);
+    add("narr", "Show narration", true);
+    add("bal", "Show current balances", true);
+    if (invoice || mode == VoucherMode::stock_journal) add("negwarn", "Warn on negative stock balance", true);
+    if (mode == VoucherMode::single_entry || mode == VoucherMode::by_to)
+        add("negcash", "Warn on negative cash balance", true);
+    add("skipdate", "Skip date field in new vouchers", false);
+    return out;
+}
+
+void VoucherScreen::repeat_narration() {
+    Books& b = app->books;
+    Stmt s(b.db,
+           "SELECT COALESCE(narration,'') FROM vouchers WHERE vtype=? AND COALESCE(narration,'')<>'' AND id<>? "
+           "ORDER BY id DESC LIMIT 1");
+    s.bind(vtype_id).bind(voucher.id);
+    if (!s.step()) {
+        const VoucherType* t = b.vtype_by_id(vtype_id);
+        return app->message("No earlier narration for " + (t ? t->name : base));
+    }
+    narration = column_text(s.stmt, 0);
+    dirty = true;
+    if (focus_key == "narr") {
+        relayout();
+        focus("narr");
+    }
+    app->message("Narration repeated");
+}
+
+void VoucherScreen::print() {
+    try {
+        Voucher v;
+        to_voucher(v, false);
+        v.id = voucher.id;
+        cc_signs_follow_entries(v);
+        if (!app->hooks.print_voucher) return app->message("Not available yet", true);
+        app->hooks.print_voucher(*app, v);
+    } catch (const std::exception& e) {
+        app->message(std::string("Cannot print yet: ") + e.what(), true);
+    }
 }
 
 void VoucherScreen::nav(int d) {

@@ -27,16 +27,6 @@ std::string normal_amount(const std::string& text) {
     return money_text(parse_amount(text, nullptr), true);
 }
 
-// The ledger rows that pass the filter, with the list's marker rows.
-std::vector<Opt> ledger_rows(App& app, const std::function<bool(const Ledger&)>& admit) {
-    std::vector<Opt> out;
-    for (Opt& o : master_options(app, "ledger")) {
-        const Ledger* l = app.books.ledger_by_name(o.text);
-        if (l ? admit(*l) : !o.detail.empty()) out.push_back(std::move(o));
-    }
-    return out;
-}
-
 bool under_any(Books& b, const Ledger& l, std::initializer_list<const char*> groups) {
     for (const char* g : groups)
         if (b.group_within(l.grp, g)) return true;
@@ -44,9 +34,9 @@ bool under_any(Books& b, const Ledger& l, std::initializer_list<const char*> gro
 }
 
 // The ledgers whose group lies within one of the named groups (all: every ledger).
-std::vector<Opt> ledgers_under(App& app, std::initializer_list<const char*> groups, bool all = false) {
-    if (all) return master_options(app, "ledger");
-    return ledger_rows(app, [&](const Ledger& l) { return under_any(app.books, l, groups); });
+std::vector<Opt> ledgers_under(VoucherScreen& s, std::initializer_list<const char*> groups, bool all = false) {
+    Books& b = s.app->books;
+    return ledger_rows(s, [&](const Ledger& l) { return all || under_any(b, l, groups); });
 }
 
 }  // namespace
@@ -101,8 +91,7 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
         [this](const std::string& s) {
             const int32_t d = parse_date_text(s.data(), s.size(), app->books.today);
             if (d && (d < app->period_from || d > app->period_to))
-                throw std::runtime_error("Date is outside the current period " + date_text(app->period_from) +
-                                         " to " + date_text(app->period_to) + " (Alt+F2 to change)");
+                throw std::runtime_error(outside_period_text(*app, d));
             date_cell = s;
         },
         'r');
@@ -137,10 +126,10 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
         c.label_x = 12;
         ledger_list(c, "List of Ledger Accounts");
         const bool payroll = mode == VoucherMode::payroll;
-        c.options = [&a, payroll] {
+        c.options = [this, payroll] {
             if (payroll)
-                return ledgers_under(a, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c", "Current Liabilities"});
-            return ledgers_under(a, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c"});
+                return ledgers_under(*this, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c", "Current Liabilities"});
+            return ledgers_under(*this, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c"});
         };
         y += 54;
     }
@@ -156,24 +145,16 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
         p.label = "Party A/c name";
         p.label_x = 12;
         ledger_list(p, "List of Ledger Accounts");
-        p.options = [&a] { return ledgers_under(a, {"Sundry Debtors", "Sundry Creditors", "Cash-in-Hand"}); };
+        p.options = [this] { return ledgers_under(*this, {"Sundry Debtors", "Sundry Creditors", "Cash-in-Hand"}); };
         y += 40;
         if (shows_ship_to()) {
             Cell& s = add_cell(out, "ship", CellKind::rate, 170, y, 320, [this] { return ship_name; },
-                               [this](const std::string& v) { ship_name = v; }, 'l');
+                               [this](const std::string& v) { set_ship_name(v); }, 'l');
             s.label = "Ship to (consignee)";
             s.label_x = 12;
             s.list_title = "Ship To (blank = same as party)";
-            s.options = [&a] {
-                std::vector<Opt> rows;
-                Opt same;
-                same.text = "Same as party";
-                same.extra = "Bill To = Ship To";
-                rows.push_back(same);
-                for (Opt& o : ledgers_under(a, {"Sundry Debtors", "Sundry Creditors", "Branch / Divisions"}))
-                    if (o.detail.empty()) rows.push_back(o);
-                return rows;
-            };
+            s.options = [this] { return ship_options(); };
+            s.on_change = [this] { ship_popup(); };
             y += 40;
         }
         if (!is_stock_only_base(base) && !acc_invoice) {
@@ -183,8 +164,8 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
             s.label = purchase ? "Purchase ledger" : "Sales ledger";
             s.label_x = 12;
             ledger_list(s, "List of Ledger Accounts");
-            s.options = [&a, purchase] {
-                return purchase ? ledgers_under(a, {"Purchase Accounts"}) : ledgers_under(a, {"Sales Accounts"});
+            s.options = [this, purchase] {
+                return purchase ? ledgers_under(*this, {"Purchase Accounts"}) : ledgers_under(*this, {"Sales Accounts"});
             };
             y += 40;
         }
@@ -303,13 +284,17 @@ void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
             led.group = "lines";
             led.ends_group = true;
         }
-        led.options = [&a, contra] {
-            return ledgers_under(a, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c"}, !contra);
+        led.options = [this, contra] {
+            return ledgers_under(*this, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c"}, !contra);
         };
         if (!lines[i].ledger.empty()) {
             const int x = !by_to ? W - 200 : (lines[i].side == "Cr" ? W - 190 : W - 380);
-            add_cell(out, k + "amt", CellKind::amount, x, y, 170, [this, i] { return lines[i].amount; },
-                     [this, i](const std::string& v) { lines[i].amount = normal_amount(v); }, 'r');
+            Cell& amt = add_cell(out, k + "amt", CellKind::amount, x, y, 170, [this, i] { return lines[i].amount; },
+                                 [this, i](const std::string& v) { lines[i].amount = normal_amount(v); }, 'r');
+            // The popups find the line by its uid: the layout may have moved it by then.
+            amt.on_change = [this, uid = lines[i].uid] {
+                if (const int at = line_index(uid); at >= 0) allocation_popups(static_cast<size_t>(at));
+            };
         }
         y += 22;
     }
@@ -450,8 +435,8 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
                              [this, i](const std::string& v) { set_line_ledger(i, v); }, 'l');
         led.master = "ledger";
         led.list_title = accounting ? "List of Ledger Accounts (Particulars)" : "Taxes, Discounts, Freight, Round Off";
-        led.options = [&a, accounting] {
-            return ledger_rows(a, [&a, accounting](const Ledger& l) {
+        led.options = [this, &a, accounting] {
+            return ledger_rows(*this, [&a, accounting](const Ledger& l) {
                 if (accounting) return l.grp && !under_any(a.books, l, {"Sundry Debtors", "Sundry Creditors"});
                 return l.roundoff || under_any(a.books, l,
                                                {"Duties & Taxes", "Direct Expenses", "Direct Incomes",
@@ -465,7 +450,7 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
             led.ends_group = true;
         }
         if (!lines[i].ledger.empty()) {
-            add_cell(
+            Cell& amt = add_cell(
                 out, k + "amt", CellKind::amount, ax, y, aw, [this, i] { return lines[i].amount; },
                 [this, i](const std::string& v) {
                     LedgerLine& l = lines[i];
@@ -484,6 +469,9 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
                     l.amount = n;
                 },
                 'r');
+            amt.on_change = [this, uid = lines[i].uid] {
+                if (const int at = line_index(uid); at >= 0) cc_popup(static_cast<size_t>(at));
+            };
         }
         y += 22;
         if (hsnrows) {
@@ -535,6 +523,7 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
         e.label_x = 46;
         e.upper = true;
         e.list_title = "E-commerce Operators";
+        e.options = [this] { return eco_rows(*this); };
         y += 24;
     }
     y_ = y;

@@ -70,14 +70,20 @@ double leading_number(const std::string& text) {
     return decimal_number(text.substr(start, i - start), &v) ? v : 0;
 }
 
+void cc_signs_follow_entries(Voucher& v) {
+    for (LedgerEntry& e : v.entries)
+        for (CcAlloc& c : e.ccs)
+            if ((c.amount < 0) != (e.amount < 0) && c.amount != 0) c.amount = -c.amount;
+}
+
+std::string outside_period_text(App& app, int32_t date) {
+    return "Date " + date_text(date) + " is outside the current period " + date_text(app.period_from) + " to " +
+           date_text(app.period_to) + " (Alt+F2 to change the period)";
+}
+
 int invoice_sign(const std::string& base) { return base == "Sales" || base == "Debit Note" ? -1 : 1; }
 
 VoucherScreen::VoucherScreen(App& a) : app(&a) {}
-
-void VoucherScreen::draw(Painter& p, Rect a) {
-    to_voucher(preview, true);
-    Editor::draw(p, a);
-}
 
 std::string VoucherScreen::title() {
     std::string t = altering ? "Voucher Alteration" : "Voucher Creation";
@@ -416,12 +422,9 @@ void VoucherScreen::accept() {
     try {
         Voucher v;
         to_voucher(v, false);
-        for (LedgerEntry& e : v.entries)
-            for (CcAlloc& c : e.ccs)
-                if ((c.amount < 0) != (e.amount < 0) && c.amount != 0) c.amount = -c.amount;
+        cc_signs_follow_entries(v);
         if (v.date < app->period_from || v.date > app->period_to) {
-            error = "Date " + date_text(v.date) + " is outside the current period " + date_text(app->period_from) +
-                    " to " + date_text(app->period_to) + " (Alt+F2 to change the period)";
+            error = outside_period_text(*app, v.date);
             return;
         }
         const std::string err = app->books.validate_voucher(v);
@@ -479,9 +482,13 @@ void VoucherScreen::save(Voucher v) {
                  "replaced by the default allocation";
         app->message(m, m.find("WARNING") != std::string::npos);
         b.set_meta(std::string("cfg.last_vtype.") + (is_stock_only_base(base) ? "inv" : "acc"), type_name);
-        (void)print_after;  // printing after saving comes with the print subsystem
+        App* a = app;
+        auto print_saved = [a, print_after, id] {
+            if (print_after && a->hooks.print_voucher_id) a->hooks.print_voucher_id(*a, id);
+        };
         if (altering) {
             app->pop();
+            print_saved();
             return;
         }
         const int32_t d = voucher_date();
@@ -511,6 +518,7 @@ void VoucherScreen::save(Voucher v) {
         focus_key.clear();
         relayout();
         focus_first();
+        print_saved();
     } catch (const std::exception& e) {
         error = e.what();
         app->invalidate();
@@ -538,10 +546,7 @@ void VoucherScreen::duplicate() {
 void VoucherScreen::set_date(const std::string& text) {
     const int32_t d = date_of(text, app->books.today);
     if (!d) return app->message("Invalid date: " + text, true);
-    if (d < app->period_from || d > app->period_to)
-        return app->message("Date is outside the current period " + date_text(app->period_from) + " to " +
-                                date_text(app->period_to) + " (Alt+F2 to change)",
-                            true);
+    if (d < app->period_from || d > app->period_to) return app->message(outside_period_text(*app, d), true);
     date_cell = date_text(d);
     dirty = true;
     const std::string had = focus_key.empty() ? "date" : focus_key;

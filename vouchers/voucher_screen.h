@@ -12,6 +12,12 @@
 #include "core/voucher.h"
 
 class App;
+class FormEditor;
+struct Ledger;
+
+// A number no other ledger line of this run of the program has: the allocation popups find
+// their line by it, wherever the line moved since they opened.
+uint64_t new_line_uid();
 
 // How a voucher is entered.
 struct VoucherMode {
@@ -33,6 +39,7 @@ struct LedgerLine {
     bool manual = false;    // typed or loaded: recalc leaves it
     bool bills_set = false;
     bool auto_ = false;     // added by add_auto_ledgers
+    uint64_t uid = new_line_uid();
 };
 
 struct PayLine {
@@ -79,7 +86,10 @@ public:
     std::vector<Button> buttons() override;
     std::vector<Button> hints() override;
     std::string config_prefix() override;
+    std::vector<ConfigOption> config_options() override;
     bool extra_key(const Key& k) override;
+    void draw_header(Painter& p, Rect area) override;
+    void draw_footer(Painter& p, Rect area) override;
 
     // What a type switch takes from the old screen to the new one.
     struct Carry {
@@ -98,6 +108,37 @@ public:
     void apply_carry(const Carry& c);
     // Ctrl+H: Item Invoice, Accounting Invoice, As Voucher, in turn, on an empty voucher.
     void change_mode();
+    // Ctrl+R: the narration of the type's latest other voucher.
+    void repeat_narration();
+    // Ctrl+P / Alt+P: the print menu of the voucher as it stands.
+    void print();
+
+    // The bill-wise split of the party amount (party) or of one line's amount, and the
+    // cost-centre split of one line's amount.
+    void bill_popup(size_t line, bool party);
+    void cc_popup(size_t line);
+    // After a line's amount: the bill-wise popup unless its bills were given, then the
+    // cost-centre popup.
+    void allocation_popups(size_t line);
+    // The index of the line with that uid; -1 when it is gone.
+    int line_index(uint64_t uid) const;
+    // True while this screen is on its App's stack: popups check it before writing back.
+    bool on_stack() const;
+    std::weak_ptr<char> life() const { return alive_; }
+
+    // The consignee: the "ship" cell's setter, its list, and the address form.
+    void set_ship_name(const std::string& text);
+    std::vector<Opt> ship_options();
+    void ship_popup();
+
+    // The head bands of the line grids and of the item grid.
+    struct LineHead {
+        int x;
+        std::string text;
+        char align;
+    };
+    void draw_line_heads(Painter& p, int y, const std::vector<LineHead>& heads);
+    void draw_item_heads(Painter& p, int y, const std::string& title);
 
     void start_new(const std::string& type_name, int32_t date);
     void load(int64_t id);
@@ -163,8 +204,15 @@ private:
     void set_item_amount(size_t i, const std::string& text);
     double item_gst(size_t i);
 
+    void draw_balance_lines(Painter& p, int y0);
+    void draw_item_notes(Painter& p, int y0, int bottom);
+    void draw_rcm_note(Painter& p, int y0);
+    void draw_ledger_notes(Painter& p, int y0, int bottom);
+
     int y_ = 0;  // the layout's current row while it runs
     int width_ = 1150;
+    // Expires with the screen: a popup's callback holds a weak copy.
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
 std::unique_ptr<Screen> make_voucher_screen(App& app, const std::string& type_name, int64_t id);
@@ -182,8 +230,27 @@ VoucherScreen::InvLine screen_inv_line(VoucherScreen& screen, const InvLine& lin
 InvLine book_inv_line(VoucherScreen& screen, bool lenient, const Voucher& v, const VoucherScreen::InvLine& line);
 // The leading decimal number of a text (quantities, discounts, percentages); 0 when none.
 double leading_number(const std::string& text);
+// Every cost-centre allocation takes the sign of its entry's amount (saving and printing).
+void cc_signs_follow_entries(Voucher& v);
+// The one refusal of a voucher date outside the App's current period.
+std::string outside_period_text(App& app, int32_t date);
 // The sign of the invoice amounts on the screen: -1 for Sales and Debit Note, else +1.
 int invoice_sign(const std::string& base);
+
+// The voucher screen's pick lists: ledgers with their GSTIN and closing balance, stock items
+// with their HSN, GST rate and stock, e-commerce operators, and the party's pending tracking
+// and order lines.
+std::vector<Opt> ledger_rows(VoucherScreen& screen, const std::function<bool(const Ledger&)>& admit);
+std::vector<Opt> item_rows(VoucherScreen& screen);
+std::vector<Opt> eco_rows(VoucherScreen& screen);
+std::vector<Opt> link_rows(VoucherScreen& screen);
+
+// Fills an item line from the pending tracking or order line that a link text names
+// ("Tracking DN/1 | Widget", "Order SO/5 | Widget"); "Not Applicable" or "" unlinks it.
+void apply_link(VoucherScreen& screen, size_t line, const std::string& text);
+
+// The ship-to form's acceptance: a checked GSTIN/UIN, then the three texts onto the screen.
+void accept_ship_to(VoucherScreen& screen, FormEditor& form);
 
 // Connects the voucher screen to Home, Go To and the reports.
 void install_voucher_screens(App& app);

@@ -1,0 +1,133 @@
+// What the voucher screen draws besides its cells, read back from the recording canvas: the
+// GST summary of an invoice, the heads of each mode, the footer totals and the notes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/theme.h"
+#include "tests/support/canvas_queries.h"
+#include "tests/support/voucher_app.h"
+
+namespace {
+
+struct Painted {
+    RecordingCanvas canvas{1280, 800};
+    explicit Painted(VoucherApp& v) { v.app.paint(canvas); }
+    bool has(const std::string& text) const { return canvas.find_text(text) != nullptr; }
+    bool has_part(const std::string& part) const { return canvas.find_text_containing(part) != nullptr; }
+};
+
+// gst_company with a second item at 12% under another HSN code.
+void two_rate_company(CompanyFixture& c) {
+    gst_company(c);
+    StockItem it;
+    it.name = "Gadget";
+    it.unit = c.books.unit_by_symbol("Nos")->id;
+    it.gst_rate = 12;
+    it.hsn = "8517";
+    c.books.save_item(it);
+}
+
+}  // namespace
+
+// An intra-state invoice of two items at 18% and 12%: each tax line shows one row per HSN code
+// with its half rate, taxable value and tax; the footer adds it all up.
+TEST(VoucherDrawing, GstSummaryOfAnInvoice) {
+    VoucherApp v(two_rate_company);
+    v.books().today = 20260510;
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    ASSERT_TRUE(v.type("sl", "Sales"));
+    ASSERT_TRUE(v.type("i0:item", "Widget"));
+    ASSERT_TRUE(v.type("i0:qty", "2"));
+    ASSERT_TRUE(v.type("i0:rate", "500"));
+    ASSERT_TRUE(v.type("i1:item", "Gadget"));
+    ASSERT_TRUE(v.type("i1:qty", "1"));
+    ASSERT_TRUE(v.type("i1:rate", "1000"));
+    s->focus("narr");
+    Painted p(v);
+    for (const char* text : {"HSN 8471", "HSN 8517", "@ 9%", "@ 6%", "Taxable 1,000.00", "Tax 90.00", "Tax 60.00",
+                             "Taxable Value", "2,000.00", "Total: 2,300.00",
+                             "Taxable Value: 2,000.00     Tax: 300.00", "18%", "12%", "Nos", "1", "2"})
+        EXPECT_TRUE(p.has(text)) << text;
+    const auto* cgst = p.canvas.find_text("@ 9%");
+    ASSERT_NE(cgst, nullptr);
+    EXPECT_EQ(cgst->colour, Theme::emphasis);
+    const auto* total = p.canvas.find_text("Total: 2,300.00");
+    EXPECT_EQ(total->colour, Theme::text);
+    EXPECT_TRUE(p.has_part("Cur Bal: 0.00  \u2192  2,300.00 Dr")) << "the party's balance before and after";
+
+    // With one HSN code the tax line carries it in its note instead of rows.
+    s->items.erase(s->items.begin() + 1);
+    s->relayout();
+    Painted one(v);
+    EXPECT_TRUE(one.has_part("HSN 8471  @ 9%  (fixed in voucher type)    Cur Bal: "));
+    EXPECT_FALSE(one.has("Taxable 1,000.00"));
+
+    // Without balances: no balance texts, no GST notes; heads and totals stay.
+    v.books().set_meta("cfg.voucher.Sales.bal", "No");
+    Painted plain(v);
+    EXPECT_FALSE(plain.has_part("Cur Bal:"));
+    EXPECT_FALSE(plain.has_part("@ 9%"));
+    EXPECT_TRUE(plain.has("Name of Item"));
+    EXPECT_TRUE(plain.has("Total: 1,180.00"));
+}
+
+// The heads, footer and notes of the other modes.
+TEST(VoucherDrawing, HeadsFootersAndNotesByMode) {
+    VoucherApp v([](CompanyFixture& c) {
+        gst_company(c);
+        c.ledger("City Bank", "Bank Accounts");
+        c.ledger("Rent", "Indirect Expenses");
+    });
+    v.books().today = 20260510;  // a Sunday
+    struct Case {
+        std::string type;
+        std::function<void(VoucherScreen&)> fill;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {"Contra", [](VoucherScreen&) {}, {"From (Cr)", "Amount", "Contra", "No.", "Sunday"}},
+        {"Journal",
+         [&v](VoucherScreen&) {
+             ASSERT_TRUE(v.type("l0:led", "Rent"));
+             ASSERT_TRUE(v.type("l0:amt", "300"));
+             ASSERT_TRUE(v.type("l1:side", "Cr"));
+             ASSERT_TRUE(v.type("l1:led", "Cash"));
+             ASSERT_TRUE(v.type("l1:amt", "200"));
+         },
+         {"Particulars", "Debit", "Credit", "300.00", "200.00", "Difference: 100.00 Dr"}},
+        {"Payment",
+         [&v](VoucherScreen&) {
+             ASSERT_TRUE(v.type("l0:led", "Rent"));
+             ASSERT_TRUE(v.type("l0:amt", "75"));
+         },
+         {"Particulars", "75.00", "Cur Bal: 0.00  \u2192  75.00 Cr"}},
+    };
+    for (const Case& c : cases) {
+        VoucherScreen* s = v.open(c.type);
+        ASSERT_NE(s, nullptr);
+        c.fill(*s);
+        Painted p(v);
+        for (const std::string& t : c.drawn) EXPECT_TRUE(p.has(t) || p.has_part(t)) << c.type << ": " << t;
+        if (const auto* d = p.canvas.find_text("Difference: 100.00 Dr")) {
+            EXPECT_EQ(d->colour, Theme::error);
+        }
+        v.app.pop();
+    }
+
+    // A ship-to name that is the party's in other letters shows as the party's; more than the
+    // stock on hand is flagged on a new invoice only.
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    s->ship_name = "JAIN STORES";
+    ASSERT_TRUE(v.type("i0:item", "Widget"));
+    ASSERT_TRUE(v.type("i0:qty", "3"));
+    Painted p(v);
+    EXPECT_TRUE(p.has("Same as Bill To (party)"));
+    EXPECT_TRUE(p.has("Stock  - will go negative")) << "no stock at all";
+    s->altering = true;
+    Painted altering(v);
+    EXPECT_FALSE(altering.has_part("will go negative"));
+}

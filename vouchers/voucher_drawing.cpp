@@ -1,0 +1,386 @@
+// What the voucher screen draws besides its cells: the type badge, weekday and balance lines,
+// the column heads, the item decorations, the GST details beside the ledger lines and the
+// totals band at the bottom. Drawing never raises for bad input: unknown masters leave their
+// part of a text empty and texts that are not numbers count as 0.
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "app/amount_entry.h"
+#include "app/app.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "core/books.h"
+#include "core/date_parse.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+#include "vouchers/voucher_screen.h"
+
+namespace {
+
+constexpr int kNormal = 0, kBold = 1, kSmall = 2, kSmallBold = 3, kItalic = 5;
+
+int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
+
+int content_width(const Rect& a) { return a.width() - 12 > 400 ? a.width() - 12 : 1150; }
+
+const char* weekday_name(int32_t date) {
+    static const char* const names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    // 1 January 2024 was a Monday.
+    const int32_t d = date_to_days(date) - date_to_days(20240101);
+    return names[((d % 7) + 7) % 7];
+}
+
+// A rate as "18%", "12.5%" or "0%".
+std::string percent_text(double rate) {
+    const std::string t = qty_text(rate, "");
+    return (t.empty() ? "0" : t) + "%";
+}
+
+// Paise of tax on a taxable value at a rate, halves away from zero.
+int64_t tax_on(int64_t taxable, double rate) {
+    const double x = std::round((static_cast<double>(taxable) / 100.0) * rate / 100.0 * 100.0);
+    if (std::isnan(x)) return 0;
+    if (x > 9e18) return 9000000000000000000LL;
+    if (x < -9e18) return -9000000000000000000LL;
+    return static_cast<int64_t>(x);
+}
+
+}  // namespace
+
+void VoucherScreen::draw(Painter& p, Rect a) {
+    area = a;
+    const int h = a.height() > 200 ? a.height() : 640;
+    if (!cells.empty() && h != laid_out_height) {
+        const std::string key = focus_key;
+        relayout();
+        if (!key.empty() && find_cell(key) >= 0) focus(key);
+    }
+    try {
+        to_voucher(preview, true);
+    } catch (const std::exception&) {
+        preview = Voucher{};
+    }
+    Editor::draw(p, a);
+}
+
+void VoucherScreen::draw_line_heads(Painter& p, int y, const std::vector<LineHead>& heads) {
+    const int W = content_width(area);
+    p.fill(0, y + 1, W, 24, Theme::band);
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const LineHead& h = heads[i];
+        int w = 0;
+        if (i + 1 < heads.size())
+            w = h.align == 'r' ? 170 : std::max(40, heads[i + 1].x - h.x - 12);
+        else
+            w = h.align == 'r' ? (W - 30) - h.x : std::max(40, W - h.x - 22);
+        p.text(h.x, y + 2, w, 22, h.text, Theme::label, kSmallBold, h.align);
+    }
+    p.hline(0, W, y + 25, Theme::rule);
+}
+
+void VoucherScreen::draw_item_heads(Painter& p, int y, const std::string& title) {
+    const int W = content_width(area);
+    p.fill(0, y + 1, W, 24, Theme::band);
+    for (const ItemColumn& c : columns) {
+        const std::string& text = c.key == "item" && !title.empty() ? title : c.head;
+        p.text(c.x, y + 2, c.width, 22, text, Theme::label, kSmallBold, c.align);
+    }
+    p.hline(0, W, y + 25, Theme::rule);
+}
+
+void VoucherScreen::draw_header(Painter& p, Rect a) {
+    Books& b = app->books;
+    const int W = content_width(a);
+    const int y0 = a.top - scroll;
+
+    const VoucherType* t = b.vtype_by_id(vtype_id);
+    const std::string badge = t ? t->name : base;
+    const int bytes = static_cast<int>(badge.size());
+    p.fill(12, y0 + 6, 8 * bytes + 28, 22, Theme::accent);
+    p.text(12, y0 + 6, 8 * bytes + 28, 22, badge, Theme::text_on_accent, kBold, 'c');
+    p.text(8 * bytes + 48, y0 + 6, 30, 22, "No.", Theme::label, kNormal, 'l');
+
+    if (const int32_t d = parse_date_text(date_cell.data(), date_cell.size(), b.today))
+        p.text(W - 200, y0 + 28, 180, 18, weekday_name(d), Theme::label, kSmall, 'r');
+
+    if (option("bal", true)) draw_balance_lines(p, y0);
+
+    p.hline(0, W, y0 + grid_top_y, Theme::rule);
+    const bool item_modes =
+        mode == VoucherMode::invoice || mode == VoucherMode::stock_journal || mode == VoucherMode::physical_stock;
+    if (mode == VoucherMode::single_entry) {
+        draw_line_heads(p, y0 + grid_top_y,
+                        {{16, base == "Contra" ? "From (Cr)" : "Particulars", 'l'}, {W - 200, "Amount", 'r'}});
+    } else if (mode == VoucherMode::by_to) {
+        draw_line_heads(p, y0 + grid_top_y,
+                        {{16, "Particulars", 'l'}, {W - 380, "Debit", 'r'}, {W - 190, "Credit", 'r'}});
+    } else if (mode == VoucherMode::payroll) {
+        draw_line_heads(p, y0 + grid_top_y,
+                        {{16, "Employee", 'l'}, {300, "Pay Head", 'l'}, {W - 200, "Amount", 'r'}});
+    } else if (item_modes && !columns.empty()) {
+        if (mode == VoucherMode::stock_journal) {
+            draw_item_heads(p, y0 + consumption_top_y, "Source (Consumption)");
+            draw_item_heads(p, y0 + production_top_y, "Destination (Production)");
+        } else if (!(mode == VoucherMode::invoice && acc_invoice)) {
+            draw_item_heads(p, y0 + grid_top_y, "");
+        }
+        draw_item_notes(p, y0, a.bottom);
+        draw_rcm_note(p, y0);
+        if (mode == VoucherMode::invoice && !acc_invoice && !is_stock_only_base(base) && extra_top_y != 0) {
+            p.hline(16, W - 16, y0 + (extra_heads_y != 0 ? extra_heads_y : extra_top_y) - 4, Theme::rule);
+            const int64_t total = item_total(-1);
+            if (extra_heads_y != 0 && total != 0) {
+                const ItemColumn* amt = column("amt");
+                const int u = amt ? amt->x : W - 160;
+                const int w = amt ? amt->width : 140;
+                p.text(u - 220, y0 + extra_heads_y, 210, 22, "Taxable Value", Theme::label, kSmallBold, 'r');
+                p.text(u, y0 + extra_heads_y, w, 22, money_text(total), Theme::text, kBold, 'r');
+            }
+        }
+    }
+    // An accounting invoice has ledgers where an item invoice has items.
+    if (mode == VoucherMode::invoice && acc_invoice)
+        draw_line_heads(p, y0 + grid_top_y,
+                        {{16, "Particulars (expense / asset / income ledger, then GST)", 'l'}, {W - 160, "Amount", 'r'}});
+    if (option("bal", true)) draw_ledger_notes(p, y0, a.bottom);
+}
+
+void VoucherScreen::draw_balance_lines(Painter& p, int y0) {
+    Books& b = app->books;
+    if (mode == VoucherMode::single_entry || mode == VoucherMode::payroll) {
+        if (const Ledger* l = b.ledger_by_name(account))
+            p.text(120, y0 + header_rows_y + 22, 600, 18, balance_text(l->id), Theme::label, kItalic, 'l');
+        return;
+    }
+    if (mode != VoucherMode::invoice) return;
+    if (const Ledger* l = b.ledger_by_name(party)) {
+        std::string text = balance_text(l->id);
+        const std::string gstin = b.ledger_gstin(*l, voucher_date());
+        if (!gstin.empty()) text += "   GSTIN " + gstin;
+        if (b.is_interstate(l->id)) text += "   (Inter-state)";
+        p.text(170, y0 + header_rows_y + 20, 760, 16, text, Theme::label, kSmall, 'l');
+    }
+    int below = 60;
+    if (shows_ship_to()) {
+        std::string text;
+        const std::string name = trim(ship_name);
+        if (name.empty() || lower(name) == lower(trim(party))) {
+            text = "Same as Bill To (party)";
+        } else {
+            if (!ship_addr.empty()) text += ship_addr + "   ";
+            if (!ship_state.empty()) text += ship_state + "   ";
+            if (!ship_gstin.empty()) text += "GSTIN " + ship_gstin;
+        }
+        p.text(170, y0 + header_rows_y + 60, 760, 16, text, Theme::label, kSmall, 'l');
+        below += 40;
+    }
+    if (const Ledger* l = b.ledger_by_name(inv_ledger); l && !is_stock_only_base(base) && !acc_invoice)
+        p.text(170, y0 + header_rows_y + below, 600, 16, balance_text(l->id), Theme::label, kSmall, 'l');
+}
+
+void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
+    Books& b = app->books;
+    const int32_t date = voucher_date();
+    int serial[3] = {0, 0, 0};
+    for (size_t i = 0; i < items.size(); ++i) {
+        const InvLine& line = items[i];
+        const int at = find_cell("i" + std::to_string(i) + ":item");
+        if (at < 0 || line.item.empty()) continue;
+        const Cell& cell = cells[static_cast<size_t>(at)];
+        int& count = serial[line.kind >= 0 && line.kind <= 2 ? line.kind : 0];
+        const int y = y0 + cell.y;
+        if (y < area.top - 22 || y + 21 >= bottom - footer_h) {
+            ++count;
+            continue;
+        }
+        const StockItem* it = b.item_by_name(line.item);
+        const Unit* unit = it ? b.unit_by_id(it->unit) : nullptr;
+        const std::string symbol = unit ? unit->symbol : "";
+        if (const ItemColumn* c = column("sr"))
+            p.text(c->x, y, c->width, 22, std::to_string(++count), Theme::label, kNormal, 'c');
+        else
+            ++count;
+        if (const ItemColumn* c = column("hsn"))
+            p.text(c->x, y, c->width, 22, it ? b.item_hsn(*it, date) : "", Theme::label, kNormal, 'c');
+        if (const ItemColumn* c = column("gst"))
+            p.text(c->x, y, c->width, 22, it ? percent_text(b.item_gst_rate(*it, date)) : "", Theme::label, kNormal,
+                   'c');
+        if (const ItemColumn* c = column("qty"))
+            p.text(c->x + c->width - 32, y, 32, 22, symbol, Theme::label, kSmall, 'l');
+
+        std::string note;
+        if (!line.tracking_no.empty()) note = "Tracking " + line.tracking_no;
+        if (!line.order_no.empty()) note += (note.empty() ? "" : "  ") + std::string("Order ") + line.order_no;
+        if (!line.due_text.empty()) note += "  Due " + line.due_text;
+        if (mode == VoucherMode::physical_stock) {
+            if (it) {
+                const Godown* g = b.godown_by_name(line.godown);
+                note = "Book: " + qty_text(b.stock_qty(it->id, g ? g->id : 0, line.batch, date), symbol);
+            }
+        } else if (it && (mode == VoucherMode::stock_journal || stock_direction(base) < 0) &&
+                   option("negwarn", true) && !altering) {
+            const double stock = b.stock_qty(it->id, 0, "", date);
+            if (stock < leading_number(line.qty))
+                note += (note.empty() ? "" : "  ") + std::string("Stock ") + qty_text(stock, symbol) +
+                        " - will go negative";
+        }
+        const int tw = p.text_width(line.item, kNormal);
+        const int room = cell.value_w - tw - 22;
+        if (!note.empty() && room > 60) p.text(cell.value_x + tw + 16, y, room, 22, note, Theme::emphasis, kSmall, 'l');
+    }
+}
+
+void VoucherScreen::draw_rcm_note(Painter& p, int y0) {
+    if (rcm_y == 0 || !rcm) return;
+    int64_t igst = 0, cgst = 0, sgst = 0;
+    try {
+        Voucher v;
+        to_voucher(v, true);
+        app->books.voucher_taxes(v, igst, cgst, sgst);
+    } catch (const std::exception&) {
+        igst = cgst = sgst = 0;
+    }
+    const std::string amounts = igst != 0 ? "IGST " + money_text(std::llabs(igst))
+                                          : "CGST " + money_text(std::llabs(cgst)) + "   SGST " +
+                                                money_text(std::llabs(sgst));
+    const std::string payer = base == "Purchase" || base == "Debit Note"
+                                  ? "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)"
+                                  : "buyer, GSTR-1 4B";
+    p.text(310, y0 + rcm_y, 700, 22, "Tax on reverse charge (paid by the " + payer + "):  " + amounts,
+           Theme::emphasis, kSmall, 'l');
+}
+
+void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
+    Books& b = app->books;
+    const int32_t date = voucher_date();
+    const bool hsnrows = option("hsnrows", true);
+    const bool acc = mode == VoucherMode::invoice && acc_invoice;
+    for (const Cell& cell : cells) {
+        const std::string& k = cell.key;
+        if (k.size() <= 5 || k.compare(k.size() - 4, 4, ":led") != 0) continue;
+        const size_t i = static_cast<size_t>(std::atoll(k.c_str() + 1));
+        if (i >= lines.size() || lines[i].ledger.empty()) continue;
+        const Ledger* l = b.ledger_by_name(lines[i].ledger);
+        if (!l) continue;
+        const int y = y0 + cell.y;
+        if (y < area.top - 22 || y + 21 >= bottom - footer_h) continue;
+        std::string d;
+        if (!l->duty_head.empty() && l->duty_head != "Cess" && !acc && hsnrows) {
+            const std::vector<HsnRow> rows = hsn_summary();
+            auto effective = [l](double rate) { return l->duty_head == "IGST" ? rate : rate / 2; };
+            if (rows.size() == 1 && rows[0].rate != 0) {
+                if (!rows[0].hsn.empty()) d = "HSN " + rows[0].hsn + "  ";
+                d += "@ " + percent_text(effective(rows[0].rate));
+            } else if (rows.size() > 1) {
+                for (size_t r = 0; r < rows.size(); ++r) {
+                    const int yk = y + 21 + 17 * static_cast<int>(r);
+                    if (yk + 16 >= bottom - footer_h) break;
+                    const double e = effective(rows[r].rate);
+                    p.text(cell.value_x + 14, yk, 110, 17, rows[r].hsn.empty() ? "(no HSN)" : "HSN " + rows[r].hsn,
+                           Theme::emphasis, kSmall, 'l');
+                    p.text(cell.value_x + 124, yk, 60, 17, "@ " + percent_text(e), Theme::emphasis, kSmall, 'r');
+                    p.text(cell.value_x + 190, yk, 170, 17, "Taxable " + money_text(rows[r].taxable), Theme::label,
+                           kSmall, 'r');
+                    p.text(cell.value_x + 366, yk, 130, 17, "Tax " + money_text(tax_on(rows[r].taxable, e)),
+                           Theme::label, kSmall, 'r');
+                }
+            }
+        } else if (l->duty_head.empty() && !l->roundoff && l->gst_applicable && !acc) {
+            const double rate = b.ledger_gst_rate(*l, date);
+            if (rate > 0) {
+                d = "GST @ " + percent_text(rate);
+                const std::string hsn = b.ledger_hsn(*l, date);
+                if (!hsn.empty()) d += "  HSN " + hsn;
+            } else {
+                d = "GST at the items' rates";
+            }
+        }
+        if (lines[i].auto_) d += (d.empty() ? "" : "  ") + std::string("(fixed in voucher type)");
+        const std::string text = (d.empty() ? "" : d + "    ") + balance_text(l->id);
+        const int x = cell.value_x + std::min(p.text_width(lines[i].ledger, kNormal) + 14, cell.value_w);
+        const int w = cell.value_x + cell.value_w - x + (mode == VoucherMode::single_entry ? 160 : 0);
+        if (w > 80)
+            p.text(x, y, w, 22, text, l->duty_head.empty() ? Theme::label : Theme::emphasis, kSmall, 'l');
+    }
+}
+
+void VoucherScreen::draw_footer(Painter& p, Rect a) {
+    Books& b = app->books;
+    const int W = content_width(a);
+    const int D = a.width() - 12 > 400 ? a.width() : 1162;
+    const int F = a.top + footer_top_y;
+    p.fill(0, F, D, a.bottom - F, Theme::surface);
+    p.hline(0, D, F, Theme::rule);
+    const int y = F + 4;
+    const bool stock_only = is_stock_only_base(base);
+    if (mode == VoucherMode::single_entry) {
+        int64_t sum = 0;
+        for (const LedgerLine& l : lines) sum = add_clamped(sum, amount_of(l.amount));
+        p.text(W - 200, y, 170, 22, money_text(sum), Theme::text, kBold, 'r');
+    } else if (mode == VoucherMode::by_to) {
+        int64_t dr = 0, cr = 0;
+        for (const LedgerLine& l : lines) {
+            if (l.ledger.empty()) continue;
+            if (l.side == "Cr")
+                cr = add_clamped(cr, amount_of(l.amount));
+            else
+                dr = add_clamped(dr, amount_of(l.amount));
+        }
+        p.text(W - 380, y, 170, 22, money_text(dr), Theme::text, kBold, 'r');
+        p.text(W - 190, y, 170, 22, money_text(cr), Theme::text, kBold, 'r');
+        if (dr != cr)
+            p.text(16, y, 400, 22, "Difference: " + money_text(std::llabs(dr - cr)) + (cr < dr ? " Dr" : " Cr"),
+                   Theme::error, kBold, 'l');
+    } else if (mode == VoucherMode::invoice) {
+        double qty = 0;
+        for (const InvLine& l : items)
+            if (!l.item.empty()) qty += leading_number(l.qty);
+        if (const ItemColumn* c = column("qty"); c && qty != 0)
+            p.text(c->x, y, c->width - 34, 22, qty_text(qty, ""), Theme::text, kBold, 'c');
+        int64_t total = item_total(-1);
+        int64_t taxable = 0, tax = 0;
+        for (const InvLine& l : items)
+            if (!l.item.empty()) taxable = add_clamped(taxable, amount_of(l.amount));
+        if (!stock_only)
+            for (const LedgerLine& line : lines) {
+                if (line.ledger.empty()) continue;
+                const int64_t x = amount_of(line.amount);
+                total = add_clamped(total, x);
+                const Ledger* l = b.ledger_by_name(line.ledger);
+                if (!l) continue;
+                if (!l->duty_head.empty())
+                    tax = add_clamped(tax, x);
+                else if (!l->roundoff && (l->gst_applicable || acc_invoice))
+                    taxable = add_clamped(taxable, x);
+            }
+        p.text(W - 300, y, 290, 22, "Total: " + money_text(total), Theme::text, kBold, 'r');
+        if (!stock_only) {
+            p.text(W - 440, F + 34, 430, 22, "Taxable Value: " + money_text(taxable) + "     Tax: " + money_text(tax),
+                   Theme::label, kBold, 'r');
+            const Ledger* pl = b.ledger_by_name(party);
+            if (pl && pl->billwise && feature_on(b, "billwise"))
+                p.text(16, y, 360, 22,
+                       party_bills_set
+                           ? "Bill-wise: " + std::to_string(party_bills.size()) + " allocation(s)  (Alt+B)"
+                           : std::string("Bill-wise: New Ref (Alt+B to change)"),
+                       Theme::label, kSmall, 'l');
+        }
+    } else if (mode == VoucherMode::stock_journal) {
+        p.text(16, y, 600, 22,
+               "Consumption: " + money_text(item_total(1)) + "     Production: " + money_text(item_total(2)),
+               Theme::text, kBold, 'l');
+    } else if (mode == VoucherMode::payroll) {
+        int64_t net = 0;
+        for (const PayLine& l : pay_lines) {
+            const Ledger* head = b.ledger_by_name(l.pay_head);
+            const int64_t x = amount_of(l.amount);
+            const bool deduction = head && head->payhead_type.find("Deduction") != std::string::npos;
+            net = add_clamped(net, deduction ? -x : x);
+        }
+        p.text(W - 200, y, 170, 22, money_text(net), Theme::text, kBold, 'r');
+        p.text(16, y, 300, 22, "Net payable from account", Theme::label, kNormal, 'l');
+    }
+    p.hline(0, D, F + 28, Theme::rule);
+}
