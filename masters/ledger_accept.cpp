@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "company/gst_details.h"
+#include "core/indian_states.h"
 #include "core/books.h"
 #include "core/contact_clean.h"
 #include "core/date_parse.h"
@@ -139,7 +140,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.upi = lower(without_spaces(v["upi"]));
     const std::string g = trim(l.gstin);
     if (g.size() >= 2 && !trim(l.state).empty() && !unregistered(l.reg_type)) {
-        const std::string s = gstin_state_of(g);
+        const std::string s = gstin_state_name(g);
         if (!s.empty() && lower(trim(l.state)) != lower(s)) {
             form.focus("gstin");
             fail("GSTIN " + g.substr(0, 2) + "... is of " + s + ", but the state is " + l.state +
