@@ -13,6 +13,14 @@
 
 inline std::string gstin_with_check(const std::string& first14) { return first14 + gstin_check_char(first14); }
 
+// What an invoice carries besides its goods.
+struct InvoiceExtras {
+    std::vector<std::pair<int64_t, int64_t>> charges;  // ledger, amount on the goods' side
+    std::vector<std::pair<int64_t, int64_t>> taxes;    // tax ledger, amount; none: the books' own
+    std::function<void(Voucher&)> set;                 // number, reverse charge, operator ...
+    bool untaxed = false;                              // no tax lines at all
+};
+
 struct GstCompany {
     TempFolder dir;
     Books books;
@@ -90,12 +98,7 @@ struct GstCompany {
         return e;
     }
 
-    // What an invoice carries besides its goods.
-    struct Extras {
-        std::vector<std::pair<int64_t, int64_t>> charges;  // ledger, amount on the goods' side
-        std::vector<std::pair<int64_t, int64_t>> taxes;    // tax ledger, amount; none: the books' own
-        std::function<void(Voucher&)> set;                 // number, reverse charge, operator ...
-    };
+    using Extras = InvoiceExtras;
 
     // A voucher of the type (its base decides the sides: the goods are credited on sales and
     // debit notes, debited on purchases and credit notes) whose goods are the lines, each
@@ -114,14 +117,12 @@ struct GstCompany {
         if (!lines.empty()) v.entries.push_back(entry(outward ? sales : purchase, side * goods, lines));
         for (const auto& [ledger_id, amount] : extras.charges) v.entries.push_back(entry(ledger_id, side * amount));
         if (extras.set) extras.set(v);
-        if (extras.taxes.empty()) {
+        if (!extras.untaxed && extras.taxes.empty())
             for (int64_t tax : {igst, cgst, sgst}) {
                 const int64_t amount = books.tax_amount(v, tax);
                 if (amount != 0) v.entries.push_back(entry(tax, side * amount));
             }
-        } else {
-            for (const auto& [ledger_id, amount] : extras.taxes) v.entries.push_back(entry(ledger_id, side * amount));
-        }
+        for (const auto& [ledger_id, amount] : extras.taxes) v.entries.push_back(entry(ledger_id, side * amount));
         int64_t total = 0;
         for (const LedgerEntry& e : v.entries) total += e.amount;
         // Without a party the cash ledger takes the total.
