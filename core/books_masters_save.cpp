@@ -21,12 +21,6 @@ void ask_permission(Books& books) {
     if (books.permission_hook) books.permission_hook("manage_masters");
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // Another record of the kind (not the one with `id`) already has this name.
 template <class T>
 bool name_taken(const std::vector<T>& records, std::string T::*field, const std::string& name, int64_t id) {
@@ -197,7 +191,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
     l.gstin = trim(l.gstin);
     if (!l.gstin.empty()) {
-        l.gstin = upper_ascii(l.gstin);
+        l.gstin = upper(l.gstin);
         require(gstin_valid(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
     }
     check_amount(l.opening, "Opening balance");

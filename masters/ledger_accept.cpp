@@ -23,12 +23,6 @@ void fail(const std::string& message) { throw std::runtime_error(message); }
 
 double number_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-std::string capitals(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
-
 std::string without_spaces(const std::string& t) {
     std::string out;
     for (char c : t)
@@ -149,7 +143,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     }
 
     // 4. PAN.
-    l.pan = capitals(without_spaces(v["pan"]));
+    l.pan = upper(without_spaces(v["pan"]));
     if (!l.pan.empty() && !pan_shaped(l.pan)) fail("PAN should be like ABCDE1234F (5 letters, 4 digits, 1 letter)");
     // 5, 6. Phones and e-mails.
     l.phone = clean_phones(v["phone"]);
@@ -158,7 +152,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.email = emails;
     // 7. E-commerce operator GSTIN, only for sales ledgers.
     l.eco_gstin = within("Sales Accounts") ? trim(v["eco"]) : "";
-    if (!l.eco_gstin.empty() && !gstin_valid(capitals(l.eco_gstin)))
+    if (!l.eco_gstin.empty() && !gstin_valid(upper(l.eco_gstin)))
         fail("E-commerce operator GSTIN is invalid (check digit mismatch)");
     // 8. Pay head.
     if (state.payhead) {
