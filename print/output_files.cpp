@@ -72,7 +72,13 @@ std::string safe_file_name(const std::string& text) {
 
 void shell_open(const std::string& path) { open_with_default_program(path); }
 
-std::string print_state_code(const std::string& state) { return state_code(state); }
+// The state table's exact names only: unlike state_code, the text is not trimmed.
+std::string print_state_code(const std::string& state) {
+    const std::string wanted = lower(state);
+    for (const IndianState& s : indian_states())
+        if (lower(s.name) == wanted) return s.code;
+    return "";
+}
 
 std::string save_pdf(App& app, const std::string& title, const PageCallback& document) {
     PdfNotes notes;
