@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/text_fold.h"
 #include "tests/support/gst_company.h"
 
@@ -96,6 +98,31 @@ TEST(GstChecks, EveryProblemCodeInRunOrderWithItsTexts) {
         EXPECT_NE(gst_problem_label(p.code), p.code) << p.code;
     }
     EXPECT_EQ(gst_problem_label("other"), "other");
+}
+
+// The "gstin_dates" correction changes the ledger only through Books, so a user without the
+// right to change masters is refused and the finding stays.
+TEST(GstChecks, ApplyingTheGstinToAllDatesNeedsTheRightAndClearsTheFinding) {
+    GstCompany g;
+    const int64_t dated = g.party("Dated Traders", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"), "Sundry Debtors",
+                                  [](Ledger& l) { l.gst_hist = "20260401|||Regular|"; });
+    g.invoice("Sales", 20260405, dated, {GstCompany::line(g.item("Shirt", 18, "6205"), 1, 10000)});
+    auto codes = [&g] {
+        std::vector<std::string> out;
+        for (const GstProblem& p : gst_problems(g.books, kApr1, kApr30)) out.push_back(p.code);
+        return out;
+    };
+    ASSERT_EQ(codes(), std::vector<std::string>{"gstin_dates"});
+    const std::string before = g.books.ledger_by_id(dated)->gst_hist;
+    g.books.permission_hook = [](const std::string& right) {
+        throw std::runtime_error("You cannot " + right);
+    };
+    EXPECT_THROW(g.books.mark_registered(dated), std::runtime_error);
+    EXPECT_EQ(g.books.ledger_by_id(dated)->gst_hist, before);
+    EXPECT_EQ(codes(), std::vector<std::string>{"gstin_dates"});
+    g.books.permission_hook = nullptr;
+    g.books.mark_registered(dated);
+    EXPECT_TRUE(codes().empty());
 }
 
 TEST(GstChecks, AnIntraStateIgstUnderCompositionGivesBothFindings) {
