@@ -103,12 +103,17 @@ struct AppHooks {
     // The print and export menus of a report (the table as shown, or its selected lines).
     std::function<void(App&, const struct ReportPrint& request)> print_report;
     std::function<void(App&, const struct RTable& table)> export_report;
+    // The Tally XML import form over the open company, or (new_company) the prompt that first
+    // makes a company for the import.
+    std::function<void(App&, bool new_company)> tally_xml_import;
     // The Print Settings menu (from the company menu and a print form).
     std::function<void(App&)> print_settings;
     // The print menu of one voucher: built in memory by the voucher screen, or a stored one by
     // its id (after saving, when its type prints after saving).
     std::function<void(App&, const struct Voucher& voucher)> print_voucher;
     std::function<void(App&, int64_t id)> print_voucher_id;
+    // The data menu's Export to Tally: writes the open company's Tally files and says so.
+    std::function<void(App&)> export_to_tally;
     struct ReportEntry {
         std::string title, key, arg, group;  // arg: the voucher type of a register entry
     };

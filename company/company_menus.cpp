@@ -41,6 +41,13 @@ bool same_file(const std::string& a, const std::string& b) {
 
 void not_available(App& app) { app.message("Not available yet"); }
 
+void tally_xml_import(App& app, bool new_company) {
+    if (app.hooks.tally_xml_import)
+        app.hooks.tally_xml_import(app, new_company);
+    else
+        not_available(app);
+}
+
 void company_menu(App& app) {
     App* a = &app;
     const bool open = app.company_open;
@@ -87,12 +94,8 @@ void data_menu(App& app) {
     if (allowed(app, "import_data")) {
         rows.emplace_back("Import from Tally - new company (running Tally, live)",
                           closing(app, [a] { not_available(*a); }));
-        rows.emplace_back("Import from Tally - new company (XML files)", closing(app, [a] {
-                              if (a->hooks.print_settings)
-                                  a->hooks.print_settings(*a);
-                              else
-                                  not_available(*a);
-                          }));
+        rows.emplace_back("Import from Tally - new company (XML files)",
+                          closing(app, [a] { tally_xml_import(*a, true); }));
     }
     // A heading stays only above a row of its own.
     MenuPairs kept;
@@ -117,15 +120,17 @@ void import_menu(App& app) {
     App* a = &app;
     MenuPairs rows = {
         {"From running Tally (live)", closing(app, [a] { not_available(*a); })},
-        {"From Tally XML export files", closing(app, [a] { not_available(*a); })},
+        {"From Tally XML export files", closing(app, [a] { tally_xml_import(*a, false); })},
     };
     app.push(std::make_unique<MenuScreen>(app, "Import into " + app.books.info.name, rows));
 }
 
 void export_to_tally(App& app) {
     app.pop();
-    // The Tally XML writers come with the interchange part.
-    not_available(app);
+    if (app.hooks.export_to_tally)
+        app.hooks.export_to_tally(app);
+    else
+        not_available(app);
 }
 
 void switch_company(App& app) {

@@ -184,17 +184,7 @@ bool calc_result(const std::string& text, double& value, std::string& message) {
 }
 
 std::string calc_value_text(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    std::string text = buffer;
-    while (text.find('.') != std::string::npos) {
-        if (text.back() == '0') {
-            text.pop_back();
-        } else {
-            if (text.back() == '.') text.pop_back();
-            break;
-        }
-    }
+    std::string text = fixed_text(value, 2);
     if (text == "-0") text = "0";
     return text;
 }

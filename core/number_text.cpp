@@ -57,6 +57,17 @@ std::string int_text(int64_t n) {
     return out;
 }
 
+std::string fixed_text(double value, int decimals) {
+    char buf[400];  // "%.6f" of the largest double needs 316 characters
+    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals > 6 ? 6 : decimals, value);
+    std::string text = buf;
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text;
+}
+
 std::string qty_text(double quantity, const std::string& unit) {
     if (quantity == 0) return "";
     double r = std::round(quantity);

@@ -36,6 +36,9 @@ std::string money_text(int64_t paise, bool blank_zero = false);
 std::string rupees_text(double rupees);
 // Whole number with Indian grouping, "-" before a negative one.
 std::string int_text(int64_t n);
+// The value printed with that many decimals (at most 6), then its trailing zeros and a trailing
+// point taken off: 18.50 gives "18.5", 2.00 gives "2"; a sign stays ("-0").
+std::string fixed_text(double value, int decimals);
 // Up to three decimals without trailing zeros, "(-)" before a negative quantity, then a space
 // and the unit when there is one; "" for zero.
 std::string qty_text(double quantity, const std::string& unit);

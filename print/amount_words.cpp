@@ -58,3 +58,5 @@ std::string amount_in_words(int64_t paise) {
     if (part != 0) out += " and " + number_words(part) + " paise";
     return out + " Only";
 }
+
+std::string inr_words(int64_t paise) { return "INR " + amount_in_words(paise).substr(14); }

@@ -85,7 +85,12 @@ void items_page_break(ItemsTable& t, double height) {
     page.fit_text(t.left, 34, t.text_width, t.title + " (page " + std::to_string(t.page_no) + ")", true, 11, 'c',
                   false);
     t.top = 46;
-    page.line(t.left, 46, t.right, 46, 0.5);
+    items_heads(t);
+}
+
+void items_heads(ItemsTable& t) {
+    Page& page = t.page;
+    page.line(t.left, t.top, t.right, t.top, 0.5);
     for (size_t i = 0; i < t.columns.size() && i < t.xs.size(); ++i) {
         const InvoiceColumn& c = t.columns[i];
         page.fit_text(t.xs[i] + 1, t.top + 9, c.width - 2, c.head, false, 7.6, 'c', false);

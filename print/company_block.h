@@ -42,6 +42,9 @@ struct ItemsTable {
     std::vector<InvoiceColumn> columns{};
     std::vector<double> xs{};  // each column's left edge
 };
+// The column heads at the table's top: a rule there, each first heading 9 below it and a second
+// heading 18 below, a rule 22 below; the next row's y becomes top + 34.
+void items_heads(ItemsTable& table);
 // When a row of that height does not fit above the page's foot, closes the table with
 // "continued to page n" and starts the next page with the title and the column heads.
 void items_page_break(ItemsTable& table, double height);

@@ -10,11 +10,11 @@
 #include "core/report_records.h"
 #include "core/voucher.h"
 #include "print/ledger_account.h"
+#include "print/invoice_page.h"
 #include "print/output_files.h"
 #include "print/print_settings_form.h"
 #include "print/printer_output.h"
 #include "print/report_pages.h"
-#include "print/voucher_page.h"
 
 namespace {
 
@@ -44,18 +44,10 @@ Field print_to_field() { return pick_field("to", "Print to", {"Printer", kPdfCho
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// One voucher on a page of its own (pages of its own when it is long).
-void voucher_on_pages(Page& page, Books& books, const Voucher& v) {
-    page.begin_page();
-    voucher_page(page, books, v, books.vtype_by_id(v.vtype));
-    page.end_page();
-}
-
 }  // namespace
 
 void voucher_pages(Page& page, Books& books, const std::vector<int64_t>& ids) {
-    page.paper_size(books, false);
-    for (int64_t id : ids) voucher_on_pages(page, books, books.load_voucher(id));
+    for (int64_t id : ids) invoice_copies(page, books, books.load_voucher(id));
 }
 
 void print_output(App& app, const std::string& to, const std::string& job, const PageCallback& document, bool report) {
@@ -100,8 +92,8 @@ void print_report(App& app, const ReportPrint& request) {
     form->fields.push_back(cfg);
     form->values["cfg"] = "No";
     form->notes = {"Alt+P prints what is on the screen; Ctrl+P prints the selected lines (Space selects, Ctrl+Space all).",
-                   "Vouchers print one per page, all in one PDF / print job. PDF: saved in the Exports folder and "
-                   "opened."};
+                   "Vouchers print one per page as invoices, all in one PDF / print job. PDF: saved in the Exports "
+                   "folder and opened."};
     form->show_notes = true;
     form->on_accept = [a, request, ledger_report](FormEditor& f) {
         const std::string what_text = f.values["what"], to = f.values["to"];
@@ -140,10 +132,12 @@ void print_report(App& app, const ReportPrint& request) {
     app.push(std::move(form));
 }
 
-void print_voucher_obj(App& app, const Voucher& voucher) {
+namespace {
+
+// The one-field form of a voucher job: "Print: " + job, "Print to"; accepting closes it and
+// hands the document to the printer or a PDF.
+void push_voucher_job_form(App& app, const std::string& job, PageCallback document) {
     App* a = &app;
-    const VoucherType* type = app.books.vtype_by_id(voucher.vtype);
-    const std::string job = (type ? type->name : std::string("Voucher")) + " " + voucher.number;
     auto form = std::make_unique<FormEditor>();
     form->title = "Print: " + job;
     form->popup = true;
@@ -151,19 +145,36 @@ void print_voucher_obj(App& app, const Voucher& voucher) {
     form->confirm = "";
     form->fields.push_back(print_to_field());
     form->values["to"] = "Printer";
-    auto kept = std::make_shared<Voucher>(voucher);
-    form->on_accept = [a, job, kept](FormEditor& f) {
+    form->on_accept = [a, job, document = std::move(document)](FormEditor& f) {
         const std::string to = f.values["to"];
         a->pop();
-        Books* books = &a->books;
-        print_output(*a, to, job,
-                     [books, kept](Page& page) {
-                         page.paper_size(*books, false);
-                         voucher_on_pages(page, *books, *kept);
-                     },
-                     false);
+        print_output(*a, to, job, document, false);
     };
     app.push(std::move(form));
+}
+
+}  // namespace
+
+void print_voucher_obj(App& app, const Voucher& voucher) {
+    const VoucherType* type = app.books.vtype_by_id(voucher.vtype);
+    const std::string job = (type ? type->name : std::string("Voucher")) + " " + voucher.number;
+    Books* books = &app.books;
+    auto kept = std::make_shared<Voucher>(voucher);
+    push_voucher_job_form(app, job, [books, kept](Page& page) { invoice_copies(page, *books, *kept); });
+}
+
+void print_vouchers(App& app, const std::vector<int64_t>& ids) {
+    if (ids.empty()) {
+        app.message("Select vouchers first (Space on a line, Ctrl+Space for all)", true);
+        return;
+    }
+    if (ids.size() == 1) {
+        print_voucher_id(app, ids[0]);
+        return;
+    }
+    Books* books = &app.books;
+    push_voucher_job_form(app, std::to_string(ids.size()) + " vouchers",
+                          [books, ids](Page& page) { voucher_pages(page, *books, ids); });
 }
 
 void print_voucher_id(App& app, int64_t id) { print_voucher_obj(app, app.books.load_voucher(id)); }

@@ -16,6 +16,9 @@ struct Voucher;
 void print_report(App& app, const ReportPrint& request);
 // Pushes the print form of one voucher (a copy of it is kept).
 void print_voucher_obj(App& app, const Voucher& voucher);
+// The print form of the vouchers chosen on a screen: none is refused on the message line
+// ("Select vouchers first ..."), one opens its own print form, more the form "Print: n vouchers".
+void print_vouchers(App& app, const std::vector<int64_t>& ids);
 // Loads the voucher and opens its print form; the loader's failure reaches the caller.
 void print_voucher_id(App& app, int64_t id);
 // Each voucher on pages of its own, in the order of the ids.

@@ -7,9 +7,12 @@
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "core/text_fold.h"
+#include "print/gstr1_tables.h"
 #include "print/layout_ops.h"
 #include "print/output_files.h"
+#include "print/pdf_file.h"
 #include "print/report_documents.h"
+#include "print/report_pages.h"
 #include "reports/report_csv.h"
 
 namespace {
@@ -56,6 +59,16 @@ std::pair<std::string, std::string> export_table_file(const std::string& format,
     return {".csv", "\xEF\xBB\xBF" + table_csv(table)};
 }
 
+std::pair<std::string, std::string> export_file(const std::string& format, const RTable& table, Books& books) {
+    if (format == "PDF")
+        return {".pdf", pdf_bytes([&books, &table](Page& page) { report_pages(page, books, table); })};
+    if (format == "PDF - GSTR-1 tables")
+        return {".pdf", pdf_bytes([&books, from = table.from, to = table.to](Page& page) {
+                    gstr1_tables_pdf(page, books, from, to);
+                })};
+    return export_table_file(format, table, company_print_name(books));
+}
+
 void export_report(App& app, const RTable& table) {
     const bool gstr1 = table.key == "gstr1";
     const bool gst = gstr1 || table.key == "gstr3b";
@@ -98,8 +111,7 @@ void export_report(App& app, const RTable& table) {
         // A blank folder would silently write into the program's current folder and make
         // every later export and PDF go there too.
         if (dir.empty()) throw std::runtime_error("Enter the folder to export to");
-        const auto [ending, bytes] =
-            export_table_file(format, copy, app.company_open ? company_print_name(app.books) : "");
+        const auto [ending, bytes] = export_file(format, copy, app.books);
         const std::string path = (std::filesystem::path(dir) / (stem + ending)).string();
         write_file(path, bytes);
         app.exports_path = dir;

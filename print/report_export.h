@@ -8,6 +8,7 @@
 #include "core/report_records.h"
 
 class App;
+class Books;
 
 // The "File format" choices for the "Export" value: the return files when it begins with
 // "As GST" (GSTR-1's three, or GSTR-3B's one), else the five table formats.
@@ -15,9 +16,13 @@ std::vector<std::string> export_formats(const std::string& as, bool gstr1);
 
 // The file ending and bytes of a table format ("Excel (.xls)", "XML (Excel 2003)", "HTML",
 // anything else CSV with the UTF-8 byte-order mark). Throws "Choose the file format" for an
-// empty format and "Not available yet" for the formats whose writers are still to come.
+// empty format and "Not available yet" for the return files and PDFs, which need the books.
 std::pair<std::string, std::string> export_table_file(const std::string& format, const RTable& table,
                                                       const std::string& company);
+// The file ending and bytes of any format of the form: "PDF" draws the table with the report
+// pages, "PDF - GSTR-1 tables" the GSTR-1 tables of the table's period, the others as
+// export_table_file with the company's printed name.
+std::pair<std::string, std::string> export_file(const std::string& format, const RTable& table, Books& books);
 
 // Pushes the form "Export: " + title; accepting writes the file into the chosen folder, which
 // becomes the Exports folder for the rest of the run.

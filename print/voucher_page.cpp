@@ -27,12 +27,6 @@ std::string bill_text(const BillAlloc& b) {
     return text + "   " + money_text(std::llabs(b.amount), true);
 }
 
-// "INR " and the words without their leading "Indian Rupees ".
-std::string inr_words(int64_t paise) {
-    const std::string words = amount_in_words(paise);
-    return "INR " + (words.size() > 14 ? words.substr(14) : std::string());
-}
-
 // Moves a long voucher onto further pages: when a line would pass the limit, the page is
 // framed, marked "continued to page n", and the next page starts with the title and heads.
 struct PageFlow {

@@ -13,6 +13,8 @@
 #include "company/navigation.h"
 #include "core/hsn_list.h"
 #include "gst/gst_reports_install.h"
+#include "interchange/tally_export.h"
+#include "interchange/tally_import_screens.h"
 #include "masters/master_screens.h"
 #include "platform/crash_log.h"
 #include "print/report_export.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
     install_print_screens(app);
     install_report_export(app);
     install_gst_reports();
+    install_tally_export(app);
+    install_tally_import(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)

@@ -14,7 +14,18 @@ cp "$program" "$work/bexla"
 cp "$script" "$work/script.keys"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-"$work/bexla" --play "$work/script.keys" &
+# A script may have a sibling <name>.env: a shell snippet sourced before the start (it sees
+# $work, the program folder, and $here, the folder of the scripts), for the files a script
+# opens and the environment it needs, such as SZ_PICK_FILE. The program runs in $work, so a
+# path typed in a script may be relative to it.
+here=$(cd "$(dirname "$script")" && pwd)
+env_file="${script%.keys}.env"
+if [ -f "$env_file" ]; then
+  # shellcheck source=/dev/null
+  source "$env_file"
+fi
+
+(cd "$work" && exec "$work/bexla" --play "$work/script.keys") &
 pid=$!
 # The script ends on its own (a quit in the keys) or we close the window once it has played.
 for _ in $(seq 1 900); do

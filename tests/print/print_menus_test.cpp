@@ -155,4 +155,36 @@ TEST(PrintReportForm, LedgerReportPrintsAsALedgerAccount) {
     EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
 }
 
+TEST(VoucherPrint, ChosenVouchersPrintTogether) {
+    PrintApp s;
+    Books& books = s.app.books;
+    print_vouchers(s.app, {});
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_EQ(s.app.message_text, "Select vouchers first (Space on a line, Ctrl+Space for all)");
+    EXPECT_EQ(dynamic_cast<FormEditor*>(s.app.top()), nullptr);
+
+    const int64_t sales = books.ledger_by_name("Sales")->id, cash = books.ledger_by_name("Cash")->id;
+    const int64_t pay = save_two_line_voucher(books, "Payment", 20260415, sales, cash, 500000);
+    const int64_t sale = save_two_line_voucher(books, "Sales", 20260416, cash, sales, 118000);
+    print_vouchers(s.app, {pay});
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title, "Print: Payment " + books.load_voucher(pay).number);
+    s.app.pop();
+
+    // Two copies of the invoice and the payment once: three pages in one PDF.
+    books.set_meta("prt.copies", "2");
+    print_vouchers(s.app, {sale, pay});
+    form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->title, "Print: 2 vouchers");
+    form->values["to"] = "PDF (preview, save or print from it)";
+    form->on_accept(*form);
+    const auto files = pdfs_in(s.app.exports_path);
+    ASSERT_EQ(files.size(), 1u) << s.app.message_text;
+    EXPECT_EQ(files[0].filename().string().rfind("2_vouchers-", 0), 0u);
+    EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
+    EXPECT_EQ(run("qpdf --show-npages '" + files[0].string() + "'").out, "3\n");
+}
+
 }  // namespace

@@ -7,11 +7,15 @@
 
 #include "app/app.h"
 #include "app/form_editor.h"
+#include "core/utf16.h"
 #include "platform/manual_window.h"
+#include "platform/recording_canvas.h"
+#include "platform/virtual_keys.h"
 #include "platform/sound.h"
 #include "print/report_documents.h"
 #include "print/report_export.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -49,6 +53,19 @@ struct ExportApp {
         app.exports_path = out.path().string();
     }
     FormEditor* form() { return dynamic_cast<FormEditor*>(app.top()); }
+    // Keys as the user presses them, with a paint first so the form has laid out its cells.
+    void paint() {
+        RecordingCanvas canvas(1280, 800);
+        app.paint(canvas);
+    }
+    void type(const std::string& text) {
+        paint();
+        for (char16_t c : utf8_to_utf16(text)) app.key(Key{0, c, false, false, false});
+    }
+    void press(int code, bool ctrl = false) {
+        paint();
+        app.key(Key{code, 0, ctrl, false, false});
+    }
     // Accepts the export form with these values; the form's error line, "" on success.
     std::string accept(const std::string& fmt, const std::string& dir, const std::string& name) {
         FormEditor* f = form();
@@ -131,6 +148,64 @@ TEST(ReportExport, GstrOneSwitchesFormats) {
     f->on_change(*f, "as");
     EXPECT_EQ(f->values["fmt"], "");
     EXPECT_EQ(f->fields[1].options().size(), 3u);
+}
+
+TEST(ReportExport, KeysIntoTheFormWriteAReportPdf) {
+    ExportApp e;
+    export_report(e.app, sample());
+    FormEditor* f = e.form();
+    ASSERT_NE(f, nullptr);
+    TempFolder other;
+    e.type("PDF");
+    e.press(vk::Enter);
+    EXPECT_EQ(f->values["fmt"], "PDF");
+    e.type(other.path().string());
+    e.press(vk::Enter);
+    e.type("tb report");
+    e.press(vk::Enter);
+    e.type("n");
+    EXPECT_EQ(f->values["open"], "No");
+    e.press('A', true);
+    EXPECT_EQ(e.form(), nullptr) << f->error;
+    const std::string path = (other.path() / "tb report.pdf").string();
+    EXPECT_EQ(e.app.message_text, "Exported: " + path);
+    EXPECT_EQ(e.app.exports_path, other.path().string());
+    const Shell check = run("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST(ReportExport, GstrOneKeysSwitchToAReportFormat) {
+    ExportApp e;
+    RTable t = sample("gstr1");
+    t.title = "GSTR-1";
+    export_report(e.app, t);
+    FormEditor* f = e.form();
+    ASSERT_NE(f, nullptr);
+    e.paint();
+    EXPECT_EQ(f->focus_key, "as");
+    e.type("As rep");
+    e.press(vk::Enter);
+    EXPECT_EQ(f->values["as"], "As report");
+    EXPECT_EQ(f->values["fmt"], "Excel (.xls)");
+    e.type("HTML");
+    e.press(vk::Enter);
+    e.press(vk::Enter);  // the folder as it is
+    e.press(vk::Enter);  // the name as it is
+    e.type("n");
+    e.press('A', true);
+    EXPECT_EQ(e.form(), nullptr) << f->error;
+    EXPECT_EQ(e.app.message_text.rfind("Exported: " + e.out.path().string(), 0), 0u) << e.app.message_text;
+    const Shell parsed = run("xmllint --html --noout '" + e.app.message_text.substr(10) + "'");
+    EXPECT_EQ(parsed.status, 0) << parsed.out;
+}
+
+TEST(ReportExport, PdfFormatsDrawWithTheBooks) {
+    ExportApp e;
+    const auto pdf = export_file("PDF", sample(), e.app.books);
+    EXPECT_EQ(pdf.first, ".pdf");
+    EXPECT_EQ(pdf.second.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_EQ(export_file("HTML", sample(), e.app.books).second, report_html(sample(), e.app.books.info.name));
+    EXPECT_THROW(export_file("PDF - FORM GSTR-3B", sample("gstr3b"), e.app.books), std::runtime_error);
 }
 
 }  // namespace

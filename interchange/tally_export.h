@@ -1,0 +1,20 @@
+#pragma once
+// The data menu's Export to Tally: the masters and vouchers documents of the open company
+// written as two files in the Exports folder, named after the company.
+#include <string>
+
+class App;
+class Books;
+
+// The company name with every byte that is not an ASCII letter or digit made "_":
+// "A&B Stores" gives "A_B_Stores".
+std::string tally_file_stem(const std::string& company);
+
+// Writes <stem>-Masters.xml, then <stem>-Vouchers.xml (every voucher) into the folder, made
+// when missing, and gives the closing message, which names whatever the files could not carry.
+// Throws "Cannot write " and the path when a file cannot be written; a masters file written
+// before a failure stays.
+std::string export_tally_files(Books& books, const std::string& company, const std::string& folder);
+
+// Sets the App's Tally export hook, which the data menu's row calls.
+void install_tally_export(App& app);

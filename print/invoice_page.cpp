@@ -1,0 +1,247 @@
+#include "print/invoice_page.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "core/books.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+#include "core/voucher.h"
+#include "print/amount_words.h"
+#include "print/base64_text.h"
+#include "print/company_block.h"
+#include "print/invoice_table.h"
+#include "print/layout_ops.h"
+#include "print/print_settings.h"
+#include "print/voucher_page.h"
+
+namespace {
+
+std::string invoice_title(Books& books, const std::string& base, bool composition, bool cancelled,
+                          bool has_type) {
+    std::string title;
+    if (!has_type) title = "";
+    else if (base == "Sales") title = composition ? "Bill of Supply" : print_setting_or(books, "title", "Tax Invoice");
+    else if (base == "Purchase") title = "Purchase Invoice";
+    else title = base;
+    return cancelled ? title + " (Cancelled)" : title;
+}
+
+// The declaration's lines as printed, each wrapped to the left half of the page.
+std::vector<std::string> declaration_pieces(Page& page, Books& books, const std::string& base, size_t& lines) {
+    const bool sales = base == "Sales";
+    const std::string defaults[4] = {
+        sales ? "We declare that this invoice shows the actual price of the goods described" : "",
+        sales ? "and that all particulars are true and correct." : "", "", ""};
+    std::vector<std::string> pieces;
+    lines = 0;
+    if (!print_setting_yes(books, "decl_show")) return pieces;
+    const double width = 0.48 * (page.width - 60);
+    for (int i = 0; i < 4; ++i) {
+        const std::string text = print_setting_or(books, "decl" + std::to_string(i + 1), defaults[i]);
+        if (text.empty()) continue;
+        ++lines;
+        for (std::string& piece : page.wrap_text(text, width, false, 7.6)) pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+// The number of copies: the leading whole number of the setting, held to 1..3.
+int copies_of(const std::string& text) {
+    const long n = std::strtol(text.c_str(), nullptr, 10);
+    if (n >= 3) return 3;
+    return n == 2 ? 2 : 1;
+}
+
+}  // namespace
+
+void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label) {
+    const double W = page.width, H = page.height, R = W - 30, w = W - 60;
+    const double S = 30 + 0.52 * w, h = (R - S) / 2, half = 30 + w / 2;
+    const std::string base = type ? type->base : "";
+    const bool composition = books.reg_type(v.date) == "Composition";
+    const bool from_supplier = base == "Purchase" || base == "Debit Note";
+    const std::string title = invoice_title(books, base, composition, v.cancelled, type != nullptr);
+
+    // 1. Title and copy label.
+    page.fit_text(30, 34, w, title, true, 12, 'c', false);
+    if (!copy_label.empty()) page.fit_text(30, 34, w, "(" + copy_label + ")", false, 7.4, 'r', true);
+
+    // 2. Logo and company block.
+    std::string logo;
+    if (print_setting_yes(books, "logo_show")) logo = base64_decode(books.meta("prt.logo"));
+    double x = 34;
+    if (!logo.empty()) {
+        page.image(34, 46, 70, 50, logo);
+        x = 110;
+    }
+    double y = 54;
+    for (const PrintLine& line : company_block(books)) {
+        const double size = line.bold ? 8.6 : 7.8;
+        for (const std::string& piece : page.wrap_text(line.text, S - x - 4, line.bold, size)) {
+            page.text(x, y, piece, line.bold, size, false);
+            y += line.bold ? 11 : 9.6;
+        }
+    }
+    if (!logo.empty() && y < 102) y = 102;
+
+    // 3. Number, date and reference cells.
+    double row = 42;
+    box_field(page, S, row, from_supplier ? "Voucher No." : "Invoice No.", v.number.empty() ? "-" : v.number);
+    box_field(page, S + h, row, "Dated", date_text(v.date));
+    row += 26;
+    page.line(S, row, R, row, 0.4);
+    if (!v.ref_no.empty() && print_setting_yes(books, "ref")) {
+        box_field(page, S, row, from_supplier ? "Supplier's Invoice No." : "Reference No.", v.ref_no);
+        box_field(page, S + h, row, "Reference Date", v.ref_date ? date_text(v.ref_date) : "");
+        row += 26;
+        page.line(S, row, R, row, 0.4);
+    }
+    page.line(S + h, 42, S + h, row, 0.4);
+    page.line(30, y + 2, S, y + 2, 0.4);
+
+    // 4. Consignee and party.
+    PartyBox box{page, y + 2, 30, S, print_setting_yes(books, "party_addr"), print_setting_yes(books, "party_gst")};
+    if (!v.ship_name.empty() && print_setting_yes(books, "consignee"))
+        party_block(box, "Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state);
+    if (const Ledger* party = books.ledger_by_id(v.party)) {
+        std::string address = party->address;
+        if (!party->phone.empty()) address += (address.empty() ? "" : ", ") + std::string("Ph ") + party->phone;
+        party_block(box, from_supplier ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, address,
+                    books.ledger_gstin(*party, v.date), party->state);
+    }
+    const double T = std::max(row, box.y);
+    page.line(S, 42, S, T, 0.4);
+
+    // A declaration that wraps into more pieces than it has lines rises by the extra pieces;
+    // the table keeps that much more room free so nothing under it is overprinted or cut.
+    size_t decl_lines = 0;
+    const std::vector<std::string> decl = declaration_pieces(page, books, base, decl_lines);
+    const double extra = 10.0 * static_cast<double>(decl.size() - std::min(decl.size(), decl_lines));
+
+    const bool words = print_setting_yes(books, "words"), eoe = print_setting_yes(books, "eoe");
+    const bool remarks = print_setting_yes(books, "narr") && !trim(v.narration).empty();
+    const std::string bank_name = print_setting(books, "bank_name"), bank_acno = print_setting(books, "bank_acno");
+    const bool bank = print_setting_yes(books, "bank_show") && (!bank_name.empty() || !bank_acno.empty());
+    // The blocks under the table must end above the bank details, the signature box and the
+    // declaration, or they would be overprinted there: the table keeps at least that room.
+    auto least_reserve = [&](const InvoiceTable& t) {
+        double under = 16;
+        if (words || eoe) under += 26;
+        if (v.rcm) under += 16;
+        if (remarks) under += 16;
+        if (t.summary) under += 41 + 10.5 * summary_rows(t) + (print_setting_yes(books, "tax_words") ? 18 : 0);
+        if (composition && base == "Sales") under += 18;
+        double bottom = H - 40;
+        if (print_setting_yes(books, "sign_show")) bottom = H - 86;
+        if (bank) bottom = std::min(bottom, H - 150);
+        if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
+        return H - 40 - bottom + under;
+    };
+
+    // 5. The item table.
+    InvoiceTable table(page);
+    table.flow.title = title;
+    invoice_items(table, books, v, base, composition, T, extra, least_reserve);
+    y = table.flow.y;
+
+    // 6. Amount in words.
+    if (words || eoe) {
+        if (words) page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
+        if (eoe) page.fit_text(R - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
+        if (words) page.text(34, y + 21, inr_words(table.grand_total), true, 8.8, false);
+        y += 26;
+        page.line(30, y, R, y, 0.5);
+    }
+
+    // 7. Reverse charge.
+    if (v.rcm) {
+        int64_t igst = 0, cgst = 0, sgst = 0;
+        books.voucher_taxes(v, igst, cgst, sgst);
+        const std::string tax = igst != 0 ? "IGST " + money_text(std::llabs(igst), true)
+                                          : "CGST " + money_text(std::llabs(cgst), true) + ",  SGST " +
+                                                money_text(std::llabs(sgst), true);
+        page.text(34, y + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8, false);
+        page.fit_text(half, y + 11, w / 2 - 4, "Tax on reverse charge:  " + tax, false, 7.6, 'r', false);
+        y += 16;
+        page.line(30, y, R, y, 0.5);
+    }
+
+    // 8. Remarks.
+    if (remarks) {
+        page.text(34, y + 11, "Remarks :", false, 7.4, false);
+        page.fit_text(80, y + 11, w - 56, v.narration, false, 8, 'l', true);
+        y += 16;
+        page.line(30, y, R, y, 0.5);
+    }
+
+    // 9. HSN/SAC tax summary.
+    if (table.summary) y = invoice_tax_summary(table, books, y);
+
+    // 10. Composition note.
+    if (composition && base == "Sales") {
+        page.text(34, y + 12, "Composition taxable person, not eligible to collect tax on supplies", false, 7.6, false);
+        y += 18;
+    }
+
+    // 11. Bank details.
+    if (bank) {
+        const double top = std::max(H - 140, y + 10);
+        page.text(half, top, "Company's Bank Details", false, 7.6, false);
+        const std::pair<const char*, std::string> rows[4] = {
+            {"A/c Holder's Name", print_setting_or(books, "bank_holder", company_print_name(books))},
+            {"Bank Name", bank_name},
+            {"A/c No.", bank_acno},
+            {"Branch & IFS Code", print_setting(books, "bank_branch")}};
+        double ry = top + 10;
+        for (const auto& [label, value] : rows) {
+            page.text(half, ry, label, false, 7.6, false);
+            page.fit_text(half + 78, ry, R - half - 82, ": " + value, true, 7.6, 'l', false);
+            ry += 9.6;
+        }
+    }
+
+    // 12. Signature box.
+    if (print_setting_yes(books, "sign_show")) {
+        page.line(half, H - 86, R, H - 86, 0.5);
+        page.line(half, H - 86, half, H - 40, 0.5);
+        page.fit_text(half, H - 76, w / 2 - 4, "for " + company_print_name(books), true, 8.2, 'r', false);
+        page.fit_text(half, H - 44, w / 2 - 4, print_setting(books, "sign"), false, 7.6, 'r', false);
+    }
+
+    // 13. Declaration.
+    if (!decl.empty()) {
+        double dy = H - 74 - 10.0 * static_cast<double>(decl.size());
+        page.text(34, dy, "Declaration", false, 7.4, false);
+        dy += 1;
+        for (const std::string& piece : decl) {
+            dy += 9.6;
+            page.text(34, dy, piece, false, 7.6, false);
+        }
+    }
+
+    // 14. Frame, 15. footer.
+    page_box(page, 42, w, H - 82);
+    if (print_setting_yes(books, "footer_show"))
+        page.fit_text(30, H - 28, w, print_setting(books, "footer"), false, 7.4, 'c', false);
+}
+
+void invoice_copies(Page& page, Books& books, const Voucher& v) {
+    const VoucherType* type = books.vtype_by_id(v.vtype);
+    page.paper_size(books, false);
+    if (!type || !is_party_base(type->base)) {
+        page.begin_page();
+        voucher_page(page, books, v, type);
+        page.end_page();
+        return;
+    }
+    const int copies = copies_of(print_setting(books, "copies"));
+    const bool labelled = print_setting_yes(books, "copy_label");
+    for (int i = 1; i <= copies; ++i) {
+        page.begin_page();
+        invoice_page(page, books, v, type, labelled ? print_setting(books, "copy" + std::to_string(i)) : "");
+        page.end_page();
+    }
+}

@@ -1,0 +1,300 @@
+#include "print/invoice_table.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/books.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+#include "core/voucher.h"
+#include "print/amount_words.h"
+#include "print/print_settings.h"
+
+namespace {
+
+void column(InvoiceTable& t, const std::string& head, const std::string& head2, double width, char align) {
+    t.flow.columns.push_back({head, head2, width, align});
+}
+
+// The columns of the settings and the voucher, their edges and their indices.
+void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts) {
+    Page& page = t.flow.page;
+    const double R = page.width - 30, w = page.width - 60;
+    column(t, "Sl", "No.", 20, 'c');
+    column(t, "Description of", t.has_items ? "Goods / Services" : "Services", 0, 'l');
+    if (print_setting_yes(books, "col_hsn")) column(t, "HSN/SAC", "", 52, 'l');
+    column(t, "Quantity", "", 56, 'c');
+    if (print_setting_yes(books, "incl_rate") && !composition) column(t, "Rate", "(Incl. of Tax)", 54, 'r');
+    if (print_setting_yes(books, "col_rate")) column(t, "Rate", "", 52, 'r');
+    if (print_setting_yes(books, "col_per")) column(t, "per", "", 30, 'c');
+    if (print_setting_yes(books, "col_disc") && discounts) column(t, "Disc. %", "", 34, 'r');
+    column(t, "Amount", "", 72, 'r');
+    double others = 0;
+    for (const InvoiceColumn& c : t.flow.columns) others += c.width;
+    t.flow.columns[1].width = w - others;
+    double x = 30;
+    for (size_t i = 0; i < t.flow.columns.size(); ++i) {
+        const InvoiceColumn& c = t.flow.columns[i];
+        t.edges.push_back(x);
+        x += c.width;
+        const int k = static_cast<int>(i);
+        if (c.head == "HSN/SAC") t.hsn = k;
+        else if (c.head == "Quantity") t.qty = k;
+        else if (c.head == "per") t.per = k;
+        else if (c.head == "Disc. %") t.disc = k;
+        else if (c.head == "Rate") (c.head2.empty() ? t.rate : t.incl_rate) = k;
+    }
+    t.edges.push_back(R);
+    t.amount = static_cast<int>(t.flow.columns.size()) - 1;
+    t.flow.xs.assign(t.edges.begin(), t.edges.end() - 1);
+    t.flow.left = 30;
+    t.flow.right = R;
+    t.flow.text_width = w;
+}
+
+ColumnCells cells(InvoiceTable& t) { return ColumnCells{t.flow.page, t.edges, t.flow.columns}; }
+
+// Closes the table on this page: column rules and borders from its top down to `bottom`.
+void table_rules(InvoiceTable& t, double bottom) {
+    Page& page = t.flow.page;
+    for (size_t i = 1; i + 1 < t.edges.size(); ++i) page.line(t.edges[i], t.flow.top, t.edges[i], bottom, 0.4);
+    page.line(30, t.flow.top, 30, bottom, 0.6);
+    page.line(t.flow.right, t.flow.top, t.flow.right, bottom, 0.6);
+}
+
+std::vector<std::string> description_lines(const std::string& descr) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= descr.size()) {
+        size_t end = descr.find(';', start);
+        if (end == std::string::npos) end = descr.size();
+        std::string piece = trim(descr.substr(start, end - start));
+        if (!piece.empty()) out.push_back(piece);
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int summary_rows(const InvoiceTable& t) {
+    int rows = 0;
+    for (const auto& [key, sum] : t.hsn_sums)
+        if (sum.total != 0) ++rows;
+    return rows;
+}
+
+void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const InvLine& line) {
+    Page& page = t.flow.page;
+    const StockItem* item = books.item_by_id(line.item);
+    const std::string unit = books.item_unit_symbol(line.item);
+    std::vector<std::string> extra;
+    if (!line.batch.empty()) extra.push_back("Batch : " + line.batch);
+    if (print_setting_yes(books, "descr"))
+        for (std::string& piece : description_lines(line.descr)) extra.push_back(std::move(piece));
+    items_page_break(t.flow, static_cast<double>(extra.size() + 1) * 10.4 + 2);
+    const double r = item ? books.item_gst_rate(*item, v.date) : 0;
+    ++t.serial;
+    const ColumnCells c = cells(t);
+    const double y = t.flow.y;
+    c.column_cell(t.sl, y, std::to_string(t.serial), false, 8.2, false, 0);
+    c.column_cell(t.descr, y, item ? item->name : "", true, 9, false, 0);
+    const std::string hsn = item ? books.item_hsn(*item, v.date) : "";
+    c.column_cell(t.hsn, y, hsn, false, 8.2, false, 0);
+    c.column_cell(t.qty, y, qty_text(line.qty, "") + (unit.empty() ? "" : " " + unit), true, 8.2, false, 0);
+    if (line.rate != 0) {
+        c.column_cell(t.incl_rate, y, money_text(to_paise((1 + r / 100) * line.rate), true), false, 8.2, false, 0);
+        c.column_cell(t.rate, y, money_text(to_paise(line.rate), true), false, 8.2, false, 0);
+    }
+    c.column_cell(t.per, y, unit, false, 6.8, false, 0);
+    if (line.disc != 0) c.column_cell(t.disc, y, qty_text(line.disc, "") + " %", false, 8.2, false, 0);
+    c.column_cell(t.amount, y, money_text(line.amount, true), true, 8.2, false, 0);
+    t.flow.y += 10.4;
+    const double x = t.edges[t.descr] + 12, width = t.flow.columns[t.descr].width - 14;
+    for (const std::string& text : extra) {
+        // Only a row taller than a whole page gets here short of room: its lines run on.
+        items_page_break(t.flow, 9.6);
+        page.fit_text(x, t.flow.y, width, text, false, 7.8, 'l', true);
+        t.flow.y += 9.6;
+    }
+    t.flow.y += 2;
+    t.qty_total += line.qty;
+    t.last_unit = unit;
+    HsnSum& sum = t.hsn_sums[hsn];
+    sum.total += line.amount;
+    sum.rate = r;
+}
+
+void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::string& base, bool composition,
+                   double top, double extra_reserve, const std::function<double(const InvoiceTable&)>& least_reserve) {
+    Page& page = t.flow.page;
+    const double H = page.height;
+    bool discounts = false;
+    auto scan = [&](const std::vector<InvLine>& lines) {
+        for (const InvLine& l : lines) {
+            t.has_items = true;
+            if (l.disc != 0) discounts = true;
+            t.item_total += l.amount;
+        }
+    };
+    for (const LedgerEntry& e : v.entries) scan(e.inv);
+    scan(v.inv);
+    build_columns(t, books, composition, discounts);
+    t.flow.top = top;
+    items_heads(t.flow);
+    t.sign = base == "Sales" || base == "Debit Note" ? -1 : 1;
+
+    for (const LedgerEntry& e : v.entries)
+        for (const InvLine& l : e.inv) invoice_item_row(t, books, v, l);
+    for (const InvLine& l : v.inv) invoice_item_row(t, books, v, l);
+    t.flow.y += 6;
+    const std::map<std::string, HsnSum> goods = t.hsn_sums;
+
+    const ColumnCells c = cells(t);
+    for (const LedgerEntry& e : v.entries) {
+        if (e.ledger == v.party || !e.inv.empty() || e.amount == 0) continue;
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l) continue;
+        const int64_t a = t.sign * e.amount;
+        items_page_break(t.flow, 12.4);
+        const double y = t.flow.y;
+        const bool plain = l->duty_head.empty() && !l->roundoff;
+        if (!t.has_items && plain) {
+            ++t.serial;
+            c.column_cell(t.sl, y, std::to_string(t.serial), false, 8.2, false, 0);
+            c.column_cell(t.descr, y, l->name, true, 9, false, 0);
+            const std::string hsn = books.ledger_hsn(*l, v.date);
+            c.column_cell(t.hsn, y, hsn, false, 8.2, false, 0);
+            HsnSum& sum = t.hsn_sums[hsn];
+            sum.total += a;
+            sum.rate = books.ledger_gst_rate(*l, v.date);
+        } else {
+            c.column_cell(t.descr, y, l->name, true, 8.6, true, 'r');
+            if (t.has_items && plain && l->gst_applicable) {
+                const double rate = books.ledger_gst_rate(*l, v.date);
+                if (rate > 0) {
+                    HsnSum& sum = t.hsn_sums[books.ledger_hsn(*l, v.date)];
+                    sum.total += a;
+                    sum.rate = rate;
+                } else if (t.item_total != 0) {
+                    // A charge without a rate of its own is spread over the goods by their value.
+                    for (const auto& [key, share] : goods)
+                        t.hsn_sums[key].total +=
+                            to_paise(static_cast<double>(share.total) / 100 * static_cast<double>(a) /
+                                     static_cast<double>(t.item_total));
+                }
+            }
+        }
+        c.column_cell(t.amount, y, money_text(a, true), true, 8.2, false, 0);
+        if (!l->duty_head.empty()) t.duty_sums[l->duty_head] += a;
+        t.flow.y += 11.4;
+    }
+
+    int64_t party_amount = 0;
+    for (const LedgerEntry& e : v.entries)
+        if (v.party != 0 && e.ledger == v.party) party_amount = std::llabs(e.amount);
+    if (party_amount == 0)
+        for (const InvLine& l : v.inv) party_amount += l.amount;
+    t.grand_total = party_amount;
+
+    t.summary = print_setting_yes(books, "hsn_summary") && !t.duty_sums.empty() && !composition;
+    double reserve = 130 + extra_reserve;
+    if (t.summary) reserve = 180 + 11.5 * (1 + summary_rows(t)) + extra_reserve;
+    if (least_reserve) reserve = std::max(reserve, least_reserve(t));
+    if (t.flow.y > H - 40 - reserve) items_page_break(t.flow, H);
+    const double B = std::max(H - 40 - reserve, t.flow.y + 4);
+    table_rules(t, B + 16);
+    const double R = t.flow.right;
+    page.line(30, B, R, B, 0.5);
+    c.column_cell(t.descr, B + 11, "Total", false, 8.4, false, 'r');
+    if (t.qty_total != 0)
+        c.column_cell(t.qty, B + 11, qty_text(t.qty_total, "") + (t.last_unit.empty() ? "" : " " + t.last_unit),
+                      true, 8.2, false, 0);
+    c.column_cell(t.amount, B + 11, "\u20B9 " + money_text(t.grand_total, true), true, 10, false, 0);
+    page.line(30, B + 16, R, B + 16, 0.5);
+    t.flow.y = B + 16;
+}
+
+double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
+    Page& page = t.flow.page;
+    const double w = page.width - 60, R = page.width - 30;
+    const bool igst = t.duty_sums.count("IGST") > 0;
+    std::vector<double> xs;
+    for (double f : igst ? std::vector<double>{0, 0.40, 0.56, 0.66, 0.82} :
+                           std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85})
+        xs.push_back(30 + f * w);
+    xs.push_back(R);
+    const int last = static_cast<int>(xs.size()) - 2;
+    // Tax groups: the first column of each (its rate), the amount is the next one.
+    const std::vector<std::pair<int, std::string>> groups =
+        igst ? std::vector<std::pair<int, std::string>>{{2, "IGST"}}
+             : std::vector<std::pair<int, std::string>>{{2, "CGST"}, {4, "SGST/UTGST"}};
+
+    grid_cell(page, xs, 0, y + 13, "HSN/SAC", false, 'c');
+    grid_cell(page, xs, 1, y + 9, "Taxable", false, 'c');
+    grid_cell(page, xs, 1, y + 18, "Value", false, 'c');
+    for (const auto& [col, name] : groups) {
+        page.fit_text(xs[col] + 2, y + 9, xs[col + 2] - xs[col] - 4, name, false, 7.6, 'c', false);
+        grid_cell(page, xs, col, y + 20, "Rate", false, 'c');
+        grid_cell(page, xs, col + 1, y + 20, "Amount", false, 'c');
+    }
+    grid_cell(page, xs, last, y + 9, "Total", false, 'c');
+    grid_cell(page, xs, last, y + 18, "Tax Amount", false, 'c');
+    page.line(xs[2], y + 12, xs[last], y + 12, 0.4);
+    page.line(30, y + 23, R, y + 23, 0.4);
+
+    double row = y + 23;
+    int64_t taxable = 0;
+    for (const auto& [key, sum] : t.hsn_sums) {
+        if (sum.total == 0) continue;
+        row += 10.5;
+        const int64_t tax = to_paise(static_cast<double>(sum.total) / 100 * sum.rate / 100);
+        taxable += sum.total;
+        grid_cell(page, xs, 0, row, key.empty() ? "-" : key, false, 'l');
+        grid_cell(page, xs, 1, row, money_text(sum.total, true), false, 'r');
+        if (igst) {
+            grid_cell(page, xs, 2, row, qty_text(sum.rate, "") + "%", false, 'r');
+            grid_cell(page, xs, 3, row, money_text(tax, true), false, 'r');
+        } else {
+            const int64_t half = tax / 2;
+            const std::string rate = qty_text(sum.rate / 2, "") + "%";
+            grid_cell(page, xs, 2, row, rate, false, 'r');
+            grid_cell(page, xs, 3, row, money_text(half, true), false, 'r');
+            grid_cell(page, xs, 4, row, rate, false, 'r');
+            grid_cell(page, xs, 5, row, money_text(tax - half, true), false, 'r');
+        }
+        grid_cell(page, xs, last, row, money_text(tax, true), false, 'r');
+    }
+    row += 4;
+    page.line(30, row, R, row, 0.4);
+    row += 10;
+    int64_t all_tax = 0;
+    for (const auto& [head, amount] : t.duty_sums) all_tax += amount;
+    grid_cell(page, xs, 0, row, "Total", true, 'r');
+    grid_cell(page, xs, 1, row, money_text(taxable, true), true, 'r');
+    if (igst) {
+        grid_cell(page, xs, 3, row, money_text(all_tax, true), true, 'r');
+    } else {
+        const auto cgst = t.duty_sums.find("CGST");
+        const int64_t central = cgst == t.duty_sums.end() ? 0 : cgst->second;
+        grid_cell(page, xs, 3, row, money_text(central, true), true, 'r');
+        grid_cell(page, xs, 5, row, money_text(all_tax - central, true), true, 'r');
+    }
+    grid_cell(page, xs, last, row, money_text(all_tax, true), true, 'r');
+    for (int i = 1; i <= last; ++i) {
+        bool inside_group = false;
+        for (const auto& [col, name] : groups)
+            if (i == col + 1) inside_group = true;
+        page.line(xs[i], inside_group ? y + 12 : y, xs[i], row + 3, 0.4);
+    }
+    row += 4;
+    page.line(30, row, R, row, 0.5);
+    y = row;
+    if (print_setting_yes(books, "tax_words")) {
+        const std::string label = "Tax Amount (in words) :  ";
+        page.text(34, y + 12, label, false, 7.6, false);
+        page.text(34 + page.text_width(label, false, 7.6), y + 12, inr_words(all_tax), true, 8.4, false);
+        y += 18;
+    }
+    return y;
+}

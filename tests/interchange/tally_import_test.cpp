@@ -1,0 +1,670 @@
+// The Tally XML import into a real company file: Tally-shaped export files read back from the
+// books to the paisa, the rules of each kind of master and of vouchers as tables of small
+// texts, and damaged files refused with nothing written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "interchange/tally_import.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
+
+namespace {
+
+const std::string kData = BEXLA_TEST_DATA "/tally/";
+
+// A Tally export holding the objects given, each in a TALLYMESSAGE of its own as Tally writes.
+std::string tally_text(const std::vector<std::string>& objects) {
+    std::string s = "<ENVELOPE><HEADER><TALLYREQUEST>Import Data</TALLYREQUEST></HEADER><BODY><IMPORTDATA>"
+                    "<REQUESTDATA>\n";
+    for (const std::string& o : objects) s += "<TALLYMESSAGE xmlns:UDF=\"TallyUDF\">" + o + "</TALLYMESSAGE>\n";
+    return s + "</REQUESTDATA></IMPORTDATA></BODY></ENVELOPE>";
+}
+
+std::string ledger_xml(const std::string& name, const std::string& parent, const std::string& extra = "") {
+    return "<LEDGER NAME=\"" + name + "\"><PARENT>" + parent + "</PARENT>" + extra + "</LEDGER>";
+}
+
+std::string entry_xml(const std::string& ledger, const std::string& amount, const std::string& extra = "") {
+    return "<ALLLEDGERENTRIES.LIST><LEDGERNAME>" + ledger + "</LEDGERNAME><AMOUNT>" + amount + "</AMOUNT>" + extra +
+           "</ALLLEDGERENTRIES.LIST>";
+}
+
+std::string voucher_xml(const std::string& type, const std::string& date, const std::string& number,
+                        const std::string& body) {
+    return "<VOUCHER VCHTYPE=\"" + type + "\"><DATE>" + date + "</DATE><VOUCHERTYPENAME>" + type +
+           "</VOUCHERTYPENAME><VOUCHERNUMBER>" + number + "</VOUCHERNUMBER>" + body + "</VOUCHER>";
+}
+
+struct TallyImport : ::testing::Test {
+    CompanyFixture co;
+    std::vector<std::string> progress;
+
+    TallyImportResult run(const std::vector<std::string>& objects) {
+        return import_tally_text(co.books, tally_text(objects), [this](const std::string& t) { progress.push_back(t); });
+    }
+    TallyImportResult file(const std::string& name) {
+        return import_tally_file(co.books, kData + name, [this](const std::string& t) { progress.push_back(t); });
+    }
+    Voucher only_voucher() {
+        return co.books.load_voucher(co.books.db.scalar("SELECT MAX(id) FROM vouchers"));
+    }
+    const LedgerEntry* entry_of(const Voucher& v, const std::string& ledger) {
+        const Ledger* l = co.books.ledger_by_name(ledger);
+        for (const LedgerEntry& e : v.entries)
+            if (l && e.ledger == l->id) return &e;
+        return nullptr;
+    }
+    int64_t closing(const std::string& ledger) {
+        const LedgerBalance b = co.books.ledger_balance(co.books.ledger_by_name(ledger)->id, 19010101, 29991231);
+        return b.opening + b.debit - b.credit;
+    }
+    int64_t changes() { return sqlite3_total_changes64(co.books.db.handle); }
+};
+
+}  // namespace
+
+// A masters file (UTF-8 with its mark, hundreds of empty lists, "&#4; Not Applicable", padded
+// numbers) and a day book in UTF-16 with its mark, read back from the books.
+TEST_F(TallyImport, MastersAndDayBookFilesReadBackToThePaisa) {
+    const TallyImportResult m = file("masters.xml");
+    EXPECT_EQ(m.groups, 1);
+    EXPECT_EQ(m.units, 1);
+    EXPECT_EQ(m.stock_groups, 1);
+    EXPECT_EQ(m.godowns, 2);
+    EXPECT_EQ(m.cost_centres, 2);
+    EXPECT_EQ(m.vtypes, 1);
+    EXPECT_EQ(m.ledgers, 9);
+    EXPECT_EQ(m.items, 2);
+    ASSERT_EQ(m.issues, std::vector<std::string>{
+                            "Ledger Sharma Suppliers: GSTIN 08AABCS1234Q1Z9 fails check digit, kept blank"});
+    EXPECT_EQ(progress.front(), "Reading " + kData + "masters.xml");
+    EXPECT_EQ(progress.back(), "Import finished");
+
+    Books& b = co.books;
+    EXPECT_EQ(b.group_by_id(b.group_by_name("Local Parties")->parent)->name, "Sundry Debtors");
+    EXPECT_EQ(b.unit_by_symbol("Pkt")->decimals, 2);
+    EXPECT_EQ(b.unit_by_symbol("Pkt")->formal, "Packets");
+    EXPECT_TRUE(b.cost_centre_by_name("Ravi Kumar")->employee);
+    EXPECT_FALSE(b.cost_centre_by_name("Delhi Branch")->employee);
+    EXPECT_EQ(b.vtype_by_name("Tax Invoice")->base, "Sales");
+    EXPECT_EQ(b.vtype_by_name("Tax Invoice")->numbering, "Manual");
+
+    const Ledger* gupta = b.ledger_by_name("Gupta Stores");
+    ASSERT_NE(gupta, nullptr);
+    const int64_t gupta_id = gupta->id;
+    EXPECT_EQ(gupta->opening, 1250000);
+    EXPECT_EQ(gupta->gstin, "08AABCG1234Q1ZG");
+    EXPECT_EQ(gupta->address, "12, Johari Bazar, Jaipur");
+    EXPECT_EQ(gupta->state, "Rajasthan");
+    EXPECT_EQ(gupta->credit_days, 30);
+    const auto bills = b.opening_bills(gupta->id);
+    ASSERT_EQ(bills.size(), 2u);
+    EXPECT_EQ(bills[0].name, "GS/1");
+    EXPECT_EQ(bills[0].amount, 750000);
+    EXPECT_EQ(bills[1].name, "Opening Balance");
+    EXPECT_EQ(bills[1].amount, 500000);
+    EXPECT_EQ(b.ledger_by_name("Sharma Suppliers")->opening, -800000);
+    EXPECT_EQ(b.ledger_by_name("Sharma Suppliers")->gstin, "");
+    EXPECT_EQ(b.ledger_by_name("HDFC Bank")->ifsc, "HDFC0000123");
+    const Ledger* cgst = b.ledger_by_name("Output CGST");
+    EXPECT_EQ(cgst->duty_head, "CGST");
+    EXPECT_EQ(cgst->tax_type, "GST");
+    EXPECT_DOUBLE_EQ(cgst->duty_rate, 9);
+    EXPECT_TRUE(b.ledger_by_name("Sales GST 18%")->gst_applicable);
+
+    const StockItem* rice = b.item_by_name("Basmati Rice");
+    ASSERT_NE(rice, nullptr);
+    const int64_t rice_id = rice->id;
+    EXPECT_DOUBLE_EQ(rice->gst_rate, 18);
+    EXPECT_EQ(rice->hsn, "10063020");
+    EXPECT_EQ(rice->grp, b.stock_group_by_name("Rice")->id);
+    const auto rice_open = b.item_openings(rice->id);
+    ASSERT_EQ(rice_open.size(), 2u);
+    EXPECT_EQ(b.godown_by_id(rice_open[0].godown)->name, "Shop");
+    EXPECT_EQ(rice_open[0].batch, "");
+    EXPECT_DOUBLE_EQ(rice_open[0].qty, 100);
+    EXPECT_EQ(rice_open[0].amount, 800000);
+    EXPECT_EQ(b.godown_by_id(rice_open[1].godown)->name, "Warehouse");
+    const auto sugar_open = b.item_openings(b.item_by_name("Sugar")->id);
+    ASSERT_EQ(sugar_open.size(), 1u);
+    EXPECT_EQ(b.godown_by_id(sugar_open[0].godown)->name, "Main Location");  // the first by name
+    EXPECT_DOUBLE_EQ(sugar_open[0].rate, 40);
+    EXPECT_EQ(sugar_open[0].amount, 80000);
+
+    progress.clear();
+    const TallyImportResult d = file("daybook_utf16.xml");
+    EXPECT_EQ(d.vouchers, 3);
+    EXPECT_EQ(d.skipped, 1);  // deleted in Tally
+    EXPECT_EQ(d.failed, 0);
+    EXPECT_TRUE(d.issues.empty()) << d.issues.front();
+    // The vouchers of April 2025 moved the books' beginning of a company made for 2026.
+    EXPECT_EQ(b.info.books_from, 20250401);
+    EXPECT_EQ(b.info.fy_from, 20250401);
+    EXPECT_EQ(b.today, 20250415);
+    EXPECT_EQ(b.meta("today"), "20250415");
+
+    EXPECT_EQ(closing("HDFC Bank"), 5000000 - 1500000);
+    EXPECT_EQ(closing("Rent"), 1500000);
+    EXPECT_EQ(closing("Gupta Stores"), 1250000 + 1180000 - 500000);
+    EXPECT_EQ(closing("Output CGST"), -90000);
+    EXPECT_EQ(closing("Sales GST 18%"), -1000000);
+    EXPECT_EQ(closing("Office Expenses"), 500000);
+
+    Voucher sale = co.books.load_voucher(b.db.scalar("SELECT id FROM vouchers WHERE number='TI/1'"));
+    EXPECT_EQ(sale.party, gupta_id);
+    EXPECT_EQ(sale.ref_no, "PO-77");
+    const LedgerEntry* party = entry_of(sale, "Gupta Stores");
+    ASSERT_NE(party, nullptr);
+    ASSERT_EQ(party->bills.size(), 1u);
+    EXPECT_EQ(party->bills[0].due, 20250510);
+    const LedgerEntry* sales = entry_of(sale, "Sales GST 18%");
+    ASSERT_NE(sales, nullptr);
+    ASSERT_EQ(sales->inv.size(), 2u);
+    EXPECT_EQ(b.godown_by_id(sales->inv[0].godown)->name, "Shop");
+    EXPECT_DOUBLE_EQ(sales->inv[0].qty, 60);
+    EXPECT_DOUBLE_EQ(sales->inv[0].rate, 100);
+    EXPECT_EQ(sales->inv[0].amount, 600000);
+    EXPECT_EQ(sales->inv[0].batch, "");
+    EXPECT_EQ(b.godown_by_id(sales->inv[1].godown)->name, "Warehouse");
+    EXPECT_EQ(sales->inv[1].amount, 400000);
+    EXPECT_DOUBLE_EQ(b.stock_qty(rice_id, 0, "", 20250430), 50);
+
+    Voucher payment = co.books.load_voucher(b.db.scalar("SELECT id FROM vouchers WHERE narration LIKE 'Shop rent%'"));
+    const LedgerEntry* rent = entry_of(payment, "Rent");
+    ASSERT_NE(rent, nullptr);
+    ASSERT_EQ(rent->ccs.size(), 1u);
+    EXPECT_EQ(rent->ccs[0].amount, 1500000);
+
+    Voucher journal = co.books.load_voucher(b.db.scalar("SELECT id FROM vouchers WHERE number='2'"));
+    const LedgerEntry* adjusted = entry_of(journal, "Gupta Stores");
+    ASSERT_NE(adjusted, nullptr);
+    ASSERT_EQ(adjusted->bills.size(), 2u);
+    EXPECT_EQ(adjusted->bills[0].kind, "Agst Ref");
+    EXPECT_EQ(adjusted->bills[0].amount, -400000);
+    EXPECT_EQ(adjusted->bills[1].kind, "On Account");
+    EXPECT_EQ(adjusted->bills[1].amount, -100000);
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM history WHERE kind='Voucher'"), 0);  // import mode writes none
+}
+
+// The same file twice doubles the vouchers, as Tally's own import would; the summary says so.
+TEST_F(TallyImport, ImportingTheSameFileAgainIsCountedAsMatched) {
+    file("masters.xml");
+    const TallyImportResult first = file("daybook_utf16.xml");
+    EXPECT_EQ(first.duplicates, 0);
+    const TallyImportResult again = file("daybook_utf16.xml");
+    EXPECT_EQ(again.vouchers, 3);
+    EXPECT_EQ(again.duplicates, 3);
+    EXPECT_NE(tally_import_summary(again).find(", 3 of them matched vouchers already in the books"),
+              std::string::npos);
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), 6);
+}
+
+TEST_F(TallyImport, EmptyTextImportsNothingButReportsEveryPhase) {
+    const int64_t before = co.count("SELECT COUNT(*) FROM ledgers");
+    const TallyImportResult r = import_tally_text(co.books, "<ENVELOPE/>", [this](const std::string& t) {
+        progress.push_back(t);
+    });
+    EXPECT_EQ(tally_import_summary(r), tally_import_summary(TallyImportResult{}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"Parsing XML...", "Masters: units, stock groups, godowns...",
+                                                  "Masters: ledgers...", "Masters: stock items...",
+                                                  "Import finished"}));
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM ledgers"), before);
+    EXPECT_FALSE(co.books.importing);
+}
+
+// Damaged files are refused whole, before the books are touched.
+TEST_F(TallyImport, DamagedTextIsRefusedAndNothingIsWritten) {
+    std::string deep = "<TALLYMESSAGE>";
+    for (int i = 0; i < 100000; ++i) deep += "<GROUP>";
+    struct Case {
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {tally_text({ledger_xml("Tom & Jerry", "Sundry Debtors")}),
+         "Damaged XML at line 2: a bare '&'. Nothing was imported"},
+        {tally_text({"<LEDGER NAME=\"A\"><PARENT>Sundry Debtors</PARENT>"}),
+         "Damaged XML at line 2: <LEDGER> is never closed. Nothing was imported"},
+        {"<ENVELOPE>\n<TALLYMESSAGE>" + ledger_xml("A", "Sundry Debtors"),
+         "Damaged XML at line 2: a TALLYMESSAGE element is never closed (is the file complete?). Nothing was imported"},
+        {deep + "</TALLYMESSAGE>",
+         "Damaged XML at line 1: elements are nested more than 200 levels deep. Nothing was imported"},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = changes();
+        EXPECT_EQ(error_of([&] { import_tally_text(co.books, c.text, nullptr); }), c.message);
+        EXPECT_EQ(changes(), before);
+        EXPECT_FALSE(co.books.importing);
+        EXPECT_EQ(co.books.ledger_by_name("A"), nullptr);
+    }
+}
+
+// A run that fails part-way rolls back, leaves import mode, and forgets in memory what it made.
+TEST_F(TallyImport, AFailedRunLeavesNothingBehindInMemory) {
+    const int32_t books_from = co.books.info.books_from;
+    const std::string text = tally_text({ledger_xml("New Party", "Sundry Debtors"),
+                                         voucher_xml("Journal", "20200510", "1", "")});
+    const std::string error = error_of([&] {
+        import_tally_text(co.books, text, [](const std::string& t) {
+            if (t == "Masters: stock items...") throw std::runtime_error("stopped");
+        });
+    });
+    EXPECT_EQ(error, "stopped");
+    EXPECT_FALSE(co.books.importing);
+    EXPECT_EQ(co.books.ledger_by_name("New Party"), nullptr);
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM ledgers WHERE name='New Party'"), 0);
+    EXPECT_EQ(co.books.info.books_from, books_from);
+}
+
+TEST_F(TallyImport, GroupsComeParentsFirst) {
+    const TallyImportResult r = run({
+        "<GROUP NAME=\"Retail\"><PARENT>Local</PARENT><ISDEEMEDPOSITIVE>Yes</ISDEEMEDPOSITIVE></GROUP>",
+        "<GROUP NAME=\"Local\"><PARENT>Sundry Debtors</PARENT></GROUP>",
+        "<GROUP NAME=\"Orphan\"><PARENT>Nowhere</PARENT></GROUP>",
+        "<GROUP NAME=\"Ping\"><PARENT>Pong</PARENT></GROUP>",
+        "<GROUP NAME=\"Pong\"><PARENT>Ping</PARENT></GROUP>",
+        "<GROUP NAME=\"Top\"><PARENT>&#4; Not Applicable</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>",
+        "<GROUP NAME=\"Under Primary\"><PARENT>Primary</PARENT></GROUP>",
+        "<GROUP NAME=\"sundry debtors\"><PARENT/><ISREVENUE>Yes</ISREVENUE></GROUP>",
+        "<GROUP NAME=\"\"><PARENT/></GROUP>",
+    });
+    EXPECT_EQ(r.groups, 3);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{"Group Orphan: parent not found", "Group Ping: parent not found",
+                                                  "Group Pong: parent not found",
+                                                  "Group Under Primary: parent not found"}));
+    Books& b = co.books;
+    EXPECT_EQ(b.group_by_name("Retail")->parent, b.group_by_name("Local")->id);
+    EXPECT_EQ(b.group_by_name("Top")->parent, 0);
+    EXPECT_EQ(b.group_by_name("Top")->nature, 'I');
+    EXPECT_EQ(b.group_by_name("Sundry Debtors")->nature, 'A');  // an existing group is never changed
+}
+
+TEST_F(TallyImport, UnitsStockGroupsGodownsCostCentresAndVoucherTypes) {
+    const TallyImportResult r = run({
+        "<UNIT NAME=\"Crate\"><ORIGINALNAME>Crates</ORIGINALNAME><DECIMALPLACES>6</DECIMALPLACES></UNIT>",
+        "<UNIT NAME=\"Bad\"><DECIMALPLACES>-1</DECIMALPLACES></UNIT>",
+        "<UNIT NAME=\"nos\"/>",
+        "<STOCKGROUP NAME=\"Tea\"><PARENT/><ISADDABLE>no</ISADDABLE></STOCKGROUP>",
+        "<STOCKGROUP NAME=\"Coffee\"><ISADDABLE>No</ISADDABLE></STOCKGROUP>",
+        "<STOCKGROUP NAME=\"Lost\"><PARENT>Missing</PARENT></STOCKGROUP>",
+        "<GODOWN NAME=\"Rack 1\"><PARENT>Store</PARENT></GODOWN>",
+        "<GODOWN NAME=\"Store\"><PARENT>&#4; Any</PARENT></GODOWN>",
+        "<COSTCENTRE NAME=\"Joined\"><DATEOFJOIN>20240101</DATEOFJOIN></COSTCENTRE>",
+        "<COSTCENTRE NAME=\"Clerk\"><DESIGNATION>Clerk</DESIGNATION></COSTCENTRE>",
+        "<COSTCENTRE NAME=\"Branch\"/>",
+        "<VOUCHERTYPE NAME=\"Tax Invoice\"><PARENT>Sales</PARENT><NUMBERINGMETHOD>manual</NUMBERINGMETHOD>"
+        "<ISACTIVE>no</ISACTIVE></VOUCHERTYPE>",
+        "<VOUCHERTYPE NAME=\"Cash Bill\"><PARENT>Tax Invoice</PARENT><ISACTIVE>No</ISACTIVE></VOUCHERTYPE>",
+        "<VOUCHERTYPE NAME=\"Loop A\"><PARENT>Loop B</PARENT></VOUCHERTYPE>",
+        "<VOUCHERTYPE NAME=\"Loop B\"><PARENT>Loop A</PARENT></VOUCHERTYPE>",
+        "<VOUCHERTYPE NAME=\"Own Journal\"><PARENT>Journal Voucher</PARENT></VOUCHERTYPE>",
+    });
+    Books& b = co.books;
+    EXPECT_EQ(r.units, 1);
+    EXPECT_EQ(b.unit_by_symbol("Crate")->decimals, 4);
+    EXPECT_EQ(b.unit_by_symbol("Crate")->formal, "Crates");
+    EXPECT_EQ(r.stock_groups, 2);
+    EXPECT_TRUE(b.stock_group_by_name("Tea")->addable);
+    EXPECT_FALSE(b.stock_group_by_name("Coffee")->addable);
+    EXPECT_EQ(b.stock_group_by_name("Lost"), nullptr);
+    EXPECT_EQ(r.godowns, 2);
+    EXPECT_EQ(b.godown_by_name("Rack 1")->parent, b.godown_by_name("Store")->id);
+    EXPECT_EQ(r.cost_centres, 3);
+    EXPECT_TRUE(b.cost_centre_by_name("Joined")->employee);
+    EXPECT_TRUE(b.cost_centre_by_name("Clerk")->employee);
+    EXPECT_FALSE(b.cost_centre_by_name("Branch")->employee);
+    EXPECT_EQ(r.vtypes, 2);
+    EXPECT_EQ(b.vtype_by_name("Tax Invoice")->numbering, "Automatic");
+    EXPECT_TRUE(b.vtype_by_name("Tax Invoice")->active);
+    EXPECT_EQ(b.vtype_by_name("Cash Bill")->base, "Sales");
+    EXPECT_FALSE(b.vtype_by_name("Cash Bill")->active);
+    ASSERT_EQ(r.issues.size(), 4u);
+    EXPECT_EQ(r.issues[0].rfind("Unit Bad: ", 0), 0u) << r.issues[0];
+    EXPECT_EQ(r.issues[1], "Voucher type Loop A: unsupported type, skipped");
+    EXPECT_EQ(r.issues[2], "Voucher type Loop B: unsupported type, skipped");
+    EXPECT_EQ(r.issues[3], "Voucher type Own Journal: unsupported type, skipped");
+}
+
+TEST(TallyValues, BasesDutyHeadsDatesAndParents) {
+    std::map<std::string, std::string> parents;
+    for (int i = 0; i < 12; ++i) parents["T" + std::to_string(i)] = i == 11 ? "Receipt" : "T" + std::to_string(i + 1);
+    EXPECT_EQ(tally_vtype_base(parents, "T3"), "Receipt");  // the base is its ninth parent
+    EXPECT_EQ(tally_vtype_base(parents, "T2"), "");         // the tenth is too far
+    EXPECT_EQ(tally_vtype_base({}, "credit note"), "Credit Note");
+
+    const std::vector<std::pair<std::string, std::string>> heads = {
+        {"Integrated Tax", "IGST"}, {"igst", "IGST"},       {"Central Tax", "CGST"}, {"State Tax", "SGST/UTGST"},
+        {"UT Tax", "SGST/UTGST"},   {"SGST", "SGST/UTGST"}, {"Cess", "Cess"},        {"Other", ""},
+    };
+    for (const auto& [text, head] : heads) EXPECT_EQ(tally_duty_head(text), head) << text;
+
+    const std::vector<std::pair<std::string, int32_t>> dates = {
+        {" 20240229", 20240229}, {"20230229", 0}, {"19000101", 0}, {"20250415T", 20250415}, {"202504150", 0}, {"", 0},
+    };
+    for (const auto& [text, date] : dates) EXPECT_EQ(tally_date(text), date) << text;
+    EXPECT_EQ(tally_parent(" NOT APPLICABLE "), "");
+    EXPECT_EQ(tally_parent("Any"), "");
+    EXPECT_EQ(tally_parent(" Primary "), "Primary");
+    EXPECT_TRUE(tally_yes(" YES "));
+    EXPECT_FALSE(tally_yes("Y"));
+}
+
+TEST_F(TallyImport, LedgersNewAndExisting) {
+    Books& b = co.books;
+    const int64_t party = co.ledger("Old Party", "Sundry Debtors", true);
+    Ledger with_opening = *b.ledger_by_id(party);
+    with_opening.opening = 250000;
+    std::vector<BillAlloc> bills{CompanyFixture::bill("New Ref", "OP/1", 250000)};
+    b.save_ledger(with_opening, &bills);
+    co.ledger("Kept Opening", "Sundry Debtors");
+    Ledger kept = *b.ledger_by_name("Kept Opening");
+    kept.opening = 70000;
+    b.save_ledger(kept);
+
+    const TallyImportResult r = run({
+        ledger_xml("old party", "Sundry Creditors", "<OPENINGBALANCE>-1000.00</OPENINGBALANCE>"),
+        // No opening in the text: the stored opening is not a zero to be written over.
+        ledger_xml("Kept Opening", "Sundry Debtors"),
+        ledger_xml("Profit &amp; Loss A/c", "", "<OPENINGBALANCE>500.00</OPENINGBALANCE>"),
+        ledger_xml("Short GSTIN", "Sundry Debtors", "<PARTYGSTIN>08AABCG1234Q1Z</PARTYGSTIN>"),
+        ledger_xml("Lower GSTIN", "Sundry Debtors",
+                   "<LEDGSTREGDETAILS.LIST><GSTIN/></LEDGSTREGDETAILS.LIST>"
+                   "<LEDGSTREGDETAILS.LIST><GSTIN>08aabcg1234q1zg</GSTIN>"
+                   "<GSTREGISTRATIONTYPE>Regular</GSTREGISTRATIONTYPE></LEDGSTREGDETAILS.LIST>"),
+        ledger_xml("Nowhere Ledger", "Not A Group"),
+        ledger_xml("Bill Party", "Sundry Debtors",
+                   "<ISBILLWISEON>Yes</ISBILLWISEON><OPENINGBALANCE>-5000.00</OPENINGBALANCE>"
+                   "<BILLALLOCATIONS.LIST><NAME>B1</NAME><BILLDATE>20240301</BILLDATE>"
+                   "<OPENINGBALANCE>-3000.00</OPENINGBALANCE></BILLALLOCATIONS.LIST>"
+                   "<BILLALLOCATIONS.LIST><NAME>B0</NAME><OPENINGBALANCE>0</OPENINGBALANCE></BILLALLOCATIONS.LIST>"),
+        ledger_xml("Plain Party", "Sundry Debtors",
+                   "<OPENINGBALANCE>-5000.00</OPENINGBALANCE>"
+                   "<BILLALLOCATIONS.LIST><NAME>B1</NAME><OPENINGBALANCE>-3000.00</OPENINGBALANCE>"
+                   "</BILLALLOCATIONS.LIST>"),
+        ledger_xml("Rounding Diff", "Indirect Expenses", "<ROUNDINGMETHOD>Normal Rounding</ROUNDINGMETHOD>"),
+        ledger_xml("IGST Out", "Duties &amp; Taxes",
+                   "<GSTDUTYHEAD>Integrated Tax</GSTDUTYHEAD><TAXTYPE>Others</TAXTYPE>"),
+        ledger_xml("Phone Party", "Sundry Debtors",
+                   "<LEDGERMOBILE>98290 12345</LEDGERMOBILE><ADDRESS.LIST><ADDRESS> Line 1 </ADDRESS>"
+                   "<ADDRESS>Line 2</ADDRESS></ADDRESS.LIST><LEDSTATENAME>Gujarat</LEDSTATENAME>"),
+    });
+    EXPECT_EQ(r.ledgers, 8);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{
+                            "Ledger Short GSTIN: GSTIN 08AABCG1234Q1Z fails check digit, kept blank",
+                            "Ledger Nowhere Ledger: group 'Not A Group' not found, put under Suspense A/c"}));
+    const Ledger* old = b.ledger_by_id(party);
+    EXPECT_EQ(old->opening, 100000);
+    EXPECT_EQ(old->grp, co.group("Sundry Debtors"));  // nothing else of it changes
+    EXPECT_EQ(b.opening_bills(party).size(), 1u);     // its bills stay
+    EXPECT_EQ(b.ledger_by_name("Kept Opening")->opening, 70000);
+    EXPECT_EQ(b.ledger_by_name("Profit & Loss A/c")->opening, -50000);
+    EXPECT_EQ(b.ledger_by_name("Lower GSTIN")->gstin, "08AABCG1234Q1ZG");
+    EXPECT_EQ(b.ledger_by_name("Lower GSTIN")->reg_type, "Regular");
+    EXPECT_EQ(b.ledger_by_name("Nowhere Ledger")->grp, co.group("Suspense A/c"));
+    const auto bill_party = b.opening_bills(b.ledger_by_name("Bill Party")->id);
+    ASSERT_EQ(bill_party.size(), 2u);
+    EXPECT_EQ(bill_party[0].amount, 300000);
+    EXPECT_EQ(bill_party[0].due, 20240301);
+    EXPECT_EQ(bill_party[1].name, "Opening Balance");
+    EXPECT_EQ(bill_party[1].amount, 200000);
+    EXPECT_TRUE(b.opening_bills(b.ledger_by_name("Plain Party")->id).empty());
+    EXPECT_TRUE(b.ledger_by_name("Rounding Diff")->roundoff);
+    EXPECT_EQ(b.ledger_by_name("IGST Out")->tax_type, "Others");
+    EXPECT_EQ(b.ledger_by_name("Phone Party")->phone, "98290 12345");
+    EXPECT_EQ(b.ledger_by_name("Phone Party")->address, "Line 1, Line 2");
+    EXPECT_EQ(b.ledger_by_name("Phone Party")->state, "Gujarat");
+}
+
+// A refused change of an existing ledger's opening is an issue, never passed over.
+TEST_F(TallyImport, AFailedOpeningUpdateIsReported) {
+    co.ledger("Big Party", "Sundry Debtors");
+    const TallyImportResult r =
+        run({ledger_xml("Big Party", "Sundry Debtors", "<OPENINGBALANCE>-" + std::string(20, '9') + "</OPENINGBALANCE>")});
+    ASSERT_EQ(r.issues.size(), 1u);
+    EXPECT_EQ(r.issues[0].rfind("Ledger Big Party: opening balance not updated: ", 0), 0u) << r.issues[0];
+    EXPECT_EQ(co.books.ledger_by_name("Big Party")->opening, 0);
+}
+
+TEST_F(TallyImport, StockItemsGstDetailsAndOpenings) {
+    Godown annex;
+    annex.name = "Annex";
+    co.books.save_godown(annex);
+    const std::string later = "<GSTDETAILS.LIST><APPLICABLEFROM>20220101</APPLICABLEFROM><HSNCODE>2202</HSNCODE>"
+                              "<STATEWISEDETAILS.LIST><RATEDETAILS.LIST><GSTRATEDUTYHEAD>Integrated Tax"
+                              "</GSTRATEDUTYHEAD><GSTRATE>12</GSTRATE></RATEDETAILS.LIST></STATEWISEDETAILS.LIST>"
+                              "</GSTDETAILS.LIST>";
+    const std::string earlier = "<GSTDETAILS.LIST><APPLICABLEFROM>20170701</APPLICABLEFROM><HSNCODE>2201</HSNCODE>"
+                                "<STATEWISEDETAILS.LIST><RATEDETAILS.LIST><GSTRATEDUTYHEAD>Integrated Tax"
+                                "</GSTRATEDUTYHEAD><GSTRATE>18</GSTRATE></RATEDETAILS.LIST></STATEWISEDETAILS.LIST>"
+                                "</GSTDETAILS.LIST>";
+    const TallyImportResult r = run({
+        "<STOCKITEM NAME=\"Juice\"><BASEUNITS>Nos</BASEUNITS>" + earlier + later + "</STOCKITEM>",
+        "<STOCKITEM NAME=\"Soda\"><BASEUNITS>Nos</BASEUNITS>" + later + earlier +
+            "<HSNDETAILS.LIST><HSNCODE>9999</HSNCODE></HSNDETAILS.LIST><COSTINGMETHOD>FIFO Perpetual</COSTINGMETHOD>"
+            "</STOCKITEM>",
+        "<STOCKITEM NAME=\"Syrup\"><BASEUNITS>Nos</BASEUNITS><ISBATCHWISEON>Yes</ISBATCHWISEON>"
+        "<BATCHALLOCATIONS.LIST><GODOWNNAME>not applicable</GODOWNNAME><OPENINGBALANCE>5 Nos</OPENINGBALANCE>"
+        "<OPENINGRATE>10/Nos</OPENINGRATE><OPENINGVALUE>-50</OPENINGVALUE></BATCHALLOCATIONS.LIST>"
+        "<BATCHALLOCATIONS.LIST><GODOWNNAME>Main Location</GODOWNNAME><BATCHNAME>B7</BATCHNAME>"
+        "<OPENINGBALANCE>0 Nos</OPENINGBALANCE></BATCHALLOCATIONS.LIST></STOCKITEM>",
+        "<STOCKITEM NAME=\"No Unit\"><BASEUNITS>Sacks</BASEUNITS></STOCKITEM>",
+    });
+    Books& b = co.books;
+    EXPECT_EQ(r.items, 4);
+    EXPECT_DOUBLE_EQ(b.item_by_name("Juice")->gst_rate, 12);
+    EXPECT_EQ(b.item_by_name("Juice")->hsn, "2202");
+    EXPECT_DOUBLE_EQ(b.item_by_name("Soda")->gst_rate, 12);
+    EXPECT_EQ(b.item_by_name("Soda")->hsn, "9999");
+    EXPECT_EQ(b.item_by_name("Soda")->valuation, "FIFO");
+    EXPECT_EQ(b.item_by_name("Juice")->valuation, "Avg. Cost");
+    const auto rows = b.item_openings(b.item_by_name("Syrup")->id);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(b.godown_by_id(rows[0].godown)->name, "Annex");  // first in name order
+    EXPECT_EQ(rows[0].batch, "Primary Batch");
+    EXPECT_EQ(rows[0].amount, 5000);
+    EXPECT_EQ(b.item_by_name("No Unit")->unit, 0);
+}
+
+// Voucher rules, each on a voucher of its own over a few masters.
+struct TallyVouchers : TallyImport {
+    int64_t cash = 0, sales = 0, party = 0, rent = 0, widget = 0, batched = 0;
+    void SetUp() override {
+        cash = co.books.ledger_by_name("Cash")->id;
+        sales = co.books.ledger_by_name("Sales")->id;
+        party = co.ledger("Gupta Stores", "Sundry Debtors", true);
+        rent = co.ledger("Rent", "Indirect Expenses");
+        co.cost_centre("Delhi");
+        widget = co.item("Widget");
+        batched = co.item("Batched", "Nos", true);
+        Godown g;
+        g.name = "Shop";
+        co.books.save_godown(g);
+    }
+};
+
+TEST_F(TallyVouchers, HeaderEntriesBillsAndCostCentres) {
+    const TallyImportResult r = run({voucher_xml(
+        "Journal", "20260315", "J/1",
+        "<REFERENCEDATE>20260310</REFERENCEDATE><NARRATION> Settled </NARRATION><ISOPTIONAL>Yes</ISOPTIONAL>" +
+            entry_xml("Rent", "-100.00") + entry_xml("Rent", "-50.00") +
+            entry_xml("Gupta Stores", "-1000.00",
+                      "<BILLALLOCATIONS.LIST><NAME>A1</NAME><BILLTYPE>Agst Ref</BILLTYPE><AMOUNT>0</AMOUNT>"
+                      "</BILLALLOCATIONS.LIST><BILLALLOCATIONS.LIST><AMOUNT>0</AMOUNT></BILLALLOCATIONS.LIST>"
+                      "<BILLALLOCATIONS.LIST><NAME>N1</NAME><BILLCREDITPERIOD>30 Days</BILLCREDITPERIOD>"
+                      "<AMOUNT>-600.00</AMOUNT></BILLALLOCATIONS.LIST>") +
+            entry_xml("Cash", "1150.00") +
+            entry_xml("Sales", "0",
+                      "<CATEGORYALLOCATIONS.LIST><COSTCENTREALLOCATIONS.LIST><NAME>Delhi</NAME><AMOUNT>0</AMOUNT>"
+                      "</COSTCENTREALLOCATIONS.LIST></CATEGORYALLOCATIONS.LIST>"))});
+    ASSERT_EQ(r.vouchers, 1) << (r.issues.empty() ? "" : r.issues[0]);
+    const Voucher v = only_voucher();
+    EXPECT_EQ(v.number, "J/1");
+    EXPECT_EQ(v.ref_date, 20260310);
+    EXPECT_EQ(v.narration, "Settled");
+    EXPECT_TRUE(v.optional);
+    ASSERT_EQ(v.entries.size(), 3u);  // the zero Sales entry with only a cost centre is gone
+    EXPECT_EQ(entry_of(v, "Rent")->amount, 15000);
+    const LedgerEntry* p = entry_of(v, "Gupta Stores");
+    ASSERT_EQ(p->bills.size(), 3u);
+    EXPECT_EQ(p->bills[0].kind, "Agst Ref");
+    EXPECT_EQ(p->bills[0].amount, 0);
+    EXPECT_EQ(p->bills[1].kind, "New Ref");
+    EXPECT_EQ(p->bills[1].due, 20260414);
+    EXPECT_EQ(p->bills[2].kind, "On Account");
+    EXPECT_EQ(p->bills[2].amount, 40000);
+}
+
+TEST_F(TallyVouchers, SkippedFailedAndCancelled) {
+    const std::string balanced = entry_xml("Rent", "-10.00") + entry_xml("Cash", "10.00");
+    const TallyImportResult r = run({
+        "<VOUCHER VCHTYPE=\"Payment\"><DATE>20260405</DATE><VOUCHERNUMBER>7</VOUCHERNUMBER>" + balanced + "</VOUCHER>",
+        voucher_xml("Bill of Supply", "20260405", "1", balanced),
+        voucher_xml("Payment", "20260405", "8", entry_xml("Lost Ledger", "-10.00") + entry_xml("Cash", "10.00")),
+        voucher_xml("Payment", "20260405", "9", entry_xml("Rent", "-10.00") + entry_xml("Cash", "9.00")),
+        voucher_xml("Payment", "20260405", "10", "<ISCANCELLED>Yes</ISCANCELLED>" + balanced),
+        voucher_xml("Payment", "20260405", "11", "<ISDELETED>Yes</ISDELETED>"),
+    });
+    EXPECT_EQ(r.vouchers, 2);
+    EXPECT_EQ(r.skipped, 2);
+    EXPECT_EQ(r.failed, 2);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{
+                            "Voucher type 'Bill of Supply' not supported, voucher skipped",
+                            "5-Apr-26 Payment 8: Ledger 'Lost Ledger' not found",
+                            "5-Apr-26 Payment 9: Debit and Credit totals do not match (difference 1.00)"}));
+    EXPECT_EQ(co.strings("SELECT number FROM vouchers ORDER BY id"), (std::vector<std::string>{"7", "10"}));
+    const Voucher cancelled = only_voucher();
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.entries.empty());
+}
+
+TEST_F(TallyVouchers, VoucherIssuesStopAtTheCap) {
+    std::vector<std::string> objects;
+    for (int i = 0; i < 310; ++i)
+        objects.push_back(voucher_xml("Payment", "20260405", std::to_string(i), entry_xml("Nobody", "-1.00")));
+    const TallyImportResult r = run(objects);
+    EXPECT_EQ(r.failed, 310);
+    EXPECT_EQ(r.issues.size(), kMaxVoucherIssues);
+}
+
+TEST_F(TallyVouchers, EarlierVouchersMoveTheBooksBeginning) {
+    CompanyInfo details = co.books.info;
+    details.books_from = details.fy_from = 20240401;
+    co.books.alter_company(details);
+    run({voucher_xml("Payment", "20240410", "1", entry_xml("Rent", "-1") + entry_xml("Cash", "1"))});
+    EXPECT_EQ(co.books.info.books_from, 20240401);
+    run({voucher_xml("Payment", "20240215", "2", entry_xml("Rent", "-1") + entry_xml("Cash", "1")),
+         voucher_xml("Payment", "20230101", "3", "<ISDELETED>Yes</ISDELETED>")});
+    EXPECT_EQ(co.books.info.books_from, 20220401);  // a deleted voucher's date counts too
+    EXPECT_EQ(co.books.info.fy_from, 20220401);
+}
+
+std::string inventory_xml(const std::string& item, const std::string& amount, const std::string& inner,
+                          const std::string& list = "ALLINVENTORYENTRIES.LIST") {
+    return "<" + list + "><STOCKITEMNAME>" + item + "</STOCKITEMNAME><RATE>100.00/Nos</RATE><DISCOUNT>5</DISCOUNT>"
+           "<AMOUNT>" + amount + "</AMOUNT><ACTUALQTY> 10 Nos</ACTUALQTY>" + inner + "</" + list + ">";
+}
+
+std::string allocation_xml(const std::string& ledger, const std::string& amount, const std::string& extra = "") {
+    return "<ACCOUNTINGALLOCATIONS.LIST><LEDGERNAME>" + ledger + "</LEDGERNAME><AMOUNT>" + amount + "</AMOUNT>" +
+           extra + "</ACCOUNTINGALLOCATIONS.LIST>";
+}
+
+std::string batch_xml(const std::string& godown, const std::string& batch, const std::string& actual,
+                      const std::string& billed, const std::string& amount, const std::string& order = "") {
+    return "<BATCHALLOCATIONS.LIST><GODOWNNAME>" + godown + "</GODOWNNAME><BATCHNAME>" + batch +
+           "</BATCHNAME><ACTUALQTY>" + actual + "</ACTUALQTY><BILLEDQTY>" + billed + "</BILLEDQTY><AMOUNT>" + amount +
+           "</AMOUNT><ORDERNO>" + order + "</ORDERNO></BATCHALLOCATIONS.LIST>";
+}
+
+TEST_F(TallyVouchers, InventoryEntriesOfASale) {
+    const std::string party_entry = "<LEDGERENTRIES.LIST><LEDGERNAME>Gupta Stores</LEDGERNAME><AMOUNT>-1400.00</AMOUNT>"
+                                    "</LEDGERENTRIES.LIST>";
+    const TallyImportResult r = run({voucher_xml(
+        "Sales", "20260420", "S/1",
+        party_entry +
+            inventory_xml("Widget", "1000.00",
+                          batch_xml("Shop", "Primary Batch", "-5 Nos", "6 Nos", "-500.00", "SO/12") +
+                              batch_xml("&#4; Not Applicable", "", "", "5 Nos", "500.00") +
+                              allocation_xml("Sales", "1000.00",
+                                             "<CATEGORYALLOCATIONS.LIST><COSTCENTREALLOCATIONS.LIST><NAME>Delhi"
+                                             "</NAME><AMOUNT>400.00</AMOUNT></COSTCENTREALLOCATIONS.LIST>"
+                                             "<COSTCENTREALLOCATIONS.LIST><NAME>Nowhere</NAME><AMOUNT>1</AMOUNT>"
+                                             "</COSTCENTREALLOCATIONS.LIST></CATEGORYALLOCATIONS.LIST>")) +
+            inventory_xml("Batched", "400.00", allocation_xml("Sales", "400.00")) +
+            inventory_xml("", "1.00", ""))});
+    ASSERT_EQ(r.vouchers, 1) << (r.issues.empty() ? "" : r.issues[0]);
+    const Voucher v = only_voucher();
+    const LedgerEntry* s = entry_of(v, "Sales");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->amount, -140000);
+    ASSERT_EQ(s->ccs.size(), 1u);
+    EXPECT_EQ(s->ccs[0].amount, -40000);
+    ASSERT_EQ(s->inv.size(), 3u);
+    const InvLine& first = s->inv[0];
+    EXPECT_EQ(co.books.godown_by_id(first.godown)->name, "Shop");
+    EXPECT_EQ(first.batch, "");  // Widget keeps no batches
+    EXPECT_DOUBLE_EQ(first.qty, 5);
+    EXPECT_DOUBLE_EQ(first.rate, 100);
+    EXPECT_DOUBLE_EQ(first.disc, 5);
+    EXPECT_EQ(first.amount, 50000);
+    EXPECT_EQ(first.order_no, "SO/12");
+    EXPECT_EQ(co.books.godown_by_id(s->inv[1].godown)->name, "Main Location");
+    EXPECT_DOUBLE_EQ(s->inv[1].qty, 5);  // billed, when the actual quantity is empty
+    EXPECT_EQ(s->inv[2].batch, "Primary Batch");
+    EXPECT_EQ(s->inv[2].amount, 40000);
+    EXPECT_TRUE(v.inv.empty());
+}
+
+// Line amounts that differ from their ledger amount are kept as Tally wrote them, and said.
+TEST_F(TallyVouchers, StockLinesThatDoNotAddUpAreReportedNotRewritten) {
+    const TallyImportResult r = run({voucher_xml(
+        "Sales", "20260420", "S/2",
+        entry_xml("Gupta Stores", "-1000.00") +
+            inventory_xml("Widget", "999.99", allocation_xml("Sales", "1000.00")))});
+    EXPECT_EQ(r.vouchers, 1);
+    EXPECT_EQ(r.issues, std::vector<std::string>{
+                            "20-Apr-26 Sales S/2: stock lines add up to 999.99 but Sales has 1,000.00 (saved as in the file)"});
+    const Voucher v = only_voucher();
+    EXPECT_EQ(entry_of(v, "Sales")->inv.at(0).amount, 99999);
+}
+
+TEST_F(TallyVouchers, InventoryProblemsAndStockOnlyVouchers) {
+    const TallyImportResult r = run({
+        voucher_xml("Sales", "20260420", "S/3",
+                    entry_xml("Gupta Stores", "-10.00") +
+                        inventory_xml("Gadget", "10.00", allocation_xml("Sales", "10.00"))),
+        voucher_xml("Sales", "20260420", "S/4",
+                    entry_xml("Gupta Stores", "-10.00") +
+                        inventory_xml("Widget", "10.00", allocation_xml("Old Sales", "10.00"))),
+        voucher_xml("Sales", "20260420", "S/5",
+                    entry_xml("Gupta Stores", "-10.00") +
+                        inventory_xml("Widget", "10.00", allocation_xml("Sales", "10.00") +
+                                                             allocation_xml("Old Sales", "0"))),
+        // Ledger lines of a stock-only voucher are never looked at, not even an unknown ledger.
+        voucher_xml("Delivery Note", "20260420", "D/1",
+                    entry_xml("Nobody Known", "-10.00") + inventory_xml("Widget", "10.00", allocation_xml("Sales", "10.00"))),
+        voucher_xml("Sales Order", "20260420", "SO/12",
+                    inventory_xml("Widget", "10.00", batch_xml("Shop", "", "1 Nos", "", "10.00", "X/1"))),
+        voucher_xml("Stock Journal", "20260420", "SJ/1",
+                    inventory_xml("Widget", "10.00", "", "INVENTORYENTRIES.LIST") +
+                        inventory_xml("Batched", "10.00", "", "INVENTORYENTRIESOUT.LIST")),
+    });
+    EXPECT_EQ(r.failed, 3);
+    EXPECT_EQ(r.vouchers, 3);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{"20-Apr-26 Sales S/3: Stock item 'Gadget' not found",
+                                                  "20-Apr-26 Sales S/4: Ledger 'Old Sales' not found",
+                                                  "20-Apr-26 Sales S/5: Ledger 'Old Sales' not found"}));
+    const Voucher note = co.books.load_voucher(co.books.db.scalar("SELECT id FROM vouchers WHERE number='D/1'"));
+    EXPECT_TRUE(note.entries.empty());
+    ASSERT_EQ(note.inv.size(), 1u);
+    const Voucher order = co.books.load_voucher(co.books.db.scalar("SELECT id FROM vouchers WHERE number='SO/12'"));
+    ASSERT_EQ(order.inv.size(), 1u);
+    EXPECT_EQ(order.inv[0].order_no, "SO/12");
+    const Voucher journal = co.books.load_voucher(co.books.db.scalar("SELECT id FROM vouchers WHERE number='SJ/1'"));
+    ASSERT_EQ(journal.inv.size(), 2u);
+    EXPECT_EQ(journal.inv[0].role, 2);
+    EXPECT_EQ(journal.inv[1].role, 1);
+    EXPECT_EQ(journal.inv[1].batch, "Primary Batch");
+}

@@ -1,0 +1,547 @@
+#include "print/invoice_page.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/voucher.h"
+#include "print/base64_text.h"
+#include "print/invoice_table.h"
+#include "print/pdf_file.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/recording_page.h"
+#include "tests/support/shell_run.h"
+
+namespace {
+
+using Call = RecordingPage::Call;
+
+constexpr double kW = 595.28, kH = 841.89;
+
+// A company with a party, sales, tax and charge ledgers and two taxed items.
+struct InvoiceBooks {
+    CompanyFixture co;
+    int64_t party = 0, sales = 0, purchase = 0, igst = 0, cgst = 0, sgst = 0, freight = 0, consulting = 0;
+    int64_t pen = 0, ink = 0;
+
+    InvoiceBooks() {
+        CompanyInfo info = co.books.info;
+        info.address = "12 MI Road";
+        info.city = "Jaipur";
+        co.books.alter_company(info);
+        Ledger p = named("Mehta Stores", "Sundry Debtors");
+        p.address = "4 Station Road";
+        p.phone = "98290";
+        p.state = "Maharashtra";
+        p.gstin = "27AAPFU0939F1ZV";
+        party = co.books.save_ledger(p);
+        sales = co.books.ledger_by_name("Sales")->id;
+        purchase = co.books.ledger_by_name("Purchase")->id;
+        igst = tax("Output IGST", "IGST");
+        cgst = tax("Output CGST", "CGST");
+        sgst = tax("Output SGST", "SGST");
+        Ledger f = named("Freight", "Indirect Incomes");
+        f.gst_applicable = true;
+        freight = co.books.save_ledger(f);
+        Ledger c = named("Consulting", "Sales Accounts");
+        c.hsn = "998311";
+        c.gst_rate = 18;
+        consulting = co.books.save_ledger(c);
+        pen = item("Pen", "9608", 18);
+        ink = item("Ink", "3215", 12);
+    }
+    Ledger named(const std::string& name, const std::string& group) {
+        Ledger l;
+        l.name = name;
+        l.grp = co.group(group);
+        return l;
+    }
+    int64_t tax(const std::string& name, const std::string& head) {
+        Ledger l = named(name, "Duties & Taxes");
+        l.duty_head = head;
+        return co.books.save_ledger(l);
+    }
+    int64_t item(const std::string& name, const std::string& hsn, double rate) {
+        StockItem it;
+        it.name = name;
+        it.unit = co.books.unit_by_symbol("Nos")->id;
+        it.hsn = hsn;
+        it.gst_rate = rate;
+        return co.books.save_item(it);
+    }
+    static InvLine line(int64_t item, double qty, double rate, double disc = 0) {
+        InvLine l = CompanyFixture::line(item, qty, rate, to_paise_of(qty * rate * (1 - disc / 100)));
+        l.disc = disc;
+        return l;
+    }
+    static int64_t to_paise_of(double rupees) { return static_cast<int64_t>(rupees * 100 + 0.5); }
+    // A voucher of the type: the party debited the total, the sales ledger credited with the
+    // stock lines, then the charges (credit amounts negative) as given.
+    Voucher voucher(const std::string& type, const std::vector<InvLine>& lines, const std::vector<LedgerEntry>& charges,
+                    int64_t goods_ledger = 0) {
+        Voucher v;
+        v.vtype = co.vtype(type);
+        v.number = "7";
+        v.date = 20260415;
+        v.party = party;
+        int64_t total = 0;
+        LedgerEntry goods = CompanyFixture::entry(goods_ledger ? goods_ledger : sales, 0);
+        for (const InvLine& l : lines) total += l.amount;
+        goods.amount = -total;
+        goods.inv = lines;
+        for (const LedgerEntry& c : charges) total -= c.amount;
+        v.entries.push_back(CompanyFixture::entry(party, total));
+        if (!lines.empty()) v.entries.push_back(goods);
+        for (const LedgerEntry& c : charges) v.entries.push_back(c);
+        return v;
+    }
+    Voucher sale(const std::vector<InvLine>& lines, const std::vector<LedgerEntry>& charges) {
+        return voucher("Sales", lines, charges);
+    }
+    const VoucherType* type_of(const Voucher& v) { return co.books.vtype_by_id(v.vtype); }
+    RecordingPage print(const Voucher& v, const std::string& label = "") {
+        RecordingPage p;
+        p.paper_size(co.books, false);
+        p.begin_page();
+        invoice_page(p, co.books, v, type_of(v), label);
+        p.end_page();
+        return p;
+    }
+};
+
+const Call* find_text(const RecordingPage& p, const std::string& text) {
+    for (const Call& c : p.calls)
+        if (c.op == "text" && c.text == text) return &c;
+    return nullptr;
+}
+bool has(const RecordingPage& p, const std::string& text) { return find_text(p, text) != nullptr; }
+int count_of(const RecordingPage& p, const std::string& op) {
+    return static_cast<int>(std::count_if(p.calls.begin(), p.calls.end(), [&](const Call& c) { return c.op == op; }));
+}
+// The page (from 1) on which the text is drawn; 0 when it is not.
+int page_of(const RecordingPage& p, const std::string& text) {
+    int page = 0;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op == "text" && c.text == text) return page;
+    }
+    return 0;
+}
+bool has_line(const RecordingPage& p, double x1, double y1, double x2, double y2) {
+    for (const Call& c : p.calls)
+        if (c.op == "line" && std::abs(c.x - x1) < 1e-6 && std::abs(c.y - y1) < 1e-6 && std::abs(c.x2 - x2) < 1e-6 &&
+            std::abs(c.y2 - y2) < 1e-6)
+            return true;
+    return false;
+}
+
+TEST(InvoicePage, TitlesByBaseRegistrationAndState) {
+    InvoiceBooks b;
+    Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {CompanyFixture::entry(b.igst, -1800)});
+    v.cancelled = true;
+    EXPECT_TRUE(has(b.print(v), "Tax Invoice (Cancelled)"));
+    b.co.books.set_meta("prt.title", "Retail Invoice");
+    v.cancelled = false;
+    EXPECT_TRUE(has(b.print(v), "Retail Invoice"));
+
+    b.co.books.info.gst_reg_type = "Composition";
+    v.cancelled = true;
+    RecordingPage comp = b.print(v);
+    EXPECT_TRUE(has(comp, "Bill of Supply (Cancelled)"));
+    EXPECT_TRUE(has(comp, "Composition taxable person, not eligible to collect tax on supplies"));
+    EXPECT_FALSE(has(comp, "(Incl. of Tax)"));
+    EXPECT_FALSE(has(comp, "Taxable"));  // no tax summary under composition
+    b.co.books.info.gst_reg_type = "Regular";
+
+    // A purchase: its own title and labels, and no declaration unless one is set.
+    Voucher p = b.voucher("Purchase", {InvoiceBooks::line(b.pen, 1, 10)}, {}, b.purchase);
+    p.number = "";
+    p.ref_no = "SUP/9";
+    RecordingPage pur = b.print(p);
+    EXPECT_TRUE(has(pur, "Purchase Invoice"));
+    EXPECT_TRUE(has(pur, "Voucher No."));
+    EXPECT_TRUE(has(pur, "-"));
+    EXPECT_TRUE(has(pur, "Supplier (Bill from)"));
+    EXPECT_TRUE(has(pur, "Supplier's Invoice No."));
+    const Call* ref_date = find_text(pur, "Reference Date");
+    ASSERT_NE(ref_date, nullptr);
+    const Call* blank = nullptr;
+    for (const Call& c : pur.calls)
+        if (c.op == "text" && std::abs(c.x - ref_date->x) < 1e-6 && std::abs(c.y - (ref_date->y + 11)) < 1e-6) blank = &c;
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->text, "");  // a reference without a date
+    EXPECT_FALSE(has(pur, "Declaration"));
+
+    Voucher c = b.voucher("Credit Note", {InvoiceBooks::line(b.pen, 1, 10)}, {});
+    EXPECT_TRUE(has(b.print(c), "Credit Note"));
+    RecordingPage none;
+    none.begin_page();
+    invoice_page(none, b.co.books, v, nullptr, "");
+    EXPECT_FALSE(has(none, "Tax Invoice"));  // a missing type gives an empty title
+    EXPECT_TRUE(has(none, "Invoice No."));
+}
+
+TEST(InvoicePage, HeaderBlocksAndTheirPlaces) {
+    InvoiceBooks b;
+    Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {CompanyFixture::entry(b.igst, -1800)});
+    v.ship_name = "Mehta Godown";
+    v.ship_addr = "Plot 9";
+    v.ship_state = "Gujarat";
+    RecordingPage p = b.print(v, "ORIGINAL FOR RECIPIENT");
+    const Call* label = find_text(p, "(ORIGINAL FOR RECIPIENT)");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->italic);
+    EXPECT_NEAR(find_text(p, "Invoice No.")->x, 30 + 0.52 * (kW - 60) + 3, 1e-9);
+    EXPECT_TRUE(has(p, "Consignee (Ship to)"));
+    EXPECT_TRUE(has(p, "Buyer (Bill to)"));
+    EXPECT_TRUE(has(p, "4 Station Road, Ph 98290"));
+    EXPECT_TRUE(has(p, ": 27AAPFU0939F1ZV"));
+    EXPECT_TRUE(has(p, ": Maharashtra, Code : 27"));
+    EXPECT_LT(page_of(p, "Consignee (Ship to)"), page_of(p, "Buyer (Bill to)") + 1);
+    EXPECT_LT(find_text(p, "Consignee (Ship to)")->y, find_text(p, "Buyer (Bill to)")->y);
+    EXPECT_EQ(count_of(p, "image"), 0);
+
+    // With a logo and a two-line company block the rule under the block lies at 104.
+    b.co.books.set_meta("prt.logo", base64_encode("\x89PNG fake picture bytes"));
+    b.co.books.set_meta("prt.co_contact", "No");
+    CompanyInfo info = b.co.books.info;
+    info.state = "";
+    b.co.books.alter_company(info);
+    RecordingPage logo = b.print(v);
+    ASSERT_EQ(count_of(logo, "image"), 1);
+    const Call* img = nullptr;
+    for (const Call& c : logo.calls)
+        if (c.op == "image") img = &c;
+    EXPECT_EQ(img->text, "\x89PNG fake picture bytes");
+    EXPECT_EQ(find_text(logo, "Sharma Traders")->x, 110);
+    EXPECT_TRUE(has_line(logo, 30, 104, 30 + 0.52 * (kW - 60), 104));
+    b.co.books.set_meta("prt.logo_show", "No");
+    EXPECT_EQ(count_of(b.print(v), "image"), 0);
+}
+
+TEST(InvoiceTable, ColumnsFollowTheSettingsAndTheVoucher) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> settings;
+        double discount;
+        bool composition;
+        std::vector<std::string> heads;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, false, {"Sl", "Description of", "HSN/SAC", "Quantity", "Rate", "Rate", "per", "Amount"}},
+        {{}, 5, false, {"Sl", "Description of", "HSN/SAC", "Quantity", "Rate", "Rate", "per", "Disc. %", "Amount"}},
+        {{}, 0, true, {"Sl", "Description of", "HSN/SAC", "Quantity", "Rate", "per", "Amount"}},
+        {{{"col_hsn", "No"}, {"col_rate", "No"}, {"col_per", "No"}, {"incl_rate", "No"}, {"col_disc", "No"}},
+         5,
+         false,
+         {"Sl", "Description of", "Quantity", "Amount"}},
+    };
+    for (const Case& c : cases) {
+        InvoiceBooks b;
+        for (const auto& [key, value] : c.settings) b.co.books.set_meta("prt." + key, value);
+        const Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50, c.discount)}, {});
+        RecordingPage p;
+        p.begin_page();
+        InvoiceTable t(p);
+        invoice_items(t, b.co.books, v, "Sales", c.composition, 120, 0);
+        std::vector<std::string> heads;
+        double width = 0;
+        for (const InvoiceColumn& col : t.flow.columns) {
+            heads.push_back(col.head);
+            width += col.width;
+        }
+        EXPECT_EQ(heads, c.heads);
+        EXPECT_NEAR(width, kW - 60, 1e-9);
+        EXPECT_DOUBLE_EQ(t.edges.back(), kW - 30);
+        EXPECT_EQ(t.flow.columns[1].head2, "Goods / Services");
+        EXPECT_EQ(t.amount, static_cast<int>(heads.size()) - 1);
+        if (c.heads.size() >= 8) {
+            EXPECT_EQ(t.flow.columns[t.incl_rate].head2, "(Incl. of Tax)");
+            EXPECT_TRUE(t.flow.columns[t.rate].head2.empty());
+        }
+    }
+}
+
+TEST(InvoiceTable, ItemRowCells) {
+    InvoiceBooks b;
+    InvLine l = InvoiceBooks::line(b.pen, 2, 50, 10);
+    l.batch = "B-12";
+    l.descr = " blue ink ;; fine tip";
+    InvLine stray = InvoiceBooks::line(999, 1, 0);  // an item the books no longer have
+    stray.amount = 500;
+    const Voucher v = b.sale({stray, l}, {CompanyFixture::entry(b.igst, -1620)});
+    RecordingPage p = b.print(v);
+    for (const char* text : {"Pen", "9608", "2 Nos", "59.00", "50.00", "10 %", "90.00", "Batch : B-12", "blue ink",
+                             "fine tip", "5.00", "Output IGST", "16.20"})
+        EXPECT_TRUE(has(p, text)) << text;
+    EXPECT_TRUE(find_text(p, "blue ink")->italic);
+    EXPECT_TRUE(find_text(p, "Output IGST")->italic);
+    EXPECT_TRUE(has(p, "1"));
+    EXPECT_TRUE(has(p, "2"));  // the stray line still gets its row and serial
+    EXPECT_TRUE(has(p, "\u20B9 111.20"));
+    EXPECT_TRUE(has(p, "INR One Hundred Eleven and Twenty paise Only"));
+    EXPECT_TRUE(has(p, "3 Nos"));  // quantity total with the last unit
+    b.co.books.set_meta("prt.descr", "No");
+    EXPECT_FALSE(has(b.print(v), "blue ink"));
+
+    // A description of more pieces than a page holds runs on over further pages.
+    b.co.books.set_meta("prt.descr", "Yes");
+    InvLine tall = InvoiceBooks::line(b.pen, 1, 10);
+    for (int i = 0; i < 100; ++i) tall.descr += "part " + std::to_string(i) + ";";
+    RecordingPage q = b.print(b.sale({tall}, {}));
+    EXPECT_GE(count_of(q, "begin"), 2);
+    for (const Call& c : q.texts()) EXPECT_LT(c.y, kH - 20) << c.text;
+    EXPECT_TRUE(has(q, "part 99"));
+}
+
+TEST(InvoiceTable, ServicesInvoiceNumbersItsLedgerLines) {
+    InvoiceBooks b;
+    Voucher v = b.sale({}, {CompanyFixture::entry(b.consulting, -100000), CompanyFixture::entry(b.cgst, -9000),
+                            CompanyFixture::entry(b.sgst, -9000)});
+    RecordingPage page;
+    page.begin_page();
+    InvoiceTable t(page);
+    invoice_items(t, b.co.books, v, "Sales", false, 120, 0);
+    EXPECT_EQ(t.flow.columns[1].head2, "Services");
+    EXPECT_EQ(t.serial, 1);
+    const Call* name = find_text(page, "Consulting");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->bold);
+    EXPECT_FALSE(name->italic);
+    EXPECT_TRUE(has(page, "998311"));
+    EXPECT_TRUE(find_text(page, "Output CGST")->italic);
+    EXPECT_EQ(t.hsn_sums.at("998311").total, 100000);
+    EXPECT_EQ(t.duty_sums.at("CGST"), 9000);
+    EXPECT_EQ(t.grand_total, 118000);
+    EXPECT_TRUE(t.summary);
+}
+
+TEST(InvoiceTable, FreightWithoutARateSpreadsOverTheGoods) {
+    InvoiceBooks b;
+    const Voucher v = b.sale({InvoiceBooks::line(b.pen, 6, 100), InvoiceBooks::line(b.ink, 4, 100)},
+                             {CompanyFixture::entry(b.freight, -10000), CompanyFixture::entry(b.igst, -12000)});
+    RecordingPage page;
+    page.begin_page();
+    InvoiceTable t(page);
+    invoice_items(t, b.co.books, v, "Sales", false, 120, 0);
+    EXPECT_EQ(t.hsn_sums.at("9608").total, 66000);
+    EXPECT_EQ(t.hsn_sums.at("3215").total, 44000);
+    EXPECT_EQ(t.hsn_sums.size(), 2u);
+    EXPECT_EQ(t.grand_total, 122000);
+}
+
+TEST(InvoiceTable, TaxSummaryHalvesAnOddTax) {
+    InvoiceBooks b;
+    // 1.01 of tax at 18 %: taxable value 5.61 gives 1.0098, rounded 1.01.
+    InvLine l = InvoiceBooks::line(b.pen, 1, 5.61);
+    const Voucher v = b.sale({l}, {CompanyFixture::entry(b.cgst, -50), CompanyFixture::entry(b.sgst, -51)});
+    RecordingPage p = b.print(v);
+    for (const char* text : {"CGST", "SGST/UTGST", "9%", "0.50", "0.51", "1.01", "5.61", "Tax Amount"})
+        EXPECT_TRUE(has(p, text)) << text;
+    EXPECT_TRUE(has(p, "INR One and One paise Only"));
+    // An IGST invoice has the three-column layout and no CGST head.
+    const Voucher inter = b.sale({l}, {CompanyFixture::entry(b.igst, -101)});
+    RecordingPage q = b.print(inter);
+    EXPECT_TRUE(has(q, "IGST"));
+    EXPECT_TRUE(has(q, "18%"));
+    EXPECT_FALSE(has(q, "SGST/UTGST"));
+    b.co.books.set_meta("prt.hsn_summary", "No");
+    EXPECT_FALSE(has(b.print(inter), "Taxable"));
+}
+
+TEST(InvoicePage, BlocksUnderTheTable) {
+    InvoiceBooks b;
+    Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {CompanyFixture::entry(b.igst, -1800)});
+    v.rcm = true;
+    v.narration = "   ";
+    b.co.books.set_meta("prt.narr", "Yes");
+    b.co.books.set_meta("prt.bank_acno", "001122");
+    RecordingPage p = b.print(v);
+    EXPECT_TRUE(has(p, "Whether tax is payable on reverse charge basis :  Yes"));
+    EXPECT_FALSE(has(p, "Remarks :"));  // a narration of blanks only
+    EXPECT_TRUE(has(p, "Company's Bank Details"));
+    EXPECT_TRUE(has(p, ": Sharma Traders"));  // holder defaults to the printed company name
+    EXPECT_TRUE(has(p, ": 001122"));
+    int bare = 0;
+    for (const Call& c : p.texts())
+        if (c.text == ": ") ++bare;
+    EXPECT_EQ(bare, 2);  // bank name and branch rows are drawn empty
+    EXPECT_TRUE(has(p, "for Sharma Traders"));
+    EXPECT_TRUE(has(p, "Authorised Signatory"));
+    EXPECT_TRUE(has(p, "This is a Computer Generated Invoice"));
+    // A sale's two default lines; the first wraps on this page's wide measure, and the one
+    // piece more lifts the heading 10 above the two lines' H - 94.
+    EXPECT_NEAR(find_text(p, "Declaration")->y, kH - 104, 1e-9);
+    EXPECT_TRUE(has(p, "and that all particulars are true and correct."));
+    b.co.books.set_meta("prt.decl1", "Goods once sold are not taken back.");
+    EXPECT_NEAR(find_text(b.print(v), "Declaration")->y, kH - 94, 1e-9);
+    EXPECT_TRUE(has_line(p, 30, 42, kW - 30, 42));  // the frame's top
+    EXPECT_TRUE(has_line(p, 30, kH - 40, kW - 30, kH - 40));
+
+    v.narration = "Deliver by Friday";
+    b.co.books.set_meta("prt.sign_show", "No");
+    b.co.books.set_meta("prt.footer_show", "No");
+    RecordingPage q = b.print(v);
+    EXPECT_TRUE(has(q, "Remarks :"));
+    EXPECT_FALSE(has(q, "Authorised Signatory"));
+    EXPECT_FALSE(has(q, "This is a Computer Generated Invoice"));
+}
+
+// Bank details, signature box and declaration sit at the page's foot; however many blocks the
+// invoice puts under its table, none of them reaches into those.
+TEST(InvoicePage, BlocksUnderTheTableStayClearOfTheFoot) {
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.bank_name", "State Bank of India");
+    b.co.books.set_meta("prt.bank_acno", "0011223344");
+    b.co.books.set_meta("prt.narr", "Yes");
+    struct Case {
+        int rows;
+        bool rcm;
+    };
+    for (const Case& c : std::vector<Case>{{2, false}, {2, true}, {30, true}, {45, false}}) {
+        std::vector<InvLine> lines;
+        for (int i = 0; i < c.rows; ++i) lines.push_back(InvoiceBooks::line(i % 2 ? b.pen : b.ink, 1, 10));
+        Voucher v = b.sale(lines, {CompanyFixture::entry(b.cgst, -900), CompanyFixture::entry(b.sgst, -900)});
+        v.rcm = c.rcm;
+        v.narration = "Deliver by Friday";
+        const RecordingPage p = b.print(v);
+        const Call* bank = find_text(p, "Company's Bank Details");
+        const Call* branch = find_text(p, "Branch & IFS Code");
+        const Call* heading = find_text(p, "Declaration");
+        ASSERT_TRUE(bank && branch && heading) << c.rows;
+        EXPECT_LT(branch->y, kH - 86 - 2) << c.rows;  // above the signature box's top rule
+        double lowest = 0;
+        for (const Call& t : p.texts())
+            if (t.text.rfind("INR ", 0) == 0 || t.text == "Remarks :" || t.text == "Total") lowest = std::max(lowest, t.y);
+        EXPECT_LT(lowest, bank->y - 8) << c.rows;
+        EXPECT_LT(lowest, heading->y - 8) << c.rows;
+    }
+}
+
+TEST(InvoicePage, AWrappedDeclarationStaysInsideTheFrame) {
+    InvoiceBooks b;
+    const std::string long_text(
+        "Goods once sold will not be taken back or exchanged under any circumstances whatsoever, and every "
+        "dispute is subject to the courts of Jaipur only, as agreed by the buyer on ordering.");
+    for (int i = 1; i <= 4; ++i) b.co.books.set_meta("prt.decl" + std::to_string(i), long_text);
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back(InvoiceBooks::line(b.pen, 1, 10));
+    const Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -7200)});
+    RecordingPage p = b.print(v);
+    double lowest = 0, heading = 0;
+    for (const Call& c : p.texts()) {
+        if (c.text.rfind("Goods once", 0) == 0 || c.text.find("Jaipur") != std::string::npos) lowest = std::max(lowest, c.y);
+        if (c.text == "Declaration") heading = c.y;
+    }
+    EXPECT_LT(lowest, kH - 40);
+    // Nothing of the table or the blocks under it reaches the declaration's heading.
+    for (const Call& c : p.texts()) {
+        if (c.text == "INR Four Hundred Seventy Two Only" || c.text == "\u20B9 472.00") {
+            EXPECT_LT(c.y, heading - 8);
+        }
+    }
+}
+
+TEST(InvoicePage, LongTableContinuesWithTotalsOnTheLastPage) {
+    InvoiceBooks b;
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(InvoiceBooks::line(i % 2 ? b.pen : b.ink, 1, 10));
+    const Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -9000)});
+    RecordingPage p = b.print(v);
+    EXPECT_EQ(count_of(p, "begin"), 2);
+    EXPECT_EQ(page_of(p, "continued to page 2"), 1);
+    EXPECT_EQ(page_of(p, "Tax Invoice (page 2)"), 2);
+    EXPECT_EQ(page_of(p, "60"), 2);  // serial numbers run on
+    EXPECT_EQ(page_of(p, "\u20B9 690.00"), 2);
+    EXPECT_EQ(page_of(p, "INR Six Hundred Ninety Only"), 2);
+    for (const Call& c : p.texts()) EXPECT_LT(c.y, kH - 20) << c.text;
+
+    // When the last row leaves less than the reserve, the totals move to a page of their own.
+    for (int rows = 44; rows <= 52; ++rows) {
+        std::vector<InvLine> some(lines.begin(), lines.begin() + rows);
+        const Voucher w = b.sale(some, {});
+        RecordingPage q = b.print(w);
+        const int total_page = page_of(q, "Total");
+        const int last_row = page_of(q, std::to_string(rows));
+        EXPECT_GE(total_page, last_row) << rows;
+        for (const Call& c : q.texts()) EXPECT_LT(c.y, kH - 20) << rows << " " << c.text;
+    }
+}
+
+TEST(InvoiceCopies, CopiesAndLabels) {
+    struct Case {
+        std::string copies, label_on;
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        {"2", "Yes", {"(ORIGINAL FOR RECIPIENT)", "(DUPLICATE FOR TRANSPORTER)"}},
+        {"5", "Yes", {"(ORIGINAL FOR RECIPIENT)", "(DUPLICATE FOR TRANSPORTER)", "(TRIPLICATE FOR SUPPLIER)"}},
+        {"0", "Yes", {"(ORIGINAL FOR RECIPIENT)"}},
+        {"-1", "Yes", {"(ORIGINAL FOR RECIPIENT)"}},
+        {"two", "Yes", {"(ORIGINAL FOR RECIPIENT)"}},
+        {"3", "No", {}},
+    };
+    for (const Case& c : cases) {
+        InvoiceBooks b;
+        b.co.books.set_meta("prt.copies", c.copies);
+        b.co.books.set_meta("prt.copy_label", c.label_on);
+        b.co.books.set_meta("prt.copy2", "");  // an empty setting prints the table's default
+        const Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {});
+        RecordingPage p;
+        invoice_copies(p, b.co.books, v);
+        std::vector<std::string> labels;
+        for (const Call& t : p.texts())
+            if (t.text.rfind("(", 0) == 0 && t.italic) labels.push_back(t.text);
+        EXPECT_EQ(labels, c.labels) << c.copies;
+        const int pages = c.label_on == "No" ? 3 : static_cast<int>(c.labels.size());
+        EXPECT_EQ(count_of(p, "begin"), pages) << c.copies;
+        EXPECT_EQ(count_of(p, "end"), pages) << c.copies;
+    }
+
+    // Any other voucher prints once on the voucher page, whatever the copies say.
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.copies", "3");
+    Voucher pay;
+    pay.vtype = b.co.vtype("Payment");
+    pay.date = 20260415;
+    pay.entries = {CompanyFixture::entry(b.sales, 500000),
+                   CompanyFixture::entry(b.co.books.ledger_by_name("Cash")->id, -500000)};
+    RecordingPage p;
+    invoice_copies(p, b.co.books, pay);
+    EXPECT_EQ(count_of(p, "begin"), 1);
+    EXPECT_TRUE(has(p, "Receiver's Signature :"));
+}
+
+// 60 item lines written as a PDF: the text path read back by pdftotext with the totals on the
+// last page; the picture path checked as a file.
+TEST(InvoicePdf, SixtyLinesReadBackByOutsideTools) {
+    InvoiceBooks b;
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(InvoiceBooks::line(i % 2 ? b.pen : b.ink, 1, 10));
+    const Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -9000)});
+    TempFolder dir;
+    PdfPage vector(595, 842);
+    invoice_copies(vector, b.co.books, v);
+    ASSERT_EQ(vector.pages.size(), 2u);
+    const std::string text_pdf = saved(dir, "invoice-text.pdf", write_vector_pdf(vector));
+    EXPECT_EQ(run("qpdf --check '" + text_pdf + "'").status, 0);
+    const std::string first = run("pdftotext -layout -f 1 -l 1 '" + text_pdf + "' -").out;
+    const std::string last = run("pdftotext -layout -f 2 -l 2 '" + text_pdf + "' -").out;
+    EXPECT_NE(first.find("Mehta Stores"), std::string::npos) << first;
+    EXPECT_NE(first.find("continued to page 2"), std::string::npos) << first;
+    EXPECT_EQ(first.find("690.00"), std::string::npos);
+    EXPECT_NE(last.find("Tax Invoice (page 2)"), std::string::npos) << last;
+    EXPECT_NE(last.find("690.00"), std::string::npos) << last;
+    EXPECT_NE(last.find("INR Six Hundred Ninety Only"), std::string::npos) << last;
+
+    const std::string picture_pdf =
+        saved(dir, "invoice.pdf", pdf_bytes([&](Page& page) { invoice_copies(page, b.co.books, v); }));
+    const Shell check = run("qpdf --check '" + picture_pdf + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(run("qpdf --show-npages '" + picture_pdf + "'").out.find("2"), std::string::npos);
+}
+
+}  // namespace
