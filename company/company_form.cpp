@@ -7,6 +7,7 @@
 #include "app/form_editor.h"
 #include "company/company_delete.h"
 #include "company/gst_details.h"
+#include "core/indian_states.h"
 #include "core/contact_clean.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
@@ -28,7 +29,7 @@ void company_form_changed(FormEditor& form, const std::string& key) {
     if (key == "gstin" && v["gstin"].size() > 1) {
         // The GSTIN names its state: take it whenever the code is known, so the company is
         // never left with the default state beside another state's GSTIN.
-        const std::string s = gstin_state_of(v["gstin"]);
+        const std::string s = gstin_state_name(v["gstin"]);
         if (!s.empty()) v["state"] = s;
     }
     if (key == "fy") v["bb"] = v["fy"];

@@ -30,9 +30,6 @@ void accept_gst_details(FormEditor& form, App& app, std::map<std::string, std::s
 // The full GSTIN check on an upper-cased text: 15 letters or digits whose last is the check
 // character of the first fourteen.
 bool gstin_check(const std::string& gstin);
-// The state of a GSTIN's first two characters by the GST state codes (25 and 26 both the
-// merged union territory); "" when they are no known code.
-std::string gstin_state_of(const std::string& gstin);
 // "" when the state agrees with the GSTIN's state code (or either is unknown or empty), else
 // the message that asks to correct one of them.
 std::string gstin_state_mismatch(const std::string& gstin, const std::string& state);

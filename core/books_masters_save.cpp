@@ -191,7 +191,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     if (l.reg_type == "Consumer" || l.reg_type == "Unregistered") l.gstin.clear();
     l.gstin = trim(l.gstin);
     if (!l.gstin.empty()) {
-        l.gstin = upper_ascii(l.gstin);
+        l.gstin = upper(l.gstin);
         require(gstin_valid(l.gstin), "GSTIN '" + l.gstin + "' is invalid (check digit mismatch)");
     }
     check_amount(l.opening, "Opening balance");

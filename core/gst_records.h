@@ -4,6 +4,7 @@
 // rounded here, rates are percentages (18.0 is 18 %), dates yyyymmdd.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,4 +151,43 @@ struct Gstr1Data {
     // unregistered, 3 intra-state to unregistered.
     std::array<double, 4> nil{};
     std::array<double, 4> exempt{};
+};
+
+// Taxable value and taxes of a GSTR-3B line; paise.
+struct GstSum {
+    int64_t taxable = 0;
+    int64_t igst = 0;
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+    int64_t cess = 0;
+};
+
+// Input tax credit of a GSTR-3B line; paise.
+struct ItcSum {
+    int64_t igst = 0;
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+    int64_t cess = 0;
+};
+
+// Inter-state supplies to unregistered persons of one place of supply; paise.
+struct PosSum {
+    int64_t taxable = 0;
+    int64_t igst = 0;
+};
+
+// The GSTR-3B figures of a period, on the dates the company was "Regular"; paise. Sales and
+// purchases count with their sign, credit and debit notes against them.
+struct Gstr3bFigures {
+    int32_t from = 0;
+    int32_t to = 0;
+    GstSum outward;           // 3.1(a): sales less credit notes, not under reverse charge, less nil_exempt
+    int64_t nil_exempt = 0;   // 3.1(c): their zero-rated value
+    GstSum inward_rcm;        // 3.1(d): purchases less debit notes under reverse charge
+    GstSum outward_rcm;       // sales less credit notes under reverse charge (tax paid by the buyers)
+    std::map<std::string, PosSum> unreg_inter;  // 3.2: by place of supply
+    ItcSum itc_rcm;           // 4A(3): the taxes of inward_rcm
+    ItcSum itc_other;         // 4A(5): purchases less debit notes, not under reverse charge
+    int64_t exempt_in_inter = 0;  // 5: composition, exempt and nil-rated inward supplies
+    int64_t exempt_in_intra = 0;
 };

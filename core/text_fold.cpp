@@ -20,7 +20,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::string upper_ascii(std::string text) {
+std::string upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;

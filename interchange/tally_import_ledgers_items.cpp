@@ -97,7 +97,7 @@ Ledger new_ledger(Books& books, const XNode* o, const std::string& n, TallyImpor
     l.bank_acno = o->text_of("BANKDETAILS");
     l.ifsc = o->text_of("IFSCODE");
     if (books.group_within(l.grp, "Duties & Taxes") && l.tax_type.empty() && !l.duty_head.empty()) l.tax_type = "GST";
-    if (!l.gstin.empty() && !gstin_valid(upper_ascii(l.gstin))) {
+    if (!l.gstin.empty() && !gstin_valid(upper(l.gstin))) {
         r.issues.push_back("Ledger " + n + ": GSTIN " + l.gstin + " fails check digit, kept blank");
         l.gstin.clear();
     }

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "company/gst_details.h"
+#include "core/indian_states.h"
 #include "core/books.h"
 #include "core/contact_clean.h"
 #include "core/date_parse.h"
@@ -21,12 +22,6 @@ namespace {
 void fail(const std::string& message) { throw std::runtime_error(message); }
 
 double number_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
-std::string capitals(std::string t) {
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
 
 std::string without_spaces(const std::string& t) {
     std::string out;
@@ -139,7 +134,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.upi = lower(without_spaces(v["upi"]));
     const std::string g = trim(l.gstin);
     if (g.size() >= 2 && !trim(l.state).empty() && !unregistered(l.reg_type)) {
-        const std::string s = gstin_state_of(g);
+        const std::string s = gstin_state_name(g);
         if (!s.empty() && lower(trim(l.state)) != lower(s)) {
             form.focus("gstin");
             fail("GSTIN " + g.substr(0, 2) + "... is of " + s + ", but the state is " + l.state +
@@ -148,7 +143,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     }
 
     // 4. PAN.
-    l.pan = capitals(without_spaces(v["pan"]));
+    l.pan = upper(without_spaces(v["pan"]));
     if (!l.pan.empty() && !pan_shaped(l.pan)) fail("PAN should be like ABCDE1234F (5 letters, 4 digits, 1 letter)");
     // 5, 6. Phones and e-mails.
     l.phone = clean_phones(v["phone"]);
@@ -157,7 +152,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.email = emails;
     // 7. E-commerce operator GSTIN, only for sales ledgers.
     l.eco_gstin = within("Sales Accounts") ? trim(v["eco"]) : "";
-    if (!l.eco_gstin.empty() && !gstin_valid(capitals(l.eco_gstin)))
+    if (!l.eco_gstin.empty() && !gstin_valid(upper(l.eco_gstin)))
         fail("E-commerce operator GSTIN is invalid (check digit mismatch)");
     // 8. Pay head.
     if (state.payhead) {

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/menu_screen.h"
 #include "company/gst_details.h"
+#include "core/indian_states.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -183,7 +184,7 @@ bool under_within(App& app, FormEditor& form, const std::vector<const char*>& gr
 std::string check_gstin_state(FormEditor& form, const std::string& typed) {
     const std::string g = trim(typed);
     if (g.size() < 2) return "";
-    const std::string s = gstin_state_of(g);
+    const std::string s = gstin_state_name(g);
     if (s.empty()) return "";
     const std::string state = form.values["state"];
     if (state.empty() || lower(state) == lower(s)) return "";

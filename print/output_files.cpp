@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/indian_states.h"
 #include "core/text_fold.h"
 #include "platform/open_file.h"
 #include "print/pdf_file.h"
@@ -71,48 +72,11 @@ std::string safe_file_name(const std::string& text) {
 
 void shell_open(const std::string& path) { open_with_default_program(path); }
 
+// The state table's exact names only: unlike state_code, the text is not trimmed.
 std::string print_state_code(const std::string& state) {
-    static const char* const kStates[][2] = {
-        {"01", "Jammu & Kashmir"},
-        {"02", "Himachal Pradesh"},
-        {"03", "Punjab"},
-        {"04", "Chandigarh"},
-        {"05", "Uttarakhand"},
-        {"06", "Haryana"},
-        {"07", "Delhi"},
-        {"08", "Rajasthan"},
-        {"09", "Uttar Pradesh"},
-        {"10", "Bihar"},
-        {"11", "Sikkim"},
-        {"12", "Arunachal Pradesh"},
-        {"13", "Nagaland"},
-        {"14", "Manipur"},
-        {"15", "Mizoram"},
-        {"16", "Tripura"},
-        {"17", "Meghalaya"},
-        {"18", "Assam"},
-        {"19", "West Bengal"},
-        {"20", "Jharkhand"},
-        {"21", "Odisha"},
-        {"22", "Chhattisgarh"},
-        {"23", "Madhya Pradesh"},
-        {"24", "Gujarat"},
-        {"26", "Dadra & Nagar Haveli and Daman & Diu"},
-        {"27", "Maharashtra"},
-        {"29", "Karnataka"},
-        {"30", "Goa"},
-        {"31", "Lakshadweep"},
-        {"32", "Kerala"},
-        {"33", "Tamil Nadu"},
-        {"34", "Puducherry"},
-        {"35", "Andaman & Nicobar Islands"},
-        {"36", "Telangana"},
-        {"37", "Andhra Pradesh"},
-        {"38", "Ladakh"},
-    };
     const std::string wanted = lower(state);
-    for (const auto& row : kStates)
-        if (lower(row[1]) == wanted) return row[0];
+    for (const IndianState& s : indian_states())
+        if (lower(s.name) == wanted) return s.code;
     return "";
 }
 

@@ -1,6 +1,7 @@
 #include "reports/report_catalogue.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -38,7 +39,14 @@ const std::set<std::string>& later_keys() {
     return keys;
 }
 
+std::map<std::string, ReportBuilder>& supplied_builders() {
+    static std::map<std::string, ReportBuilder> builders;
+    return builders;
+}
+
 }  // namespace
+
+void set_report_builder(const std::string& key, ReportBuilder builder) { supplied_builders()[key] = std::move(builder); }
 
 const std::vector<ReportDef>& report_catalogue() {
     static const std::vector<ReportDef> catalogue = {
@@ -96,7 +104,9 @@ std::string report_title(const std::string& key) {
     return key;
 }
 
-bool report_available(const std::string& key) { return later_keys().count(key) == 0; }
+bool report_available(const std::string& key) {
+    return later_keys().count(key) == 0 || supplied_builders().count(key) != 0;
+}
 
 RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "daybook") return day_book(books, q);
@@ -137,6 +147,7 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     if (q.key == "po_os") return orders_pending(books, q, "Purchase Order", false);
     if (q.key == "dn_os") return orders_pending(books, q, "Delivery Note", true);
     if (q.key == "rn_os") return orders_pending(books, q, "Receipt Note", true);
+    if (auto it = supplied_builders().find(q.key); it != supplied_builders().end()) return it->second(books, q);
     if (later_keys().count(q.key)) throw std::runtime_error("Not available yet");
     RTable t;
     t.title = "Unknown report";

@@ -1,5 +1,6 @@
 #pragma once
 // The fixed list of reports (Go To, titles) and the one road from a request to a result.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ std::string report_title(const std::string& key);
 // Whether the builder of the key is in the program yet. A key that no builder knows counts
 // as available: it answers with the "Unknown report" table.
 bool report_available(const std::string& key);
+// A builder that a folder above this one supplies for a key of the dispatch table (the GST
+// returns); set at start-up, before any report is built. Until it is set, the key answers
+// "Not available yet".
+using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
+void set_report_builder(const std::string& key, ReportBuilder builder);
 // The builder of the request's key; "Unknown report" (no parts) for a key no builder knows.
 RTable dispatch_report(Books& books, const RQuery& q);
 // dispatch_report with the party ledgers of the balance reports shown by their balance side,

@@ -12,6 +12,7 @@
 #include "company/company_screens.h"
 #include "company/navigation.h"
 #include "core/hsn_list.h"
+#include "gst/gst_reports_install.h"
 #include "interchange/tally_export.h"
 #include "interchange/tally_import_screens.h"
 #include "masters/master_screens.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     install_voucher_screens(app);
     install_print_screens(app);
     install_report_export(app);
+    install_gst_reports();
     install_tally_export(app);
     install_tally_import(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));

@@ -1,0 +1,165 @@
+#include "gst/gst_period_data.h"
+
+#include <cmath>
+
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/text_fold.h"
+#include "gst/period_vouchers.h"
+
+namespace {
+
+bool is_tax_head(const std::string& head) {
+    return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
+}
+
+int64_t magnitude(int64_t paise) { return paise < 0 ? -paise : paise; }
+
+// The first non-blank of the ship-to state, the party's state and the company's, as stored.
+std::string place_of_supply(const Books& books, const Voucher& v, const Ledger* party) {
+    if (!trim(v.ship_state).empty()) return v.ship_state;
+    if (party && !trim(party->state).empty()) return party->state;
+    return books.info.state;
+}
+
+std::string eco_operator(const Books& books, const Voucher& v) {
+    const std::string own = trim(v.eco);
+    if (!own.empty()) return own;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (l && !trim(l->eco_gstin).empty()) return trim(l->eco_gstin);
+    }
+    return "";
+}
+
+// +1 when the goods (or, without goods, the first plain charge) are on the debit side.
+int main_side(const Books& books, const Voucher& v) {
+    for (const LedgerEntry& e : v.entries)
+        if (!e.inv.empty()) return e.amount >= 0 ? 1 : -1;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (l && e.ledger != v.party && l->duty_head.empty() && !l->roundoff) return e.amount >= 0 ? 1 : -1;
+    }
+    return 1;
+}
+
+GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) {
+    GstVoucher g;
+    g.id = v.id;
+    g.date = v.date;
+    g.number = v.number;
+    const VoucherType* type = books.vtype_by_id(v.vtype);
+    g.vtype = type ? type->name : base;
+    g.is_note = base == "Credit Note" || base == "Debit Note";
+    g.rcm = v.rcm;
+    if (v.rcm) {
+        books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst);
+        g.rcm_igst = magnitude(g.rcm_igst);
+        g.rcm_cgst = magnitude(g.rcm_cgst);
+        g.rcm_sgst = magnitude(g.rcm_sgst);
+    }
+    const Ledger* party = books.ledger_by_id(v.party);
+    if (party) {
+        g.party = party->name;
+        g.gstin = books.ledger_gstin(*party, v.date);
+        g.reg_type = books.ledger_reg_type(*party, v.date);
+    }
+    g.interstate = books.is_interstate(v.party);
+    g.pos_state = place_of_supply(books, v, party);
+    g.eco_gstin = eco_operator(books, v);
+
+    const int sign = main_side(books, v);
+    double item_sum = 0;
+    for (const LedgerEntry& e : v.entries) {
+        if (e.inv.empty()) continue;
+        const Ledger* entry_ledger = books.ledger_by_id(e.ledger);
+        const double ledger_rate = entry_ledger ? books.ledger_gst_rate(*entry_ledger, v.date) : 0;
+        // Goods on the other side of the same invoice (taken back) reduce it.
+        const bool against = e.amount * sign < 0;
+        for (const InvLine& line : e.inv) {
+            GstLine out;
+            out.value = static_cast<double>(line.amount) / 100.0;
+            if (against) out.value = -out.value;
+            if (const StockItem* item = books.item_by_id(line.item)) {
+                out.rate = books.item_gst_rate(*item, v.date);
+                out.hsn = books.item_hsn(*item, v.date);
+                if (out.rate == 0) out.rate = ledger_rate;
+            } else {
+                out.rate = ledger_rate;
+            }
+            out.qty = line.qty;
+            out.item = line.item;
+            item_sum += out.value;
+            g.lines.push_back(std::move(out));
+        }
+    }
+    double spread = 0;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l) continue;
+        if (e.ledger == v.party) {
+            g.party_amount += magnitude(e.amount);
+            continue;
+        }
+        const std::string& head = l->duty_head;
+        if (is_tax_head(head)) {
+            if (head == "IGST") g.igst += magnitude(e.amount);
+            else if (head == "CGST") g.cgst += magnitude(e.amount);
+            else if (head == "Cess") g.cess += magnitude(e.amount);
+            else g.sgst += magnitude(e.amount);
+            continue;
+        }
+        if (l->roundoff || !e.inv.empty()) continue;
+        if (!l->gst_applicable && !books.ledger_within(l->id, "Sales Accounts") &&
+            !books.ledger_within(l->id, "Purchase Accounts"))
+            continue;
+        const double value = sign * static_cast<double>(e.amount) / 100.0;
+        const double rate = books.ledger_gst_rate(*l, v.date);
+        if (rate > 0 || item_sum == 0) {
+            GstLine out;
+            out.hsn = books.ledger_hsn(*l, v.date);
+            out.rate = rate;
+            out.value = value;
+            g.lines.push_back(std::move(out));
+        } else {
+            spread += value;
+        }
+    }
+    // Discounts, freight and other charges without a rate of their own are shared out over the
+    // items by value and taxed at the items' rates.
+    if (spread != 0 && item_sum != 0)
+        for (GstLine& line : g.lines)
+            if (line.item != 0) line.value += line.value * spread / item_sum;
+    double total = 0;
+    for (const GstLine& line : g.lines) total += line.value;
+    g.taxable = g.lines.empty() ? 0 : to_paise(std::fabs(total));
+    return g;
+}
+
+}  // namespace
+
+std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                        const std::string& reg_type, std::string* parts_text) {
+    std::vector<GstVoucher> out;
+    for (const auto& [first, last] : books.reg_periods(from, to, reg_type)) {
+        for (const std::string& base : bases)
+            for (const Voucher& v : period_vouchers(books, first, last, base)) out.push_back(gst_voucher(books, v, base));
+        if (parts_text) {
+            if (!parts_text->empty()) *parts_text += ", ";
+            *parts_text += date_text(first) + " to " + date_text(last);
+        }
+    }
+    return out;
+}
+
+void gst_regime_notice(const RQuery& query, RTable& table, const std::string& reg_type, const std::string& parts_text) {
+    const bool regular = reg_type == "Regular";
+    if (parts_text.empty()) {
+        table.notes.push_back("The company was not " + reg_type + " in this period - see " +
+                              (regular ? "CMP-08 (Composition)" : "GSTR-1 / GSTR-3B (Regular)"));
+        return;
+    }
+    if (parts_text == date_text(query.from) + " to " + date_text(query.to)) return;
+    table.notes.push_back(reg_type + " dates in this period: " + parts_text + "   (the other dates are in the " +
+                          (regular ? "Composition" : "Regular") + " return)");
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Where every GST return starts: the vouchers of some base types in a period, on the dates the
+// company had one GST registration type, each as a GstVoucher with its taxable lines, tax
+// ledger sums, place of supply and e-commerce operator.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/gst_records.h"
+#include "core/report_records.h"
+
+// Range by range of the dates under reg_type ("Regular" or "Composition"), base by base in the
+// order given, by date then id. Optional and cancelled vouchers are left out. With parts_text,
+// every such range (also one without vouchers) is appended to it as "1-Apr-26 to 14-Jun-26",
+// ranges joined by ", ".
+std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                        const std::string& reg_type, std::string* parts_text = nullptr);
+
+// The note under a return that names the dates of the other registration type (or says the
+// company had none of reg_type); nothing when parts_text covers the whole query period.
+void gst_regime_notice(const RQuery& query, RTable& table, const std::string& reg_type, const std::string& parts_text);

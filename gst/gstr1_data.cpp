@@ -1,0 +1,206 @@
+#include "gst/gstr1_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "core/hsn_list.h"
+#include "core/indian_states.h"
+#include "core/text_fold.h"
+#include "gst/gst_period_data.h"
+
+namespace {
+
+constexpr int64_t kLargeInvoice = 10'000'000;  // paise: 1,00,000.00 rupees is not large yet
+
+std::string pos_text(const std::string& state) {
+    const std::string code = state_code(state);
+    return code.empty() ? state : code + "-" + state;
+}
+
+// The voucher's lines grouped by exact rate, ascending, with nominal taxes and the Cess
+// ledgers' amount shared out by taxable value.
+std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
+    std::map<double, GstRateLine> by_rate;
+    for (const GstLine& line : v.lines) {
+        GstRateLine& r = by_rate[line.rate];
+        r.rate = line.rate;
+        const double value = std::fabs(line.value);
+        r.taxable += value;
+        const double tax = value * line.rate / 100.0;
+        if (v.interstate) {
+            r.igst += tax;
+        } else {
+            r.cgst += tax / 2;
+            r.sgst += tax / 2;
+        }
+    }
+    std::vector<GstRateLine> out;
+    double taxable = 0;
+    for (auto& [rate, r] : by_rate) {
+        taxable += r.taxable;
+        out.push_back(r);
+    }
+    if (v.cess != 0 && taxable > 0)
+        for (GstRateLine& r : out) r.cess = static_cast<double>(v.cess) / 100.0 * r.taxable / taxable;
+    return out;
+}
+
+template <class Row>
+void add_figures(Row& row, const GstRateLine& r, double sign) {
+    row.taxable += sign * r.taxable;
+    row.igst += sign * r.igst;
+    row.cgst += sign * r.cgst;
+    row.sgst += sign * r.sgst;
+    row.cess += sign * r.cess;
+}
+
+using HsnKey = std::pair<std::string, double>;
+
+void add_hsn_lines(const Books& books, const GstVoucher& v, double sign, std::map<HsnKey, GstHsnRow>& rows) {
+    double all = 0;
+    for (const GstLine& line : v.lines) all += std::fabs(line.value);
+    for (const GstLine& line : v.lines) {
+        GstHsnRow& row = rows[{line.hsn, line.rate}];
+        row.hsn = line.hsn;
+        row.rate = line.rate;
+        const StockItem* item = line.item != 0 ? books.item_by_id(line.item) : nullptr;
+        if (row.desc.empty())
+            if (const HsnEntry* e = hsn_find(trim(line.hsn))) row.desc = e->description;
+        if (row.desc.empty() && item) row.desc = item->name;
+        const Unit* unit = item ? books.unit_by_id(item->unit) : nullptr;
+        if (unit && !unit->uqc.empty()) {
+            row.uqc = unit->uqc;
+        } else if (row.uqc.empty()) {
+            row.uqc = line.item != 0 ? "OTH" : "NA";
+        }
+        const double value = std::fabs(line.value);
+        row.qty += sign * line.qty;
+        row.taxable += sign * value;
+        const double tax = sign * value * line.rate / 100.0;
+        if (v.interstate) {
+            row.igst += tax;
+        } else {
+            row.cgst += tax / 2;
+            row.sgst += tax / 2;
+        }
+        if (v.cess != 0 && all > 0) row.cess += sign * static_cast<double>(v.cess) / 100.0 * value / all;
+        row.total = row.taxable + row.igst + row.cgst + row.sgst + row.cess;
+    }
+}
+
+std::vector<GstDocRow> documents(Books& books, int32_t from, int32_t to) {
+    std::vector<GstDocRow> out;
+    const auto ranges = books.reg_periods(from, to, "Regular");
+    for (const char* base : {"Sales", "Credit Note", "Debit Note"}) {
+        std::map<int64_t, GstDocRow> groups;
+        for (const auto& [first, last] : ranges)
+            for (const RegisterRow& row : books.voucher_register(first, last, base, 0, 0, false)) {
+                if (row.optional) continue;
+                const VoucherType* type = books.vtype_by_name(row.type);
+                GstDocRow& doc = groups[type ? type->id : 0];
+                doc.nature = std::string(base) == "Sales" ? "Invoices for outward supply" : base;
+                if (doc.from_no.empty()) doc.from_no = row.number;
+                doc.to_no = row.number;
+                ++doc.count;
+                if (row.cancelled) ++doc.cancelled;
+            }
+        for (auto& [id, doc] : groups) out.push_back(std::move(doc));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool gstr1_row_order(const GstInvoice& a, const GstInvoice& b) {
+    const std::string pa = lower(a.party), pb = lower(b.party);
+    if (pa != pb) return pa < pb;
+    if (a.date != b.date) return a.date < b.date;
+    return a.number < b.number;
+}
+
+int gst_note_sign(const Books& books, const std::string& vtype) {
+    const VoucherType* type = books.vtype_by_name(vtype);
+    return (type ? type->base : vtype) == "Debit Note" ? 1 : -1;
+}
+
+Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
+    Gstr1Data d;
+    d.from = from;
+    d.to = to;
+    const bool zero_as_nil = books.meta("gst_zero_as", "exempt") == "nil";
+    using B2csKey = std::tuple<std::string, std::string, double, std::string>;
+    std::map<B2csKey, GstTextRow> b2cs;
+    std::map<HsnKey, GstHsnRow> hsn_b2b, hsn_b2c;
+    std::map<std::string, GstEcoRow> eco;
+
+    for (const GstVoucher& v : gst_period_data(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular")) {
+        const double sign = v.is_note ? gst_note_sign(books, v.vtype) : 1;
+        const bool registered = !v.gstin.empty();
+        GstInvoice inv;
+        inv.id = v.id;
+        inv.gstin = v.gstin;
+        inv.party = v.party;
+        inv.number = v.number;
+        inv.pos = pos_text(v.pos_state);
+        inv.note_type = sign > 0 && v.is_note ? "D" : "C";
+        inv.eco_gstin = v.eco_gstin;
+        inv.date = v.date;
+        inv.value = static_cast<double>(v.party_amount) / 100.0;
+        inv.rcm = v.rcm;
+        inv.interstate = v.interstate;
+        inv.rates = rate_lines(v);
+
+        if (!v.eco_gstin.empty()) {
+            GstEcoRow& row = eco[v.eco_gstin];
+            row.gstin = v.eco_gstin;
+            for (const GstRateLine& r : inv.rates) add_figures(row, r, sign);
+        }
+        for (const GstRateLine& r : inv.rates) {
+            if (r.rate != 0 || r.taxable == 0) continue;
+            const int place = (registered ? 0 : 2) + (v.interstate ? 0 : 1);
+            (zero_as_nil ? d.nil : d.exempt)[place] += sign * r.taxable;
+        }
+        const bool all_zero =
+            std::none_of(inv.rates.begin(), inv.rates.end(), [](const GstRateLine& r) { return r.rate > 0; });
+        const bool large = v.interstate && v.party_amount > kLargeInvoice;
+        add_hsn_lines(books, v, sign, registered ? hsn_b2b : hsn_b2c);
+        if (registered) {
+            if (v.is_note) d.cdnr.push_back(std::move(inv));
+            else if (!all_zero) d.b2b.push_back(std::move(inv));
+            continue;
+        }
+        if (large) {
+            if (v.is_note) d.cdnur.push_back(std::move(inv));
+            else if (!all_zero) d.b2cl.push_back(std::move(inv));
+            continue;
+        }
+        const std::string supply = v.interstate ? "INTER" : "INTRA";
+        for (const GstRateLine& r : inv.rates) {
+            if (r.rate <= 0) continue;
+            GstTextRow& row = b2cs[{supply, inv.pos, r.rate, v.eco_gstin}];
+            row.supply = supply;
+            row.pos = inv.pos;
+            row.rate = r.rate;
+            row.eco_gstin = v.eco_gstin;
+            add_figures(row, r, sign);
+        }
+    }
+
+    d.docs = documents(books, from, to);
+    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) std::stable_sort(list->begin(), list->end(), gstr1_row_order);
+    for (auto& [key, row] : b2cs) {
+        if (std::fabs(row.taxable) <= 0.001) continue;
+        row.type = row.eco_gstin.empty() ? "OE" : "E";
+        d.b2cs.push_back(row);
+    }
+    for (auto& [key, row] : hsn_b2b) d.hsn_b2b.push_back(row);
+    for (auto& [key, row] : hsn_b2c) d.hsn_b2c.push_back(row);
+    for (auto& [gstin, row] : eco) {
+        for (const Ledger& l : books.ledgers)
+            if (trim(l.gstin) == gstin) row.name = l.name;
+        d.supeco.push_back(row);
+    }
+    return d;
+}

@@ -1,0 +1,135 @@
+#include "gst/gstr3b.h"
+
+#include <cmath>
+
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "gst/gst_checks.h"
+#include "gst/gst_period_data.h"
+
+namespace {
+
+// The value of the lines at exactly 0 %, in paise.
+int64_t zero_rate_value(const GstVoucher& v) {
+    double sum = 0;
+    for (const GstLine& line : v.lines)
+        if (line.rate == 0) sum += std::fabs(line.value);
+    return to_paise(sum);
+}
+
+ItcSum taxes_of(const GstSum& s) { return ItcSum{s.igst, s.cgst, s.sgst, s.cess}; }
+
+std::string amount(int64_t paise) { return money_text(paise, true); }
+
+}  // namespace
+
+void gst_add_signed(const std::vector<GstVoucher>& vouchers, int sign, GstSum& sum, bool reverse_charge) {
+    for (const GstVoucher& v : vouchers) {
+        if (v.rcm != reverse_charge) continue;
+        sum.taxable += sign * v.taxable;
+        if (reverse_charge) {
+            sum.igst += sign * v.rcm_igst;
+            sum.cgst += sign * v.rcm_cgst;
+            sum.sgst += sign * v.rcm_sgst;
+        } else {
+            sum.igst += sign * v.igst;
+            sum.cgst += sign * v.cgst;
+            sum.sgst += sign * v.sgst;
+            sum.cess += sign * v.cess;
+        }
+    }
+}
+
+Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to) {
+    Gstr3bFigures f;
+    f.from = from;
+    f.to = to;
+    const auto sales = gst_period_data(books, from, to, {"Sales"}, "Regular");
+    const auto credits = gst_period_data(books, from, to, {"Credit Note"}, "Regular");
+    const auto purchases = gst_period_data(books, from, to, {"Purchase"}, "Regular");
+    const auto debits = gst_period_data(books, from, to, {"Debit Note"}, "Regular");
+
+    gst_add_signed(sales, 1, f.outward, false);
+    gst_add_signed(credits, -1, f.outward, false);
+    gst_add_signed(sales, 1, f.outward_rcm, true);
+    gst_add_signed(credits, -1, f.outward_rcm, true);
+    gst_add_signed(purchases, 1, f.inward_rcm, true);
+    gst_add_signed(debits, -1, f.inward_rcm, true);
+    f.itc_rcm = taxes_of(f.inward_rcm);
+    GstSum other;
+    gst_add_signed(purchases, 1, other, false);
+    gst_add_signed(debits, -1, other, false);
+    f.itc_other = taxes_of(other);
+
+    for (const GstVoucher& v : sales)
+        if (!v.rcm) f.nil_exempt += zero_rate_value(v);
+    for (const GstVoucher& v : credits)
+        if (!v.rcm) f.nil_exempt -= zero_rate_value(v);
+    f.outward.taxable -= f.nil_exempt;
+
+    auto unregistered = [&f](const std::vector<GstVoucher>& list, int sign) {
+        for (const GstVoucher& v : list) {
+            if (!v.interstate || !v.gstin.empty()) continue;
+            PosSum& p = f.unreg_inter[v.pos_state];
+            p.taxable += sign * (v.taxable - zero_rate_value(v));
+            p.igst += sign * v.igst;
+        }
+    };
+    unregistered(sales, 1);
+    unregistered(credits, -1);
+
+    for (const GstVoucher& v : purchases) {
+        const int64_t value = v.reg_type == "Composition" ? v.taxable : zero_rate_value(v);
+        if (value == 0) continue;
+        (v.interstate ? f.exempt_in_inter : f.exempt_in_intra) += value;
+    }
+    return f;
+}
+
+void gstr3b(RTable& out, Books& books, const RQuery& query) {
+    out.title = "GSTR-3B";
+    out.subtitle = books.info.name + "  " + date_text(query.from) + " to " + date_text(query.to);
+    std::string parts_text;
+    gst_period_data(books, query.from, query.to, {}, "Regular", &parts_text);
+    gst_regime_notice(query, out, "Regular", parts_text);
+    const Gstr3bFigures f = gstr3b_classify(books, query.from, query.to);
+    RPart part({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1}, "lrrrrr");
+    gst_problem_summary(books, query.from, query.to, out);
+
+    auto sum_cells = [](const std::string& text, const GstSum& s) {
+        return std::vector<std::string>{text, amount(s.taxable), amount(s.igst), amount(s.cgst), amount(s.sgst),
+                                        amount(s.cess)};
+    };
+    auto itc_cells = [](const std::string& text, const ItcSum& s) {
+        return std::vector<std::string>{text, "", amount(s.igst), amount(s.cgst), amount(s.sgst), amount(s.cess)};
+    };
+    part.rows.emplace_back(
+        sum_cells("3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)", f.outward), 0, true,
+        "gstr1:0");
+    part.rows.emplace_back(std::vector<std::string>{"3.1(c) Other outward supplies (nil rated, exempted)",
+                                                    amount(f.nil_exempt), "", "", "", ""},
+                           0, true);
+    part.rows.emplace_back(sum_cells("3.1(d) Inward supplies liable to reverse charge", f.inward_rcm), 0, true);
+    if (f.outward_rcm.taxable != 0) {
+        std::vector<std::string> cells = sum_cells(
+            "    Outward supplies on reverse charge (tax paid by the buyers - GSTR-1 4B, not payable here)", f.outward_rcm);
+        cells[5] = "";
+        part.rows.emplace_back(std::move(cells), 1, false);
+    }
+    for (const auto& [state, p] : f.unreg_inter)
+        part.rows.emplace_back(std::vector<std::string>{"    3.2 Inter-state to unregistered: " + state, amount(p.taxable),
+                                                        amount(p.igst), "", "", ""},
+                               1, false);
+    part.rows.emplace_back(itc_cells("4A(3) ITC: inward supplies liable to reverse charge", f.itc_rcm), 0, true);
+    part.rows.emplace_back(itc_cells("4A(5) ITC: all other ITC (net of debit notes)", f.itc_other), 0, true);
+    part.rows.emplace_back(
+        std::vector<std::string>{"5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
+                                 amount(f.exempt_in_inter) + " | " + amount(f.exempt_in_intra), "", "", "", ""},
+        0, true);
+    const ItcSum payable{f.inward_rcm.igst + f.outward.igst - f.itc_rcm.igst - f.itc_other.igst,
+                         f.inward_rcm.cgst + f.outward.cgst - f.itc_rcm.cgst - f.itc_other.cgst,
+                         f.inward_rcm.sgst + f.outward.sgst - f.itc_rcm.sgst - f.itc_other.sgst,
+                         f.inward_rcm.cess + f.outward.cess - f.itc_rcm.cess - f.itc_other.cess};
+    part.rows.emplace_back(itc_cells("Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", payable), 0, true);
+    out.parts.push_back(std::move(part));
+}

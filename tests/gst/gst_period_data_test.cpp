@@ -1,0 +1,206 @@
+#include "gst/gst_period_data.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dates.h"
+#include "tests/support/gst_company.h"
+
+namespace {
+
+constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
+
+std::vector<GstVoucher> sales_of(GstCompany& g, int32_t from = kApr1, int32_t to = kApr30) {
+    return gst_period_data(g.books, from, to, {"Sales"}, "Regular");
+}
+
+TEST(GstPeriodData, ChargesWithoutRateAreSpreadOverTheItemsAndChargesWithARateStandAlone) {
+    struct Case {
+        double freight_rate;
+        std::vector<std::pair<double, double>> lines;  // rate, value
+    };
+    const std::vector<Case> cases = {
+        {0, {{18, 105.0}}},
+        {5, {{18, 100.0}, {5, 5.0}}},
+    };
+    for (const Case& c : cases) {
+        GstCompany g;
+        const int64_t shirt = g.item("Shirt", 18);
+        const int64_t freight = g.ledger("Freight Outward", "Indirect Incomes", [&](Ledger& l) {
+            l.gst_applicable = true;
+            l.gst_rate = c.freight_rate;
+        });
+        const int64_t party = g.party("Jain Stores", "Rajasthan");
+        g.invoice("Sales", 20260410, party, {GstCompany::line(shirt, 1, 10000)}, {{{freight, 500}}, {}, {}});
+        const auto data = sales_of(g);
+        ASSERT_EQ(data.size(), 1u);
+        ASSERT_EQ(data[0].lines.size(), c.lines.size()) << "freight rate " << c.freight_rate;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(data[0].lines[i].rate, c.lines[i].first);
+            EXPECT_NEAR(data[0].lines[i].value, c.lines[i].second, 1e-9);
+        }
+        EXPECT_EQ(data[0].taxable, 10500);
+        EXPECT_FALSE(data[0].interstate);
+        EXPECT_EQ(data[0].pos_state, "Rajasthan");
+    }
+}
+
+TEST(GstPeriodData, LinesTakeTheirRateHsnAndSideFromItemsAndLedgers) {
+    GstCompany g;
+    const int64_t party = g.party("Jain Stores", "Rajasthan");
+    // An item without a rate of its own takes the rate of the ledger of its entry, but keeps
+    // its own HSN/SAC.
+    const int64_t rice = g.item("Rice", 0, "1006");
+    Ledger sales = *g.books.ledger_by_id(g.sales);
+    sales.gst_rate = 5;
+    g.books.save_ledger(sales);
+    g.invoice("Sales", 20260405, party, {GstCompany::line(rice, 2, 20000)});
+    // A sale without goods whose sales ledger has no rate still has one line, at 0 %.
+    const int64_t exempt_sales = g.ledger("Exempt Sales", "Sales Accounts");
+    Voucher v;
+    v.vtype = g.vtype("Sales");
+    v.date = 20260406;
+    v.party = party;
+    v.entries = {GstCompany::entry(party, 30000), GstCompany::entry(exempt_sales, -30000)};
+    g.books.save_voucher(v);
+    // Goods taken back on the same invoice count against it.
+    const int64_t shirt = g.item("Shirt", 12);
+    Voucher back;
+    back.vtype = g.vtype("Sales");
+    back.date = 20260407;
+    back.party = party;
+    back.entries = {GstCompany::entry(party, 5000), GstCompany::entry(g.sales, -8000, {GstCompany::line(shirt, 2, 8000)}),
+                    GstCompany::entry(g.sales, 3000, {GstCompany::line(shirt, 1, 3000)})};
+    g.books.save_voucher(back);
+
+    const auto data = sales_of(g);
+    ASSERT_EQ(data.size(), 3u);
+    ASSERT_EQ(data[0].lines.size(), 1u);
+    EXPECT_EQ(data[0].lines[0].rate, 5);
+    EXPECT_EQ(data[0].lines[0].hsn, "1006");
+    EXPECT_EQ(data[0].lines[0].qty, 2);
+    EXPECT_EQ(data[0].lines[0].item, rice);
+    ASSERT_EQ(data[1].lines.size(), 1u);
+    EXPECT_EQ(data[1].lines[0].rate, 0);
+    EXPECT_EQ(data[1].lines[0].item, 0);
+    EXPECT_NEAR(data[1].lines[0].value, 300.0, 1e-9);
+    ASSERT_EQ(data[2].lines.size(), 2u);
+    EXPECT_NEAR(data[2].lines[0].value, 80.0, 1e-9);
+    EXPECT_NEAR(data[2].lines[1].value, -30.0, 1e-9);
+    EXPECT_EQ(data[2].taxable, 5000);
+}
+
+TEST(GstPeriodData, PartyPlaceOfSupplyTaxesAndOperator) {
+    GstCompany g;
+    const std::string gstin = gstin_with_check("27AAPFU0939F1Z");
+    const int64_t patil = g.party("Patil Agencies", "Maharashtra", gstin);
+    const int64_t shirt = g.item("Shirt", 18);
+    g.invoice("Sales", 20260410, patil, {GstCompany::line(shirt, 1, 10000)},
+              {{}, {}, [](Voucher& v) {
+                   v.ship_state = "Gujarat";
+                   v.eco = " 24AAACF1234A1Z5 ";
+               }});
+    // Without a party: the company's state, no GSTIN, no invoice value.
+    g.invoice("Sales", 20260411, 0, {GstCompany::line(shirt, 1, 10000)});
+    const auto data = sales_of(g);
+    ASSERT_EQ(data.size(), 2u);
+    const GstVoucher& a = data[0];
+    EXPECT_EQ(a.party, "Patil Agencies");
+    EXPECT_EQ(a.gstin, gstin);
+    EXPECT_EQ(a.reg_type, "Regular");
+    EXPECT_TRUE(a.interstate);  // from the party's state, not the ship-to state
+    EXPECT_EQ(a.pos_state, "Gujarat");
+    EXPECT_EQ(a.eco_gstin, "24AAACF1234A1Z5");
+    EXPECT_EQ(a.igst, 1800);
+    EXPECT_EQ(a.party_amount, 11800);
+    EXPECT_EQ(a.vtype, "Sales");
+    EXPECT_FALSE(a.is_note);
+    const GstVoucher& b = data[1];
+    EXPECT_EQ(b.party, "");
+    EXPECT_EQ(b.gstin, "");
+    EXPECT_EQ(b.reg_type, "");
+    EXPECT_EQ(b.party_amount, 0);
+    EXPECT_FALSE(b.interstate);
+    EXPECT_EQ(b.pos_state, "Rajasthan");
+    EXPECT_EQ(b.cgst + b.sgst, 1800);
+}
+
+TEST(GstPeriodData, ReverseChargeVouchersCarryTheTaxTheyWouldHaveHad) {
+    GstCompany g;
+    const int64_t supplier = g.party("Gupta Transport", "Rajasthan", "", "Sundry Creditors");
+    const int64_t shirt = g.item("Shirt", 18);
+    g.invoice("Purchase", 20260410, supplier, {GstCompany::line(shirt, 1, 10000)},
+              {{}, {}, [](Voucher& v) { v.rcm = true; }});
+    const auto data = gst_period_data(g.books, kApr1, kApr30, {"Purchase"}, "Regular");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_TRUE(data[0].rcm);
+    EXPECT_EQ(data[0].cgst + data[0].sgst, 0);  // no tax ledger on the voucher
+    EXPECT_EQ(data[0].rcm_cgst, 900);
+    EXPECT_EQ(data[0].rcm_sgst, 900);
+    EXPECT_EQ(data[0].rcm_igst, 0);
+}
+
+TEST(GstPeriodData, OptionalAndCancelledVouchersAreLeftOutPostDatedOnesKept) {
+    GstCompany g;
+    const int64_t party = g.party("Jain Stores", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18);
+    auto sale = [&](int32_t date, const std::function<void(Voucher&)>& set) {
+        return g.invoice("Sales", date, party, {GstCompany::line(shirt, 1, 10000)}, {{}, {}, set});
+    };
+    sale(20260402, [](Voucher& v) { v.optional = true; });
+    const int64_t cancelled = sale(20260403, {});
+    g.books.cancel_voucher(cancelled);
+    const int64_t postdated = sale(20260404, [](Voucher& v) { v.postdated = true; });
+    const int64_t plain = sale(20260405, {});
+    const auto data = sales_of(g);
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[0].id, postdated);
+    EXPECT_EQ(data[1].id, plain);
+}
+
+TEST(GstPeriodData, OnlyTheDatesOfTheRegistrationTypeCountAndTheNoticeNamesThem) {
+    GstCompany g;
+    const int64_t party = g.party("Jain Stores", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18);
+    g.company([](CompanyInfo& c) { c.gst_reg_hist = "20260401|Regular;20260615|Composition;20260901|Regular;20261001|Composition"; });
+    for (int32_t date : {20260410, 20260620, 20260905, 20261005})
+        g.invoice("Sales", date, party, {GstCompany::line(shirt, 1, 10000)});
+
+    struct Case {
+        int32_t from, to;
+        std::string type;
+        size_t vouchers;
+        std::string parts;
+        std::string notice;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {20260401, 20261031, "Regular", 2, "1-Apr-26 to 14-Jun-26, 1-Sep-26 to 30-Sep-26",
+         "Regular dates in this period: 1-Apr-26 to 14-Jun-26, 1-Sep-26 to 30-Sep-26   (the other dates are in the "
+         "Composition return)"},
+        {20260401, 20261031, "Composition", 2, "15-Jun-26 to 31-Aug-26, 1-Oct-26 to 31-Oct-26",
+         "Composition dates in this period: 15-Jun-26 to 31-Aug-26, 1-Oct-26 to 31-Oct-26   (the other dates are in "
+         "the Regular return)"},
+        {20260401, 20260430, "Regular", 1, "1-Apr-26 to 30-Apr-26", ""},
+        {20260701, 20260731, "Regular", 0, "", "The company was not Regular in this period - see CMP-08 (Composition)"},
+        {20260401, 20260430, "Composition", 0, "",
+         "The company was not Composition in this period - see GSTR-1 / GSTR-3B (Regular)"},
+    };
+    for (const Case& c : cases) {
+        std::string parts;
+        const auto data = gst_period_data(g.books, c.from, c.to, {"Sales"}, c.type, &parts);
+        EXPECT_EQ(data.size(), c.vouchers) << c.type << " " << c.from;
+        EXPECT_EQ(parts, c.parts);
+        RQuery q;
+        q.from = c.from;
+        q.to = c.to;
+        RTable t;
+        gst_regime_notice(q, t, c.type, parts);
+        if (c.notice.empty()) {
+            EXPECT_TRUE(t.notes.empty());
+        } else {
+            ASSERT_EQ(t.notes.size(), 1u);
+            EXPECT_EQ(t.notes[0], c.notice);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "gst/gstr1_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/support/gst_company.h"
+
+namespace {
+
+constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
+
+Gstr1Data april(GstCompany& g) { return gstr1_data(g.books, kApr1, kApr30); }
+
+TEST(Gstr1Data, B2cLargeStartsAboveOneLakhInterStateOnly) {
+    struct Case {
+        const char* state;
+        int64_t goods, tax;  // paise; the invoice value is their sum
+        bool large;
+    };
+    const std::vector<Case> cases = {
+        {"Rajasthan", 42372881, 7627119, false},  // 5,00,000.00 within the state
+        {"Maharashtra", 8474576, 1525424, false},  // exactly 1,00,000.00
+        {"Maharashtra", 8474577, 1525424, true},   // 1,00,000.01
+    };
+    for (const Case& c : cases) {
+        GstCompany g;
+        const int64_t party = g.party("Walk-in", c.state);
+        const int64_t tv = g.item("Television", 18);
+        const int64_t tax = std::string(c.state) == "Rajasthan" ? g.cgst : g.igst;
+        g.invoice("Sales", 20260410, party, {GstCompany::line(tv, 1, c.goods)}, {{}, {{tax, c.tax}}, {}});
+        const Gstr1Data d = april(g);
+        EXPECT_EQ(d.b2cl.size(), c.large ? 1u : 0u) << c.goods + c.tax;
+        EXPECT_EQ(d.b2cs.size(), c.large ? 0u : 1u) << c.goods + c.tax;
+        EXPECT_TRUE(d.b2b.empty());
+        if (c.large) {
+            EXPECT_NEAR(d.b2cl[0].value, (c.goods + c.tax) / 100.0, 1e-9);
+            EXPECT_EQ(d.b2cl[0].pos, "27-Maharashtra");
+        } else {
+            EXPECT_EQ(d.b2cs[0].supply, std::string(c.state) == "Rajasthan" ? "INTRA" : "INTER");
+            EXPECT_EQ(d.b2cs[0].type, "OE");
+        }
+    }
+}
+
+TEST(Gstr1Data, ZeroRatedValuesGoToNilOrExemptByTheSetting) {
+    for (const char* setting : {"nil", "exempt", ""}) {
+        GstCompany g;
+        if (*setting) g.books.set_meta("gst_zero_as", setting);
+        const int64_t registered = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+        const int64_t milk = g.item("Milk", 0, "0401");
+        const int64_t shirt = g.item("Shirt", 18);
+        // Only 0 %: neither B2B nor B2C (Others).
+        g.invoice("Sales", 20260410, registered, {GstCompany::line(milk, 1, 40000)});
+        // 0 % and 18 %: B2B with two rate lines, the 0 % part also counted as nil / exempt.
+        g.invoice("Sales", 20260411, registered, {GstCompany::line(milk, 1, 10000), GstCompany::line(shirt, 1, 20000)});
+        const Gstr1Data d = april(g);
+        ASSERT_EQ(d.b2b.size(), 1u) << setting;
+        ASSERT_EQ(d.b2b[0].rates.size(), 2u);
+        EXPECT_EQ(d.b2b[0].rates[0].rate, 0);
+        EXPECT_EQ(d.b2b[0].rates[1].rate, 18);
+        EXPECT_NEAR(d.b2b[0].rates[1].cgst, 18.0, 1e-9);
+        EXPECT_TRUE(d.b2cs.empty());
+        const auto& counted = std::string(setting) == "nil" ? d.nil : d.exempt;
+        const auto& other = std::string(setting) == "nil" ? d.exempt : d.nil;
+        EXPECT_NEAR(counted[1], 500.0, 1e-9) << setting;  // intra-state, registered
+        EXPECT_EQ(counted[0] + counted[2] + counted[3], 0);
+        EXPECT_EQ(other[0] + other[1] + other[2] + other[3], 0);
+    }
+}
+
+// A note reduces or raises the figures by its base type; the type's name plays no part.
+TEST(Gstr1Data, NotesMoveB2cOthersHsnOperatorAndNilByTheirBaseType) {
+    struct Case {
+        const char* type;
+        const char* base;
+        int sign;
+    };
+    const std::vector<Case> cases = {
+        {"Credit Note", "Credit Note", -1},
+        {"Debit Note", "Debit Note", 1},
+        {"Debit Memo", "Credit Note", -1},  // named "Debit", but a credit note
+        {"Sales Return", "Credit Note", -1},
+        {"Price Rise", "Debit Note", 1},
+    };
+    for (const Case& c : cases) {
+        GstCompany g;
+        if (!g.books.vtype_by_name(c.type)) g.manual_type(c.type, c.base);
+        const int64_t party = g.party("Walk-in", "Rajasthan");
+        const int64_t shirt = g.item("Shirt", 18, "6205");
+        const int64_t milk = g.item("Milk", 0, "0401");
+        const auto eco = [](Voucher& v) {
+            v.eco = "08AAACF1234A1Z5";
+            if (v.number.empty()) v.number = "N1";
+        };
+        g.invoice("Sales", 20260405, party, {GstCompany::line(shirt, 10, 1000000), GstCompany::line(milk, 1, 10000)},
+                  {{}, {}, eco});
+        g.invoice(c.type, 20260410, party, {GstCompany::line(shirt, 1, 100000), GstCompany::line(milk, 1, 2000)},
+                  {{}, {}, eco});
+        const Gstr1Data d = april(g);
+        ASSERT_EQ(d.b2cs.size(), 1u) << c.type;
+        EXPECT_NEAR(d.b2cs[0].taxable, 10000.0 + c.sign * 1000.0, 1e-6) << c.type;
+        EXPECT_NEAR(d.b2cs[0].cgst, 900.0 + c.sign * 90.0, 1e-6) << c.type;
+        EXPECT_NEAR(d.b2cs[0].sgst, 900.0 + c.sign * 90.0, 1e-6) << c.type;
+        EXPECT_EQ(d.b2cs[0].type, "E");
+        ASSERT_EQ(d.hsn_b2c.size(), 2u);
+        EXPECT_EQ(d.hsn_b2c[0].hsn, "0401");
+        EXPECT_NEAR(d.hsn_b2c[1].taxable, 10000.0 + c.sign * 1000.0, 1e-6) << c.type;
+        EXPECT_NEAR(d.hsn_b2c[1].qty, 10.0 + c.sign * 1.0, 1e-9) << c.type;
+        ASSERT_EQ(d.supeco.size(), 1u);
+        EXPECT_NEAR(d.supeco[0].taxable, 10100.0 + c.sign * 1020.0, 1e-6) << c.type;
+        EXPECT_NEAR(d.exempt[3], 100.0 + c.sign * 20.0, 1e-9) << c.type;
+        EXPECT_TRUE(d.cdnur.empty());
+        ASSERT_EQ(d.docs.size(), 2u);
+        EXPECT_EQ(d.docs[1].nature, c.base);
+    }
+}
+
+TEST(Gstr1Data, RegisteredNotesGoToCdnrWithTheirNoteTypeAndLargeUnregisteredOnesToCdnur) {
+    GstCompany g;
+    g.manual_type("Debit Memo", "Credit Note");
+    const int64_t registered = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t far = g.party("Kerala Walk-in", "Kerala");
+    const int64_t tv = g.item("Television", 18);
+    g.invoice("Debit Memo", 20260410, registered, {GstCompany::line(tv, 1, 10000)},
+              {{}, {}, [](Voucher& v) { v.number = "DM1"; }});
+    g.invoice("Debit Note", 20260411, registered, {GstCompany::line(tv, 1, 10000)});
+    g.invoice("Credit Note", 20260412, far, {GstCompany::line(tv, 1, 20000000)});
+    g.invoice("Credit Note", 20260413, far, {GstCompany::line(tv, 1, 20000)});  // small: B2C (Others)
+    const Gstr1Data d = april(g);
+    ASSERT_EQ(d.cdnr.size(), 2u);
+    EXPECT_EQ(d.cdnr[0].note_type, "C");
+    EXPECT_EQ(d.cdnr[1].note_type, "D");
+    ASSERT_EQ(d.cdnur.size(), 1u);
+    EXPECT_EQ(d.cdnur[0].gstin, "");
+    EXPECT_EQ(d.cdnur[0].pos, "32-Kerala");
+    EXPECT_NEAR(d.cdnur[0].rates[0].igst, 36000.0, 1e-6);
+    ASSERT_EQ(d.b2cs.size(), 1u);
+    EXPECT_NEAR(d.b2cs[0].taxable, -200.0, 1e-9);
+    EXPECT_EQ(d.b2cs[0].supply, "INTER");
+}
+
+TEST(Gstr1Data, B2cOthersKeyThatNotesCancelHasNoRow) {
+    GstCompany g;
+    const int64_t party = g.party("Walk-in", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18);
+    g.invoice("Sales", 20260405, party, {GstCompany::line(shirt, 1, 50000)});
+    g.invoice("Credit Note", 20260406, party, {GstCompany::line(shirt, 1, 50000)});
+    EXPECT_TRUE(april(g).b2cs.empty());
+}
+
+TEST(Gstr1Data, InvoicesSortByPartyWithoutCaseThenDateThenNumberAsText) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    const int64_t a = g.party("alpha Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t b = g.party("Beta Traders", "Rajasthan", gstin_with_check("08AAPFU0940F1Z"));
+    const int64_t shirt = g.item("Shirt", 18);
+    auto sale = [&](int64_t party, int32_t date, const std::string& number) {
+        g.invoice("Counter Sale", date, party, {GstCompany::line(shirt, 1, 10000)},
+                  {{}, {}, [number](Voucher& v) { v.number = number; }});
+    };
+    sale(b, 20260401, "1");
+    sale(a, 20260402, "9");
+    sale(a, 20260402, "10");
+    sale(a, 20260401, "11");
+    std::vector<std::string> order;
+    for (const GstInvoice& inv : april(g).b2b) order.push_back(inv.party + " " + inv.number);
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha Stores 11", "alpha Stores 10", "alpha Stores 9", "Beta Traders 1"}));
+}
+
+TEST(Gstr1Data, CessIsSharedOverTheRatesByTaxableValue) {
+    GstCompany g;
+    const int64_t party = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t car = g.item("Car", 28);
+    const int64_t bike = g.item("Bike", 12);
+    g.invoice("Sales", 20260410, party, {GstCompany::line(car, 1, 100000), GstCompany::line(bike, 1, 100000)},
+              {{}, {{g.cgst, 20000}, {g.sgst, 20000}, {g.cess, 1000}}, {}});
+    const Gstr1Data d = april(g);
+    ASSERT_EQ(d.b2b.size(), 1u);
+    ASSERT_EQ(d.b2b[0].rates.size(), 2u);
+    EXPECT_NEAR(d.b2b[0].rates[0].cess, 5.0, 1e-9);
+    EXPECT_NEAR(d.b2b[0].rates[1].cess, 5.0, 1e-9);
+    ASSERT_EQ(d.hsn_b2b.size(), 2u);
+    EXPECT_NEAR(d.hsn_b2b[0].cess + d.hsn_b2b[1].cess, 10.0, 1e-9);
+    EXPECT_NEAR(d.hsn_b2b[0].total, 1000 + 120 + 5, 1e-9);  // 12 %: taxable, tax, cess
+}
+
+TEST(Gstr1Data, HsnRowsOfLedgerLinesAndItemsWithoutUnitCode) {
+    GstCompany g;
+    const int64_t party = g.party("Walk-in", "Rajasthan");
+    const int64_t service = g.ledger("Repair Charges", "Sales Accounts", [](Ledger& l) {
+        l.gst_applicable = true;
+        l.gst_rate = 18;
+    });
+    const int64_t bolt = g.item("Bolt", 18, "7318", [&](StockItem& it) { it.unit = 0; });
+    g.invoice("Sales", 20260410, party, {}, {{{service, 10000}}, {}, {}});
+    g.invoice("Sales", 20260411, party, {GstCompany::line(bolt, 5, 5000)});
+    const Gstr1Data d = april(g);
+    ASSERT_EQ(d.hsn_b2c.size(), 2u);
+    EXPECT_EQ(d.hsn_b2c[0].hsn, "");
+    EXPECT_EQ(d.hsn_b2c[0].uqc, "NA");
+    EXPECT_EQ(d.hsn_b2c[0].desc, "");
+    EXPECT_EQ(d.hsn_b2c[1].hsn, "7318");
+    EXPECT_EQ(d.hsn_b2c[1].uqc, "OTH");
+    EXPECT_EQ(d.hsn_b2c[1].desc, "Bolt");  // no HSN/SAC list loaded: the item's name
+    EXPECT_NEAR(d.hsn_b2c[1].qty, 5.0, 1e-9);
+}
+
+TEST(Gstr1Data, DocumentsCountEveryVoucherOfTheRegularDates) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    const int64_t party = g.party("Walk-in", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18);
+    std::vector<int64_t> ids;
+    for (const char* number : {"", "C7", "C8", "C9"})
+        ids.push_back(g.invoice("Counter Sale", 20260410, party, {GstCompany::line(shirt, 1, 10000)},
+                                {{}, {}, [number](Voucher& v) { v.number = number; }}));
+    g.books.cancel_voucher(ids.back());
+    g.invoice("Sales", 20260411, party, {GstCompany::line(shirt, 1, 10000)});
+    const Gstr1Data d = april(g);
+    ASSERT_EQ(d.docs.size(), 2u);
+    // By type id: the seeded Sales type before the new one.
+    EXPECT_EQ(d.docs[0].nature, "Invoices for outward supply");
+    EXPECT_EQ(d.docs[0].count, 1);
+    EXPECT_EQ(d.docs[1].from_no, "C7");
+    EXPECT_EQ(d.docs[1].to_no, "C9");
+    EXPECT_EQ(d.docs[1].count, 4);
+    EXPECT_EQ(d.docs[1].cancelled, 1);
+}
+
+TEST(Gstr1Data, PeriodWithoutRegularDatesIsEmpty) {
+    GstCompany g;
+    const int64_t party = g.party("Walk-in", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18);
+    g.invoice("Sales", 20260410, party, {GstCompany::line(shirt, 1, 10000)});
+    g.company([](CompanyInfo& c) { c.gst_reg_hist = "20260401|Composition"; });
+    const Gstr1Data d = april(g);
+    EXPECT_TRUE(d.b2b.empty() && d.b2cl.empty() && d.b2cs.empty() && d.cdnr.empty() && d.cdnur.empty());
+    EXPECT_TRUE(d.hsn_b2b.empty() && d.hsn_b2c.empty() && d.docs.empty() && d.supeco.empty());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d.nil[i] + d.exempt[i], 0);
+}
+
+// What GSTR-1 reports out of the books is what the books hold: every sale and note of the
+// month, its taxable value and its tax ledgers.
+TEST(Gstr1Data, TotalsEqualTheSalesAndNotesOfTheBooks) {
+    GstCompany g;
+    const int64_t reg = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t far_reg = g.party("Patil Agencies", "Maharashtra", gstin_with_check("27AAPFU0939F1Z"));
+    const int64_t walk_in = g.party("Walk-in", "Rajasthan");
+    const int64_t far = g.party("Kerala Walk-in", "Kerala");
+    const int64_t shirt = g.item("Shirt", 18), shoe = g.item("Shoe", 5, "6403");
+    const std::vector<std::pair<const char*, int64_t>> vouchers = {
+        {"Sales", reg},        {"Sales", far_reg},      {"Sales", walk_in},    {"Sales", far},
+        {"Credit Note", reg},  {"Credit Note", walk_in}, {"Debit Note", far_reg}};
+    int64_t amount = 1234500;
+    for (const auto& [type, party] : vouchers) {
+        g.invoice(type, 20260415, party, {GstCompany::line(shirt, 2, amount), GstCompany::line(shoe, 1, amount / 3)});
+        amount = amount * 7 / 5;
+    }
+    g.invoice("Sales", 20260416, far, {GstCompany::line(shirt, 1, 15000000)});  // B2C (Large)
+    const Gstr1Data d = april(g);
+
+    // The books: credits less debits on the goods and tax ledgers of sales and notes (a
+    // debit note credits them like a sale).
+    int64_t taxable = 0, tax = 0;
+    for (const RegisterRow& row : g.books.voucher_register(kApr1, kApr30, "", 0, 0, false))
+        for (const LedgerEntry& e : g.books.load_voucher(row.id).entries) {
+            if (e.ledger == g.sales || e.ledger == g.purchase) taxable -= e.amount;
+            if (e.ledger == g.cgst || e.ledger == g.sgst || e.ledger == g.igst) tax -= e.amount;
+        }
+    double got_taxable = 0, got_tax = 0;
+    auto add = [&](const std::vector<GstInvoice>& list, double sign) {
+        for (const GstInvoice& inv : list)
+            for (const GstRateLine& r : inv.rates) {
+                const double s = inv.note_type == "D" ? -sign : sign;
+                got_taxable += s * r.taxable;
+                got_tax += s * (r.igst + r.cgst + r.sgst);
+            }
+    };
+    add(d.b2b, 1);
+    add(d.b2cl, 1);
+    add(d.cdnr, -1);
+    add(d.cdnur, -1);
+    for (const GstTextRow& r : d.b2cs) {
+        got_taxable += r.taxable;
+        got_tax += r.igst + r.cgst + r.sgst;
+    }
+    EXPECT_NEAR(got_taxable, taxable / 100.0, 0.005);
+    EXPECT_NEAR(got_tax, tax / 100.0, 0.05);  // nominal taxes against the books' rounded lines
+    double hsn_taxable = 0;
+    for (const auto* rows : {&d.hsn_b2b, &d.hsn_b2c})
+        for (const GstHsnRow& r : *rows) hsn_taxable += r.taxable;
+    EXPECT_NEAR(hsn_taxable, taxable / 100.0, 0.005);
+}
+
+}  // namespace
