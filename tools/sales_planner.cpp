@@ -138,8 +138,8 @@ double SalesPlanner::draw_unit() {
     return static_cast<double>((second << 32) | first) * 0x1p-64;
 }
 
-double SalesPlanner::step_of(const StockItem* item, const ItemStock* state) const {
-    const std::string dec = state ? trim(state->dec) : std::string();
+double SalesPlanner::step_of(const StockItem* item, const std::string& setting) const {
+    const std::string dec = trim(setting);
     const bool decimals = dec.empty() ? req.qdec : dec == "Yes";
     if (!decimals || !item) return 1;
     const Unit* unit = books->unit_by_id(item->unit);
@@ -149,7 +149,7 @@ double SalesPlanner::step_of(const StockItem* item, const ItemStock* state) cons
 
 double SalesPlanner::qty_step(int64_t item) const {
     auto it = items.find(item);
-    return step_of(books->item_by_id(item), it == items.end() ? nullptr : &it->second);
+    return it == items.end() ? step_of(books->item_by_id(item), "") : it->second.step;
 }
 
 ItemStock& SalesPlanner::item_state(int64_t item) {
@@ -173,6 +173,7 @@ ItemStock& SalesPlanner::item_state(int64_t item) {
     s.min = limits.min;
     s.max = limits.max;
     s.dec = limits.dec;
+    s.step = step_of(it, s.dec);
     return s;
 }
 
@@ -203,7 +204,7 @@ void plan_sales(SalesPlanner& p) {
     if (r.basis == "receipts") {
         collect_receipts(p);
     } else if (r.basis == "items") {
-        throw std::runtime_error("List the items (or HSN) with their quantity and value");
+        parse_item_list(p, p.days);
     } else {
         plan_amounts(p);
     }

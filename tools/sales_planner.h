@@ -92,6 +92,7 @@ struct ItemStock {
     bool batched = false;
     double min = 0, max = 0;
     std::string dec;
+    double step = 1;  // the quantity step, fixed for the run
 
     // Applies the moves dated on or before the date, each once.
     void advance_to(int32_t date);
@@ -117,6 +118,7 @@ struct StockCandidate {
     double gst = 0;
     double cost = 0;
     std::string batch;
+    double step = 1;
 };
 
 class SalesPlanner {
@@ -164,8 +166,8 @@ public:
 
     // The item's state, made on first use as planning makes it.
     ItemStock& item_state(int64_t item);
-    // The quantity step of an item whose state is known (or null).
-    double step_of(const StockItem* item, const ItemStock* state) const;
+    // The quantity step of an item by its decimals setting (or none) and unit.
+    double step_of(const StockItem* item, const std::string& dec) const;
     // Clears the invoice in the making.
     void start_invoice(double amount_rupees);
 };
@@ -177,6 +179,9 @@ void plan_sales(SalesPlanner& p);
 bool is_working_day(const GenPlan& req, int32_t date);
 // Fills the planner's slots from the receipts of a cash or bank ledger.
 void collect_receipts(SalesPlanner& p);
+// Fills the planner's slots from the item-wise list: every line split over its items and into
+// pieces, the pieces dealt into invoices on the working days.
+void parse_item_list(SalesPlanner& p, const std::vector<int32_t>& days);
 // Makes one invoice from stock for the slot; true when a sale was added.
 bool allocate_stock(SalesPlanner& p, SaleSlot& slot);
 

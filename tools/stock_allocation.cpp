@@ -41,10 +41,10 @@ std::vector<StockCandidate> candidates_at(SalesPlanner& p, int32_t date) {
     for (const auto& [item, state] : p.order) {
         ItemStock& s = *state;
         s.advance_to(date);
-        const double step = p.step_of(item, &s);
-        if (!neg && s.on_hand < step) continue;
+        if (!neg && s.on_hand < s.step) continue;
         StockCandidate c;
         c.item = item->id;
+        c.step = s.step;
         c.cost = s.unit_cost();
         c.rate = sales_rate(c.cost, s.pct, p.on_sale);
         if (!(c.rate > 0)) continue;
@@ -111,7 +111,7 @@ void SalesPlanner::start_invoice(double amount_rupees) {
 
 bool SalesPlanner::take_line(const StockCandidate& c, double budget) {
     ItemStock& s = item_state(c.item);
-    const double step = qty_step(c.item);
+    const double step = s.step;
     const double rate_tax = with_tax(c.gst) * c.rate;
     const auto cap = [&](double q) {
         if (s.max > 0) q = std::min(q, std::floor(s.max / step + 1e-9) * step);
@@ -152,10 +152,10 @@ bool allocate_stock(SalesPlanner& p, SaleSlot& slot) {
         p.note += date_text(slot.date) + ": no stock to sell (" + money_text(slot.amount, true) + " not made)\n";
         return false;
     }
-    std::vector<StockCandidate> left;
-    for (const StockCandidate& c : all)
-        if (with_tax(c.gst) * c.rate * p.qty_step(c.item) <= a) left.push_back(c);
-    if (left.empty()) left = std::move(all);
+    // Only items of which one step fits the amount, unless none does.
+    const auto too_dear = [a](const StockCandidate& c) { return with_tax(c.gst) * c.rate * c.step > a; };
+    std::vector<StockCandidate> left = std::move(all);
+    if (!std::all_of(left.begin(), left.end(), too_dear)) std::erase_if(left, too_dear);
 
     const uint64_t span = static_cast<uint64_t>(p.req.lmax) - static_cast<uint64_t>(p.req.lmin) + 1;
     const size_t lines = std::min(left.size(), static_cast<size_t>(p.req.lmin + p.draw() % span));
@@ -220,7 +220,7 @@ bool allocate_stock(SalesPlanner& p, SaleSlot& slot) {
         const StockCandidate* low = &chosen.front();
         for (const StockCandidate& c : chosen)
             if (with_tax(c.gst) * c.rate < with_tax(low->gst) * low->rate) low = &c;
-        const double step = p.qty_step(low->item);
+        const double step = low->step;
         if (p.req.neg || step <= low->avail) {
             MadeLine m;
             m.line.item = low->item;
@@ -276,7 +276,7 @@ bool SalesPlanner::fill_listed(SaleSlot& slot) {
                 if (qty > best) best = qty, name = batch, any = true;
             m.line.batch = any ? name : "Primary";
         }
-        m.step = qty_step(l.item);
+        m.step = s.step;
         m.cost = s.unit_cost();
         m.state = &s;
         const StockItem* it = books->item_by_id(l.item);

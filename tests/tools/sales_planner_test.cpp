@@ -494,3 +494,77 @@ TEST(SalesPlanning, ProfitAmountSearch) {
     EXPECT_EQ(error_of([&] { SalesPlanner items(s.books, r); }),
               "List the items (or HSN) with their quantity and value");
 }
+
+// The item-wise list: lines split over the items of an HSN by what came in, into pieces dealt
+// into invoices on the working days; the quantities and values of each line are kept exactly.
+TEST(ItemListPlanning, LinesBecomeInvoicesThatKeepTheirTotals) {
+    SalesShop s;
+    StockItem shirt = *s.books.item_by_id(s.items[0]);
+    shirt.hsn = "6109";
+    s.books.save_item(shirt);
+    const int64_t polo = s.stocked("Polo Shirt", 5, 300, 0);
+    StockItem p2 = *s.books.item_by_id(polo);
+    p2.hsn = "6109";
+    s.books.save_item(p2);
+    s.books.save_item(shirt);
+    // Bought: 30 cotton shirts and 10 polos in April; the opening rows are kept as well.
+    const int64_t supplier = s.ledger("Mehta Textiles", "Sundry Creditors");
+    LedgerEntry buy = SalesShop::entry(s.books.ledger_by_name("Purchase")->id, 1500000);
+    InvLine a = SalesShop::line(s.items[0], 30, 400, 1200000);
+    InvLine b = SalesShop::line(polo, 10, 300, 300000);
+    a.godown = b.godown = s.books.godowns.front().id;
+    buy.inv = {a, b};
+    Voucher v = s.voucher("Purchase", 20260402, {SalesShop::entry(supplier, -1500000), buy});
+    s.books.save_voucher(v);
+
+    GenPlan r = s.request();
+    r.basis = "items";
+    r.count = 0;
+    r.from = 20260406;
+    r.to = 20260407;
+    r.pdmin = 1;
+    r.pdmax = 1;
+    r.lmin = 1;
+    r.lmax = 1;
+    ListLine hsn;
+    hsn.hsn = "6109";
+    hsn.qty = 100;
+    hsn.value = 5000000;
+    ListLine belts;
+    belts.item = s.items[2];
+    belts.qty = 20;
+    belts.value = 1180000;
+    belts.with_tax = true;  // 18 %: 10,000.00 before tax
+    ListLine blank;
+    blank.item = s.items[1];
+    r.list = {hsn, belts, blank};
+    SalesPlanner p(s.books, r);
+    EXPECT_EQ(p.note.rfind("Line 3: quantity and value are needed\n", 0), 0u) << p.note;
+    EXPECT_NE(p.note.find("More items than invoice lines: some invoices hold more items\n"), std::string::npos);
+    ASSERT_EQ(p.slots.size(), 2u);
+    std::map<int64_t, double> qty;
+    std::map<int64_t, int64_t> value;
+    for (const SaleSlot& slot : p.slots)
+        for (const SlotLine& l : slot.lines) qty[l.item] += l.qty, value[l.item] += l.value;
+    // 30 + 10 bought: 75 and 25 of the hundred (the opening stock is not weighed when some came in).
+    EXPECT_DOUBLE_EQ(qty[s.items[0]], 75);
+    EXPECT_DOUBLE_EQ(qty[polo], 25);
+    EXPECT_EQ(value[s.items[0]] + value[polo], 5000000);
+    EXPECT_EQ(value[s.items[0]], 3750000);
+    EXPECT_DOUBLE_EQ(qty[s.items[2]], 20);
+    EXPECT_EQ(value[s.items[2]], 1000000);
+    SalesShop::make_all(p);
+    EXPECT_EQ(p.sales.size(), 2u) << p.note;
+
+    // Nothing sellable at all.
+    r.list = {blank};
+    EXPECT_EQ(error_of([&] { SalesPlanner none(s.books, r); }), "Nothing to sell: Line 1: quantity and value are needed");
+    ListLine unknown;
+    unknown.hsn = "9999";
+    unknown.unit = s.books.unit_by_symbol("Nos")->id;
+    unknown.qty = 1;
+    unknown.value = 100;
+    r.list = {unknown};
+    EXPECT_EQ(error_of([&] { SalesPlanner none(s.books, r); }),
+              "Nothing to sell: Line 1: no stock item with HSN 9999 in that unit");
+}
