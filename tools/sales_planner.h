@@ -125,6 +125,9 @@ class SalesPlanner {
 public:
     // Runs plan_sales; throws its messages.
     SalesPlanner(Books& books, const GenPlan& request);
+    // Its item order and the lines in the making point into its own item states.
+    SalesPlanner(const SalesPlanner&) = delete;
+    SalesPlanner& operator=(const SalesPlanner&) = delete;
 
     // Makes the invoices of up to n more slots; true while slots remain.
     bool step(int n);
