@@ -136,7 +136,7 @@ void App::key(const Key& k) {
         message(std::string("Error: ") + e.what(), true);
     }
     try {
-        if (hooks.after_key) hooks.after_key(*this);
+        if (hooks.after_key && !books.step_write_open) hooks.after_key(*this);
     } catch (const std::exception& e) {
         last_sync_error = e.what();
     }
@@ -203,7 +203,7 @@ bool App::global_key(const Key& k) {
         if (open) {
             books.reload();
             sync_error = false;
-            if (hooks.sync_now && !books.bulk_delete_open) hooks.sync_now(*this);
+            if (hooks.sync_now && !books.step_write_open) hooks.sync_now(*this);
         }
         if (!screens.empty()) screens.back()->refresh();
         message("Refreshed");
@@ -373,15 +373,15 @@ void App::on_timer(int id) {
             window.kill_timer(kMessageTimer);
             invalidate();
             break;
-        // A bulk deletion holds its savepoint open between slices: a sync round writing now
-        // would be rolled back with it on Stop, so the round waits for a later tick.
+        // A run writing in steps (bulk deletion, a saver's savepoint held between slices): a sync
+        // round now could upload or write what a Stop rolls back, so it waits for a later tick.
         case kSyncSoonTimer:
-            if (books.bulk_delete_open) break;
+            if (books.step_write_open) break;
             window.kill_timer(kSyncSoonTimer);
             if (hooks.sync_now && !books_held()) hooks.sync_now(*this);
             break;
         case kSyncTimer:
-            if (hooks.sync_now && !books_held() && !books.bulk_delete_open) hooks.sync_now(*this);
+            if (hooks.sync_now && !books_held() && !books.step_write_open) hooks.sync_now(*this);
             break;
         case kWaitTimer: {
             bool waiting = false;

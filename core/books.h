@@ -280,8 +280,10 @@ public:
     // this connection or by another one since, and the same books start and year start.
     std::map<int32_t, int64_t> closing_stock_cache;
     std::vector<int64_t> closing_stock_stamp;
-    // Set while a bulk deletion is under way (between its first and last step).
-    bool bulk_delete_open = false;
+    // Set while a run that writes in steps is under way (a bulk deletion between its first and
+    // last step, a saver holding its savepoint across slices): the sync round and every other
+    // writer wait for its end, so a stop can roll back the run's own work and nothing else.
+    bool step_write_open = false;
 };
 
 // The numeric part of a number written with that prefix and suffix; -1 when it has none.

@@ -128,14 +128,14 @@ int Books::apply_numbering(const VoucherType& t, const std::string& old_prefix, 
 
 BulkDelete::BulkDelete(Books& b, std::vector<int64_t> list) : books(&b), ids(std::move(list)) {
     if (books->permission_hook) books->permission_hook("delete_vouchers");
-    books->bulk_delete_open = true;
+    books->step_write_open = true;
 }
 
 BulkDelete::~BulkDelete() { release(); }
 
 void BulkDelete::release() {
     open = false;
-    books->bulk_delete_open = false;
+    books->step_write_open = false;
 }
 
 // The steps before the last only walk the list; the last deletes everything in one write

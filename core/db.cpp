@@ -94,6 +94,10 @@ void Db::open(const std::string& path, bool create) {
                                nullptr, sum_step, sum_final, nullptr);
     // FULL: a save the user was told about survives a power cut, not only a crash.
     sql_check(handle, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    // Every save is a savepoint, often nested in a long run's transaction (a generated year
+    // of invoices, an import): their undo pages and temporary objects stay in memory instead
+    // of a temporary file written at every save. The company's file and log are unchanged.
+    sql_check(handle, "PRAGMA temp_store=MEMORY");
     // Folding the log back into the file costs about as much as a save itself, so a save
     // leaves it to the idle moments (checkpoint_idle) and to the close; only a long bulk
     // run without a pause reaches this larger threshold.

@@ -1,7 +1,9 @@
 #include "core/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -25,7 +27,54 @@ std::string indian_digits(uint64_t n) {
     return out;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 }  // namespace
+
+size_t scan_number(std::string_view t, double* value) {
+    size_t i = 0;
+    while (i < t.size() && is_blank(t[i])) ++i;
+    const size_t sign = i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const size_t body = i;
+    bool digits = false;
+    while (i < t.size() && is_digit(t[i])) ++i, digits = true;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && is_digit(t[i])) ++i, digits = true;
+    }
+    if (!digits) return 0;
+    // An exponent counts only when digits follow its letter (and sign): "5e" is 5 and an "e".
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+        if (j < t.size() && is_digit(t[j])) {
+            while (j < t.size() && is_digit(t[j])) ++j;
+            i = j;
+        }
+    }
+    if (value) {
+        // from_chars never looks at the locale; it takes no '+', so the sign is applied here.
+        double v = 0;
+        const auto [end, ec] = std::from_chars(t.data() + body, t.data() + i, v, std::chars_format::general);
+        (void)end;
+        if (ec == std::errc::result_out_of_range) {
+            // Too large keeps the magnitude's side; too small to hold is zero.
+            size_t e = body;
+            while (e < i && t[e] != 'e' && t[e] != 'E') ++e;
+            const bool huge = !(e < i && t[e + 1] == '-');
+            v = huge ? std::numeric_limits<double>::max() : 0.0;
+        }
+        *value = sign < t.size() && t[sign] == '-' ? -v : v;
+    }
+    return i;
+}
+
+double number_at_start(std::string_view text) {
+    double v = 0;
+    return scan_number(text, &v) ? v : 0;
+}
 
 int64_t to_paise(double rupees) {
     double p = rupees * 100.0;

@@ -2,7 +2,9 @@
 // The one way amounts, counts and quantities become text, so every screen, report and export
 // shows the same characters for the same value.
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // The largest amount the program takes, in paise: 1,000 lakh crore rupees, where the
 // calculator stops too. Far enough below the int64 range that sums of a few stay exact.
@@ -25,6 +27,16 @@ inline int64_t clamp128(__int128 v) {
     if (v < INT64_MIN) return INT64_MIN;
     return static_cast<int64_t>(v);
 }
+
+// Reads the decimal number at the start of the text the way the C library reads one in the "C"
+// locale: blanks first, an optional sign, digits with at most one point, an optional exponent.
+// Only that grammar: "inf", "nan" and hexadecimal are no numbers here, so a setting or a typed
+// figure can never become infinite or NaN. Answers how many characters the number took (blanks
+// included), 0 when the text does not begin with one; value (when given) gets the number, held
+// to the largest finite double on overflow.
+size_t scan_number(std::string_view text, double* value);
+// The number at the start of the text as scan_number reads it; 0 when there is none.
+double number_at_start(std::string_view text);
 
 // Rupees held as a double to paise: the product x * 100 rounded half away from zero; NaN is 0
 // and values beyond +-9e18 paise are clamped there.

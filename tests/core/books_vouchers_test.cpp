@@ -581,11 +581,11 @@ TEST(VoucherChanges, BulkDeleteInStepsAndCancel) {
     }
     {
         BulkDelete run(f.books, ids);
-        EXPECT_TRUE(f.books.bulk_delete_open);
+        EXPECT_TRUE(f.books.step_write_open);
         EXPECT_TRUE(run.step(200));
         EXPECT_EQ(run.next, 200u);
         run.cancel();
-        EXPECT_FALSE(f.books.bulk_delete_open);
+        EXPECT_FALSE(f.books.step_write_open);
     }
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 450);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM history WHERE action='Deleted'"), 0);
@@ -595,7 +595,7 @@ TEST(VoucherChanges, BulkDeleteInStepsAndCancel) {
         EXPECT_TRUE(run.step(200));
         EXPECT_FALSE(run.step(200));
         EXPECT_FALSE(run.step(200));
-        EXPECT_FALSE(f.books.bulk_delete_open);
+        EXPECT_FALSE(f.books.step_write_open);
     }
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 0);
     EXPECT_EQ(f.strings("SELECT name||'|'||info FROM history WHERE action='Deleted'"),
@@ -606,7 +606,7 @@ TEST(VoucherChanges, BulkDeleteInStepsAndCancel) {
         BulkDelete run(f.books, {v.id});
     }  // destroyed before its end: rolled back
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 1);
-    EXPECT_FALSE(f.books.bulk_delete_open);
+    EXPECT_FALSE(f.books.step_write_open);
 }
 
 TEST(VoucherChanges, RenumberKeepsNumericPartsAndTheirBills) {

@@ -125,3 +125,25 @@ TEST(QtyText, TrimmedDecimalsNegativeMarkAndUnit) {
 }
 
 }  // namespace
+
+// Settings and leading numbers: the C library's grammar in the "C" locale, without the words
+// and hexadecimal that would make a figure infinite, NaN or surprising.
+TEST(ScanNumber, ReadsOnlyDecimalNumbersWithAnOptionalExponent) {
+    struct Case {
+        const char* text;
+        size_t taken;
+        double value;
+    } cases[] = {
+        {"12.5", 4, 12.5},   {"  -3", 4, -3},       {"+7x", 2, 7},          {".5", 2, 0.5},
+        {"5.", 2, 5},        {"1e3", 3, 1000},      {"2E-2%", 4, 0.02},     {"5e", 1, 5},
+        {"5e+", 1, 5},       {"\t10 Nos", 3, 10},   {"inf", 0, 0},          {"-infinity", 0, 0},
+        {"nan", 0, 0},       {"0x10", 1, 0},        {"", 0, 0},             {"abc", 0, 0},
+        {"-", 0, 0},         {".", 0, 0},           {"1e999", 5, 1.7976931348623157e308},
+        {"1e-999", 6, 0},    {"-1e999", 6, -1.7976931348623157e308},
+    };
+    for (const Case& c : cases) {
+        double v = -99;
+        EXPECT_EQ(scan_number(c.text, &v), c.taken) << c.text;
+        EXPECT_EQ(number_at_start(c.text), c.value) << c.text;
+    }
+}

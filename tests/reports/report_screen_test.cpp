@@ -316,7 +316,7 @@ TEST(ReportScreen, BulkDeleteInThreeStepsAndStopDeletesNone) {
     EXPECT_TRUE(run->step(run->state));
     EXPECT_EQ(run->state.done, 200);
     EXPECT_EQ(run->state.note, "All are deleted together: stopping deletes none");
-    EXPECT_TRUE(r.app.books.bulk_delete_open);
+    EXPECT_TRUE(r.app.books.step_write_open);
     // The synchronisation round waits while the savepoint is open.
     r.window.set_timer(App::kSyncTimer, 1000);
     r.window.fire(App::kSyncTimer);
@@ -324,7 +324,7 @@ TEST(ReportScreen, BulkDeleteInThreeStepsAndStopDeletesNone) {
     r.key(vkey(vk::Escape));
     r.key(typed(u'Y'));
     EXPECT_EQ(r.message(), "Stopped - no voucher was deleted");
-    EXPECT_FALSE(r.app.books.bulk_delete_open);
+    EXPECT_FALSE(r.app.books.step_write_open);
     EXPECT_EQ(r.vouchers(), 450);
     EXPECT_TRUE(s->selected.empty());
     r.window.fire(App::kSyncTimer);
