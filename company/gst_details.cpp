@@ -7,44 +7,8 @@
 #include "app/config_screen.h"
 #include "app/form_editor.h"
 #include "core/gstin.h"
+#include "core/state_tables.h"
 #include "core/text_fold.h"
-
-namespace {
-
-std::string upper_text(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The GST state codes of GSTINs. 25 and 26 both name the merged union territory; there is no 28.
-struct StateCode {
-    const char* code;
-    const char* name;
-};
-const StateCode kGstinStates[] = {
-    {"01", "Jammu & Kashmir"},   {"02", "Himachal Pradesh"},
-    {"03", "Punjab"},            {"04", "Chandigarh"},
-    {"05", "Uttarakhand"},       {"06", "Haryana"},
-    {"07", "Delhi"},             {"08", "Rajasthan"},
-    {"09", "Uttar Pradesh"},     {"10", "Bihar"},
-    {"11", "Sikkim"},            {"12", "Arunachal Pradesh"},
-    {"13", "Nagaland"},          {"14", "Manipur"},
-    {"15", "Mizoram"},           {"16", "Tripura"},
-    {"17", "Meghalaya"},         {"18", "Assam"},
-    {"19", "West Bengal"},       {"20", "Jharkhand"},
-    {"21", "Odisha"},            {"22", "Chhattisgarh"},
-    {"23", "Madhya Pradesh"},    {"24", "Gujarat"},
-    {"25", "Dadra & Nagar Haveli and Daman & Diu"},
-    {"26", "Dadra & Nagar Haveli and Daman & Diu"},
-    {"27", "Maharashtra"},       {"29", "Karnataka"},
-    {"30", "Goa"},               {"31", "Lakshadweep"},
-    {"32", "Kerala"},            {"33", "Tamil Nadu"},
-    {"34", "Puducherry"},        {"35", "Andaman & Nicobar Islands"},
-    {"36", "Telangana"},         {"37", "Andhra Pradesh"},
-    {"38", "Ladakh"},
-};
-
-}  // namespace
 
 std::vector<Opt> state_options() {
     return option_list({"Andaman & Nicobar Islands", "Andhra Pradesh", "Arunachal Pradesh", "Assam", "Bihar", "Chandigarh",
@@ -62,10 +26,7 @@ std::vector<Opt> gstr1_period_options() { return option_list({"Monthly", "Quarte
 bool gstin_check(const std::string& gstin) { return gstin_valid(gstin); }
 
 std::string gstin_state_of(const std::string& gstin) {
-    if (gstin.size() < 2) return "";
-    for (const StateCode& s : kGstinStates)
-        if (gstin[0] == s.code[0] && gstin[1] == s.code[1]) return s.name;
-    return "";
+    return gstin_state_name(gstin);
 }
 
 std::string gstin_state_mismatch(const std::string& gstin, const std::string& state) {
@@ -85,7 +46,7 @@ void gst_details_changed(FormEditor& form, const std::string& key) {
 }
 
 void accept_gst_details(FormEditor& form, App& app, std::map<std::string, std::string>* values) {
-    const std::string g = upper_text(form.values["gstin"]);
+    const std::string g = upper(form.values["gstin"]);
     if (!g.empty()) {
         if (!gstin_check(g)) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
         const std::string mismatch = gstin_state_mismatch(g, form.values["state"]);

@@ -6,6 +6,7 @@
 // Without leading and trailing spaces, tabs, carriage returns and line feeds.
 std::string trim(const std::string& text);
 std::string lower(std::string text);
+std::string upper(std::string text);
 // Loose key for matching names: ASCII letters and digits lower-cased, bytes of 0x80 and above
 // kept, everything else dropped ("M.K. Textiles (Pvt)" -> "mktextilespvt").
 std::string name_key(const std::string& text);
