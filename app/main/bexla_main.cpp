@@ -12,6 +12,7 @@
 #include "company/company_screens.h"
 #include "company/navigation.h"
 #include "core/hsn_list.h"
+#include "interchange/import_menu.h"
 #include "masters/master_screens.h"
 #include "platform/crash_log.h"
 #include "print/report_export.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     install_voucher_screens(app);
     install_print_screens(app);
     install_report_export(app);
+    install_import_menu(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)
