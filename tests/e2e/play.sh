@@ -4,7 +4,9 @@
 # and that nothing went to the crash log.
 #   play.sh <bexla> <script.keys>
 # A script may have a sibling <name>.check: a shell snippet run in the program folder after
-# the program ended (it sees $DATA, the data folder, and sqlite3 through `books_sql`).
+# the program ended (it sees $DATA, the data folder, and sqlite3 through `books_sql`). A
+# sibling <name>.env is sourced before the program starts, its variables exported; it sees
+# $FIXTURES, the tests' data folder (SZ_PICK_FILE="$FIXTURES/..." picks a file).
 set -euo pipefail
 program=$1
 script=$2
@@ -13,6 +15,13 @@ trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/bexla"
 cp "$script" "$work/script.keys"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+env_file="${script%.keys}.env"
+if [ -f "$env_file" ]; then
+  FIXTURES="$(cd "$(dirname "$script")/../data" && pwd)"
+  set -a
+  . "$env_file"
+  set +a
+fi
 
 "$work/bexla" --play "$work/script.keys" &
 pid=$!
