@@ -16,6 +16,8 @@
 #include "app/popup_screens.h"
 #include "app/table_preview.h"
 #include "app/theme.h"
+#include "company/company_screens.h"
+#include "company/gateway.h"
 #include "core/xlsx_reader.h"
 #include "interchange/excel_import_screens.h"
 #include "interchange/import_menu.h"
@@ -37,13 +39,14 @@ struct ImportApp {
     ManualWindow window;
     App app{window};
 
-    explicit ImportApp(bool open = true) {
+    explicit ImportApp(bool open = true, bool home = false) {
         set_sound_output([](int, const std::string&) {});
         app.sounds = false;
         window.set_handler(&app);
         app.set_folders(dir.path().string());
         set_crash_log_path(dir.file("crash.log"));
         set_theme("Bexla", false);
+        if (home) install_company_screens(app);
         install_import_menu(app);
         unsetenv("SZ_PICK_FILE");
         if (open) {
@@ -97,6 +100,19 @@ TEST(ExcelImportScreens, ImportMenuRowsHotkeysAndRight) {
     // The bank statement import comes later: its row says so and the menu stays.
     f.type('N');
     EXPECT_EQ(f.app.message_text, "Not available yet");
+    EXPECT_EQ(f.app.top(), menu);
+}
+
+TEST(ExcelImportScreens, HomeOpensTheImportMenuWithI) {
+    ImportApp f(true, true);
+    ASSERT_NE(dynamic_cast<Gateway*>(f.app.top()), nullptr);
+    f.type('i');
+    auto* menu = dynamic_cast<MenuScreen*>(f.app.top());
+    ASSERT_NE(menu, nullptr) << f.app.message_text;
+    EXPECT_EQ(menu->own_title, "Import");  // drawn docked beside Home: "Home  >  Import"
+    f.type('l');  // Ledgers from Excel: Esc in the picker runs nothing, and the menu is there again
+    ASSERT_NE(f.app.top(), menu);
+    f.key(vk::Escape);
     EXPECT_EQ(f.app.top(), menu);
 }
 
