@@ -176,7 +176,11 @@ std::pair<double, bool> parse_number(const std::string& text) {
     std::string t;
     for (char c : text)
         if (c != ' ' && c != '%' && c != ',') t += c;
-    if (t.starts_with("Rs") || t.starts_with("rs")) t.erase(0, 2);
+    if (t.starts_with("Rs") || t.starts_with("rs")) {
+        t.erase(0, 2);
+        // "Rs." is the abbreviation, not a decimal point: "Rs. 45" is 45, never 0.45.
+        if (t.size() > 1 && t[0] == '.' && t[1] != '.') t.erase(0, 1);
+    }
     if (t.starts_with("\xE2\x82\xB9")) t.erase(0, 3);
     if (t.empty()) return {0.0, true};
     // Read in the "C" form whatever the process locale, and only in the decimal grammar: the

@@ -42,6 +42,8 @@ TEST(ExcelImportPlan, NumberReader) {
         {"18%", 18, true},
         {"Rs 40", 40, true},
         {"rs40", 40, true},
+        {"Rs. 45", 45, true},  // the abbreviation's point is no decimal point
+        {"Rs.0.5", 0.5, true},
         {"\xE2\x82\xB9" "1,000", 1000, true},
         {"-5", -5, true},
         {"+2.5e3", 2500, true},
