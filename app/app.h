@@ -44,6 +44,9 @@ struct AppHooks {
     std::function<void(App&)> company_menu;
     std::function<void(App&)> data_menu;
     std::function<void(App&)> import_menu;
+    // Home's "Import (Excel, Bank Statement)" menu, and the bank statement import it offers.
+    std::function<void(App&)> import_tools_menu;
+    std::function<void(App&)> import_bank_statement;
     std::function<void(App&)> switch_company;
     std::function<std::unique_ptr<Screen>(App&, bool alter)> company_form;
     std::function<std::unique_ptr<Screen>(App&)> period;

@@ -54,7 +54,7 @@ Gateway::Gateway(App& a) {
 
 void Gateway::build() {
     App* a = app;
-    // History, Auto Entry and Import are screens of later parts of the program.
+    // History and Auto Entry are screens of later parts of the program.
     auto later = [a] { not_available(*a); };
     std::vector<MenuItem> made = {
         make_heading("MASTERS"),
@@ -75,7 +75,14 @@ void Gateway::build() {
         make_row("Dashboard", 'O', R(a, "dashboard")),
         make_row("History", 'Y', later),
         make_row("Auto Entry", 'U', later),
-        make_row("Import (Excel, Bank Statement)", 'I', later),
+        make_row("Import (Excel, Bank Statement)", 'I',
+                 [a] {
+                     if (a->hooks.import_tools_menu) {
+                         a->hooks.import_tools_menu(*a);
+                     } else {
+                         not_available(*a);
+                     }
+                 }),
         make_heading(""),
         make_row("Quit", 'Q', [a] { ask_quit(*a); }),
     };

@@ -15,6 +15,7 @@
 #include "gst/gst_reports_install.h"
 #include "interchange/tally_export.h"
 #include "interchange/tally_import_screens.h"
+#include "interchange/import_menu.h"
 #include "masters/master_screens.h"
 #include "platform/crash_log.h"
 #include "print/report_export.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     install_gst_reports();
     install_tally_export(app);
     install_tally_import(app);
+    install_import_menu(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)

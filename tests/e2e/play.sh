@@ -4,7 +4,9 @@
 # and that nothing went to the crash log.
 #   play.sh <bexla> <script.keys>
 # A script may have a sibling <name>.check: a shell snippet run in the program folder after
-# the program ended (it sees $DATA, the data folder, and sqlite3 through `books_sql`).
+# the program ended (it sees $DATA, the data folder, and sqlite3 through `books_sql`). A
+# sibling <name>.env is sourced before the program starts, its variables exported; it sees
+# $FIXTURES, the tests' data folder (SZ_PICK_FILE="$FIXTURES/..." picks a file).
 set -euo pipefail
 program=$1
 script=$2
@@ -13,16 +15,17 @@ trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/bexla"
 cp "$script" "$work/script.keys"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-
-# A script may have a sibling <name>.env: a shell snippet sourced before the start (it sees
-# $work, the program folder, and $here, the folder of the scripts), for the files a script
-# opens and the environment it needs, such as SZ_PICK_FILE. The program runs in $work, so a
-# path typed in a script may be relative to it.
+# The sibling <name>.env also sees $work, the program folder, and $here, the folder of the
+# scripts, for the files a script opens. The program runs in $work, so a path typed in a
+# script may be relative to it.
 here=$(cd "$(dirname "$script")" && pwd)
 env_file="${script%.keys}.env"
 if [ -f "$env_file" ]; then
+  FIXTURES="$(cd "$here/../data" && pwd)"
+  set -a
   # shellcheck source=/dev/null
-  source "$env_file"
+  . "$env_file"
+  set +a
 fi
 
 (cd "$work" && exec "$work/bexla" --play "$work/script.keys") &

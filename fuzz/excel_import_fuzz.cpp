@@ -1,0 +1,73 @@
+// Feeds arbitrary sheet texts to the Excel import's planning: the input is cut into rows at
+// each line feed and into cells at each tab, then planned as ledgers and as stock items
+// against a fresh company. Planning reads the books only; the one failure it may raise is
+// the missing heading row.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/books.h"
+#include "interchange/excel_import_plan.h"
+
+namespace {
+
+Books& company() {
+    static Books books;
+    static bool made = false;
+    if (!made) {
+        std::string folder = (std::filesystem::temp_directory_path() / "bexla-fuzz-XXXXXX").string();
+        if (!mkdtemp(folder.data())) std::abort();
+        CompanyInfo info;
+        info.name = "Fuzz Traders";
+        books.open(Books::create_company(folder, info, 0));
+        made = true;
+    }
+    return books;
+}
+
+import_xl::SheetRows rows_of(std::string_view input) {
+    import_xl::SheetRows rows(1);
+    for (char c : input) {
+        if (c == '\n') {
+            rows.emplace_back();
+        } else if (c == '\t') {
+            rows.back().emplace_back();
+        } else {
+            if (rows.back().empty()) rows.back().emplace_back();
+            rows.back().back() += c;
+        }
+    }
+    return rows;
+}
+
+void check(const import_xl::Plan& plan) {
+    for (const import_xl::PlanRow& r : plan.rows) {
+        if (r.action != "Create" && r.action != "Alter" && r.action != "Error") std::abort();
+        if (!std::isfinite(r.open_qty) || !std::isfinite(r.item.gst_rate) || !std::isfinite(r.item.std_rate)) std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const import_xl::SheetRows rows = rows_of(std::string_view(reinterpret_cast<const char*>(data), size));
+    Books& books = company();
+    for (int kind = 0; kind < 2; ++kind) {
+        try {
+            check(kind == 0 ? import_xl::plan_ledgers(books, rows) : import_xl::plan_items(books, rows));
+        } catch (const std::runtime_error& e) {
+            if (std::string_view(e.what()) != "No 'Name' column found in the first rows of the sheet") {
+                std::fprintf(stderr, "excel import: unexpected failure: %s\n", e.what());
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}
