@@ -182,6 +182,9 @@ public:
     std::vector<PendingBill> pending_bills(int64_t ledger, int32_t date);
     // The ledger's open items at the date, netted first in, first out.
     std::vector<PendingBill> ledger_statement(int64_t ledger, int32_t date);
+    // ledger_statement of each of the ledgers (those that exist, each with its list, empty
+    // when nothing is open), from one read of the vouchers, bills and entries.
+    std::map<int64_t, std::vector<PendingBill>> ledger_statements(const std::vector<int64_t>& ledgers, int32_t date);
     // base "Sales Order" or "Purchase Order"; party 0: every party.
     std::vector<PendingLine> pending_orders(const std::string& base, int64_t party, int32_t date);
     // base "Delivery Note" or "Receipt Note"; party 0: every party.
