@@ -138,17 +138,14 @@ struct PeriodVouchers {
     void each_line(Books& books, const std::vector<int64_t>& ids, const char* table_sql, const char* one_sql,
                    F f) const {
         if (static_cast<int64_t>(ids.size()) * 8 > all) {
-            std::vector<bool> wanted_ids;
-            for (int64_t id : ids) {
-                if (id < 0) continue;
-                if (static_cast<size_t>(id) >= wanted_ids.size()) wanted_ids.resize(static_cast<size_t>(id) + 1);
-                wanted_ids[static_cast<size_t>(id)] = true;
-            }
+            // By id like the vouchers themselves, so a file of scattered ids stays small here too.
+            IdTable<char> wanted_ids(highest, static_cast<int64_t>(ids.size()), 0);
+            for (int64_t id : ids) wanted_ids.at(id) = 1;
             Stmt s(books.db, table_sql);
             while (s.step()) {
                 const int64_t v = sqlite3_column_int64(s.stmt, 0);
-                if (v >= 0 && static_cast<size_t>(v) < wanted_ids.size() && wanted_ids[static_cast<size_t>(v)])
-                    f(v, s.stmt);
+                const char* w = wanted_ids.find(v);
+                if (w && *w) f(v, s.stmt);
             }
             return;
         }
