@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -181,6 +182,9 @@ public:
     std::vector<PendingBill> pending_bills(int64_t ledger, int32_t date);
     // The ledger's open items at the date, netted first in, first out.
     std::vector<PendingBill> ledger_statement(int64_t ledger, int32_t date);
+    // ledger_statement of each of the ledgers (those that exist, each with its list, empty
+    // when nothing is open), from one read of the vouchers, bills and entries.
+    std::map<int64_t, std::vector<PendingBill>> ledger_statements(const std::vector<int64_t>& ledgers, int32_t date);
     // base "Sales Order" or "Purchase Order"; party 0: every party.
     std::vector<PendingLine> pending_orders(const std::string& base, int64_t party, int32_t date);
     // base "Delivery Note" or "Receipt Note"; party 0: every party.
@@ -216,10 +220,12 @@ public:
     StockValue stock_value(int64_t item, int32_t from, int32_t to);
     // stock_value of every item of the list (and of any other item that moved), from one read
     // of the opening rows, the vouchers and the stock lines: for the stock summary and the
-    // balance sheet.
-    std::map<int64_t, StockValue> stock_values(int32_t from, int32_t to);
+    // balance sheet. With `sales`, the same read also gives each item's sales from `from` to
+    // `to` net of credit notes, over the vouchers posted_filter admits (item-wise profit).
+    std::map<int64_t, StockValue> stock_values(int32_t from, int32_t to,
+                                               std::map<int64_t, ItemSales>* sales = nullptr);
     // The valuation of one item's movements (stock_moves up to `to`, in their order).
-    StockValue value_moves(int64_t item, const std::vector<StockMove>& moves, int32_t from, int32_t to);
+    StockValue value_moves(int64_t item, std::span<const StockMove> moves, int32_t from, int32_t to);
     // All items valued from the first day of the books to the date.
     int64_t closing_stock_value(int32_t date);
 

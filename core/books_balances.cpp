@@ -5,7 +5,9 @@
 // text that varies is posted_filter's condition, which changes with the working date alone.
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -159,7 +161,7 @@ std::vector<PendingBill> Books::pending_bills(int64_t ledger, int32_t date) {
     if (ledger != 0) sql += " AND b.ledger=?";
     sql +=
         " GROUP BY b.ledger, CASE WHEN b.kind='On Account' THEN '' ELSE b.name END HAVING SUM(b.amount)<>0 "
-        "ORDER BY 3";
+        "ORDER BY 3, 1, MIN(b.id)";
     Stmt s(db, sql.c_str());
     s.bind(date);
     if (ledger != 0) s.bind(ledger);
@@ -177,48 +179,240 @@ std::vector<PendingBill> Books::pending_bills(int64_t ledger, int32_t date) {
     return out;
 }
 
-std::vector<PendingBill> Books::ledger_statement(int64_t ledger, int32_t date) {
+namespace {
+
+// A bill-wise ledger's open items from its pending bills in date order: the named bills
+// settle first, then the On Account and unnamed ones.
+std::vector<PendingBill> settled_bills(const std::vector<PendingBill>& bills) {
     std::vector<PendingBill> out;
+    for (const auto& b : bills)
+        if (!b.name.empty()) settle_fifo(out, b);
+    for (const auto& b : bills)
+        if (b.name.empty()) settle_fifo(out, b);
+    return out;
+}
+
+// A ledger without bills starts from its opening balance, due after its credit days.
+void settle_opening(std::vector<PendingBill>& out, const Ledger& l, int32_t books_from) {
+    if (l.opening == 0) return;
+    PendingBill first;
+    first.ledger = l.id;
+    first.name = "Opening Balance";
+    first.date = books_from;
+    first.due = add_days(books_from, l.credit_days);
+    first.amount = l.opening;
+    settle_fifo(out, std::move(first));
+}
+
+// One voucher's lines for a ledger without bills, as one open item named by its type and number.
+PendingBill voucher_item(int64_t ledger, int32_t credit_days, int64_t voucher, int32_t date, const std::string& type,
+                         const std::string& number, int64_t amount) {
+    PendingBill b;
+    b.amount = amount;
+    b.ledger = ledger;
+    b.voucher = voucher;
+    b.date = date;
+    b.due = add_days(date, credit_days);
+    b.name = trim(type + " " + number);
+    return b;
+}
+
+}  // namespace
+
+std::vector<PendingBill> Books::ledger_statement(int64_t ledger, int32_t date) {
     const Ledger* l = ledger_by_id(ledger);
-    if (!l) return out;
-    // Copies: the pointer would not survive anything that reloads the masters.
-    const int64_t own_opening = l->opening;
-    const int32_t credit_days = l->credit_days;
+    if (!l) return {};
+    // A copy: the pointer would not survive anything that reloads the masters.
+    const Ledger own = *l;
 
-    if (l->billwise && db.scalar("SELECT COUNT(*) FROM bills WHERE ledger=?", ledger, true) > 0) {
-        auto bills = pending_bills(ledger, date);
-        for (const auto& b : bills)
-            if (!b.name.empty()) settle_fifo(out, b);
-        for (const auto& b : bills)
-            if (b.name.empty()) settle_fifo(out, b);
-        return out;
-    }
+    if (own.billwise && db.scalar("SELECT COUNT(*) FROM bills WHERE ledger=?", ledger, true) > 0)
+        return settled_bills(pending_bills(ledger, date));
 
-    if (own_opening != 0) {
-        PendingBill first;
-        first.ledger = ledger;
-        first.name = "Opening Balance";
-        first.date = info.books_from;
-        first.due = add_days(info.books_from, credit_days);
-        first.amount = own_opening;
-        settle_fifo(out, std::move(first));
-    }
+    std::vector<PendingBill> out;
+    settle_opening(out, own, info.books_from);
     std::string sql =
-        "SELECT v.id, v.date, t.name || ' ' || COALESCE(v.number,''), SUM(e.amount) FROM entries e "
+        "SELECT v.id, v.date, t.name, COALESCE(v.number,''), SUM(e.amount) FROM entries e "
         "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date<=? AND " +
         posted_filter("v") + " GROUP BY v.id ORDER BY v.date, v.id";
     Stmt s(db, sql.c_str());
     s.bind(ledger).bind(date);
     while (s.step()) {
-        PendingBill b;
-        b.amount = column_int(s, 3);
-        if (b.amount == 0) continue;
-        b.ledger = ledger;
-        b.voucher = column_int(s, 0);
-        b.date = column_date(s, 1);
-        b.due = add_days(b.date, credit_days);
-        b.name = trim(column_text(s.stmt, 2));
-        settle_fifo(out, std::move(b));
+        const int64_t amount = column_int(s, 4);
+        if (amount == 0) continue;
+        settle_fifo(out, voucher_item(ledger, own.credit_days, column_int(s, 0), column_date(s, 1),
+                                      column_text(s.stmt, 2), column_text(s.stmt, 3), amount));
+    }
+    return out;
+}
+
+std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::vector<int64_t>& ledgers,
+                                                                     int32_t date) {
+    // Plain reads of the vouchers, the bills and the entries, joined and grouped here: a
+    // grouped join over every party looks each row up through an index and costs several
+    // times as much as asking party by party.
+    enum Path : uint8_t { kNone, kBills, kEntries };
+    struct Wanted {
+        Path path = kNone;
+        const Ledger* ledger = nullptr;
+    };
+    const int64_t highest_ledger = db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers");
+    IdTable<Wanted> wanted(highest_ledger, static_cast<int64_t>(ledgers.size()), Wanted{});
+    bool any_wanted = false;
+    for (int64_t id : ledgers)
+        if (const Ledger* l = ledger_by_id(id)) {
+            wanted.at(id) = Wanted{kEntries, l};
+            any_wanted = true;
+        }
+    std::map<int64_t, std::vector<PendingBill>> out;
+    if (!any_wanted) return out;
+    wanted.each([&](int64_t id, const Wanted& w) {
+        if (w.ledger) out[id];
+    });
+
+    std::unordered_map<int64_t, std::string> type_names;
+    {
+        Stmt s(db, "SELECT id, name FROM vtypes");
+        while (s.step()) type_names[column_int(s, 0)] = column_text(s.stmt, 1);
+    }
+    struct Counted {
+        int32_t date = 0;
+        const std::string* type = nullptr;  // null: the voucher does not count
+        std::string number;
+    };
+    IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
+                              db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
+    {
+        const std::string sql =
+            "SELECT id, date, vtype, COALESCE(number,'') FROM vouchers v WHERE +v.date<=? AND " + posted_filter("v");
+        Stmt s(db, sql.c_str());
+        s.bind(date);
+        while (s.step()) {
+            auto t = type_names.find(column_int(s, 2));
+            if (t == type_names.end()) continue;  // a voucher of no type joins nothing
+            Counted& c = vouchers.at(column_int(s, 0));
+            c.date = column_date(s, 1);
+            c.type = &t->second;
+            c.number = column_text(s.stmt, 3);
+        }
+    }
+
+    // Bills, grouped as pending_bills groups them: by ledger and bill name, every On Account
+    // row of a ledger in one group. A ledger with any bill row at all takes its items from them.
+    struct Group {
+        PendingBill bill;
+        bool has_date = false, has_amount = false;
+        __int128 amount = 0;
+        int64_t first_row = 0;
+    };
+    struct Key {
+        int64_t ledger;
+        bool null_name;
+        std::string name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::string>()(k.name) ^ (std::hash<int64_t>()(k.ledger) * 31 + k.null_name);
+        }
+    };
+    std::unordered_map<Key, Group, KeyHash> groups;
+    {
+        Stmt s(db, "SELECT id, ledger, kind='On Account', name, voucher, date, due, amount FROM bills");
+        while (s.step()) {
+            const int64_t ledger = column_int(s, 1);
+            const Wanted* w = wanted.find(ledger);
+            if (!w || w->path == kNone) continue;
+            if (w->ledger->billwise) wanted.at(ledger).path = kBills;
+            int32_t bill_date = column_date(s, 5);
+            bool has_date = sqlite3_column_type(s.stmt, 5) != SQLITE_NULL;
+            int64_t voucher = 0;
+            if (sqlite3_column_type(s.stmt, 4) != SQLITE_NULL) {
+                voucher = column_int(s, 4);
+                const Counted* v = vouchers.find(voucher);
+                if (!v || !v->type) continue;
+                bill_date = v->date;
+                has_date = true;
+            }
+            const bool on_account = column_int(s, 2) != 0;
+            const bool name_null = sqlite3_column_type(s.stmt, 3) == SQLITE_NULL;
+            std::string name = column_text(s.stmt, 3);
+            auto [it, added] = groups.try_emplace(Key{ledger, !on_account && name_null, on_account ? "" : name});
+            Group& g = it->second;
+            if (added) {
+                g.bill.ledger = ledger;
+                g.bill.voucher = voucher;
+                g.first_row = column_int(s, 0);
+            }
+            g.bill.name = std::move(name);  // as SQL's bare column: any row of the group
+            g.bill.voucher = std::min(g.bill.voucher, voucher);
+            g.first_row = std::min(g.first_row, column_int(s, 0));
+            if (has_date) {
+                g.bill.date = g.has_date ? std::min(g.bill.date, bill_date) : bill_date;
+                g.has_date = true;
+            }
+            if (sqlite3_column_type(s.stmt, 6) != SQLITE_NULL)
+                g.bill.due = std::max(g.bill.due, column_date(s, 6));
+            if (sqlite3_column_type(s.stmt, 7) != SQLITE_NULL) {
+                g.amount += column_int(s, 7);
+                g.has_amount = true;
+            }
+        }
+    }
+    std::map<int64_t, std::vector<const Group*>> bills_of;
+    for (auto& [key, g] : groups) {
+        if (wanted.find(key.ledger)->path != kBills || !g.has_amount) continue;
+        g.bill.amount = clamp128(g.amount);
+        if (g.bill.amount != 0) bills_of[key.ledger].push_back(&g);
+    }
+    for (auto& [ledger, list] : bills_of) {
+        // pending_bills' order: bill date, then the group's first row.
+        std::sort(list.begin(), list.end(), [](const Group* a, const Group* b) {
+            return std::tie(a->bill.date, a->first_row) < std::tie(b->bill.date, b->first_row);
+        });
+        std::vector<PendingBill> pending;
+        for (const Group* g : list) pending.push_back(g->bill);
+        out[ledger] = settled_bills(pending);
+    }
+
+    // The others: each voucher's lines for the ledger as one item, after the opening balance.
+    struct Line {
+        int64_t ledger;
+        int32_t date;
+        int64_t voucher;
+        int64_t amount;
+    };
+    std::vector<Line> lines;
+    bool any_entries = false;
+    wanted.each([&](int64_t, const Wanted& w) { any_entries = any_entries || w.path == kEntries; });
+    if (any_entries) {
+        Stmt s(db, "SELECT ledger, voucher, amount FROM entries");
+        while (s.step()) {
+            const Wanted* w = wanted.find(column_int(s, 0));
+            if (!w || w->path != kEntries) continue;
+            const Counted* v = vouchers.find(column_int(s, 1));
+            if (!v || !v->type) continue;
+            lines.push_back({column_int(s, 0), v->date, column_int(s, 1), column_int(s, 2)});
+        }
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.ledger, a.date, a.voucher) < std::tie(b.ledger, b.date, b.voucher);
+    });
+    wanted.each([&](int64_t id, const Wanted& w) {
+        if (w.path == kEntries) settle_opening(out[id], *w.ledger, info.books_from);
+    });
+    for (size_t i = 0; i < lines.size();) {
+        const Line& first = lines[i];
+        __int128 sum = 0;
+        size_t j = i;
+        for (; j < lines.size() && lines[j].ledger == first.ledger && lines[j].voucher == first.voucher; ++j)
+            sum += lines[j].amount;
+        const int64_t amount = clamp128(sum);
+        if (amount != 0) {
+            const Counted* v = vouchers.find(first.voucher);
+            settle_fifo(out[first.ledger], voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
+                                                        first.voucher, first.date, *v->type, v->number, amount));
+        }
+        i = j;
     }
     return out;
 }

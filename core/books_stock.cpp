@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "core/id_table.h"
 #include "core/seed_units.h"
 #include "core/dates.h"
+#include "core/compensated_sum.h"
 #include "core/number_text.h"
 #include "core/stock_records.h"
 
@@ -132,7 +134,8 @@ bool move_of_row(sqlite3_stmt* r, StockMove& m) {
 
 // A count sets the stock of its place: it moves by the difference from what the earlier
 // movements left there.
-void settle_counts(std::vector<StockMove>& moves) {
+void settle_counts(std::span<StockMove> moves) {
+    if (std::none_of(moves.begin(), moves.end(), [](const StockMove& m) { return m.physical; })) return;
     std::map<std::pair<int64_t, std::string>, double> running;
     for (StockMove& m : moves) {
         double& on_hand = running[{m.godown, m.batch}];
@@ -183,7 +186,7 @@ StockValue Books::stock_value(int64_t item, int32_t from, int32_t to) {
     return value_moves(item, stock_moves(item, to), from, to);
 }
 
-std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
+std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std::map<int64_t, ItemSales>* sales) {
     // The vouchers and the stock lines are each read once, plainly, and joined and ordered
     // here: the same join sorted by SQL costs several times as much. The movements carry
     // what valuing needs; their type name, number and party stay empty.
@@ -195,17 +198,23 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
     struct Counted {
         int32_t date = 0;
         const std::string* base = nullptr;  // null: the voucher does not count
+        int8_t sale_sign = 0;  // 1 a sale, -1 a credit note, of the sales period; 0 neither
     };
     IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
                               db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
     {
-        Stmt s(db, "SELECT id, date, vtype FROM vouchers WHERE optional=0 AND cancelled=0 AND +date<=?");
-        s.bind(to);
+        Stmt s(db,
+               "SELECT id, date, vtype, posting=1 AND (postdated=0 OR date<=?) FROM vouchers WHERE optional=0 AND "
+               "cancelled=0 AND +date<=?");
+        s.bind(today).bind(to);
         while (s.step()) {
             auto t = base_of_type.find(sqlite3_column_int64(s.stmt, 2));
             if (t == base_of_type.end()) continue;  // a voucher of no type joins nothing
-            vouchers.at(sqlite3_column_int64(s.stmt, 0)) =
-                Counted{static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1)), &t->second};
+            Counted c{static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1)), &t->second, 0};
+            // The sales side counts what posted_filter admits within the period.
+            if (sales && c.date >= from && sqlite3_column_int64(s.stmt, 3) != 0)
+                c.sale_sign = t->second == "Sales" ? 1 : t->second == "Credit Note" ? -1 : 0;
+            vouchers.at(sqlite3_column_int64(s.stmt, 0)) = c;
         }
     }
     // Lines are gathered and sorted as small plain records, and each item's movements made
@@ -221,6 +230,11 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
             return std::tie(item, date, voucher, seq) < std::tie(o.item, o.date, o.voucher, o.seq);
         }
     };
+    struct SalesSum {
+        CompensatedSum qty;
+        __int128 value = 0;
+    };
+    std::map<int64_t, SalesSum> sold;
     std::vector<std::string> batches{""};
     std::unordered_map<std::string, uint32_t> batch_ids{{"", 0}};
     std::vector<Line> lines;
@@ -235,14 +249,20 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
             if (!v || !v->base) continue;
             Line l{};
             l.line_qty = sqlite3_column_double(r, 5);
+            l.amount = sqlite3_column_int64(r, 6);
+            l.item = sqlite3_column_int64(r, 2);
+            if (v->sale_sign != 0) {
+                // As SUM would: a line without a quantity or amount adds nothing to it.
+                SalesSum& sum = sold[l.item];
+                if (sqlite3_column_type(r, 5) != SQLITE_NULL) sum.qty.add(v->sale_sign * l.line_qty);
+                sum.value += v->sale_sign * static_cast<__int128>(l.amount);
+            }
             if (!line_movement(*v->base, l.line_qty, sqlite3_column_int64(r, 7), sqlite3_column_int64(r, 8) != 0,
                                l.qty, l.physical))
                 continue;
-            l.item = sqlite3_column_int64(r, 2);
             l.voucher = sqlite3_column_int64(r, 0);
             l.seq = sqlite3_column_int64(r, 1);
             l.godown = sqlite3_column_int64(r, 3);
-            l.amount = sqlite3_column_int64(r, 6);
             l.date = v->date;
             l.base = v->base;
             if (sqlite3_column_bytes(r, 4) > 0) {
@@ -252,6 +272,11 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
             }
             lines.push_back(l);
         }
+    }
+    if (sales) {
+        sales->clear();
+        for (const auto& [item, sum] : sold)
+            sales->emplace_hint(sales->end(), item, ItemSales{sum.qty.value(), clamp128(sum.value)});
     }
     // Grouped by item keeping the read order, then each item's lines sorted (they mostly
     // come in order already, vouchers being entered by date).
@@ -265,39 +290,59 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to) {
         }
         last->push_back(i);
     }
+    std::unordered_map<int64_t, std::vector<ItemOpening>> openings;
+    for (ItemOpening& o : item_openings(0)) openings[o.item].push_back(std::move(o));
 
-    std::map<int64_t, std::vector<StockMove>> moves;
-    for (const StockItem& it : items) moves[it.id];
-    for (const ItemOpening& o : item_openings(0)) moves[o.item].push_back(opening_move(o));
-    for (auto& [item, at] : by_item) {
-        auto earlier = [&](uint32_t a, uint32_t b) { return lines[a] < lines[b]; };
-        if (!std::is_sorted(at.begin(), at.end(), earlier)) std::sort(at.begin(), at.end(), earlier);
-        std::vector<StockMove>& list = moves[item];
-        list.reserve(list.size() + at.size());
-        for (uint32_t i : at) {
-            const Line& l = lines[i];
-            StockMove& m = list.emplace_back();
-            m.date = l.date;
-            m.voucher = l.voucher;
-            m.item = l.item;
-            m.godown = l.godown;
-            m.batch = batches[l.batch];
-            m.qty = l.qty;
-            m.amount = l.amount;
-            m.physical = l.physical;
-            m.line_qty = l.line_qty;
-            m.base = *l.base;
-        }
-    }
+    // Every item of the list, and any other that has openings or moved, in id order.
+    std::vector<int64_t> ids;
+    ids.reserve(items.size() + by_item.size());
+    for (const StockItem& it : items) ids.push_back(it.id);
+    for (const auto& [item, at] : openings) ids.push_back(item);
+    for (const auto& [item, at] : by_item) ids.push_back(item);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+    // One list of movements serves every item in turn: its strings keep their room.
+    std::vector<StockMove> moves;
     std::map<int64_t, StockValue> out;
-    for (auto& [item, item_moves] : moves) {
+    for (int64_t item : ids) {
+        size_t n = 0;
+        auto next = [&]() -> StockMove& {
+            if (n == moves.size()) moves.emplace_back();
+            return moves[n++];
+        };
+        if (auto o = openings.find(item); o != openings.end())
+            for (const ItemOpening& row : o->second) next() = opening_move(row);
+        if (auto at = by_item.find(item); at != by_item.end()) {
+            auto earlier = [&](uint32_t a, uint32_t b) { return lines[a] < lines[b]; };
+            if (!std::is_sorted(at->second.begin(), at->second.end(), earlier))
+                std::sort(at->second.begin(), at->second.end(), earlier);
+            for (uint32_t i : at->second) {
+                const Line& l = lines[i];
+                StockMove& m = next();
+                m.date = l.date;
+                m.voucher = l.voucher;
+                m.type.clear();
+                m.number.clear();
+                m.party = 0;
+                m.item = l.item;
+                m.godown = l.godown;
+                m.batch = batches[l.batch];
+                m.qty = l.qty;
+                m.amount = l.amount;
+                m.physical = l.physical;
+                m.line_qty = l.line_qty;
+                m.base = *l.base;
+            }
+        }
+        const std::span<StockMove> item_moves(moves.data(), n);
         settle_counts(item_moves);
         out.emplace_hint(out.end(), item, value_moves(item, item_moves, from, to));
     }
     return out;
 }
 
-StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves, int32_t from, int32_t to) {
+StockValue Books::value_moves(int64_t item, std::span<const StockMove> moves, int32_t from, int32_t to) {
     StockValue r;
 
     std::deque<Layer> layers;
@@ -329,6 +374,12 @@ StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves,
         }
     };
 
+    struct PlaceQty {
+        int64_t godown;
+        const std::string* batch;
+        double qty;
+    };
+    std::vector<PlaceQty> places;
     int64_t openings_total = 0;
     for (const StockMove& m : moves) {
         if (m.voucher == 0 && m.base == "Opening") openings_total = add_paise(openings_total, m.amount);
@@ -365,9 +416,15 @@ StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves,
                 r.out_value = add_paise(r.out_value, m.amount);
             }
         }
-        r.by_place[{m.godown, m.batch}] += q;
+        // An item moves through a handful of places: a short list beats a map lookup per move.
+        auto place = std::find_if(places.begin(), places.end(), [&](const PlaceQty& p) {
+            return p.godown == m.godown && *p.batch == m.batch;
+        });
+        if (place == places.end()) place = places.insert(places.end(), PlaceQty{m.godown, &m.batch, 0});
+        place->qty += q;
     }
     r.closing_qty = r.opening_qty + r.in_qty - r.out_qty;
+    for (const PlaceQty& p : places) r.by_place.emplace(std::pair{p.godown, *p.batch}, p.qty);
 
     const StockItem* it = item_by_id(item);
     const std::string method = it ? it->valuation : "Avg. Cost";
@@ -408,10 +465,19 @@ StockValue Books::value_moves(int64_t item, const std::vector<StockMove>& moves,
     if (books_from < from) {
         // The movements up to the day before are those the value of that day would read.
         const int32_t day_before = add_days(from, -1);
-        std::vector<StockMove> earlier;
-        for (const StockMove& m : moves)
-            if (m.date <= day_before) earlier.push_back(m);
-        r.opening_value = value_moves(item, earlier, books_from, day_before).closing_value;
+        // They are a leading run when the moves are in date order, as they come from here.
+        const auto after = std::find_if(moves.begin(), moves.end(),
+                                        [&](const StockMove& m) { return m.date > day_before; });
+        if (std::none_of(after, moves.end(), [&](const StockMove& m) { return m.date <= day_before; })) {
+            r.opening_value = value_moves(item, moves.first(static_cast<size_t>(after - moves.begin())), books_from,
+                                          day_before)
+                                  .closing_value;
+        } else {
+            std::vector<StockMove> earlier;
+            for (const StockMove& m : moves)
+                if (m.date <= day_before) earlier.push_back(m);
+            r.opening_value = value_moves(item, earlier, books_from, day_before).closing_value;
+        }
     } else
         r.opening_value = openings_total;
     return r;

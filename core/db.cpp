@@ -1,9 +1,10 @@
 #include "core/db.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "core/compensated_sum.h"
 
 namespace {
 
@@ -25,17 +26,10 @@ constexpr int kBusyWaitMs = 5000;
 // values, a real total once a real value comes, added with compensation).
 struct SumState {
     unsigned char whole[16];  // an __int128, copied in and out: SQLite aligns to 8 bytes only
-    double real;
-    double carry;
+    CompensatedSum real;
     bool any;
     bool is_real;
 };
-
-void add_real(SumState& s, double x) {
-    const double t = s.real + x;
-    s.carry += std::fabs(s.real) >= std::fabs(x) ? (s.real - t) + x : (x - t) + s.real;
-    s.real = t;
-}
 
 void sum_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
@@ -51,9 +45,9 @@ void sum_step(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     if (!s->is_real) {
         s->is_real = true;
-        s->real = static_cast<double>(whole);
+        s->real.real = static_cast<double>(whole);
     }
-    add_real(*s, sqlite3_value_double(argv[0]));
+    s->real.add(sqlite3_value_double(argv[0]));
 }
 
 void sum_final(sqlite3_context* ctx) {
@@ -63,7 +57,7 @@ void sum_final(sqlite3_context* ctx) {
         return;
     }
     if (s->is_real) {
-        sqlite3_result_double(ctx, s->real + s->carry);
+        sqlite3_result_double(ctx, s->real.value());
         return;
     }
     __int128 whole;

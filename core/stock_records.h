@@ -41,6 +41,12 @@ struct StockValue {
     std::map<std::pair<int64_t, std::string>, double> by_place;
 };
 
+// One item's sales of a period net of its credit notes: credit-note lines subtract.
+struct ItemSales {
+    double qty = 0;
+    int64_t value = 0;  // paise
+};
+
 // The GST unit quantity codes as (code, name): "Not Applicable" first, then each code once, in
 // code order. Built at the first call and kept for the life of the process.
 const std::vector<std::pair<std::string, std::string>>& uqc_names();

@@ -1,6 +1,7 @@
 #include "reports/bills_outstanding.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,11 +28,21 @@ RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
                                     {2, 2, 5, 2, 2, 2}, "lllrlr");
     const char* group = receivable ? "Sundry Debtors" : "Sundry Creditors";
 
-    std::vector<PendingBill> bills;
+    std::vector<int64_t> parties;
     for (const Ledger& l : books.ledgers) {
         if (q.id != 0 && q.id != l.id) continue;
-        if (!books.ledger_within(l.id, group)) continue;
-        std::vector<PendingBill> own = books.ledger_statement(l.id, q.to);
+        if (books.ledger_within(l.id, group)) parties.push_back(l.id);
+    }
+    // One party reads its own lines; every party at once is one read of the books.
+    std::map<int64_t, std::vector<PendingBill>> statements;
+    if (q.id != 0) {
+        for (int64_t id : parties) statements[id] = books.ledger_statement(id, q.to);
+    } else {
+        statements = books.ledger_statements(parties, q.to);
+    }
+    std::vector<PendingBill> bills;
+    for (int64_t id : parties) {
+        std::vector<PendingBill>& own = statements[id];
         bills.insert(bills.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     }
     // Bills of one date keep the order of the ledgers as stored, then each ledger's own order.

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/dates.h"
+#include "core/id_table.h"
 #include "core/number_text.h"
 #include "reports/profit_figures.h"
 #include "reports/report_lines.h"
@@ -69,44 +72,131 @@ void dash_top_list(const Books& books, RPart& part, const std::string& title, st
     }
 }
 
-// The sales of the period by party and by item. A voucher is worth its inventory lines, or
-// its party's entry when they come to nothing; read in one pass rather than voucher by voucher.
-void top_lists(Books& books, RPart& part, const RQuery& q, int64_t sales) {
-    std::map<int64_t, int64_t> parties;
-    std::map<int64_t, TopEntry> by_item;
-    std::vector<int64_t> without_lines;  // vouchers worth their party's entry
-    {
-        Stmt s(books.db,
-               "SELECT v.id, COALESCE(v.party,0), i.item, i.qty, i.amount FROM vtypes t JOIN vouchers v ON "
-               "v.vtype=t.id LEFT JOIN inv i ON i.voucher=v.id AND i.entry IS NOT NULL WHERE v.date BETWEEN ? AND ? "
-               "AND t.base='Sales' AND v.optional=0 AND v.cancelled=0 ORDER BY v.id");
-        s.bind(q.from).bind(q.to);
-        int64_t voucher = 0, party = 0, value = 0;
-        auto close = [&] {
-            if (voucher == 0) return;
-            if (value != 0) {
-                parties[party] += value;
-            } else {
-                without_lines.push_back(voucher);
+enum class Base : uint8_t { kNone, kOther, kSales, kPurchase, kReceipt, kPayment };
+
+// The vouchers of a period that are neither optional nor cancelled, by id, with their base and
+// party, from one plain read.
+struct PeriodVouchers {
+    struct Counted {
+        Base base = Base::kNone;
+        int64_t party = 0;
+    };
+    int32_t first, last;
+    int64_t all = 0;      // vouchers in the file
+    int64_t highest = 0;  // their highest id
+    IdTable<Counted> by_id;
+    PeriodVouchers(Books& books, int32_t first_day, int32_t last_day)
+        : first(first_day),
+          last(last_day),
+          all(books.db.scalar("SELECT COUNT(*) FROM vouchers")),
+          highest(books.db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers")),
+          by_id(highest, all, Counted{}) {
+        std::unordered_map<int64_t, Base> bases;
+        {
+            Stmt s(books.db, "SELECT id, base FROM vtypes");
+            while (s.step()) {
+                const std::string base = column_text(s.stmt, 1);
+                bases[sqlite3_column_int64(s.stmt, 0)] = base == "Sales"      ? Base::kSales
+                                                         : base == "Purchase" ? Base::kPurchase
+                                                         : base == "Receipt"  ? Base::kReceipt
+                                                         : base == "Payment"  ? Base::kPayment
+                                                                              : Base::kOther;
             }
-        };
-        while (s.step()) {
-            const int64_t id = sqlite3_column_int64(s.stmt, 0);
-            if (id != voucher) {
-                close();
-                voucher = id;
-                party = sqlite3_column_int64(s.stmt, 1);
-                value = 0;
-            }
-            if (sqlite3_column_type(s.stmt, 2) == SQLITE_NULL) continue;
-            const int64_t item = sqlite3_column_int64(s.stmt, 2), amount = sqlite3_column_int64(s.stmt, 4);
-            TopEntry& e = by_item[item];
-            e.id = item;
-            e.value += amount;
-            e.qty += sqlite3_column_double(s.stmt, 3);
-            value += amount;
         }
-        close();
+        // A period holding much of the file is cheaper read straight through than by its dates.
+        Stmt in_period(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
+        in_period.bind(first).bind(last);
+        const bool most = in_period.step() && sqlite3_column_int64(in_period.stmt, 0) * 4 > all;
+        Stmt s(books.db, most ? "SELECT id, vtype, COALESCE(party,0) FROM vouchers WHERE +date BETWEEN ? AND ? AND "
+                                "optional=0 AND cancelled=0"
+                              : "SELECT id, vtype, COALESCE(party,0) FROM vouchers WHERE date BETWEEN ? AND ? AND "
+                                "optional=0 AND cancelled=0");
+        s.bind(first).bind(last);
+        while (s.step()) {
+            auto b = bases.find(sqlite3_column_int64(s.stmt, 1));
+            if (b == bases.end()) continue;  // a voucher of no type joins nothing
+            by_id.at(sqlite3_column_int64(s.stmt, 0)) = Counted{b->second, sqlite3_column_int64(s.stmt, 2)};
+        }
+    }
+    // The counted vouchers of one base in id order.
+    std::vector<int64_t> ids_of(Base base) const {
+        std::vector<int64_t> ids;
+        by_id.each([&](int64_t id, const Counted& c) {
+            if (c.base == base) ids.push_back(id);
+        });
+        std::sort(ids.begin(), ids.end());  // ids beyond the dense run come unordered
+        return ids;
+    }
+    const Counted* find(int64_t id) const {
+        const Counted* c = by_id.find(id);
+        return c && c->base != Base::kNone ? c : nullptr;
+    }
+    // Calls f(voucher, stmt) for every row of `table_sql` (a whole table, its voucher in column 0)
+    // whose voucher is one of `ids`. A period holding much of the file reads the table once;
+    // a short one looks each voucher's rows up by `one_sql` (the voucher bound first).
+    template <class F>
+    void each_line(Books& books, const std::vector<int64_t>& ids, const char* table_sql, const char* one_sql,
+                   F f) const {
+        if (static_cast<int64_t>(ids.size()) * 8 > all) {
+            // By id like the vouchers themselves, so a file of scattered ids stays small here too.
+            IdTable<char> wanted_ids(highest, static_cast<int64_t>(ids.size()), 0);
+            for (int64_t id : ids) wanted_ids.at(id) = 1;
+            Stmt s(books.db, table_sql);
+            while (s.step()) {
+                const int64_t v = sqlite3_column_int64(s.stmt, 0);
+                const char* w = wanted_ids.find(v);
+                if (w && *w) f(v, s.stmt);
+            }
+            return;
+        }
+        for (int64_t id : ids) {
+            Stmt s(books.db, one_sql);
+            s.bind(id);
+            while (s.step()) f(id, s.stmt);
+        }
+    }
+};
+
+// The sales of the period by party and by item. A voucher is worth its inventory lines, or
+// its party's entry when they come to nothing.
+void top_lists(Books& books, RPart& part, const PeriodVouchers& period, int64_t sales) {
+    const std::vector<int64_t> sale_ids = period.ids_of(Base::kSales);
+    // The lines in voucher and line order, as the quantities are added up in it.
+    struct Line {
+        int64_t voucher, seq, id, item, amount;
+        double qty;
+    };
+    std::vector<Line> lines;
+    period.each_line(books, sale_ids, "SELECT voucher, seq, id, item, qty, amount FROM inv WHERE entry IS NOT NULL",
+                     "SELECT voucher, seq, id, item, qty, amount FROM inv WHERE voucher=? AND entry IS NOT NULL",
+                     [&](int64_t voucher, sqlite3_stmt* r) {
+                         lines.push_back({voucher, sqlite3_column_int64(r, 1), sqlite3_column_int64(r, 2),
+                                          sqlite3_column_int64(r, 3), sqlite3_column_int64(r, 5),
+                                          sqlite3_column_double(r, 4)});
+                     });
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.voucher, a.seq, a.id) < std::tie(b.voucher, b.seq, b.id);
+    });
+    std::map<int64_t, int64_t> parties;
+    IdTable<TopEntry> by_item(books.db.scalar("SELECT COALESCE(MAX(id),0) FROM items"),
+                              static_cast<int64_t>(books.items.size()), TopEntry{-1, 0, 0});
+    std::vector<int64_t> without_lines;  // vouchers worth their party's entry
+    size_t at = 0;
+    for (int64_t voucher : sale_ids) {
+        int64_t value = 0;
+        for (; at < lines.size() && lines[at].voucher == voucher; ++at) {
+            const Line& l = lines[at];
+            TopEntry& e = by_item.at(l.item);
+            e.id = l.item;
+            e.value += l.amount;
+            e.qty += l.qty;
+            value += l.amount;
+        }
+        if (value != 0) {
+            parties[period.find(voucher)->party] += value;
+        } else {
+            without_lines.push_back(voucher);
+        }
     }
     for (int64_t voucher : without_lines) {
         Stmt s(books.db,
@@ -116,7 +206,11 @@ void top_lists(Books& books, RPart& part, const RQuery& q, int64_t sales) {
         if (s.step()) parties[sqlite3_column_int64(s.stmt, 0)] += sqlite3_column_int64(s.stmt, 1);
     }
     std::vector<TopEntry> items;
-    for (const auto& [id, e] : by_item) items.push_back(e);
+    by_item.each([&](int64_t, const TopEntry& e) {
+        if (e.id != -1) items.push_back(e);
+    });
+    // In item id order, as the list's ties are broken by it.
+    std::sort(items.begin(), items.end(), [](const TopEntry& a, const TopEntry& b) { return a.id < b.id; });
     std::vector<TopEntry> customers;
     for (const auto& [party, value] : parties) customers.push_back({party, value, 0});
     dash_top_list(books, part, "TOP CUSTOMERS (sales value, share)", std::move(customers), false, sales);
@@ -124,52 +218,46 @@ void top_lists(Books& books, RPart& part, const RQuery& q, int64_t sales) {
 }
 
 // Counts of sales, purchases, receipts and payments, and the amounts of the last two as
-// their register rows give them (the party's lines, else the first line): two plain reads.
-void activity(Books& books, int32_t first, int32_t last, DashFigures& d) {
-    {
-        Stmt s(books.db,
-               "SELECT t.base, COUNT(*) FROM vtypes t JOIN vouchers v ON v.vtype=t.id WHERE v.date BETWEEN ? AND ? "
-               "AND v.optional=0 AND v.cancelled=0 AND t.base IN ('Sales','Purchase','Receipt','Payment') GROUP BY "
-               "t.base");
-        s.bind(first).bind(last);
-        while (s.step()) {
-            const std::string base = column_text(s.stmt, 0);
-            const auto count = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1));
-            (base == "Sales" ? d.sales_count : base == "Purchase" ? d.purchase_count
-                                           : base == "Receipt"    ? d.receipt_count
-                                                                  : d.payment_count) = count;
+// their register rows give them (the party's lines, else the first line).
+void activity(Books& books, const PeriodVouchers& period, DashFigures& d) {
+    std::vector<int64_t> money_ids;  // receipts and payments
+    period.by_id.each([&](int64_t id, const PeriodVouchers::Counted& c) {
+        switch (c.base) {
+            case Base::kSales: ++d.sales_count; break;
+            case Base::kPurchase: ++d.purchase_count; break;
+            case Base::kReceipt: ++d.receipt_count; money_ids.push_back(id); break;
+            case Base::kPayment: ++d.payment_count; money_ids.push_back(id); break;
+            default: break;
         }
-    }
-    Stmt s(books.db,
-           "SELECT v.id, t.base='Receipt', COALESCE(v.party,0), e.ledger, e.amount FROM vtypes t JOIN vouchers v ON "
-           "v.vtype=t.id JOIN entries e ON e.voucher=v.id WHERE v.date BETWEEN ? AND ? AND v.optional=0 AND "
-           "v.cancelled=0 AND t.base IN ('Receipt','Payment') ORDER BY v.id, e.seq");
-    s.bind(first).bind(last);
-    int64_t voucher = 0, first_line = 0, party_sum = 0;
-    bool receipt = false, party_lines = false;
-    auto close = [&] {
-        if (voucher == 0) return;
-        const int64_t amount = party_lines ? party_sum : first_line;
-        (receipt ? d.receipts : d.payments) += amount < 0 ? -amount : amount;
+    });
+    struct Amounts {
+        int64_t first_seq = 0, first_id = 0, first_line = 0, party_sum = 0;
+        bool any = false, party_lines = false;
     };
-    while (s.step()) {
-        const int64_t id = sqlite3_column_int64(s.stmt, 0);
-        const int64_t amount = sqlite3_column_int64(s.stmt, 4);
-        if (id != voucher) {
-            close();
-            voucher = id;
-            receipt = sqlite3_column_int64(s.stmt, 1) != 0;
-            first_line = amount;
-            party_sum = 0;
-            party_lines = false;
-        }
-        const int64_t party = sqlite3_column_int64(s.stmt, 2);
-        if (party != 0 && sqlite3_column_int64(s.stmt, 3) == party) {
-            party_sum += amount;
-            party_lines = true;
-        }
-    }
-    close();
+    IdTable<Amounts> of(period.highest, static_cast<int64_t>(money_ids.size()), Amounts{});
+    period.each_line(books, money_ids, "SELECT voucher, seq, id, ledger, amount FROM entries",
+                     "SELECT voucher, seq, id, ledger, amount FROM entries WHERE voucher=?",
+                     [&](int64_t voucher, sqlite3_stmt* r) {
+                         Amounts& a = of.at(voucher);
+                         const int64_t seq = sqlite3_column_int64(r, 1), id = sqlite3_column_int64(r, 2);
+                         const int64_t amount = sqlite3_column_int64(r, 4);
+                         if (!a.any || std::tie(seq, id) < std::tie(a.first_seq, a.first_id)) {
+                             a.first_seq = seq;
+                             a.first_id = id;
+                             a.first_line = amount;
+                             a.any = true;
+                         }
+                         const int64_t party = period.find(voucher)->party;
+                         if (party != 0 && sqlite3_column_int64(r, 3) == party) {
+                             a.party_sum += amount;
+                             a.party_lines = true;
+                         }
+                     });
+    of.each([&](int64_t voucher, const Amounts& a) {
+        if (!a.any) return;
+        const int64_t amount = a.party_lines ? a.party_sum : a.first_line;
+        (period.find(voucher)->base == Base::kReceipt ? d.receipts : d.payments) += amount < 0 ? -amount : amount;
+    });
 }
 
 }  // namespace
@@ -185,7 +273,10 @@ std::pair<int32_t, int32_t> period_before(int32_t from, int32_t to) {
     return {add_days(from, -n), before_to};
 }
 
-DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
+namespace {
+
+// The figures of first..last; `known` is the period's vouchers when the caller read them already.
+DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodVouchers* known) {
     DashFigures d;
     if (last < books.info.books_from) return d;
     const int32_t f = std::max(books.info.books_from, first);
@@ -225,8 +316,18 @@ DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
         }
         if (reduced_name(l->name).find("bankcharge") != std::string::npos) d.bank_charges += b.debit - b.credit;
     }
-    activity(books, f, last, d);
+    if (known && known->first == f && known->last == last) {
+        activity(books, *known, d);
+    } else {
+        activity(books, PeriodVouchers(books, f, last), d);
+    }
     return d;
+}
+
+}  // namespace
+
+DashFigures dashboard_figures(Books& books, int32_t first, int32_t last) {
+    return figures_of(books, first, last, nullptr);
 }
 
 void dash_row(RPart& part, const std::string& label, int64_t now, int64_t before, const std::string& key,
@@ -265,7 +366,9 @@ RTable dashboard(Books& books, const RQuery& q) {
     const auto [before_from, before_to] = period_before(q.from, q.to);
     t.subtitle = books.info.name + "   " + date_text(q.from) + " to " + date_text(q.to) + "   against   " +
                  date_text(before_from) + " to " + date_text(before_to);
-    const DashFigures a = dashboard_figures(books, q.from, q.to);
+    // The period's vouchers are read once for its activity and its top lists.
+    const PeriodVouchers period(books, q.from, q.to);
+    const DashFigures a = figures_of(books, q.from, q.to, &period);
     const DashFigures b = dashboard_figures(books, before_from, before_to);
     RPart part({"Figure", "This Period", "Period Before", "Change", "Change %"}, {5, 2, 2, 2, 1}, "lrrrr");
     auto row = [&](const char* label, int64_t DashFigures::*field, const char* key) {
@@ -305,7 +408,7 @@ RTable dashboard(Books& books, const RQuery& q) {
     row("Input tax (ITC)", &DashFigures::input_tax, "gstr3b");
     dash_row(part, "Net GST payable", a.output_tax - a.input_tax, b.output_tax - b.input_tax, "gstr3b", true);
     if (a.bank_charges != 0 || b.bank_charges != 0) row("Bank charges", &DashFigures::bank_charges, "");
-    top_lists(books, part, q, a.sales);
+    top_lists(books, part, period, a.sales);
     t.parts.push_back(std::move(part));
     return t;
 }

@@ -224,30 +224,13 @@ RTable item_profit(Books& books, const RQuery& q) {
     RPart part({"Stock Item", "Sold Qty", "Sales Value", "Avg Cost", "Cost of Sales", "Gross Profit", "% on Cost",
                 "% on Sale"},
                {5, 2, 2, 2, 2, 2, 1, 1}, "lrrrrrrr");
-    const std::string sql =
-        "SELECT i.item, SUM(CASE WHEN t.base='Sales' THEN i.qty ELSE -i.qty END), "
-        "SUM(CASE WHEN t.base='Sales' THEN i.amount ELSE -i.amount END) FROM inv i JOIN vouchers v ON "
-        "v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? "
-        "AND ? AND " +
-        books.posted_filter("v") + " GROUP BY i.item";
-    struct Sold {
-        int64_t item;
-        double qty;
-        int64_t value;
-    };
-    std::vector<Sold> sold;
-    {
-        Stmt s(books.db, sql.c_str());
-        s.bind(q.from).bind(q.to);
-        while (s.step())
-            sold.push_back({sqlite3_column_int64(s.stmt, 0), sqlite3_column_double(s.stmt, 1),
-                            sqlite3_column_int64(s.stmt, 2)});
-    }
-    // One pass values every item; only the sold ones are read.
-    const Values values = sold.empty() ? Values{} : books.stock_values(q.from, q.to);
+    // The sales come from the same read of the stock lines that values every item, in item
+    // order; every item sold or returned in the period has a row, also one netting to zero.
+    std::map<int64_t, ItemSales> sold;
+    const Values values = books.stock_values(q.from, q.to, &sold);
     int64_t total_sales = 0, total_cost = 0;
-    for (const Sold& r : sold) {
-        auto found = values.find(r.item);
+    for (const auto& [item, r] : sold) {
+        auto found = values.find(item);
         const StockValue v = found == values.end() ? StockValue{} : found->second;
         const double n = v.opening_qty + v.in_qty;
         double a = 0;
@@ -257,13 +240,13 @@ RTable item_profit(Books& books, const RQuery& q) {
             c = to_paise(a * r.qty);
         }
         const int64_t p = r.value - c;
-        const StockItem* it = books.item_by_id(r.item);
+        const StockItem* it = books.item_by_id(item);
         const Unit* u = it ? books.unit_by_id(it->unit) : nullptr;
         RLine line({it ? it->name : std::string(), u ? qty_text(r.qty, u->symbol) : std::string(),
                     money_text(r.value, true), a == 0 ? std::string() : money_text(to_paise(a)), money_text(c, true),
                     p == 0 ? std::string() : money_text(p), percent_text(static_cast<double>(p), static_cast<double>(c)),
                     percent_text(static_cast<double>(p), static_cast<double>(r.value))},
-                   0, false, drill_key("item", r.item));
+                   0, false, drill_key("item", item));
         line.colours = std::string(5, ' ') + (p < 0 ? "r" : "g");
         part.rows.push_back(std::move(line));
         total_sales += r.value;

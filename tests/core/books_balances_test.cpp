@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "core/amount_text.h"
 #include "core/balance_columns.h"
 #include "core/books.h"
+#include "core/dates.h"
 #include "core/party_regroup.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/random_writes.h"
 
 namespace {
 
@@ -311,6 +314,77 @@ TEST(LedgerStatement, OpeningBalanceAndVouchersNetFirstInFirstOut) {
     // Before the receipt, and for a ledger that does not exist.
     EXPECT_EQ(f.books.ledger_statement(f.rao, 20260409).at(0).amount, 50000);
     EXPECT_TRUE(f.books.ledger_statement(424242, 20260430).empty());
+}
+
+// Every party's open items from one read equal each party's own statement: a generated run of
+// bill-wise and plain parties (openings, opening bills, named and On Account bills, bills of one
+// date with both signs, optional, cancelled, post-dated, altered and deleted vouchers).
+TEST(LedgerStatement, EveryPartyAtOnceEqualsEachPartyAlone) {
+    Balances f;
+    std::vector<int64_t> parties{f.mehta, f.rao, f.gupta};
+    for (int i = 0; i < 8; ++i) {
+        Ledger l;
+        l.name = "Party " + std::to_string(i);
+        l.grp = f.group(i % 2 ? "Sundry Creditors" : "Sundry Debtors");
+        l.billwise = i % 3 != 2;
+        l.credit_days = 15 * i;
+        l.opening = i % 4 == 0 ? 0 : (i % 2 ? -1 : 1) * 10000 * i;
+        std::vector<BillAlloc> opening{Balances::bill("New Ref", "OB" + std::to_string(i), l.opening, 20260420)};
+        parties.push_back(f.books.save_ledger(l, l.billwise && l.opening != 0 ? &opening : nullptr));
+    }
+    // Bill-wise, with bills only after the dates asked about: nothing open, not its vouchers.
+    const int64_t quiet = f.ledger("Quiet Traders", "Sundry Debtors", true);
+    std::mt19937_64 rng(20260401);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    const char* kinds[] = {"New Ref", "Agst Ref", "On Account", "Advance"};
+    std::vector<int64_t> saved;
+    for (int n = 0; n < 300; ++n) {
+        const int64_t party = parties[static_cast<size_t>(pick(0, static_cast<int64_t>(parties.size()) - 1))];
+        const int32_t date = add_days(20260401, static_cast<int32_t>(pick(0, 40)));  // many on one date
+        const int64_t amount = pick(-3, 5) * 1000 + pick(0, 3) * 7;
+        if (amount == 0) continue;
+        std::vector<BillAlloc> bills;
+        if (f.books.ledger_by_id(party)->billwise && pick(0, 5) != 0) {
+            const int64_t part = pick(0, 1) ? amount : amount / 2;
+            bills.push_back(Balances::bill(kinds[pick(0, 3)], "B" + std::to_string(pick(0, 12)), part,
+                                           pick(0, 1) ? add_days(date, 30) : 0));
+            if (part != amount) bills.push_back(Balances::bill("On Account", "", amount - part));
+        }
+        Voucher v = f.billed(amount > 0 ? "Sales" : "Receipt", date, party, amount, bills);
+        v.optional = pick(0, 24) == 0;
+        v.postdated = pick(0, 9) == 0;
+        saved.push_back(f.save(v));
+        random_write(f.books, saved, rng, 25, [](Voucher& w) { w.date = add_days(w.date, 3); });
+    }
+    f.save(f.billed("Sales", 20260601, quiet, 500, {Balances::bill("New Ref", "Late", 500)}));
+    f.books.today = 20260425;
+
+    std::vector<int64_t> asked = parties;
+    asked.push_back(quiet);
+    asked.push_back(f.cash);    // not a party: a plain ledger all the same
+    asked.push_back(424242);    // no such ledger
+    for (int32_t date : {20260405, 20260420, 20260425, 20260515}) {
+        const auto all = f.books.ledger_statements(asked, date);
+        EXPECT_EQ(all.count(424242), 0u);
+        for (int64_t id : asked) {
+            if (id == 424242) continue;
+            const auto one = f.books.ledger_statement(id, date);
+            ASSERT_EQ(all.count(id), 1u) << id;
+            const auto& got = all.at(id);
+            ASSERT_EQ(got.size(), one.size()) << id << " at " << date;
+            for (size_t i = 0; i < one.size(); ++i) {
+                const std::string at = std::to_string(id) + " at " + std::to_string(date) + " #" + std::to_string(i);
+                EXPECT_EQ(got[i].ledger, one[i].ledger) << at;
+                EXPECT_EQ(got[i].name, one[i].name) << at;
+                EXPECT_EQ(got[i].date, one[i].date) << at;
+                EXPECT_EQ(got[i].due, one[i].due) << at;
+                EXPECT_EQ(got[i].amount, one[i].amount) << at;
+                EXPECT_EQ(got[i].voucher, one[i].voucher) << at;
+            }
+        }
+    }
+    EXPECT_TRUE(f.books.ledger_statements(asked, 20260405).at(quiet).empty());
+    EXPECT_FALSE(f.books.ledger_statements(asked, 20260515).at(f.mehta).empty());
 }
 
 TEST(LedgerStatement, BillWiseLedgerSettlesTheOldestBillsFirst) {

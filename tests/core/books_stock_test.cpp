@@ -508,6 +508,56 @@ TEST(StockValuation, EveryItemInOnePassEqualsEachItemAlone) {
     EXPECT_NE(f.books.stock_values(20260401, 20270331).at(rice).closing_value, 0);
 }
 
+// The sales the stock read gives equal the plain grouped query over the vouchers that count:
+// credit notes subtract, and optional, cancelled, post-dated (past the working date) and
+// out-of-period vouchers stay out; a sale made from a delivery note counts once as a sale.
+TEST(StockValuation, SalesFromTheStockReadEqualTheGroupedQuery) {
+    Stock f;
+    const int64_t rice = f.valued("Rice", "FIFO");
+    const int64_t tea = f.valued("Tea", "Avg. Cost");
+    const int64_t salt = f.valued("Salt", "Avg. Cost");
+    const int64_t idle = f.valued("Idle", "Avg. Cost");
+    f.books.today = 20260915;
+    f.invoice("Purchase", 20260402, {f.at(rice, 50, 50000), f.at(tea, 40, 20000), f.at(salt, 10, 1000)});
+    f.invoice("Sales", 20260410, {f.at(rice, 12.25, 18000), f.at(tea, 2, 1600), f.at(rice, 0.5, 700)});
+    f.invoice("Credit Note", 20260415, {f.at(rice, 2, 3000)});
+    f.invoice("Credit Note", 20260416, {f.at(idle, 1, 500)});  // returned, never sold
+    f.invoice("Sales", 20260420, {f.at(tea, 3, 2400)}, [](Voucher& v) { v.optional = true; });
+    f.books.cancel_voucher(f.invoice("Sales", 20260421, {f.at(tea, 4, 3200)}));
+    f.invoice("Sales", 20260901, {f.at(tea, 5, 4000)}, [](Voucher& v) { v.postdated = true; });
+    f.invoice("Sales", 20261001, {f.at(tea, 6, 4800)}, [](Voucher& v) { v.postdated = true; });  // past today
+    const int64_t note = f.stock("Delivery Note", 20260501, {f.at(salt, 1, 150)}, f.mehta);
+    f.invoice("Sales", 20260502, {f.at(salt, 1, 150)},
+              [&](Voucher& v) { v.entries[0].inv[0].tracking_no = f.books.load_voucher(note).number; });
+    f.invoice("Sales", 20270405, {f.at(salt, 2, 400)});  // after the period
+
+    for (const auto& [from, to] : {std::pair{20260401, 20270331}, {20260411, 20260930}, {20270101, 20270331}}) {
+        std::map<int64_t, std::pair<double, int64_t>> expected;
+        const std::string sql =
+            "SELECT i.item, SUM(CASE WHEN t.base='Sales' THEN i.qty ELSE -i.qty END), SUM(CASE WHEN t.base='Sales' "
+            "THEN i.amount ELSE -i.amount END) FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
+            "t.id=v.vtype WHERE t.base IN ('Sales','Credit Note') AND v.date BETWEEN ? AND ? AND " +
+            f.books.posted_filter("v") + " GROUP BY i.item";
+        Stmt s(f.books.db, sql.c_str());
+        s.bind(from).bind(to);
+        while (s.step())
+            expected[sqlite3_column_int64(s.stmt, 0)] = {sqlite3_column_double(s.stmt, 1),
+                                                         sqlite3_column_int64(s.stmt, 2)};
+        std::map<int64_t, ItemSales> sales;
+        f.books.stock_values(from, to, &sales);
+        std::map<int64_t, std::pair<double, int64_t>> got;
+        for (const auto& [item, s2] : sales) got[item] = {s2.qty, s2.value};
+        EXPECT_EQ(got, expected) << from << "-" << to;
+    }
+    std::map<int64_t, ItemSales> year;
+    f.books.stock_values(20260401, 20270331, &year);
+    EXPECT_EQ(year.at(rice).qty, 10.75);
+    EXPECT_EQ(year.at(rice).value, 15700);
+    EXPECT_EQ(year.at(tea).value, 1600 + 4000);
+    EXPECT_EQ(year.at(salt).value, 150);
+    EXPECT_EQ(year.at(idle).qty, -1);
+}
+
 TEST(UnitQuantityCodes, SortedOnceWithNamesFromTheUnitTable) {
     const auto& list = uqc_names();
     EXPECT_EQ(&list, &uqc_names());

@@ -17,6 +17,7 @@
 #include "core/ledger_totals.h"
 #include "core/sync_outbox.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/random_writes.h"
 
 namespace {
 
@@ -281,22 +282,13 @@ TEST(LedgerTotals, EqualTheEntriesOverAGeneratedYear) {
         v.optional = pick(0, 19) == 0;
         v.postdated = pick(0, 9) == 0;
         saved.push_back(f.books.save_voucher(v));
-        const int64_t roll = pick(0, 19);
-        const int64_t other = saved[static_cast<size_t>(pick(0, static_cast<int64_t>(saved.size()) - 1))];
-        if (roll == 0) {
-            f.books.delete_voucher(other);
-            std::erase(saved, other);
-        } else if (roll == 1) {
-            f.books.cancel_voucher(other);
-        } else if (roll == 2) {
-            Voucher w = f.books.load_voucher(other);
+        random_write(f.books, saved, rng, 20, [&](Voucher& w) {
             w.date = add_days(20260401, static_cast<int32_t>(pick(0, 729)));
             w.entries[0].amount += 1;
             for (LedgerEntry& e : w.entries) e.bills.clear();
             w.entries.push_back(Totals::entry(ledgers[static_cast<size_t>(pick(0, 16))], -1));
             w.postdated = !w.postdated;
-            f.books.save_voucher(w);
-        }
+        });
     }
     batch.commit();
     expect_exact(f.books, "a generated year");

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/dates.h"
+#include "core/number_text.h"
 #include "reports/cash_funds_flow.h"
 #include "reports/dashboard.h"
 #include "reports/ratio_analysis.h"
@@ -269,6 +274,124 @@ TEST(Dashboard, FiguresAndTheTopFive) {
         EXPECT_NE(l.cells[0], "Bank charges");
         EXPECT_EQ(l.cells[0].find("TOP "), std::string::npos);
     }
+}
+
+
+// The activity and the top lists, read for the whole period at once or voucher by voucher for a
+// short one, equal the plain recompute from the register rows and the loaded vouchers.
+TEST(Dashboard, ActivityAndTopListsEqualTheRegisterAndTheVouchers) {
+    Shop f;
+    std::vector<int64_t> parties;
+    for (int i = 0; i < 7; ++i) parties.push_back(f.ledger("Party " + std::to_string(i), "Sundry Debtors"));
+    const int64_t rice = f.item("Rice", "Kg"), oil = f.item("Oil", "Ltr");
+    std::mt19937_64 rng(20260401);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    const char* types[] = {"Sales", "Purchase", "Receipt", "Payment", "Journal"};
+    for (int n = 0; n < 160; ++n) {
+        const std::string type = types[pick(0, 4)];
+        const int32_t date = add_days(20260401, static_cast<int32_t>(pick(0, 29)));
+        const int64_t party = parties[static_cast<size_t>(pick(0, 6))];
+        const int64_t amount = pick(1, 900) * 100;
+        const int64_t sign = type == "Sales" || type == "Payment" ? 1 : -1;
+        Voucher v;
+        if (type == "Sales" || type == "Purchase") {
+            LedgerEntry goods = f.entry(f.sales, -sign * amount);
+            if (pick(0, 3) != 0)
+                goods.inv = {f.line(pick(0, 1) ? rice : oil, static_cast<double>(pick(1, 9)) / 4, 1, amount / 2),
+                             f.line(rice, 1.5, 1, amount - amount / 2)};
+            v = f.voucher(type, date, {f.entry(party, sign * amount), goods});
+        } else {
+            // Two party lines, one, or none; a party set or not.
+            std::vector<LedgerEntry> lines{f.entry(f.cash, -sign * amount)};
+            const int64_t shape = pick(0, 2);
+            if (shape == 0) {
+                lines.push_back(f.entry(party, sign * (amount - 100)));
+                lines.push_back(f.entry(party, sign * 100));
+            } else {
+                lines.push_back(f.entry(shape == 1 ? party : f.rent, sign * amount));
+            }
+            v = f.voucher(type, date, lines);
+        }
+        if (pick(0, 1)) v.party = party;
+        v.optional = pick(0, 14) == 0;
+        v.postdated = pick(0, 9) == 0;
+        const int64_t id = f.save(v);
+        if (pick(0, 14) == 0) f.books.cancel_voucher(id);
+    }
+
+    auto expected_activity = [&](int32_t from, int32_t to) {
+        DashFigures d;
+        for (const RegisterRow& r : f.books.voucher_register(from, to, "", 0, 0, false)) {
+            if (r.optional || r.cancelled) continue;
+            const int64_t larger = std::max(r.debit, r.credit);
+            if (r.base == "Sales") ++d.sales_count;
+            if (r.base == "Purchase") ++d.purchase_count;
+            if (r.base == "Receipt") ++d.receipt_count, d.receipts += larger;
+            if (r.base == "Payment") ++d.payment_count, d.payments += larger;
+        }
+        return d;
+    };
+    // The whole month reads the tables through; single days look their vouchers up.
+    int lists = 0;
+    for (const auto& [from, to] : {std::pair{20260401, 20260430}, {20260403, 20260403}, {20260405, 20260405},
+                                   {20260408, 20260408}, {20260411, 20260411}, {20260417, 20260417},
+                                   {20260420, 20260420}, {20260426, 20260426}}) {
+        const DashFigures got = dashboard_figures(f.books, from, to), want = expected_activity(from, to);
+        const std::string at = std::to_string(from) + "-" + std::to_string(to);
+        EXPECT_EQ(got.sales_count, want.sales_count) << at;
+        EXPECT_EQ(got.purchase_count, want.purchase_count) << at;
+        EXPECT_EQ(got.receipt_count, want.receipt_count) << at;
+        EXPECT_EQ(got.payment_count, want.payment_count) << at;
+        EXPECT_EQ(got.receipts, want.receipts) << at;
+        EXPECT_EQ(got.payments, want.payments) << at;
+
+        // Top lists: each sale is worth its stock lines, or its party's (last) entry.
+        std::map<int64_t, int64_t> customers, items;
+        std::map<int64_t, double> quantities;
+        for (const RegisterRow& r : f.books.voucher_register(from, to, "Sales", 0, 0, false)) {
+            if (r.optional || r.cancelled) continue;
+            const Voucher v = f.books.load_voucher(r.id);
+            int64_t value = 0, party_entry = 0;
+            for (const LedgerEntry& e : v.entries) {
+                if (e.ledger == v.party) party_entry = e.amount;
+                for (const InvLine& l : e.inv) {
+                    items[l.item] += l.amount;
+                    quantities[l.item] += l.qty;
+                    value += l.amount;
+                }
+            }
+            customers[v.party] += value != 0 ? value : party_entry;
+        }
+        auto top_five = [](const std::map<int64_t, int64_t>& values) {
+            std::vector<std::pair<int64_t, int64_t>> list(values.begin(), values.end());
+            std::stable_sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.second > b.second; });
+            list.resize(std::min<size_t>(list.size(), 5));
+            return list;
+        };
+        const RTable t = f.build(f.query("dashboard", from, to));
+        const std::vector<RLine>& rows = t.parts[0].rows;
+        size_t at_row = 0;
+        while (at_row < rows.size() && rows[at_row].cells[0] != "TOP CUSTOMERS (sales value, share)") ++at_row;
+        if (customers.empty()) {
+            EXPECT_EQ(at_row, rows.size()) << at;
+            continue;
+        }
+        ASSERT_LT(at_row, rows.size()) << at;
+        ++lists;
+        for (const auto& [party, value] : top_five(customers)) {
+            ++at_row;
+            EXPECT_EQ(rows[at_row].key, "ledger:" + std::to_string(party)) << at;
+            EXPECT_EQ(rows[at_row].cells[1], money_text(value)) << at;
+        }
+        EXPECT_EQ(rows[++at_row].cells[0], "TOP ITEMS (taxable value, quantity, share)") << at;
+        for (const auto& [item, value] : top_five(items)) {
+            ++at_row;
+            EXPECT_EQ(rows[at_row].key, "item:" + std::to_string(item)) << at;
+            EXPECT_EQ(rows[at_row].cells[1], money_text(value)) << at;
+            EXPECT_EQ(rows[at_row].cells[2], qty_text(quantities[item], f.books.item_unit_symbol(item))) << at;
+        }
+    }
+    EXPECT_GE(lists, 3);  // the month and at least two of the days had sales
 }
 
 }  // namespace
