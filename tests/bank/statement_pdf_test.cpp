@@ -4,20 +4,13 @@
 // each statement, row for row, and the balances must chain from the opening.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "bank/pdf/extract.h"
 #include "bank/statement_parse.h"
+#include "tests/support/pdf_file.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Expected {
     int32_t date;
@@ -30,7 +23,7 @@ struct Expected {
 // The CSV has no quoted commas except in the narration, which is the last column.
 std::vector<Expected> read_csv(const std::string& path) {
     std::vector<Expected> rows;
-    std::istringstream in(read_file(path));
+    std::istringstream in(read_file_bytes(path));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
@@ -71,7 +64,7 @@ TEST(StatementPdf, TransactionsEqualTheCsvAndBalancesChain) {
     const std::string dir = std::string(BEXLA_TEST_DATA) + "/bank/";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pdf);
-        BankStatement st = parse_statement(pdf::extract(read_file(dir + c.pdf), c.password), 20260601);
+        BankStatement st = parse_statement(pdf::extract(read_file_bytes(dir + c.pdf), c.password), 20260601);
         auto expected = read_csv(dir + c.csv);
         ASSERT_EQ(st.lines.size(), expected.size());
         EXPECT_EQ(st.account, c.account);
@@ -102,7 +95,7 @@ TEST(StatementPdf, TransactionsEqualTheCsvAndBalancesChain) {
 TEST(StatementPdf, LockedStatementsNeedTheirPassword) {
     const std::string dir = std::string(BEXLA_TEST_DATA) + "/bank/";
     for (const char* name : {"slashed_aes256.pdf", "named_month_rc4.pdf"}) {
-        EXPECT_THROW(pdf::extract(read_file(dir + name), ""), std::runtime_error) << name;
-        EXPECT_THROW(pdf::extract(read_file(dir + name), "wrong"), std::runtime_error) << name;
+        EXPECT_THROW(pdf::extract(read_file_bytes(dir + name), ""), std::runtime_error) << name;
+        EXPECT_THROW(pdf::extract(read_file_bytes(dir + name), "wrong"), std::runtime_error) << name;
     }
 }
