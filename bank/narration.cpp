@@ -14,16 +14,7 @@ namespace {
 bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string upper_bytes(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-bool has_any(const std::string& text, std::initializer_list<const char*> parts) {
-    for (const char* p : parts)
-        if (has(text, p)) return true;
-    return false;
-}
 
 const std::set<std::string>& name_stopwords() {
     static const std::set<std::string> words = {
@@ -126,6 +117,17 @@ bool good_name_word(const std::string& word) {
 }
 
 }  // namespace
+
+std::string upper_text(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool contains_any(const std::string& text, std::initializer_list<const char*> parts) {
+    for (const char* p : parts)
+        if (text.find(p) != std::string::npos) return true;
+    return false;
+}
 
 void append_narration_piece(std::string& text, std::string& previous, const std::string& piece) {
     if (piece.empty()) return;
@@ -239,26 +241,26 @@ std::string party_name(const std::string& narration) {
 }
 
 bool is_upi_text(const std::string& narration) {
-    std::string up = upper_bytes(narration);
+    std::string up = upper_text(narration);
     return has(up, "UPI") || has(up, "@") || has(up, "BHIM");
 }
 
 std::string classify_narration(const BankRow& row) {
-    std::string u = upper_bytes(row.narration);
+    std::string u = upper_text(row.narration);
     if (row.amount < 0) {
-        if (has_any(u, {" EMI", "EMI ", "/EMI", "EMI/", "LOAN", "LN REPAY", "NACH", "ACH D", "ACH/", "ECS",
+        if (contains_any(u, {" EMI", "EMI ", "/EMI", "EMI/", "LOAN", "LN REPAY", "NACH", "ACH D", "ACH/", "ECS",
                         "BAJAJ FIN", "FINANCE", "FINSERV", "HOME FIN", "AUTO DEBIT"}))
             return "emi";
-        if (has_any(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", " FEE", "FEES", "AMC", "MIN BAL",
+        if (contains_any(u, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", " FEE", "FEES", "AMC", "MIN BAL",
                         "MINBAL", "NON MAINT", "DEBIT CARD", "DCARD", "ANNUAL", "CHQ BOOK", "CHEQUE BOOK",
                         "GST ON", "IGST ON", "SERVICE TAX", "PENAL", "RETURN CHG", "INSUFF"}))
             return "charges";
     } else {
-        if (has_any(u, {"LOAN DISB", "DISBURS", "LOAN CR", "LOAN A/C", "LN DISB"})) return "loan";
-        if (has_any(u, {"INT.PD", "INT PD", "INTEREST", "SB INT", "INT CR", "INT.CR"})) return "interest";
+        if (contains_any(u, {"LOAN DISB", "DISBURS", "LOAN CR", "LOAN A/C", "LN DISB"})) return "loan";
+        if (contains_any(u, {"INT.PD", "INT PD", "INTEREST", "SB INT", "INT CR", "INT.CR"})) return "interest";
     }
-    if (has_any(u, {"ATM WDL", "ATW/", "NWD/", "CASH DEP", "BY CASH", "CASH WDL", "CAM/", "SELF"})) return "cash";
-    if (has(u, "CASH") && has_any(u, {"ATM", "WDL", "WITHDRAW", "DEP"})) return "cash";
+    if (contains_any(u, {"ATM WDL", "ATW/", "NWD/", "CASH DEP", "BY CASH", "CASH WDL", "CAM/", "SELF"})) return "cash";
+    if (has(u, "CASH") && contains_any(u, {"ATM", "WDL", "WITHDRAW", "DEP"})) return "cash";
     if (is_upi_text(row.narration)) return "upi";
     return "";
 }

@@ -2,6 +2,7 @@
 // Pure readers of a statement row's narration: the joining of narration pieces, the UPI and
 // IMPS/NEFT/RTGS patterns, the party key ("the same party" across rows and imports), the UPI
 // id, a readable party name and the keyword class of a row.
+#include <initializer_list>
 #include <string>
 
 #include "core/bank_records.h"
@@ -21,5 +22,8 @@ std::string party_key(const std::string& narration);
 std::string upi_id(const std::string& narration);
 std::string party_name(const std::string& narration);
 bool is_upi_text(const std::string& narration);
+// Narrations compared by keyword: ASCII upper case, and whether any of the parts occurs.
+std::string upper_text(std::string text);
+bool contains_any(const std::string& text, std::initializer_list<const char*> parts);
 // "loan", "interest", "cash", "upi", "emi", "charges" or "".
 std::string classify_narration(const BankRow& row);

@@ -183,6 +183,13 @@ bool read_statement_date(const std::string& cell, int32_t& date, bool& no_year) 
     return true;
 }
 
+std::string digits_of(const std::string& text) {
+    std::string d;
+    for (char c : text)
+        if (is_digit(c)) d += c;
+    return d;
+}
+
 std::vector<std::string> mobile_numbers(const std::string& text) {
     std::vector<std::string> out;
     size_t i = 0;

@@ -27,6 +27,8 @@ bool is_blank_amount(const std::string& text);
 // "05/04/2024", "05-Apr-24", "2024-04-05", "05 Apr" (no_year: the year is a placeholder and
 // the caller checks the calendar once it knows the year).
 bool read_statement_date(const std::string& text, int32_t& date, bool& no_year);
+// The ASCII digits of a text, in order.
+std::string digits_of(const std::string& text);
 // The Indian mobile numbers in a text, ten digits each, in order, repeats included.
 std::vector<std::string> mobile_numbers(const std::string& text);
 
