@@ -29,10 +29,15 @@ void add_upi_id(Books& books, int64_t ledger, const std::string& id) {
     books.save_ledger(copy);
 }
 
-const Group& party_group(Books& books, const BankRow& row) {
+// A new party ledger of that name: a debtor for money in, a creditor for money out.
+Ledger new_party(Books& books, const BankRow& row, const std::string& name) {
     const Group* g = books.group_by_name(row.amount > 0 ? "Sundry Debtors" : "Sundry Creditors");
     if (!g) throw std::runtime_error("Group Sundry Debtors / Creditors is missing");
-    return *g;
+    Ledger l;
+    l.name = name;
+    l.grp = g->id;
+    l.state = books.info.state;
+    return l;
 }
 
 // Saves a new party ledger and gives it to the row and its party; every row on it is marked new.
@@ -74,10 +79,7 @@ int64_t make_party_ledger(Books& books, BankBatch& batch, size_t index, const st
         set_row_ledger(books, batch, index, id, true);
         return id;
     }
-    Ledger l;
-    l.name = name;
-    l.grp = party_group(books, row).id;
-    l.state = books.info.state;
+    Ledger l = new_party(books, row, name);
     l.reg_type = "Unregistered";
     return save_new_party(books, batch, index, l);
 }
@@ -98,10 +100,7 @@ int64_t make_upi_party_ledger(Books& books, BankBatch& batch, size_t index, cons
         set_row_ledger(books, batch, index, id, true);
         return id;
     }
-    Ledger l;
-    l.name = name;
-    l.grp = party_group(books, row).id;
-    l.state = books.info.state;
+    Ledger l = new_party(books, row, name);
     l.upi = u;
     l.reg_type = u.empty() ? "Unregistered" : "Consumer";
     auto phones = mobile_numbers(row.narration);
