@@ -209,3 +209,46 @@ TEST(StatementParse, NothingToRead) {
     EXPECT_TRUE(st.lines.empty());
     EXPECT_EQ(st.messages, std::vector<std::string>{"No transactions were found in this PDF"});
 }
+
+TEST(StatementParse, WrappedYearsPaiseMarksAndTheRightHalf) {
+    // '05 Apr' with '2024' below it in the same column; '1,234.5' with its paise digit below.
+    PageBuilder p;
+    p.row(60, "05 Apr", "Wrapped parts", "", "", "").word(400, 60, "1,234.5");
+    p.word(20, 70, "2024").word(410, 70, "5");
+    BankStatement st = parse({p});
+    ASSERT_EQ(st.lines.size(), 1u);
+    EXPECT_EQ(st.lines[0].date, 20240405);
+    EXPECT_EQ(st.lines[0].amount, 123455);
+    EXPECT_EQ(st.lines[0].narration, "Wrapped parts");
+
+    // A Cr mark more than three font sizes from its amount is plain text: no direction.
+    PageBuilder q;
+    q.row(60, "01/04/2024", "Far mark", "", "", "").word(400, 60, "500.00").word(470, 60, "Cr");
+    st = parse({q});
+    ASSERT_EQ(st.lines.size(), 1u);
+    EXPECT_EQ(st.lines[0].note, "money in or out could not be read - check it");
+
+    // A date in the right half of the page is no transaction; a page of width 0 has no halves.
+    PageBuilder r;
+    r.word(300, 60, "01/04/2024").word(400, 60, "Right").word(500, 60, "5.00");
+    EXPECT_TRUE(parse({r}).lines.empty());
+    r.page.width = 0;
+    EXPECT_EQ(parse({r}).lines.size(), 1u);
+}
+
+TEST(StatementParse, RepeatedPageHeadersAndBalanceBroughtForward) {
+    PageBuilder one, two;
+    one.phrase(20, 40, "Date Narration Withdrawal Deposit Balance");
+    one.row(60, "01/04/2024", "Salary", "", "1,000.00", "1,000.00");
+    one.row(72, "02/04/2024", "Rent", "400.00", "", "600.00");
+    two.phrase(20, 40, "Date Narration Withdrawal Deposit Balance");
+    two.row(60, "02/04/2024", "Balance b/f", "", "", "600.00");
+    two.row(72, "03/04/2024", "Refund", "", "50.00", "650.00");
+    BankStatement st = parse({one, two});
+    ASSERT_EQ(st.lines.size(), 3u);
+    EXPECT_EQ(st.lines[1].amount, -40000);
+    EXPECT_EQ(st.lines[2].amount, 5000);
+    EXPECT_EQ(st.lines[2].page, 2);
+    EXPECT_EQ(st.mismatches, 0);
+    EXPECT_EQ(st.closing, 65000);
+}
