@@ -61,3 +61,13 @@ struct BankRow {
     std::string how;
     std::string vtype;  // "Receipt", "Payment" or "Contra"
 };
+
+// The rows of one statement for one bank ledger and period, with the import's choices.
+struct BankBatch {
+    int64_t bank = 0;  // the bank ledger of the import
+    int32_t from = 0;
+    int32_t to = 0;
+    std::vector<BankRow> rows;  // in statement order
+    int64_t books_opening = 0;      // the bank ledger's balance before `from`, debit positive
+    int64_t statement_opening = 0;  // the statement's balance at the start of `from`
+};

@@ -1,0 +1,290 @@
+#include "bank/ledger_guess.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <map>
+#include <regex>
+
+#include "bank/bank_posting.h"
+#include "bank/bounded_regex.h"
+#include "bank/narration.h"
+#include "bank/statement_values.h"
+#include "core/books.h"
+#include "core/text_fold.h"
+
+namespace {
+
+bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool is_party(const Books& books, int64_t ledger) {
+    return books.ledger_within(ledger, "Sundry Debtors") || books.ledger_within(ledger, "Sundry Creditors");
+}
+
+const std::vector<std::string> kChargeNames = {"Bank Charges", "Bank Charge", "Bank Charges A/c"};
+const std::vector<std::string> kInterestNames = {"Bank Interest", "Interest Received", "Interest on Bank",
+                                                 "Interest Income"};
+const std::vector<std::string> kLoanNames = {"Loan Account", "Loan A/c", "Bank Loan"};
+
+// Steps 7 to 13: a ledger from what the books know; 0 when nothing matches.
+int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
+                     const std::vector<std::pair<std::string, std::string>>& rules, std::string& how) {
+    const std::string p = party_key(row.narration);
+    const std::string k = name_key(row.narration);
+    const std::string u_text = upper_text(row.narration);
+    auto usable = [&](int64_t id) { return id != 0 && id != bank; };
+
+    if (!p.empty())
+        for (const auto& [key, name] : rules) {
+            if (key != p) continue;
+            const Ledger* l = books.ledger_by_name(name);
+            if (l && usable(l->id)) {
+                how = "remembered";
+                return l->id;
+            }
+        }
+
+    std::string u = upi_id(row.narration);
+    if (u.empty() && p.size() > 3 && p.find(' ') == std::string::npos) u = p;
+    if (!u.empty()) {
+        std::string h = u.substr(0, u.find('@'));
+        for (const auto& l : books.ledgers) {
+            if (l.upi.empty() || !usable(l.id)) continue;
+            std::string list = "," + l.upi + ",";
+            if (has(list, ("," + u + ",").c_str()) || has(list, ("," + h + "@").c_str()) ||
+                has(list, ("," + h + ",").c_str())) {
+                how = "UPI " + u;
+                return l.id;
+            }
+        }
+    }
+
+    {
+        size_t i = 0;
+        const std::string& n = row.narration;
+        while (i < n.size()) {
+            if (n[i] < '0' || n[i] > '9') {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < n.size() && n[j] >= '0' && n[j] <= '9') ++j;
+            std::string run = n.substr(i, j - i);
+            i = j;
+            if (run.size() <= 8) continue;
+            for (const auto& l : books.ledgers)
+                if (usable(l.id) && l.bank_acno.size() > 8 && is_party(books, l.id) && digits_of(l.bank_acno) == run) {
+                    how = "A/c " + run;
+                    return l.id;
+                }
+        }
+    }
+    {
+        static const std::regex masked("X{2,}(\\d{3,6})", std::regex::ECMAScript | std::regex::icase);
+        const std::string text = regex_input(row.narration);
+        try {
+            for (std::sregex_iterator it(text.begin(), text.end(), masked), end; it != end; ++it) {
+                std::string tail = (*it)[1].str();
+                int64_t found = 0;
+                int count = 0;
+                for (const auto& l : books.ledgers) {
+                    if (!usable(l.id) || !is_party(books, l.id)) continue;
+                    std::string d = digits_of(l.bank_acno);
+                    if (d.size() > 8 && d.compare(d.size() - tail.size(), tail.size(), tail) == 0) {
+                        found = l.id;
+                        ++count;
+                    }
+                }
+                if (count == 1) {
+                    how = "A/c ..." + tail;
+                    return found;
+                }
+            }
+        } catch (const std::exception&) {
+            // The engine gave up on this narration: no masked number is read from it.
+        }
+    }
+    for (const auto& number : mobile_numbers(row.narration))
+        for (const auto& l : books.ledgers)
+            if (usable(l.id) && !l.phone.empty() && has(l.phone, number.c_str())) {
+                how = "phone " + number;
+                return l.id;
+            }
+    {
+        int64_t best_id = 0;
+        size_t best = 0;
+        for (const auto& l : books.ledgers) {
+            if (l.reserved || !usable(l.id)) continue;
+            size_t least = is_party(books, l.id) ? 5 : 7;
+            for (const std::string* text : {&l.name, &l.alias}) {
+                std::string key = name_key(*text);
+                if (key.size() >= least && key.size() > best && has(k, key.c_str())) {
+                    best = key.size();
+                    best_id = l.id;
+                }
+            }
+        }
+        if (best_id) {
+            how = "name";
+            return best_id;
+        }
+    }
+
+    if ((has(u_text, "CASH") && contains_any(u_text, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
+        contains_any(u_text, {"ATM WDL", "ATW/", "NWD/"})) {
+        int64_t id = first_ledger_under(books, "Cash-in-Hand");
+        if (usable(id)) {
+            how = "cash";
+            return id;
+        }
+    }
+    if (row.amount < 0 && contains_any(u_text, {"CHG", "CHARGE", "SMS ALERT", "ALRT", "COMMISSION", "FEE"})) {
+        int64_t id = ledger_by_names(books, kChargeNames);
+        if (usable(id)) {
+            how = "charges";
+            return id;
+        }
+    }
+    if (row.amount > 0 && contains_any(u_text, {"INT.PD", "INT PD", "INTEREST", "CREDIT INTEREST", "SB INT"})) {
+        std::vector<std::string> names = kInterestNames;
+        names.push_back("Interest");
+        int64_t id = ledger_by_names(books, names);
+        if (usable(id)) {
+            how = "interest";
+            return id;
+        }
+    }
+    return 0;
+}
+
+bool above_big(const BankRow& row, const BankOptions& options) {
+    return options.big > 0 && (row.amount < 0 ? -row.amount : row.amount) > options.big;
+}
+
+}  // namespace
+
+std::string voucher_type_for(const Books& books, int64_t ledger, int64_t amount) {
+    if (ledger != 0 && (books.ledger_within(ledger, "Cash-in-Hand") || books.ledger_within(ledger, "Bank Accounts") ||
+                        books.ledger_within(ledger, "Bank OD A/c")))
+        return "Contra";
+    return amount > 0 ? "Receipt" : "Payment";
+}
+
+std::vector<std::pair<std::string, std::string>> load_bank_rules(Books& books) {
+    std::vector<std::pair<std::string, std::string>> rules;
+    const std::string text = books.meta("bank_rules", "");
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        rules.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    return rules;
+}
+
+BankBatch guess_ledgers(Books& books, const BankStatement& statement, int64_t bank, int32_t from, int32_t to,
+                        int64_t in_ledger, int64_t out_ledger, const BankOptions& options) {
+    BankBatch batch;
+    batch.bank = bank;
+    batch.from = from;
+    batch.to = to;
+    const auto rules = load_bank_rules(books);
+
+    std::multimap<int32_t, int64_t> booked;
+    {
+        Stmt q(books.db,
+               "SELECT v.date, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? AND "
+               "v.date BETWEEN ? AND ? AND v.cancelled=0 AND v.optional=0");
+        q.bind(bank).bind(from).bind(to);
+        while (q.step())
+            booked.emplace(static_cast<int32_t>(sqlite3_column_int(q.stmt, 0)), sqlite3_column_int64(q.stmt, 1));
+    }
+    // A default ledger that is the bank ledger would make a "Dr bank / Cr bank" voucher.
+    if (in_ledger == bank) in_ledger = 0;
+    if (out_ledger == bank) out_ledger = 0;
+
+    for (const auto& line : statement.lines) {
+        if (line.date < from || line.date > to) continue;
+        BankRow row;
+        row.date = line.date;
+        row.narration = line.narration;
+        row.reference = line.reference;
+        row.amount = line.amount;
+        row.balance = line.balance;
+        row.has_balance = line.has_balance;
+        row.page = line.page;
+        row.note = line.note;
+        auto [lo, hi] = booked.equal_range(row.date);
+        for (auto it = lo; it != hi; ++it)
+            if (it->second == row.amount) {
+                booked.erase(it);
+                row.save = false;
+                row.status = "already in the books";
+                break;
+            }
+
+        std::string how;
+        int64_t ledger = known_ledger(books, row, bank, rules, how);
+        if (ledger == 0 && !above_big(row, options)) {
+            std::string cls = (!options.analyse && options.upi_mode == "none") ? "" : classify_narration(row);
+            int64_t id = 0;
+            std::string class_how;
+            if (options.analyse) {
+                if (cls == "charges") {
+                    id = find_or_make_ledger(books, kChargeNames, "Indirect Expenses", "");
+                    class_how = "bank charges";
+                } else if (cls == "interest") {
+                    id = find_or_make_ledger(books, kInterestNames, "Indirect Incomes", "");
+                    class_how = "interest";
+                } else if (cls == "emi" || cls == "loan") {
+                    id = find_or_make_ledger(books, kLoanNames, "Loans (Liability)", "");
+                    class_how = cls == "emi" ? "EMI" : "loan";
+                } else if (cls == "cash") {
+                    id = first_ledger_under(books, "Cash-in-Hand");
+                    class_how = "cash";
+                }
+            }
+            if (class_how.empty() && cls == "upi" && options.upi_mode == "common") {
+                id = upi_common_ledger(books);
+                class_how = "UPI (common)";
+            }
+            if (id != 0 && id != bank) {
+                ledger = id;
+                how = class_how;
+            }
+        }
+        if (ledger == 0) ledger = row.amount > 0 ? in_ledger : out_ledger;
+        row.ledger = ledger;
+        row.how = how;
+        row.vtype = voucher_type_for(books, ledger, row.amount);
+        batch.rows.push_back(std::move(row));
+    }
+
+    if (options.upi_mode == "each") {
+        auto taking_part = [&](const BankRow& r) {
+            return r.how.empty() && !above_big(r, options) && classify_narration(r) == "upi";
+        };
+        for (size_t i = 0; i < batch.rows.size(); ++i) {
+            const auto& r = batch.rows[i];
+            if (taking_part(r) && (!upi_id(r.narration).empty() || !party_name(r.narration).empty()))
+                make_upi_party_ledger(books, batch, i, "");
+        }
+        for (auto& r : batch.rows) {
+            if (!taking_part(r)) continue;
+            int64_t id = upi_common_ledger(books);
+            if (id == 0 || id == bank) continue;
+            r.ledger = id;
+            r.how = "UPI (common)";
+            r.vtype = voucher_type_for(books, id, r.amount);
+        }
+    }
+
+    auto balances = books.all_balances(from, from);
+    auto it = balances.find(bank);
+    batch.books_opening = it == balances.end() ? 0 : it->second.opening;
+    batch.statement_opening = statement.balance_before(from);
+    return batch;
+}
