@@ -227,13 +227,13 @@ void live_finish(const std::shared_ptr<LiveJob>& job, bool stopped) {
     if (job->finished) return;
     job->finished = true;
     App& app = job->app;
+    std::string lost;  // why a finished job could not be kept
     if (job->tx) {
         if (!stopped) {
             try {
                 job->tx->commit();
             } catch (const std::exception& e) {
-                job->result.issues.insert(job->result.issues.begin(), e.what());
-                stopped = true;
+                lost = e.what();
             }
         }
         job->tx.reset();  // rolls back unless committed
@@ -244,12 +244,12 @@ void live_finish(const std::shared_ptr<LiveJob>& job, bool stopped) {
     app.period_from = from;
     app.period_to = to;
     app.pop_to_bottom();
-    if (stopped && job->result.issues.empty()) {
+    if (stopped) {
         app.message(kStopped, true);
         return;
     }
-    if (stopped) {
-        app.message("Nothing was imported from Tally: " + job->result.issues.front(), true);
+    if (!lost.empty()) {
+        app.message("Nothing was imported from Tally: " + lost, true);
         return;
     }
     if (!app.online_company_id.empty() && app.hooks.sync_now) app.hooks.sync_now(app);
