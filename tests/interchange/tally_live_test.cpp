@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/menu_screen.h"
+#include "company/company_menus.h"
 #include "core/dates.h"
 #include "interchange/tally_import_screens.h"
 #include "interchange/tally_live.h"
@@ -228,6 +229,39 @@ TEST_F(TallyLive, ImportsMastersThenEachMonthIntoTheOpenCompany) {
         EXPECT_EQ(requests[i].body, wire(sent[i])) << i;
         EXPECT_EQ(requests[i].header("Content-Type").value_or(""), "text/xml;charset=utf-16");
     }
+}
+
+TEST_F(TallyLive, NewCompanyFromTheDataMenuTakesTallysDates) {
+    tally.companies =
+        "<ENVELOPE><COMPANY NAME=\"Tally &amp; Sons\"><STARTINGFROM>20250101</STARTINGFROM>"
+        "<BOOKSFROM>20250401</BOOKSFROM></COMPANY></ENVELOPE>";
+    data_menu(app);
+    auto* menu = dynamic_cast<MenuScreen*>(app.top());
+    ASSERT_TRUE(menu);
+    bool found = false;
+    for (size_t i = 0; i < menu->items.size() && !found; ++i)
+        if (menu->items[i].caption == "Import from Tally - new company (running Tally, live)") {
+            menu->run(static_cast<int>(i));
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    FormEditor* f = m.form();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->title, "New company from running Tally");
+    EXPECT_EQ(f->values["url"].rfind("http://", 0), 0u);
+    EXPECT_EQ(f->values["url"].substr(f->values["url"].size() - 5), ":9000");
+    f->relayout();
+    f->values["url"] = tally.server.url("");
+    f->values["to"] = date_text(20250430);
+    key('A', true);
+    ASSERT_TRUE(wait_for([&] { return app.top()->title() == "Companies open in Tally"; }));
+    dynamic_cast<MenuScreen*>(app.top())->run(0);  // no question on this road
+    ASSERT_TRUE(wait_for([&] { return job_ended(); })) << app.message_text;
+    EXPECT_EQ(app.message_text.rfind("Imported from Tally: ", 0), 0u) << app.message_text;
+    EXPECT_EQ(app.books.info.name, "Tally & Sons");
+    EXPECT_EQ(app.books.info.books_from, 20250401);
+    EXPECT_EQ(app.books.info.fy_from, 20250101);
+    EXPECT_EQ(count("vouchers"), 3);
 }
 
 TEST_F(TallyLive, TallyNotRunningShowsOnTheForm) {
