@@ -157,9 +157,11 @@ struct FakeTally {
         "<ENVELOPE><COMPANY NAME=\"Tally Shop\"><STARTINGFROM>20250401</STARTINGFROM></COMPANY></ENVELOPE>";
     std::string masters = file_bytes(kData + "masters.xml");
     std::string hold;
+    std::string refuse;  // a request answered with HTTP 500
     LocalServer server{[this](const Request& r) -> std::optional<std::string> {
         const std::string body = tally_text_decode(r.body);
         if (!hold.empty() && body.find(hold) != std::string::npos) return std::nullopt;
+        if (!refuse.empty() && body.find(refuse) != std::string::npos) return response(500, "");
         if (body.find("SZBCompanies") != std::string::npos) return response(200, tally_bytes(companies));
         if (body.find("List of Accounts") != std::string::npos) return response(200, masters);
         if (body.find("<SVFROMDATE>20250401") != std::string::npos)
@@ -293,12 +295,28 @@ TEST_F(TallyLive, ADamagedMastersAnswerWritesNothingAndEndsInRed) {
     EXPECT_TRUE(app.books.permission_hook);
 }
 
+TEST_F(TallyLive, AFailedMonthKeepsWhatCameBeforeAndAsksNoFurther) {
+    tally.refuse = "<SVFROMDATE>20250501";
+    start(20250630);
+    ASSERT_TRUE(wait_for([&] { return job_ended(); }));
+    EXPECT_TRUE(app.message_error);
+    EXPECT_NE(app.message_text.find("  - first issue: Tally answered with error 500"), std::string::npos)
+        << app.message_text;
+    EXPECT_EQ(count("vouchers"), 3);
+    EXPECT_EQ(tally.server.requests().size(), 4u);  // June is never asked for
+    EXPECT_FALSE(app.books.importing);
+    EXPECT_TRUE(app.books.permission_hook);
+}
+
 TEST_F(TallyLive, AStoppedJobImportsNothing) {
     // April comes in, May never answers: stopping there takes April and the masters back too.
     tally.hold = "<SVFROMDATE>20250501";
     const int64_t ledgers = count("ledgers");
     start(20250531);
     ASSERT_TRUE(wait_for([&] { return app.top()->title() == "Please wait" && tally.server.requests().size() == 4; }));
+    key(vk::Escape);
+    type(u'N');  // No goes on waiting
+    EXPECT_EQ(app.top()->title(), "Please wait");
     key(vk::Escape);
     type(u'Y');
     ASSERT_TRUE(wait_for([&] { return job_ended(); }));
