@@ -109,6 +109,8 @@ struct AppHooks {
     // The Tally XML import form over the open company, or (new_company) the prompt that first
     // makes a company for the import.
     std::function<void(App&, bool new_company)> tally_xml_import;
+    // The form that imports from a running Tally, into the open company or a new one.
+    std::function<void(App&, bool new_company)> tally_live_import;
     // The Print Settings menu (from the company menu and a print form).
     std::function<void(App&)> print_settings;
     // The print menu of one voucher: built in memory by the voucher screen, or a stored one by
@@ -195,8 +197,11 @@ public:
     // --- long work ---
     // False when no thread could be started (the message line says so; nothing runs).
     bool run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock);
+    // With `stop` set, Esc on the wait box asks `stop_question`; Yes calls stop on this
+    // thread (the work is expected to give up soon and fail).
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
-              std::function<void(const std::string&)> fail);
+              std::function<void(const std::string&)> fail, std::function<void()> stop = {},
+              const std::string& stop_question = "");
     void progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,
                   std::function<void()> fail, const std::string& stop_question);
     void progress_tick();

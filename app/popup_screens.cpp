@@ -49,7 +49,29 @@ void WaitScreen::draw(Painter& p, Rect area) {
     const uint32_t now = app ? app->ticks() : start;
     const int dots = static_cast<int>(((now - start) / 400) % 4);
     p.text(x, y + 18, 460, 26, text + std::string(dots, '.'), Theme::text, 4, 'c');
-    p.text(x, y + 50, 460, 22, "Working online - this can take a moment", Theme::label, 2, 'c');
+    std::string note = "Working online - this can take a moment";
+    if (stopping)
+        note = "Stopping...";
+    else if (asking)
+        note = stop_question + " (Y/N)";
+    else if (stop)
+        note += "   Esc: stop";
+    p.text(x, y + 50, 460, 22, note, asking ? Theme::text : Theme::label, 2, 'c');
+}
+
+bool WaitScreen::key(const Key& k) {
+    if (!stop || stopping) return true;
+    const bool esc = k.ch == 0 && k.vk == vk::Escape && !k.ctrl && !k.alt;
+    if (!asking) {
+        asking = esc;
+    } else if (k.ch == u'Y' || k.ch == u'y' || k.is(vk::Enter)) {
+        asking = false;
+        stopping = true;
+        stop();
+    } else if (k.ch == u'N' || k.ch == u'n' || esc) {
+        asking = false;
+    }
+    return true;
 }
 
 std::string progress_counts_text(const App::StepState& s) {

@@ -27,11 +27,17 @@ public:
     WaitScreen(std::string text, uint32_t start) : text(std::move(text)), start(start) {}
     std::string title() override { return "Please wait"; }
     void draw(Painter& p, Rect area) override;
-    bool key(const Key&) override { return true; }
+    // Swallows every key. With a stop action, Esc asks the stop question inside the box (the
+    // books are held, so no other screen may come up): Y or Enter stops, N or Esc goes on.
+    bool key(const Key& k) override;
     bool is_popup() override { return true; }
 
     std::string text;
     uint32_t start;
+    std::function<void()> stop;
+    std::string stop_question;
+    bool asking = false;
+    bool stopping = false;
 };
 
 class ProgressScreen : public Screen {

@@ -48,6 +48,13 @@ void tally_xml_import(App& app, bool new_company) {
         not_available(app);
 }
 
+void tally_live_import(App& app, bool new_company) {
+    if (app.hooks.tally_live_import)
+        app.hooks.tally_live_import(app, new_company);
+    else
+        not_available(app);
+}
+
 void company_menu(App& app) {
     App* a = &app;
     const bool open = app.company_open;
@@ -93,7 +100,7 @@ void data_menu(App& app) {
         rows.emplace_back("Export to Tally (XML for Tally's Import Data)", [a] { export_to_tally(*a); });
     if (allowed(app, "import_data")) {
         rows.emplace_back("Import from Tally - new company (running Tally, live)",
-                          closing(app, [a] { not_available(*a); }));
+                          closing(app, [a] { tally_live_import(*a, true); }));
         rows.emplace_back("Import from Tally - new company (XML files)",
                           closing(app, [a] { tally_xml_import(*a, true); }));
     }
@@ -119,7 +126,7 @@ void import_menu(App& app) {
     }
     App* a = &app;
     MenuPairs rows = {
-        {"From running Tally (live)", closing(app, [a] { not_available(*a); })},
+        {"From running Tally (live)", closing(app, [a] { tally_live_import(*a, false); })},
         {"From Tally XML export files", closing(app, [a] { tally_xml_import(*a, false); })},
     };
     app.push(std::make_unique<MenuScreen>(app, "Import into " + app.books.info.name, rows));

@@ -11,6 +11,8 @@ void data_menu(App& app);
 void import_menu(App& app);
 // The Tally XML import (into the open company, or a new one) through its App hook.
 void tally_xml_import(App& app, bool new_company);
+// The form that imports from a running Tally (into the open company, or a new one).
+void tally_live_import(App& app, bool new_company);
 // The data menu's Tally export.
 void export_to_tally(App& app);
 void switch_company(App& app);

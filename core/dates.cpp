@@ -1,6 +1,7 @@
 #include "core/dates.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -75,4 +76,11 @@ std::string date_text(int32_t date) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%d-%s-%02d", date % 100, name, date / 10000 % 100);
     return buf;
+}
+
+int32_t local_today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }

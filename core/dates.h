@@ -13,5 +13,7 @@ int32_t days_to_date(int32_t days);
 int32_t add_days(int32_t date, int32_t days);
 // The last day of the date's month.
 int32_t month_end(int32_t date);
+// Today on this computer's clock, in local time; 0 when the clock cannot be read.
+int32_t local_today();
 // "5-Apr-24"; "" for 0.
 std::string date_text(int32_t date);

@@ -7,7 +7,9 @@
 #include "app/form_editor.h"
 #include "core/text_fold.h"
 #include "interchange/file_picking.h"
+#include "interchange/import_mode_guard.h"
 #include "interchange/tally_import.h"
+#include "interchange/tally_live_screens.h"
 
 namespace {
 
@@ -51,22 +53,6 @@ void show_progress(App& app, const std::string& text) {
     app.message_until = app.ticks() + 60000;
     app.invalidate();
 }
-
-// Puts the books' permission hook back and leaves import mode on every way out of a run.
-class ImportModeGuard {
-public:
-    explicit ImportModeGuard(Books& b) : books(b), hook(std::move(b.permission_hook)) { books.permission_hook = nullptr; }
-    ~ImportModeGuard() {
-        books.permission_hook = std::move(hook);
-        books.importing = false;
-    }
-    ImportModeGuard(const ImportModeGuard&) = delete;
-    ImportModeGuard& operator=(const ImportModeGuard&) = delete;
-
-private:
-    Books& books;
-    std::function<void(const std::string&)> hook;
-};
 
 }  // namespace
 
@@ -151,4 +137,7 @@ void import_tally_xml(App& app, bool new_company) {
     app.push(make_import(app));
 }
 
-void install_tally_import(App& app) { app.hooks.tally_xml_import = import_tally_xml; }
+void install_tally_import(App& app) {
+    app.hooks.tally_xml_import = import_tally_xml;
+    app.hooks.tally_live_import = open_tally_live;
+}

@@ -346,3 +346,19 @@ std::string tally_import_summary(const TallyImportResult& r) {
         out += ", " + std::to_string(r.duplicates) + " of them matched vouchers already in the books";
     return out;
 }
+
+void TallyImportResult::add(const TallyImportResult& o) {
+    groups += o.groups;
+    ledgers += o.ledgers;
+    units += o.units;
+    stock_groups += o.stock_groups;
+    godowns += o.godowns;
+    items += o.items;
+    vtypes += o.vtypes;
+    cost_centres += o.cost_centres;
+    vouchers += o.vouchers;
+    skipped += o.skipped;
+    failed += o.failed;
+    duplicates += o.duplicates;
+    issues.insert(issues.end(), o.issues.begin(), o.issues.end());
+}

@@ -48,6 +48,9 @@ struct TallyImportResult {
         cost_centres = 0, vouchers = 0, skipped = 0, failed = 0;
     int duplicates = 0;
     std::vector<std::string> issues;
+
+    // Adds the other's counts and appends its issues after these.
+    void add(const TallyImportResult& other);
 };
 
 // UTF-16 LE (with or without FF FE) or 8-bit bytes to UTF-8, control characters dropped.

@@ -222,9 +222,11 @@ struct Exchange {
     std::string* body = nullptr;
     curl_off_t upload_size = 0;
     int64_t receive_limit_ms = 0;
+    const std::atomic<bool>* stop = nullptr;  // set by the caller's user to give up at once
     bool connected = false;  // the connection is up and the request is about to go
     bool answered = false;   // the final answer's status line and headers are all in
     bool timed_out = false;
+    bool stopped = false;
     curl_off_t last_up = 0;
     curl_off_t last_down = 0;
     Clock::time_point last_activity;
@@ -269,6 +271,10 @@ int on_connected(void* user, char*, char*, int, int) {
 // for and reading the answer. Connecting is timed by the connect time-out instead.
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* x = static_cast<Exchange*>(user);
+    if (x->stop && x->stop->load()) {
+        x->stopped = true;
+        return 1;
+    }
     if (!x->connected) return 0;
     Clock::time_point now = Clock::now();
     if (up != x->last_up || down != x->last_down) {
@@ -367,7 +373,7 @@ std::string winhttp_error_text(uint32_t code) {
 }
 
 HttpResult http_request(const std::string& method, const std::string& url, const HttpHeaders& headers,
-                        const std::string& body, int32_t receive_timeout_ms) {
+                        const std::string& body, int32_t receive_timeout_ms, const std::atomic<bool>* stop) {
     HttpResult result;
     Session* s = session();
     if (!s) {
@@ -404,6 +410,7 @@ HttpResult http_request(const std::string& method, const std::string& url, const
     x.curl = curl;
     x.body = &result.body;
     x.receive_limit_ms = receive_timeout_ms;
+    x.stop = stop;
 
     curl_easy_setopt(curl, CURLOPT_SHARE, s->share);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookies kept in memory, in the shared store
@@ -449,7 +456,9 @@ HttpResult http_request(const std::string& method, const std::string& url, const
             // there is no answer to show.
             result.status = x.answered ? static_cast<int32_t>(status) : 0;
             if (!x.answered) result.body.clear();
-            if (rc == CURLE_URL_MALFORMAT)
+            if (x.stopped)
+                result.error = "stopped";
+            else if (rc == CURLE_URL_MALFORMAT)
                 result.error = "bad address";
             else
                 result.error = winhttp_error_text(x.timed_out ? kTimedOut : failure_code(rc));
@@ -482,7 +491,7 @@ HttpResult http_request(const std::string& method, const std::string& url, const
     }
 }
 
-std::string tally_post(const std::string& url, const std::u16string& xml) {
+std::string tally_post(const std::string& url, const std::u16string& xml, const std::atomic<bool>* stop) {
     std::string body;
     body.reserve(xml.size() * 2);
     for (char16_t unit : xml) {
@@ -490,7 +499,7 @@ std::string tally_post(const std::string& url, const std::u16string& xml) {
         body.push_back(static_cast<char>(unit >> 8));
     }
     HttpResult r = http_request("POST", loopback_for_localhost(url), {{"Content-Type", "text/xml;charset=utf-16"}},
-                                body, 900000);
+                                body, 900000, stop);
     if (!r.error.empty())
         throw std::runtime_error("Tally is not answering at " + url + " (" + r.error +
                                  "). Open Tally with the company loaded, and in Tally press F1 > Settings > "

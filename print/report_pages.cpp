@@ -1,7 +1,6 @@
 #include "print/report_pages.h"
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #include "core/books.h"
@@ -14,13 +13,6 @@
 namespace {
 
 constexpr double kStep = 13.5;
-
-int32_t local_today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) return 0;
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-}
 
 char align_of(const RPart& part, size_t i) { return i < part.align.size() ? part.align[i] : 'l'; }
 
