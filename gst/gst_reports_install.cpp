@@ -4,7 +4,10 @@
 #include "gst/gst_checks.h"
 #include "gst/gst_rate_setup.h"
 #include "gst/gstr1_reports.h"
+#include "gst/gstr1_data.h"
+#include "gst/gstr1_json.h"
 #include "gst/gstr3b.h"
+#include "print/report_export.h"
 #include "reports/report_catalogue.h"
 
 namespace {
@@ -32,4 +35,7 @@ void install_gst_reports() {
         gst_rate_setup(t, books);
         return t;
     });
+    set_return_file_writer("JSON - upload on the portal", {".json", [](Books& books, const RTable& t) {
+                               return gstr1_json(books, gstr1_data(books, t.from, t.to));
+                           }});
 }
