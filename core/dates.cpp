@@ -76,3 +76,9 @@ std::string date_text(int32_t date) {
     std::snprintf(buf, sizeof buf, "%d-%s-%02d", date % 100, name, date / 10000 % 100);
     return buf;
 }
+
+std::string month_name(int month) {
+    static const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
+}
