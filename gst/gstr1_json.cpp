@@ -28,7 +28,7 @@ std::string pos_code(const std::string& pos) { return pos.substr(0, pos.find('-'
 
 // Every place of supply the file would carry that is not a state code, named with the
 // invoice or row it comes from, so the user can correct them all before exporting again.
-void check_places(const Gstr1Data& d) {
+void check_places_of(const Gstr1Data& d) {
     std::vector<std::string> bad;
     auto check = [&bad](const std::string& pos, const std::string& what) {
         if (!two_digits(pos_code(pos))) bad.push_back(what + ": \"" + pos + "\"");
@@ -150,11 +150,16 @@ std::string doc_groups(const std::vector<GstDocRow>& docs) {
 
 }  // namespace
 
-std::string gstr1_json(Books& books, const Gstr1Data& d) {
-    const std::string gstin = trim(books.info.gstin);
+void check_return_file(Books& books, const Gstr1Data& d) {
     // A file without the company's GSTIN is refused by the portal; say so now instead.
-    if (gstin.empty()) throw std::runtime_error("Enter the company's GSTIN (company details) before exporting the return");
-    check_places(d);
+    if (trim(books.info.gstin).empty())
+        throw std::runtime_error("Enter the company's GSTIN (company details) before exporting the return");
+    check_places_of(d);
+}
+
+std::string gstr1_json(Books& books, const Gstr1Data& d) {
+    check_return_file(books, d);
+    const std::string gstin = trim(books.info.gstin);
     char fp[16];
     std::snprintf(fp, sizeof fp, "%02d%04d", d.to / 100 % 100, d.to / 10000);
     std::string out = "{\"gstin\":" + quoted(gstin) + ",\"fp\":\"" + fp + "\",\"version\":\"GST3.2.1\",\"hash\":\"hash\"";
