@@ -84,3 +84,9 @@ int32_t local_today() {
     if (!localtime_r(&now, &local)) return 0;
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
+
+std::string month_name(int month) {
+    static const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "";
+}

@@ -17,3 +17,5 @@ int32_t month_end(int32_t date);
 int32_t local_today();
 // "5-Apr-24"; "" for 0.
 std::string date_text(int32_t date);
+// "January" .. "December" for 1 .. 12; "" for any other number.
+std::string month_name(int month);

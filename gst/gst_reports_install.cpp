@@ -4,7 +4,13 @@
 #include "gst/gst_checks.h"
 #include "gst/gst_rate_setup.h"
 #include "gst/gstr1_reports.h"
+#include "gst/gstr1_data.h"
+#include "gst/gstr1_json.h"
+#include "gst/gstr1_offline_xlsx.h"
 #include "gst/gstr3b.h"
+#include "gst/gstr3b_form.h"
+#include "print/pdf_file.h"
+#include "print/report_export.h"
 #include "reports/report_catalogue.h"
 
 namespace {
@@ -32,4 +38,14 @@ void install_gst_reports() {
         gst_rate_setup(t, books);
         return t;
     });
+    set_return_file_writer("JSON - upload on the portal", {".json", [](Books& books, const RTable& t) {
+                               return gstr1_json(books, gstr1_data(books, t.from, t.to));
+                           }});
+    set_return_file_writer("Spreadsheet - GST offline tool (.xlsx)", {".xlsx", [](Books& books, const RTable& t) {
+                               return gstr1_offline_xlsx(books, gstr1_data(books, t.from, t.to));
+                           }});
+    set_return_file_writer("PDF - FORM GSTR-3B", {".pdf", [](Books& books, const RTable& t) {
+                               const Gstr3bFigures figures = gstr3b_classify(books, t.from, t.to);
+                               return pdf_bytes([&books, &figures](Page& page) { gstr3b_pdf(page, books, figures); });
+                           }});
 }

@@ -9,11 +9,10 @@
 
 namespace {
 
-double paise(double value) { return std::round(value * 100.0) / 100.0; }
-
-std::string rate_text(double rate) {
-    if (rate == 0) return "0";
-    return qty_text(rate, "");
+// A tiny negative rounds to a negative zero, which "%.2f" would print as "-0.00".
+double paise(double value) {
+    const double rounded = std::round(value * 100.0) / 100.0;
+    return rounded == 0 ? 0.0 : rounded;
 }
 
 }  // namespace
@@ -32,13 +31,18 @@ std::string fixed2_text(double value) {
 
 std::string json_money(double value) { return fixed2_text(paise(value)); }
 
+std::string json_rate(double rate) {
+    if (rate == 0) return "0";
+    return qty_text(rate, "");
+}
+
 std::string gstr1_json_items(const GstInvoice& invoice) {
     std::string out = "[";
     int num = 0;
     for (const GstRateLine& l : invoice.rates) {
         if (num > 0) out += ",";
         out += "{\"num\":" + std::to_string(++num) + ",\"itm_det\":{\"txval\":" + json_money(l.taxable) +
-               ",\"rt\":" + rate_text(l.rate);
+               ",\"rt\":" + json_rate(l.rate);
         if (invoice.interstate) out += ",\"iamt\":" + json_money(l.igst);
         else out += ",\"camt\":" + json_money(l.cgst) + ",\"samt\":" + json_money(l.sgst);
         out += ",\"csamt\":" + json_money(l.cess) + "}}";
@@ -52,7 +56,7 @@ std::string gstr1_json_hsn_items(const std::vector<GstHsnRow>& rows) {
     for (const GstHsnRow& r : rows) {
         if (num > 0) out += ",";
         out += "{\"num\":" + std::to_string(++num) + ",\"hsn_sc\":\"" + json_quote_escape(r.hsn) + "\",\"uqc\":\"" +
-               json_quote_escape(r.uqc) + "\",\"qty\":" + json_money(r.qty) + ",\"rt\":" + rate_text(r.rate) +
+               json_quote_escape(r.uqc) + "\",\"qty\":" + json_money(r.qty) + ",\"rt\":" + json_rate(r.rate) +
                ",\"txval\":" + json_money(r.taxable) + ",\"iamt\":" + json_money(r.igst) +
                ",\"camt\":" + json_money(r.cgst) + ",\"samt\":" + json_money(r.sgst) +
                ",\"csamt\":" + json_money(r.cess) + "}";

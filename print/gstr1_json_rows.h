@@ -12,8 +12,10 @@
 std::string json_quote_escape(const std::string& text);
 // "%.2f" of the value as stored.
 std::string fixed2_text(double value);
-// Rounded to paise (halves away from zero) first, then "%.2f": 2.675 -> "2.68".
+// Rounded to paise (halves away from zero) first, then "%.2f": 2.675 -> "2.68"; never "-0.00".
 std::string json_money(double value);
+// A rate as a JSON number: 18, 12.5, 0.25, and 0 for no rate.
+std::string json_rate(double rate);
 // The "itms" array of one invoice or note.
 std::string gstr1_json_items(const GstInvoice& invoice);
 // The "data" array of one HSN summary table.

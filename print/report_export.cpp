@@ -1,6 +1,7 @@
 #include "print/report_export.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -25,6 +26,11 @@ bool begins(const std::string& text, const std::string& prefix) { return text.rf
 
 bool gst_format(const std::string& fmt) {
     return fmt.find("GST") != std::string::npos || fmt.find("JSON") != std::string::npos;
+}
+
+std::map<std::string, ReturnFileWriter>& return_writers() {
+    static std::map<std::string, ReturnFileWriter> writers;
+    return writers;
 }
 
 std::vector<Opt> options_of(const std::vector<std::string>& texts) {
@@ -59,7 +65,13 @@ std::pair<std::string, std::string> export_table_file(const std::string& format,
     return {".csv", "\xEF\xBB\xBF" + table_csv(table)};
 }
 
+void set_return_file_writer(const std::string& format, ReturnFileWriter writer) {
+    return_writers()[format] = std::move(writer);
+}
+
 std::pair<std::string, std::string> export_file(const std::string& format, const RTable& table, Books& books) {
+    const auto writer = return_writers().find(format);
+    if (writer != return_writers().end()) return {writer->second.ending, writer->second.bytes(books, table)};
     if (format == "PDF")
         return {".pdf", pdf_bytes([&books, &table](Page& page) { report_pages(page, books, table); })};
     if (format == "PDF - GSTR-1 tables")

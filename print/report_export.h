@@ -1,6 +1,7 @@
 #pragma once
 // The Export form of a report: the table as an Excel 2003 XML workbook (.xls or .xml), HTML,
 // CSV or PDF, and for GSTR-1 and GSTR-3B their return files, into a chosen folder.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,14 @@ std::pair<std::string, std::string> export_table_file(const std::string& format,
 // pages, "PDF - GSTR-1 tables" the GSTR-1 tables of the table's period, the others as
 // export_table_file with the company's printed name.
 std::pair<std::string, std::string> export_file(const std::string& format, const RTable& table, Books& books);
+
+// A GST return file ("JSON - upload on the portal", "PDF - FORM GSTR-3B" ...) whose writer the
+// GST returns set at start-up; until then the format answers "Not available yet".
+struct ReturnFileWriter {
+    std::string ending;  // ".json"
+    std::function<std::string(Books&, const RTable&)> bytes;
+};
+void set_return_file_writer(const std::string& format, ReturnFileWriter writer);
 
 // Pushes the form "Export: " + title; accepting writes the file into the chosen folder, which
 // becomes the Exports folder for the rest of the run.

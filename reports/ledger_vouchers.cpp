@@ -142,8 +142,6 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
 }
 
 RTable ledger_monthly(Books& books, const RQuery& q) {
-    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
     RTable t;
     t.title = "Ledger Monthly Summary";
     t.subtitle = ledger_subtitle(books, q);
@@ -181,7 +179,7 @@ RTable ledger_monthly(Books& books, const RQuery& q) {
         }
         char key[64];
         std::snprintf(key, sizeof key, "ledgerv:%lld:%d:%d", static_cast<long long>(q.id), d, e);
-        part.rows.emplace_back(std::vector<std::string>{std::string(kMonths[(d / 100) % 100 - 1]) + " " +
+        part.rows.emplace_back(std::vector<std::string>{month_name((d / 100) % 100) + " " +
                                                             std::to_string(d / 10000),
                                                         money_text(debit, true), money_text(credit, true),
                                                         amount_text(balance)},
