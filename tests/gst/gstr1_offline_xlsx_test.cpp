@@ -137,10 +137,10 @@ TEST(Gstr1OfflineXlsx, TheToolsSheetsHeadsSummaryAndEntries) {
 }
 
 TEST(Gstr1OfflineXlsx, OpenpyxlReadsTheWorkbook) {
-    if (run("python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "openpyxl is not installed";
+    if (run("/usr/bin/python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "openpyxl is not installed";
     GstCompany g;
     const std::string book = saved(g.dir, "gstr1.xlsx", gstr1_offline_xlsx(g.books, april()));
-    const Shell o = run("python3 -W ignore -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n"
+    const Shell o = run("/usr/bin/python3 -W ignore -c \"import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n"
                         "print(len(wb.sheetnames), wb['b2b,sez,de']['D5'].value, wb['b2b,sez,de']['E5'].value, "
                         "wb['at']['A1'].value+'|')\" '" + book + "'");
     EXPECT_EQ(o.out, "22 05-Apr-2024 1234.5 Summary For Advance Received (11B) |\n") << o.out;

@@ -27,10 +27,12 @@ std::string row_text(const GridPopup::Row& r) {
     return out;
 }
 
+// Sorted: the order of bills of one date is not what these tests look at.
 std::vector<std::string> bills_of(Books& b, const std::string& ledger) {
     std::vector<std::string> out;
     for (const PendingBill& p : b.pending_bills(b.ledger_by_name(ledger)->id, 30000101))
         out.push_back((p.name.empty() ? "-" : p.name) + " " + std::to_string(p.amount));
+    std::sort(out.begin(), out.end());
     return out;
 }
 
