@@ -19,18 +19,6 @@ std::string limit_text(double v) {
 
 }  // namespace
 
-double setting_number(Books& books, const std::string& key, const std::string& def) {
-    return number_at_start(books.meta(key, def));
-}
-
-double load_profit_settings(Books& books, int64_t item) {
-    if (books.meta("profit_mode", "same") == "item") {
-        const std::string own = books.meta(item_key("profit_i_", item), "");
-        if (!trim(own).empty()) return number_at_start(own);
-    }
-    return setting_number(books, "profit_margin", "10");
-}
-
 ItemLimits item_limits(Books& books, int64_t item) {
     ItemLimits l;
     l.min = setting_number(books, item_key("gen_imin_", item), "0");
@@ -57,6 +45,3 @@ double item_cost_at(Books& books, int64_t item, int32_t date) {
     return it ? it->std_rate : 0;
 }
 
-double sales_rate(double cost, double pct, bool on_sale) {
-    return on_sale && pct < 99 ? cost / (1 - pct / 100) : cost * (1 + pct / 100);
-}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/profit_setting.h"
 
 struct ItemLimits {
     double min = 0;   // fewest units in one invoice; 0 = none
@@ -12,18 +13,9 @@ struct ItemLimits {
     std::string dec;  // "Yes", "No" or "" (as the run says)
 };
 
-// A number setting as stored text: the number at its start in the "C" locale, 0 when none.
-double setting_number(Books& books, const std::string& key, const std::string& def);
-
-// The profit % in force for one item: its own % when the mode is "item" and it has one, else
-// the common margin (10 when unset). The basis (cost or sale) is the caller's to read.
-double load_profit_settings(Books& books, int64_t item);
 ItemLimits item_limits(Books& books, int64_t item);
 // Writes min, max and dec; a limit of 0 or less is stored blank. The caller checks the right.
 void save_item_limits(Books& books, int64_t item, const ItemLimits& limits);
 // Rupees a unit: closing, else inward, else opening value over quantity since the books began;
 // the item's standard rate when none has both above 0; 0 for an unknown item.
 double item_cost_at(Books& books, int64_t item, int32_t date);
-// A sales rate at cost with profit %: a margin on the sale value when on_sale (and pct below
-// 99), else a mark-up on cost.
-double sales_rate(double cost, double pct, bool on_sale);

@@ -8,6 +8,7 @@
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/profit_setting.h"
 #include "core/text_fold.h"
 #include "masters/master_options.h"
 #include "vouchers/voucher_screen.h"
@@ -101,6 +102,16 @@ std::string VoucherScreen::rate_suggestion(const std::string& item_name) {
     Books& b = app->books;
     const StockItem* it = b.item_by_name(item_name);
     if (!it) return "";
+    if (base == "Sales" && b.meta("profit_suggest", "0") == "1") {
+        const StockValue sv = b.stock_value(it->id, b.info.books_from, voucher_date());
+        const double qty = sv.opening_qty + sv.in_qty;
+        const int64_t value = sv.opening_value + sv.in_value;
+        if (qty > 0 && value > 0) {
+            const double cost = static_cast<double>(value) / 100 / qty;
+            const bool on_sale = b.meta("profit_basis", "cost") == "sale";
+            return rupees_text(sales_rate(cost, load_profit_settings(b, it->id), on_sale));
+        }
+    }
     {
         Stmt s(b.db,
                "SELECT i.rate FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype "
