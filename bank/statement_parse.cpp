@@ -87,14 +87,6 @@ bool has_real_text(const StatementRow& r) {
     return std::any_of(r.cells.begin(), r.cells.end(), real_text);
 }
 
-// Whole-year placeholder dates (year 2000) or real ones, compared as numbers.
-int32_t today_local() {
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    return (parts.tm_year + 1900) * 10000 + (parts.tm_mon + 1) * 100 + parts.tm_mday;
-}
-
 // Step 3: the date and amount cells of a row; false when it carries no transaction.
 bool read_dated_row(StatementRow& row, double page_width, DatedRow& out) {
     auto& cells = row.cells;
@@ -543,7 +535,7 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
         if (first && first != last && first->line.date > last->line.date) std::reverse(built.begin(), built.end());
     }
     int32_t reference = 0;
-    const int32_t now = today ? today : today_local();
+    const int32_t now = today ? today : local_today();
     int invalid = 0;
     for (auto it = built.begin(); it != built.end();) {
         if (!it->no_year) {

@@ -43,16 +43,6 @@ bool is_month_word(const std::string& text) {
 
 bool is_short_number(const std::string& text) { return text.size() >= 1 && text.size() <= 4 && all_digits(text); }
 
-int month_number(const std::string& text) {
-    static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                  "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (text.size() < 3) return 0;
-    std::string head = lower(text.substr(0, 3));
-    for (int i = 0; i < 12; ++i)
-        if (head == names[i]) return i + 1;
-    return 0;
-}
-
 bool cut_suffix_ci(std::string& text, const std::string& suffix) {
     if (text.size() <= suffix.size()) return false;
     if (lower(text.substr(text.size() - suffix.size())) != suffix) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/bank_records.h"
+#include "core/date_parse.h"
 
 class Books;
 
@@ -15,8 +16,6 @@ bool all_digits(const std::string& text);
 bool has_letters(const std::string& text, int n);
 bool is_month_word(const std::string& text);
 bool is_short_number(const std::string& text);
-// 1 to 12 from the first three letters ("Sept" 9), 0 otherwise.
-int month_number(const std::string& text);
 // Cuts the lower-case suffix off a strictly longer text that ends with it, in any case.
 bool cut_suffix_ci(std::string& text, const std::string& suffix);
 // One amount cell: "1,23,456.78", "500.00Cr", "(500.00)", "Rs.1,000.00". dir is +1 for a credit

@@ -14,17 +14,6 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The month whose English abbreviation the first three letters spell; 0 for none.
-int month_of_name(const std::string& part) {
-    static const char* const kMonths[12] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                            "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (part.size() < 3) return 0;
-    for (int m = 0; m < 12; ++m) {
-        if (fold(part[0]) == kMonths[m][0] && fold(part[1]) == kMonths[m][1] && fold(part[2]) == kMonths[m][2])
-            return m + 1;
-    }
-    return 0;
-}
 
 // atoi without its undefined overflow: leading blanks, a sign and digits, clamped far
 // outside any date so that a long run of digits simply fails the checks.
@@ -61,7 +50,7 @@ int32_t parse_date_text(const char* text, size_t length, int32_t default_date) {
     const long long day = read_int(parts[0]);
     long long month = default_date / 100 % 100;
     long long year = default_date / 10000;
-    if (parts.size() >= 2) month = is_letter(parts[1][0]) ? month_of_name(parts[1]) : read_int(parts[1]);
+    if (parts.size() >= 2) month = is_letter(parts[1][0]) ? month_number(parts[1]) : read_int(parts[1]);
     if (parts.size() == 3) {
         const long long y = read_int(parts[2]);
         year = y >= 100 ? y : y + 2000;
@@ -72,4 +61,15 @@ int32_t parse_date_text(const char* text, size_t length, int32_t default_date) {
     const int32_t date = static_cast<int32_t>(r);
     if (days_to_date(date_to_days(date)) != date) return 0;
     return date;
+}
+
+int month_number(const std::string& part) {
+    static const char* const kMonths[12] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (part.size() < 3) return 0;
+    for (int m = 0; m < 12; ++m) {
+        if (fold(part[0]) == kMonths[m][0] && fold(part[1]) == kMonths[m][1] && fold(part[2]) == kMonths[m][2])
+            return m + 1;
+    }
+    return 0;
 }

@@ -3,7 +3,10 @@
 // completed from a default date.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The yyyymmdd date the text gives, taking the month and year that the text leaves out from
 // the default date; 0 when the text is no date (it never fails otherwise).
 int32_t parse_date_text(const char* text, size_t length, int32_t default_date);
+// 1 to 12 from the first three letters of an English month name in any case ("Sept" 9), 0 otherwise.
+int month_number(const std::string& text);
