@@ -53,6 +53,7 @@ int64_t save_new_party(Books& books, BankBatch& batch, size_t index, Ledger& l) 
 
 void set_row_ledger(Books& books, BankBatch& batch, size_t index, int64_t ledger, bool same_party) {
     if (index >= batch.rows.size()) return;
+    if (ledger != 0 && ledger == batch.bank) throw BankLedgerRefused();
     auto& chosen = batch.rows[index];
     chosen.ledger = ledger;
     chosen.how = "chosen";
@@ -96,6 +97,8 @@ int64_t make_upi_party_ledger(Books& books, BankBatch& batch, size_t index, cons
     if (name.empty()) throw std::runtime_error("Type a name for the ledger");
     if (const Ledger* l = books.ledger_by_name(name)) {
         int64_t id = l->id;
+        // Checked before the UPI id is added: the bank ledger must not collect a party's id.
+        if (id == batch.bank) throw BankLedgerRefused();
         add_upi_id(books, id, u);
         set_row_ledger(books, batch, index, id, true);
         return id;
@@ -115,7 +118,11 @@ int make_party_ledgers(Books& books, BankBatch& batch) {
         if (!r.save || !r.how.empty()) continue;
         if (upi_id(r.narration).empty() && party_name(r.narration).empty()) continue;
         size_t before = books.ledgers.size();
-        make_upi_party_ledger(books, batch, i, "");
+        try {
+            make_upi_party_ledger(books, batch, i, "");
+        } catch (const BankLedgerRefused&) {
+            continue;  // the party's name is the bank ledger's: the row keeps what it had
+        }
         if (books.ledgers.size() > before) ++made;
     }
     return made;

@@ -3,6 +3,7 @@
 // for the next import, the bank ledger of a statement, and the rows as vouchers.
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include "core/voucher.h"
 
 class Books;
+
+// A row put on the bank ledger itself would post "Dr bank / Cr bank"; every way of setting a
+// row's ledger refuses it with this.
+struct BankLedgerRefused : std::runtime_error {
+    BankLedgerRefused() : std::runtime_error("That is the bank ledger itself") {}
+};
 
 // The row gets the ledger ("chosen"); with same_party every other row of its party key too.
 void set_row_ledger(Books& books, BankBatch& batch, size_t index, int64_t ledger, bool same_party);

@@ -269,8 +269,12 @@ BankBatch guess_ledgers(Books& books, const BankStatement& statement, int64_t ba
         };
         for (size_t i = 0; i < batch.rows.size(); ++i) {
             const auto& r = batch.rows[i];
-            if (taking_part(r) && (!upi_id(r.narration).empty() || !party_name(r.narration).empty()))
+            if (!taking_part(r) || (upi_id(r.narration).empty() && party_name(r.narration).empty())) continue;
+            try {
                 make_upi_party_ledger(books, batch, i, "");
+            } catch (const BankLedgerRefused&) {
+                // The party's name is the bank ledger's: the row goes to the common UPI ledger.
+            }
         }
         for (auto& r : batch.rows) {
             if (!taking_part(r)) continue;
