@@ -9,6 +9,7 @@
 #include "company/backup_restore.h"
 #include "company/users_hooks.h"
 #include "app/theme.h"
+#include "bank/bank_import_screens.h"
 #include "company/company_screens.h"
 #include "company/navigation.h"
 #include "core/hsn_list.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     install_tally_export(app);
     install_tally_import(app);
     install_import_menu(app);
+    install_bank_import(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)
