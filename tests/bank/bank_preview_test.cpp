@@ -1,0 +1,281 @@
+// The entries preview over a fixture statement: what it shows, its keys as a table of cases
+// (Space, Enter with the row-ledger form, Alt+C with the new-party form, Alt+L, Alt+N, Alt+U,
+// Esc), and the bank ledger refused on every road that sets a row's ledger.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bank/bank_posting.h"
+#include "bank/bank_preview.h"
+#include "bank/narration.h"
+#include "core/dates.h"
+#include "tests/support/bank_app.h"
+
+namespace {
+
+// A receipt of row 0's amount on its date, so the guessing marks row 0 "already in the books";
+// and a party ledger to choose.
+void books_with_row0_entered(Books& b) {
+    Ledger party;
+    party.name = "Sharma Agencies";
+    party.grp = b.group_by_name("Sundry Debtors")->id;
+    b.save_ledger(party);
+    Voucher v;
+    v.vtype = b.vtype_by_name("Receipt")->id;
+    v.date = 20260401;
+    LedgerEntry bank, other;
+    bank.ledger = b.ledger_by_name("SBI Current")->id;
+    bank.amount = 114729;
+    other.ledger = b.ledger_by_name("Suspense")->id;
+    other.amount = -114729;
+    v.entries = {other, bank};
+    b.save_voucher(v);
+}
+
+struct Preview : BankApp {
+    explicit Preview(const std::function<void(Books&)>& prepare = books_with_row0_entered) : BankApp(prepare) {
+        if (!import(bank_fixture("slashed.pdf")) || !form()) return;
+        accept();
+    }
+    TablePreview* p() { return dynamic_cast<TablePreview*>(app.top()); }
+    const std::vector<std::string>& cells(int row) { return p()->rows[static_cast<size_t>(row)].cells; }
+    int mark(int row) { return p()->rows[static_cast<size_t>(row)].kind; }
+    int row_of(const std::string& narration_start, int from = 0) {
+        for (size_t i = static_cast<size_t>(from); i < p()->rows.size(); ++i)
+            if (p()->rows[i].cells[1].rfind(narration_start, 0) == 0) return static_cast<int>(i);
+        return -1;
+    }
+    void on_row(int row) { p()->cursor = row; }
+};
+
+}  // namespace
+
+TEST(BankPreview, ShowsEveryRowWithItsLedgerMarksAndSummary) {
+    Preview f;
+    TablePreview* p = f.p();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    EXPECT_EQ(p->title_text, "Bank Statement - Entries");
+    EXPECT_EQ(p->subtitle, "SBI Current   " + date_text(20260401) + " to " + date_text(20260505) + "   slashed.pdf");
+    EXPECT_EQ(p->discard_question, "Discard the statement? Nothing will be saved");
+    std::vector<std::string> headings;
+    std::vector<int> widths;
+    for (const PreviewColumn& c : p->columns) {
+        headings.push_back(c.heading);
+        widths.push_back(c.width);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"Date", "Narration", "Withdrawal", "Deposit", "Balance", "Ledger", "Type"}));
+    EXPECT_EQ(widths, (std::vector<int>{90, 0, 105, 105, 125, 200, 58}));
+    std::vector<std::string> buttons;
+    for (const Button& b : p->buttons()) buttons.push_back(b.key_text + " " + b.label);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Ctrl+A save 69 entries", "Esc Discard", "Enter Change ledger",
+                                                 "Space Enter / leave out", "Alt+C New party ledger",
+                                                 "Alt+L Ledger by the name", "Alt+N Ledgers for all UPI ids",
+                                                 "Alt+U All UPI to one ledger"}));
+    ASSERT_EQ(p->rows.size(), 70u);
+    // Row 0 is in the books already; row 1 is a cash withdrawal.
+    EXPECT_EQ(f.cells(0), (std::vector<std::string>{date_text(20260401), "NEFT/N12345/HDFC-XXXX1234-RAMESH KUMAR", "",
+                                                    "1,147.29", "26,157.29 Cr", "already in the books", ""}));
+    EXPECT_EQ(f.mark(0), 3);
+    EXPECT_EQ(f.cells(1), (std::vector<std::string>{date_text(20260401), "ATM WDL MG ROAD", "1,226.48", "", "24,930.81 Cr",
+                                                    "Cash", "Contra"}));
+    EXPECT_EQ(f.mark(1), 0);
+    const int salary = f.row_of("SALARY CREDIT");
+    ASSERT_GE(salary, 0);
+    EXPECT_EQ(f.cells(salary)[5], "Suspense");  // no ledger found: the money-in default
+    EXPECT_EQ(f.cells(salary)[6], "Rcpt");
+    EXPECT_EQ(f.mark(salary), 1);
+    ASSERT_EQ(p->tiles.size(), 5u);
+    EXPECT_EQ(p->tiles[0], (std::pair<std::string, std::string>{"ENTRIES TO SAVE", "69 of 70"}));
+    EXPECT_EQ(p->tiles[3].first, "NOT MATCHED");
+    EXPECT_EQ(p->tiles[4], (std::pair<std::string, std::string>{"OPENING DIFFERENCE", "25,010.00"}));
+    EXPECT_EQ(p->info.substr(0, p->info.find('\n')),
+              "Opening balance on " + date_text(20260401) +
+                  " differs: books 0.00 Dr, statement 25,010.00 Cr - difference 25,010.00. Entries before this date may "
+                  "be missing or entered twice.");
+    EXPECT_TRUE(p->info_warning);
+    EXPECT_NE(p->info.find("\nBank charges "), std::string::npos) << p->info;
+    EXPECT_EQ(p->save_label, "save 69 entries");
+}
+
+TEST(BankPreview, KeysChangeTheRowsAsTheUserAsks) {
+    struct Case {
+        const char* name;
+        std::function<void(Preview&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"Space takes in a row that is in the books, and leaves it out again as left out",
+         [](Preview& f) {
+             f.on_row(0);
+             f.type(u' ');
+             EXPECT_EQ(f.cells(0)[5], "Suspense");
+             EXPECT_EQ(f.mark(0), 1);
+             EXPECT_EQ(f.p()->cursor, 1);
+             EXPECT_EQ(f.p()->save_label, "save 70 entries");
+             f.on_row(0);
+             f.key(vk::Space);  // the button's key does the same
+             EXPECT_EQ(f.cells(0)[5], "left out");
+             EXPECT_EQ(f.mark(0), 3);
+         }},
+        {"Space on the last row keeps the cursor there; a typed letter is no key of the preview",
+         [](Preview& f) {
+             f.on_row(69);
+             f.type(u' ');
+             EXPECT_EQ(f.p()->cursor, 69);
+             EXPECT_EQ(f.cells(69)[5], "left out");
+             f.type(u'x');
+             EXPECT_EQ(f.cells(69)[5], "left out");
+         }},
+        {"Enter chooses a ledger for the row and every row of its party",
+         [](Preview& f) {
+             const int row = f.row_of("NEFT/N12345", 1);  // row 0 of this party is in the books
+             f.on_row(row);
+             f.key(vk::Enter);
+             FormEditor* form = f.form();
+             ASSERT_NE(form, nullptr);
+             EXPECT_EQ(form->title, "Ledger for this row");
+             EXPECT_EQ(form->box_width, 760);
+             EXPECT_EQ(form->value_x, 220);
+             ASSERT_EQ(form->fields.size(), 5u);
+             EXPECT_EQ(form->fields[3].label, "Same party: 6 more row(s)");
+             EXPECT_EQ(form->values["row"], date_text(20260406) + "   In 1,939.19");
+             EXPECT_EQ(form->values["same"], "Yes");
+             EXPECT_EQ(form->values["use"], "Yes");
+             form->values["ledger"] = "Nobody";
+             f.accept();
+             EXPECT_EQ(form->error, "Select a ledger (Alt+C creates one)");
+             form->values["ledger"] = "sbi current";
+             f.accept();
+             EXPECT_EQ(form->error, "That is the bank ledger itself");
+             form->values["ledger"] = "Sharma Agencies";
+             f.accept();
+             ASSERT_NE(f.p(), nullptr);
+             EXPECT_EQ(f.p()->cursor, row + 1);
+             int on_it = 0;
+             for (const PreviewRow& r : f.p()->rows) on_it += r.cells[5] == "Sharma Agencies" && r.cells[1].rfind("NEFT", 0) == 0;
+             EXPECT_EQ(on_it, 6);  // and row 0, left out, shows its status
+             EXPECT_EQ(f.cells(0)[5], "already in the books");
+             EXPECT_EQ(f.mark(row), 0);
+         }},
+        {"Enter with the row left out keeps an earlier status",
+         [](Preview& f) {
+             f.on_row(0);
+             f.key(vk::Enter);
+             FormEditor* form = f.form();
+             ASSERT_NE(form, nullptr);
+             EXPECT_EQ(form->values["use"], "No");
+             form->values["ledger"] = "Sharma Agencies";
+             form->values["same"] = "No";
+             f.accept();
+             EXPECT_EQ(f.cells(0)[5], "already in the books");
+             f.on_row(1);
+             f.key(vk::Enter);
+             f.form()->values["use"] = "No";
+             f.accept();
+             EXPECT_EQ(f.cells(1)[5], "left out");
+         }},
+        {"Alt+C makes a party ledger from the form; its rows go to it",
+         [](Preview& f) {
+             const int row = f.row_of("UPI/DR/41230001/ABC STORES");
+             f.on_row(row);
+             f.key('C', false, true);
+             FormEditor* form = f.form();
+             ASSERT_NE(form, nullptr);
+             EXPECT_EQ(form->title, "New party ledger");
+             EXPECT_EQ(form->focus_key, "name");
+             EXPECT_EQ(form->values["under"], "Sundry Creditors");
+             EXPECT_EQ(form->values["upi"], "abcstores");  // the party key the UPI reader gives
+             EXPECT_EQ(form->values["phone"], "");
+             form->values["name"] = "  ";
+             f.accept();
+             EXPECT_EQ(form->error, "Type the name");
+             form->values["name"] = "SBI CURRENT";
+             f.accept();
+             EXPECT_EQ(form->error, "That is the bank ledger itself");
+             form->values["name"] = "Abc Stores Pune";
+             form->values["under"] = "Nowhere";
+             f.accept();
+             EXPECT_EQ(form->error, "Select the group");
+             form->values["under"] = "Sundry Creditors";
+             form->values["upi"] = " AbcStores@OKSBI ";
+             form->values["phone"] = "98290 12345";
+             f.accept();
+             ASSERT_NE(f.p(), nullptr) << form->error;
+             EXPECT_EQ(f.app.message_text, "Ledger Abc Stores Pune - its rows go to it");
+             const Ledger* l = f.books().ledger_by_name("Abc Stores Pune");
+             ASSERT_NE(l, nullptr);
+             EXPECT_EQ(l->upi, "abcstores@oksbi");
+             EXPECT_EQ(l->reg_type, "Consumer");
+             EXPECT_EQ(l->phone, "9829012345");
+             EXPECT_EQ(f.cells(row)[5], "Abc Stores Pune");
+             EXPECT_EQ(f.cells(f.row_of("UPI/DR/41230001/ABC STORES", row + 1))[5], "Abc Stores Pune");
+         }},
+        {"Alt+L makes the ledger from the row's name at once",
+         [](Preview& f) {
+             const int row = f.row_of("IMPS/P2A/998877/MOHAN");
+             f.on_row(row);
+             f.key('L', false, true);
+             EXPECT_FALSE(f.app.message_error) << f.app.message_text;
+             const std::string name = f.cells(row)[5];
+             EXPECT_EQ(f.app.message_text, "Ledger " + name + " - its rows go to it");
+             const Ledger* l = f.books().ledger_by_name(name);
+             ASSERT_NE(l, nullptr);
+             EXPECT_TRUE(f.books().ledger_within(l->id, "Sundry Creditors"));
+         }},
+        {"Alt+N makes ledgers for the rows with a party, then has nothing left to make",
+         [](Preview& f) {
+             f.key('N', false, true);
+             EXPECT_FALSE(f.app.message_error) << f.app.message_text;
+             EXPECT_NE(f.app.message_text.find(" party ledger(s) made from the UPI ids (names as the bank wrote them)"),
+                       std::string::npos);
+             f.key('N', false, true);
+             EXPECT_EQ(f.app.message_text, "Every row with a UPI id has a ledger already");
+             EXPECT_TRUE(f.app.message_error);
+         }},
+        {"Alt+U sends the UPI rows to the common ledger",
+         [](Preview& f) {
+             f.key('U', false, true);
+             EXPECT_EQ(f.app.message_text, "7 UPI row(s) to UPI Transaction");
+             EXPECT_EQ(f.cells(f.row_of("UPI/DR/41230001/ABC STORES"))[5], "UPI Transaction");
+         }},
+        {"Esc asks, and Yes discards the preview back to the settings with nothing saved",
+         [](Preview& f) {
+             f.key(vk::Escape);
+             ASSERT_NE(f.question(), nullptr);
+             EXPECT_EQ(f.question()->question, "Discard the statement? Nothing will be saved");
+             f.type(u'y');
+             ASSERT_NE(f.form(), nullptr);
+             EXPECT_EQ(f.form()->title, "Bank Statement Import");
+             EXPECT_EQ(f.app.message_text, "Discarded - nothing was saved");
+             EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preview f;
+        ASSERT_NE(f.p(), nullptr) << f.app.message_text;
+        c.run(f);
+    }
+}
+
+TEST(BankPreview, TheBankLedgerIsRefusedOnEveryRoad) {
+    // The bank ledger is named as a party of the statement: no road may put a row on it.
+    Preview f([](Books& b) {
+        Ledger l = *b.ledger_by_name("SBI Current");
+        l.name = "MOHAN TRADERS";
+        b.save_ledger(l);
+    });
+    ASSERT_NE(f.p(), nullptr) << f.app.message_text;
+    const int row = f.row_of("IMPS/P2A/998877/MOHAN");
+    for (const PreviewRow& r : f.p()->rows) EXPECT_NE(r.cells[5], "MOHAN TRADERS") << r.cells[1];
+    f.on_row(row);
+    const std::string before = f.cells(row)[5];
+    f.key('L', false, true);
+    EXPECT_EQ(f.app.message_text, "That is the bank ledger itself");
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_EQ(f.cells(row)[5], before);
+    f.key('N', false, true);
+    for (const PreviewRow& r : f.p()->rows) EXPECT_NE(r.cells[5], "MOHAN TRADERS") << r.cells[1];
+    EXPECT_EQ(f.books().ledger_by_name("MOHAN TRADERS")->upi, "");
+}
