@@ -279,3 +279,70 @@ TEST(BankPreview, TheBankLedgerIsRefusedOnEveryRoad) {
     for (const PreviewRow& r : f.p()->rows) EXPECT_NE(r.cells[5], "MOHAN TRADERS") << r.cells[1];
     EXPECT_EQ(f.books().ledger_by_name("MOHAN TRADERS")->upi, "");
 }
+
+TEST(BankPreview, ContentOfABatchWithEveryKindOfRow) {
+    BankApp f;
+    Job job;
+    BankBatch& b = job.batch;
+    b.bank = f.bank;
+    b.from = 20260401;
+    b.to = 20260430;
+    b.books_opening = -50000;      // 500.00 Cr in the books: an overdraft
+    b.statement_opening = -50000;  // shown by the bank as 500.00 Dr
+    auto row = [&](int64_t amount, int64_t ledger, const std::string& how, const std::string& narration) {
+        BankRow r;
+        r.date = 20260401;
+        r.narration = narration;
+        r.amount = amount;
+        r.ledger = ledger;
+        r.how = how;
+        r.vtype = amount > 0 ? "Receipt" : "Payment";
+        b.rows.push_back(r);
+        return &b.rows.back();
+    };
+    row(0, f.suspense, "chosen", "ZERO ROW");
+    BankRow* left = row(-2500, f.suspense, "chosen", "LEFT OUT ROW");
+    left->save = false;
+    left->status = "left out";
+    left->note = "balance does not follow";
+    row(10000, 987654, "", "NO LEDGER ROW");
+    // Four parties paid the same each month in January and February: three repeat texts shown.
+    for (const char* party : {"ALPHA", "BRAVO", "CHARLIE", "DELTA"})
+        for (int32_t date : {20260110, 20260210}) row(-70000, f.suspense, "chosen", std::string("NEFT/N1/") + party + " TRADERS")->date = date;
+
+    TablePreview p;
+    fill_preview(f.app, p, job);
+    ASSERT_EQ(p.rows.size(), 11u);
+    EXPECT_EQ(p.rows[0].cells, (std::vector<std::string>{date_text(20260401), "ZERO ROW", "", "", "", "Suspense", "Pymt"}));
+    EXPECT_EQ(p.rows[0].kind, 0);
+    EXPECT_EQ(p.rows[1].cells, (std::vector<std::string>{date_text(20260401), "LEFT OUT ROW   [balance does not follow]",
+                                                        "25.00", "", "", "left out", ""}));
+    EXPECT_EQ(p.rows[1].kind, 3);
+    EXPECT_EQ(p.rows[2].cells[5], "?");
+    EXPECT_EQ(p.rows[2].cells[6], "Rcpt");
+    EXPECT_EQ(p.rows[2].kind, 1);
+    EXPECT_EQ(p.tiles, (std::vector<std::pair<std::string, std::string>>{{"ENTRIES TO SAVE", "10 of 11"},
+                                                                        {"MONEY IN (RECEIPTS)", "100.00"},
+                                                                        {"MONEY OUT (PAYMENTS)", "5,600.00"},
+                                                                        {"NOT MATCHED", "1"},
+                                                                        {"OPENING DIFFERENCE", "None"}}));
+    const std::string first = p.info.substr(0, p.info.find('\n'));
+    EXPECT_EQ(first, "Opening balance on " + date_text(20260401) +
+                         " agrees with the books (500.00 Cr).   1 row(s) in red: check against the PDF.");
+    // The row in red alone sets the warning, left out or not.
+    EXPECT_TRUE(p.info_warning);
+    size_t repeats = 0;
+    for (size_t at = p.info.find("Repeats monthly - "); at != std::string::npos; at = p.info.find("Repeats monthly - ", at + 1))
+        ++repeats;
+    EXPECT_EQ(repeats, 3u) << p.info;
+    EXPECT_EQ(p.save_label, "save 10 entries");
+
+    // Balances of zero agree; without rows in red nothing is a warning.
+    b.rows.erase(b.rows.begin() + 1);
+    b.books_opening = b.statement_opening = 0;
+    fill_preview(f.app, p, job);
+    EXPECT_EQ(p.info.substr(0, p.info.find('\n')),
+              "Opening balance on " + date_text(20260401) + " agrees with the books (0.00 Dr).");
+    EXPECT_FALSE(p.info_warning);
+    EXPECT_EQ(p.rows.size(), 10u);
+}

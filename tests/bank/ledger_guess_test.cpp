@@ -117,8 +117,12 @@ TEST_F(Guessing, RememberedRulesAlreadyBookedAndTheBankLedgerItself) {
     set_row_ledger(co.books, batch, 0, sharma, true);
     EXPECT_EQ(batch.rows[1].ledger, sharma);
     EXPECT_EQ(batch.rows[1].how, "same party");
-    // A choice of the bank ledger itself is never learned.
-    set_row_ledger(co.books, batch, 2, bank, false);
+    // The bank ledger itself cannot be chosen for a row; one put there all the same is never
+    // learned and never posted.
+    EXPECT_THROW(set_row_ledger(co.books, batch, 2, bank, false), BankLedgerRefused);
+    EXPECT_NE(batch.rows[2].ledger, bank);
+    batch.rows[2].ledger = bank;
+    batch.rows[2].how = "chosen";
     batch.rows[2].save = true;
     batch.rows[2].narration = "TRANSFER FROM OWN ACCOUNT 9999";
     save_bank_rules(co.books, batch);
