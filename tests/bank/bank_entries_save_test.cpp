@@ -68,6 +68,16 @@ TEST(BankEntriesSave, StepsOfAHundredCommitTogetherAtTheLast) {
             EXPECT_EQ(f.vouchers(), done);
             EXPECT_TRUE(f.books().step_write_open);
         }
+        // No sync round and no after-key work while the savepoint is open between steps.
+        int rounds = 0;
+        f.app.hooks.sync_now = [&](App&) { ++rounds; };
+        f.app.hooks.after_key = [&](App&) { ++rounds; };
+        f.app.on_timer(App::kSyncTimer);
+        f.app.on_timer(App::kSyncSoonTimer);
+        f.type(u'x');
+        EXPECT_EQ(rounds, 0);
+        f.app.hooks.sync_now = nullptr;
+        f.app.hooks.after_key = nullptr;
         // The last step saves the rest, writes the history line and commits.
         f.window.fire(App::kProgressTimer);
         EXPECT_FALSE(f.books().step_write_open);
