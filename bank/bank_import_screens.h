@@ -2,6 +2,7 @@
 // The front of the bank statement import: choosing the PDF, reading it (asking for its
 // password when it is locked), and the "Bank Statement Import" form whose accept guesses the
 // ledgers and opens the entries preview.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
