@@ -54,6 +54,8 @@ TEST(BankImportScreens, TheFileIsReadInTheBackgroundAndTheSettingsShowTheStateme
     EXPECT_EQ(v["upi"], "A ledger for each UPI id");
     EXPECT_EQ(v["ana"], "Yes");
     EXPECT_EQ(v["big"], "50,000.00");
+    EXPECT_TRUE(f.master.drawn("Bank ledger in the books"));
+    EXPECT_TRUE(f.master.drawn("Rows with no ledger found"));
     // Nothing is written before the accept.
     EXPECT_EQ(f.books().meta("bank_upi_mode", "none"), "none");
 

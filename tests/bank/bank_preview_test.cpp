@@ -97,6 +97,9 @@ TEST(BankPreview, ShowsEveryRowWithItsLedgerMarksAndSummary) {
     EXPECT_TRUE(p->info_warning);
     EXPECT_NE(p->info.find("\nBank charges "), std::string::npos) << p->info;
     EXPECT_EQ(p->save_label, "save 69 entries");
+    // Drawn over the settings form, with its title and the first row.
+    EXPECT_TRUE(f.master.drawn("Bank Statement - Entries  (not saved yet)"));
+    EXPECT_TRUE(f.master.drawn("ATM WDL MG ROAD"));
 }
 
 TEST(BankPreview, KeysChangeTheRowsAsTheUserAsks) {
