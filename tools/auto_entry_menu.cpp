@@ -5,6 +5,7 @@
 #include "core/report_records.h"
 #include "reports/report_screen.h"
 #include "tools/depreciation_form.h"
+#include "tools/generate_sales_form.h"
 #include "tools/item_setting.h"
 #include "tools/profit_setting_screens.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<Screen> tools_auto(App& app) {
         {"Depreciation Schedule (preview)", [a] { depreciation_preview(*a); }},
         {"Post depreciation entry for the year", [a] { depreciation_form(*a); }},
         {"#Sales", nullptr},
-        {"Generate Sales (from stock, cost + profit %)", [a] { a->message("Not available yet"); }},
+        {"Generate Sales (from stock, cost + profit %)", [a] { open_generate_sales(*a); }},
         {"Profit Setting (profit % for Generate Sales)", [a] { a->push(tools_profit(*a)); }},
         {"Item Setting (quantity in one invoice, decimals)", [a] { item_setting_grid(*a); }},
     };

@@ -25,6 +25,7 @@ TEST(AutoEntryMenu, HomeRowOpensTheMenuAndItsRows) {
         std::string title;  // of the screen the row opens
     } cases[] = {
         {u'd', "Depreciation Schedule"},
+        {u'g', "Generate Sales"},
         {u'p', "Auto Entry: Depreciation"},
         {u'r', "Profit Setting"},
         {u'i', "Item Setting for Generate Sales - quantity in one invoice (blank = no limit)"},
