@@ -53,6 +53,9 @@ void item_setting_grid(App& app) {
 }
 
 void save_item_setting(GridPopup& grid, App& app) {
+    // Esc on an unchanged grid only leaves: nothing to write, and a role without the right to
+    // save must still be able to close it.
+    if (!grid.dirty && !grid.in_accept) return;
     std::vector<ItemSettingRow> rows;
     for (const GridPopup::Row& r : grid.rows)
         rows.push_back({cell_text(r, "item"), cell_text(r, "min"), cell_text(r, "max"), cell_text(r, "dec")});

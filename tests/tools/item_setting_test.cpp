@@ -97,11 +97,16 @@ TEST(ItemSettingGrid, EscapeOnChangesAsksAndCanAbandonThem) {
     EXPECT_EQ(a.grid(), nullptr);
     expect_limits(a.limits("Pencil"), 2, 6, "No");
 
-    // Opened again, it shows what is stored; Esc on an unchanged grid leaves it as it was.
+    // Opened again, it shows what is stored. Esc on an unchanged grid leaves, even for a role
+    // that may not save; Ctrl+A there is refused.
+    a.books().permission_hook = [](const std::string&) { throw std::runtime_error("Your role cannot alter the company"); };
     g = a.open_grid();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->rows[0].at("max"), "6");
     EXPECT_EQ(g->rows[0].at("dec"), "No");
+    a.press('A', true);
+    ASSERT_EQ(a.grid(), g);
+    EXPECT_EQ(g->error, "Your role cannot alter the company");
     a.press(vk::Escape);
     EXPECT_EQ(a.grid(), nullptr);
     expect_limits(a.limits("Pencil"), 2, 6, "No");
