@@ -24,14 +24,17 @@ bool config_yes(App& app, const std::string& scope, const std::string& key, bool
     return config_text(app, scope, key, def ? "Yes" : "No") == "Yes";
 }
 
+Opt text_option(const std::string& text, const std::string& detail) {
+    Opt o;
+    o.text = text;
+    o.detail = detail;
+    return o;
+}
+
 std::vector<Opt> option_list(std::initializer_list<const char*> texts) {
     std::vector<Opt> rows;
     rows.reserve(texts.size());
-    for (const char* t : texts) {
-        Opt o;
-        o.text = t;
-        rows.push_back(std::move(o));
-    }
+    for (const char* t : texts) rows.push_back(text_option(t));
     return rows;
 }
 

@@ -29,6 +29,11 @@ struct SalesShop : CompanyFixture {
     // An item at a GST rate with an opening stock of qty units at cost rupees each.
     int64_t stocked(const std::string& name, double gst, double cost, double qty, bool batches = false,
                     const std::string& batch = "") {
+        return stocked_item(books, name, gst, cost, qty, batches, batch);
+    }
+
+    static int64_t stocked_item(Books& books, const std::string& name, double gst, double cost, double qty,
+                                bool batches = false, const std::string& batch = "") {
         StockItem it;
         it.name = name;
         it.unit = books.unit_by_symbol("Nos")->id;

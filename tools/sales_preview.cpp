@@ -1,0 +1,308 @@
+#include "tools/sales_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "app/app.h"
+#include "app/menu_screen.h"
+#include "app/painter.h"
+#include "app/theme.h"
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "core/report_records.h"
+#include "tools/generated_sales.h"
+
+namespace {
+
+std::string party_name(const Books& books, const Voucher& v) {
+    int64_t party = v.party;
+    if (party == 0 && !v.entries.empty()) party = v.entries.front().ledger;
+    const Ledger* l = books.ledger_by_id(party);
+    return l ? l->name : std::string();
+}
+
+int64_t party_of(const Voucher& v) {
+    if (v.party != 0) return v.party;
+    return v.entries.empty() ? 0 : v.entries.front().ledger;
+}
+
+std::string item_name(const Books& books, int64_t id) {
+    const StockItem* it = books.item_by_id(id);
+    return it ? it->name : std::string();
+}
+
+// "Shirt x 2, Belt x 1" over every entry's lines in order.
+std::string items_text(const Books& books, const Voucher& v) {
+    std::string out;
+    for (const LedgerEntry& e : v.entries)
+        for (const InvLine& l : e.inv) {
+            if (!out.empty()) out += ", ";
+            out += item_name(books, l.item) + " x " + qty_text(l.qty, "");
+        }
+    return out;
+}
+
+int line_count(const Voucher& v) {
+    size_t n = 0;
+    for (const LedgerEntry& e : v.entries) n += e.inv.size();
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string profit_card_label(int64_t taxable, int64_t cost) {
+    std::string label = "PROFIT";
+    if (cost > 0) {
+        const double pct = std::round(static_cast<double>(taxable - cost) * 10000.0 / static_cast<double>(cost)) / 100;
+        label += "  " + qty_text(pct, "") + "% ON COST";
+    }
+    return label;
+}
+
+std::unique_ptr<SalesPreview> make_sales_preview(std::shared_ptr<SalesPlanner> planner, const GenPlan& req,
+                                                 const std::string& vtype_name, Screen* form) {
+    auto p = std::make_unique<SalesPreview>();
+    std::set<int32_t> dates;
+    for (const PlannedSale& s : planner->sales) {
+        p->taxable += s.taxable;
+        p->tax += s.tax;
+        p->total += s.total;
+        p->round_off += s.total - s.taxable - s.tax;
+        p->cost += s.cost;
+        p->lines += s.lines;
+        dates.insert(s.voucher.date);
+    }
+    p->days = static_cast<int>(dates.size());
+    p->issues = static_cast<int>(std::count(planner->note.begin(), planner->note.end(), '\n'));
+    p->planner = std::move(planner);
+    p->req = req;
+    p->vtype_name = vtype_name;
+    p->form = form;
+    return p;
+}
+
+std::vector<Button> SalesPreview::buttons() {
+    return {{"Enter", "Items", vk::Enter, false, false, true},
+            {"Ctrl+A", "Save all", 'A', true, false, true},
+            {"Esc", "Discard", vk::Escape, false, false, true}};
+}
+
+std::vector<Button> SalesPreview::hints() {
+    return {{"A", "Accept (save all)", 'A', true, false, true}, {"Esc", "Discard", vk::Escape, false, false, true}};
+}
+
+bool SalesPreview::key(const Key& k) {
+    if (k.ch != 0) return true;
+    const int n = count();
+    const bool plain = !k.ctrl && !k.alt;
+    switch (k.vk) {
+    case vk::Down:
+        if (plain) ++sel;
+        break;
+    case vk::Up:
+        if (plain) --sel;
+        break;
+    case vk::PageDown:
+        if (plain) sel += 20;
+        break;
+    case vk::PageUp:
+        if (plain) sel -= 20;
+        break;
+    case vk::End:
+        if (!k.alt) sel = n - 1;
+        break;
+    case vk::Home:
+        if (!k.alt) sel = 0;
+        break;
+    case vk::Enter:
+        if (plain && sel < n) show_items();
+        break;
+    case 'A':
+        if (k.ctrl != k.alt) save();
+        break;
+    case vk::Escape:
+        if (plain) ask_discard();
+        break;
+    case 'Q':
+        if (k.ctrl && !k.alt) ask_discard();
+        break;
+    default:
+        break;
+    }
+    sel = std::clamp(sel, 0, std::max(0, n - 1));
+    return true;
+}
+
+std::vector<std::string> SalesPreview::item_rows(int index) const {
+    const Books& books = *planner->books;
+    const PlannedSale& s = planner->sales[static_cast<size_t>(index)];
+    const Voucher& v = s.voucher;
+    std::vector<std::string> rows{"#" + party_name(books, v) + "   " + date_text(v.date) + "   Total " +
+                                  money_text(s.total, true)};
+    for (const LedgerEntry& e : v.entries)
+        for (const InvLine& l : e.inv) {
+            const StockItem* it = books.item_by_id(l.item);
+            const Unit* u = it ? books.unit_by_id(it->unit) : nullptr;
+            rows.push_back((it ? it->name : std::string()) + "    " + qty_text(l.qty, u ? u->symbol : "") + " @ " +
+                           (l.rate == 0 ? std::string() : money_text(to_paise(l.rate), true)) + "  =  " +
+                           money_text(l.amount, true));
+        }
+    const int64_t party = party_of(v);
+    for (const LedgerEntry& e : v.entries) {
+        if (!e.inv.empty() || e.ledger == party) continue;
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        rows.push_back("#" + (l ? l->name : std::string()) + "   " + money_text(std::llabs(e.amount), true));
+    }
+    return rows;
+}
+
+void SalesPreview::show_items() {
+    MenuPairs pairs;
+    for (const std::string& row : item_rows(sel)) pairs.emplace_back(row, std::function<void()>());
+    app->push(std::make_unique<MenuScreen>(*app, "Invoice " + std::to_string(sel + 1) + " - items", pairs, 1));
+}
+
+void SalesPreview::ask_discard() {
+    App* a = app;
+    Screen* self = this;
+    a->confirm("Discard the " + int_text(count()) + " invoices made?", [a, self] {
+        a->retire(self);
+        if (a->top()) a->top()->refresh();
+        a->message("Discarded - nothing was saved");
+    });
+}
+
+void SalesPreview::save() {
+    const int n = count();
+    if (n == 0) {
+        app->message("Nothing to save", true);
+        return;
+    }
+    auto saver = std::make_shared<SalesSaver>(*planner->books, &planner->sales);
+    App* a = app;
+    Screen* self = this;
+    Screen* under = form;
+    RQuery day_book;
+    day_book.key = "daybook";
+    day_book.from = req.from;
+    day_book.to = req.to;
+    day_book.text = vtype_name;
+    app->progress(
+        "Saving the sales invoices",
+        [saver, planner = planner, n](App::StepState& s) {
+            const bool more = saver->step(100);
+            s.done = static_cast<int32_t>(saver->next);
+            s.total = n;
+            s.note = "All are saved together: stopping saves none";
+            return more;
+        },
+        [a, self, under, saver, planner = planner, day_book]() mutable {
+            a->retire(self);
+            if (under) a->retire(under);
+            a->message(int_text(static_cast<int64_t>(saver->next)) + " sales invoice(s) saved");
+            if (a->hooks.report_screen)
+                if (auto s = a->hooks.report_screen(*a, day_book)) a->push(std::move(s));
+        },
+        [a, saver] {
+            saver->stop();
+            a->message("Stopped - no invoice was saved", true);
+        },
+        "Stop saving? None of the invoices will be saved");
+}
+
+void SalesPreview::draw(Painter& p, Rect area) {
+    const int x0 = area.left, y0 = area.top, y1 = area.bottom;
+    const int W = area.width();
+    const int n = count();
+    const Books& books = *planner->books;
+    p.fill(x0, y0, W, area.height(), Theme::background);
+
+    p.text(x0, y0 + 6, W, 24, "Generated Sales - Preview  (not saved yet)", Theme::emphasis, 4, 'c');
+    p.text(x0, y0 + 30, W, 18,
+           books.info.name + "   " + vtype_name + "   " + date_text(req.from) + " to " + date_text(req.to),
+           Theme::label, 2, 'c');
+
+    const std::pair<std::string, std::string> cards[7] = {
+        {"INVOICES", int_text(n)},
+        {"DAYS WITH SALES", int_text(days)},
+        {"TAXABLE VALUE", money_text(taxable, true)},
+        {"GST", money_text(tax, true)},
+        {"INVOICE TOTAL", money_text(total, true)},
+        {"AVERAGE INVOICE", n == 0 ? std::string("-") : money_text(total / n, true)},
+        {profit_card_label(taxable, cost), money_text(taxable - cost, true)},
+    };
+    const int w = (W - 32 - 6 * 10) / 7;
+    for (int i = 0; i < 7; ++i) {
+        const int x = x0 + 16 + i * (w + 10);
+        p.fill(x, y0 + 56, w, 56, Theme::panel);
+        p.frame(x, y0 + 56, w, 56, Theme::rule);
+        p.fill(x, y0 + 56, 3, 56, Theme::accent);
+        p.text(x + 12, y0 + 62, w - 20, 16, cards[i].first, Theme::label, 3, 'l');
+        p.text(x + 12, y0 + 80, w - 20, 26, cards[i].second, Theme::text, 4, 'l');
+    }
+
+    std::string summary = int_text(lines) + " item line(s)";
+    if (round_off != 0) summary += "    Round off " + money_text(round_off);
+    if (issues > 0)
+        summary += "    " + int_text(issues) + " could not be made: " + planner->note.substr(0, planner->note.find('\n'));
+    p.text(x0 + 16, y0 + 120, W - 32, 18, summary, issues > 0 ? Theme::error_text : Theme::label, 2, 'l');
+
+    struct Column {
+        const char* head;
+        int width;
+        char align;
+    };
+    const Column cols[8] = {{"Sr", 50, 'r'},    {"Date", 90, 'l'},     {"Party", 190, 'l'}, {"Items", 0, 'l'},
+                            {"Lines", 60, 'r'}, {"Taxable", 120, 'r'}, {"GST", 100, 'r'},   {"Total", 120, 'r'}};
+    int xs[8], ws[8];
+    int x = x0 + 16;
+    for (int i = 0; i < 8; ++i) {
+        ws[i] = cols[i].width != 0 ? cols[i].width : std::max(120, W - 32 - 730);
+        xs[i] = x;
+        x += ws[i];
+    }
+    p.fill(x0 + 16, y0 + 144, W - 32, 26, Theme::panel);
+    for (int i = 0; i < 8; ++i) p.text(xs[i] + 4, y0 + 144, ws[i] - 8, 26, cols[i].head, Theme::label, 3, cols[i].align);
+
+    const int room = y1 - y0 - 204;
+    const int rows = room > 43 ? room / 22 : 1;
+    const int shown = n > rows ? rows - 1 : rows;
+    if (sel < top) top = sel;
+    if (sel >= top + shown) top = sel - shown + 1;
+    int y = y0 + 174;
+    for (int i = top; i < n && i < top + shown; ++i, y += 22) {
+        const PlannedSale& s = planner->sales[static_cast<size_t>(i)];
+        const bool hi = i == sel;
+        if (hi) p.fill(x0 + 18, y, W - 36, 22, Theme::selection);
+        const std::string cells[8] = {std::to_string(i + 1),
+                                      date_text(s.voucher.date),
+                                      party_name(books, s.voucher),
+                                      items_text(books, s.voucher),
+                                      std::to_string(line_count(s.voucher)),
+                                      money_text(s.taxable, true),
+                                      money_text(s.tax, true),
+                                      money_text(s.total, true)};
+        for (int c = 0; c < 8; ++c) {
+            const Rgba colour = hi ? Theme::selection_text : (c == 3 ? Theme::label : Theme::text);
+            p.text(xs[c] + 4, y, ws[c] - 8, 22, cells[c], colour, 0, cols[c].align);
+        }
+    }
+    if (n == 0) {
+        p.text(x0 + 24, y, W - 48, 22, "No invoice could be made (see the reason above)", Theme::error_text, 5, 'l');
+    } else if (n > rows) {
+        const int rest = n - (shown + top);
+        p.text(x0 + 30, y, W / 2, 22, rest > 0 ? "\xE2\x96\xBC " + int_text(rest) + " more" : "\xE2\x96\xB2 end of the list",
+               Theme::emphasis, 3, 'l');
+        std::string right = top > 0 ? int_text(top) + " above   |   " : std::string();
+        right += "Total " + int_text(n) + " invoices";
+        p.text(x0 + W / 2, y, W / 2 - 30, 22, right, Theme::label, 2, 'r');
+    }
+
+    p.hline(x0 + 16, x0 + W - 16, y1 - 28, Theme::rule);
+    p.text(x0 + 16, y1 - 26, W - 32, 24,
+           "Enter: the invoice's items      Ctrl+A: save all " + int_text(n) +
+               " invoices      Esc: discard (back to the settings)",
+           Theme::emphasis, 1, 'l');
+}
