@@ -54,8 +54,6 @@ Gateway::Gateway(App& a) {
 
 void Gateway::build() {
     App* a = app;
-    // History is a screen of a later part of the program.
-    auto later = [a] { not_available(*a); };
     std::vector<MenuItem> made = {
         make_heading("MASTERS"),
         make_row("Create", 'C', [a] { masters_menu(*a, false); }),
@@ -73,7 +71,7 @@ void Gateway::build() {
         make_row("Display More Reports", 'D', [a] { a->push(make_display_more(*a)); }),
         make_heading("TOOLS"),
         make_row("Dashboard", 'O', R(a, "dashboard")),
-        make_row("History", 'Y', later),
+        make_row("History", 'Y', R(a, "history")),
         make_row("Auto Entry", 'U',
                  [a] {
                      if (a->hooks.auto_entry_menu) {

@@ -709,7 +709,7 @@ TEST(Home, RowsOpenTheMenusAndReportsOverTheCurrentPeriod) {
         char16_t key;
         std::string report;
     } reports[] = {{u'h', "coa"}, {u'k', "daybook"}, {u'b', "bs"}, {u'p', "pl"},
-                   {u's', "stock"}, {u'r', "ratio"}, {u'o', "dashboard"}};
+                   {u's', "stock"}, {u'r', "ratio"}, {u'o', "dashboard"}, {u'y', "history"}};
     for (const auto& r : reports) {
         s.key(typed(r.key));
         auto* shown = s.top_as<ReportStandIn>();
