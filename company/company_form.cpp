@@ -134,7 +134,7 @@ void fill_company_from_gstin(FormEditor& form, const GstinDetails& d) {
         if (!text->empty()) v[key] = *text;
     if (!d.legal_name.empty() && lower(d.constitution).find("proprietor") != std::string::npos)
         v["prop"] = d.legal_name;
-    v["regtype"] = lower(d.taxpayer_type).find("composition") != std::string::npos ? "Composition" : "Regular";
+    v["regtype"] = reg_type_of_taxpayer(d.taxpayer_type);
     form.dirty = true;
     form.relayout();
     form.focus("name");

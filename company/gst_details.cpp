@@ -42,10 +42,14 @@ void gst_details_changed(FormEditor& form, const std::string& key) {
     if (!s.empty()) form.values["state"] = s;
 }
 
+std::string reg_type_of_taxpayer(const std::string& taxpayer_type) {
+    return lower(taxpayer_type).find("composition") != std::string::npos ? "Composition" : "Regular";
+}
+
 void fill_gst_details_from_gstin(FormEditor& form, const GstinDetails& d) {
     form.values["gstin"] = d.gstin;
     if (!d.state.empty()) form.values["state"] = d.state;
-    form.values["reg"] = lower(d.taxpayer_type).find("composition") != std::string::npos ? "Composition" : "Regular";
+    form.values["reg"] = reg_type_of_taxpayer(d.taxpayer_type);
     form.dirty = true;
     form.relayout();
     form.focus("gstin");
