@@ -11,6 +11,7 @@
 #include "core/contact_clean.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
+#include "core/gst_records.h"
 #include "core/text_fold.h"
 
 namespace {
@@ -122,6 +123,23 @@ void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed
     });
 }
 
+void fill_company_from_gstin(FormEditor& form, const GstinDetails& d) {
+    auto& v = form.values;
+    v["name"] = d.trade_name.empty() ? d.legal_name : d.trade_name;
+    v["mailing"] = d.legal_name.empty() ? d.trade_name : d.legal_name;
+    v["gstin"] = d.gstin;
+    const std::pair<const char*, const std::string*> filled[] = {
+        {"address", &d.address}, {"state", &d.state}, {"pin", &d.pincode}, {"city", &d.city}};
+    for (const auto& [key, text] : filled)
+        if (!text->empty()) v[key] = *text;
+    if (!d.legal_name.empty() && lower(d.constitution).find("proprietor") != std::string::npos)
+        v["prop"] = d.legal_name;
+    v["regtype"] = reg_type_of_taxpayer(d.taxpayer_type);
+    form.dirty = true;
+    form.relayout();
+    form.focus("name");
+}
+
 std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
     if (alter) app.require("alter_company");
     auto form = std::make_unique<FormEditor>();
@@ -182,9 +200,11 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
     add("bb", "Books beginning from", CellKind::date, 1);
 
     App* a = &app;
-    // Fetching details from the GST portal comes with a later part.
     if (alter) f->keys.push_back(alt_key_action("Alt+D", "Delete Company", 'D', [a] { delete_company(*a); }));
-    f->keys.push_back(alt_key_action("Alt+L", "Fetch GSTIN Details", 'L', [a] { a->message("Not available yet"); }));
+    f->keys.push_back(alt_key_action("Alt+L", "Fetch GSTIN Details", 'L', [a, f] {
+        if (!a->hooks.gstin_fetch) return a->message("Not available yet");
+        a->hooks.gstin_fetch(*a, f->values["gstin"], [f](const GstinDetails& d) { fill_company_from_gstin(*f, d); });
+    }));
 
     f->on_change = company_form_changed;
     auto confirmed = std::make_shared<bool>(false);

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "app/form_editor.h"
+#include "core/gst_records.h"
 #include "core/gstin.h"
 #include "core/indian_states.h"
 #include "core/text_fold.h"
@@ -39,6 +40,19 @@ void gst_details_changed(FormEditor& form, const std::string& key) {
     // Every GST state code counts, so a GSTIN never stands beside another state's name.
     const std::string s = gstin_state_name(g);
     if (!s.empty()) form.values["state"] = s;
+}
+
+std::string reg_type_of_taxpayer(const std::string& taxpayer_type) {
+    return lower(taxpayer_type).find("composition") != std::string::npos ? "Composition" : "Regular";
+}
+
+void fill_gst_details_from_gstin(FormEditor& form, const GstinDetails& d) {
+    form.values["gstin"] = d.gstin;
+    if (!d.state.empty()) form.values["state"] = d.state;
+    form.values["reg"] = reg_type_of_taxpayer(d.taxpayer_type);
+    form.dirty = true;
+    form.relayout();
+    form.focus("gstin");
 }
 
 void accept_gst_details(FormEditor& form, App& app, std::map<std::string, std::string>* values) {
@@ -103,8 +117,10 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::map<std::string, std
     fetch.label = "Fetch GSTIN Details";
     fetch.code = 'L';
     fetch.alt = true;
-    // The portal fetch comes with the GST subsystem.
-    fetch.action = [a] { a->message("Not available yet"); };
+    fetch.action = [a, f] {
+        if (!a->hooks.gstin_fetch) return a->message("Not available yet");
+        a->hooks.gstin_fetch(*a, f->values["gstin"], [f](const GstinDetails& d) { fill_gst_details_from_gstin(*f, d); });
+    };
     f->keys.push_back(fetch);
 
     f->on_change = gst_details_changed;

@@ -12,6 +12,7 @@
 
 class App;
 class FormEditor;
+struct GstinDetails;
 
 // The 36 states and union territories, in alphabetical order.
 std::vector<Opt> state_options();
@@ -23,6 +24,11 @@ std::vector<Opt> gstr1_period_options();
 std::unique_ptr<FormEditor> gst_details_form(App& app, std::map<std::string, std::string>* values);
 // The change hook: a GSTIN whose first two characters are a known state code sets the state.
 void gst_details_changed(FormEditor& form, const std::string& key);
+// The registration type of the portal's taxpayer type ("Composition" or "Regular").
+std::string reg_type_of_taxpayer(const std::string& taxpayer_type);
+// Alt+L's done action: the GSTIN, state and registration type of details fetched from the
+// GST portal.
+void fill_gst_details_from_gstin(FormEditor& form, const GstinDetails& details);
 // The accept hook: checks the GSTIN, writes the values into the caller's map and closes the
 // form. Throws "GSTIN is invalid (check digit mismatch)" and writes nothing for a bad GSTIN.
 void accept_gst_details(FormEditor& form, App& app, std::map<std::string, std::string>* values);

@@ -14,6 +14,7 @@
 #include "company/navigation.h"
 #include "core/hsn_list.h"
 #include "gst/gst_reports_install.h"
+#include "gst/gstin_fetch.h"
 #include "interchange/tally_export.h"
 #include "interchange/tally_import_screens.h"
 #include "interchange/import_menu.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     install_print_screens(app);
     install_report_export(app);
     install_gst_reports();
+    install_gstin_fetch(app);
     install_tally_export(app);
     install_tally_import(app);
     install_import_menu(app);
