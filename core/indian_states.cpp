@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kMergedTerritory = "Dadra & Nagar Haveli and Daman & Diu";
+constexpr const char* kMergedTerritory = "Dadra & Nagar Haveli and Daman & Diu";
 
 struct StateAlias {
     const char* key;  // already in state_key form
