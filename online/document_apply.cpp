@@ -247,26 +247,68 @@ int64_t entry_position(const Json& v) {
     }
 }
 
-// True when local rows other than the master's own children refer to it.
-bool in_use(Db& db, const std::string& table, int64_t id) {
+// The documents whose rows refer to a row of a table: each query selects (kind, uid) with
+// the row's id bound once. A master's own child rows (a ledger's opening bills) are left out.
+std::vector<std::string> referrer_queries(const std::string& table, int64_t id) {
+    struct Owner {
+        const char* child;
+        const char* kind;
+        const char* table;
+        const char* link;  // the child's expression for its owner's id
+    };
+    static const Owner owners[] = {
+        {"entries", "voucher", "vouchers", "voucher"},
+        {"bills", "voucher", "vouchers", "voucher"},
+        {"cc_allocs", "voucher", "vouchers", "(SELECT voucher FROM entries WHERE entries.id=cc_allocs.entry)"},
+        {"inv", "voucher", "vouchers", "voucher"},
+        {"item_openings", "item", "items", "item"},
+        {"budget_lines", "budget", "budgets", "budget"},
+    };
+    std::vector<std::string> out;
     for (const RefColumn& r : ref_columns()) {
-        std::string sql = std::string("SELECT 1 FROM ") + r.table + " WHERE " + r.column + "=?";
         const std::string target = r.target;
+        std::string cond = std::string(r.column) + "=?";
         if (target.empty()) {
-            if (table == "groups") sql += " AND kind='group'";
-            else if (table == "ledgers") sql += " AND COALESCE(kind,'')<>'group'";
+            if (table == "groups") cond += " AND kind='group'";
+            else if (table == "ledgers") cond += " AND COALESCE(kind,'')<>'group'";
             else continue;
         } else if (target != table) {
             continue;
         }
-        if (std::string_view(r.table) == "bills") sql += " AND voucher IS NOT NULL";  // opening bills go with it
-        if (target == r.table) sql += " AND id<>" + std::to_string(id);
-        sql += " LIMIT 1";
-        Stmt s(db, sql.c_str());
+        if (std::string_view(r.table) == "bills") cond += " AND voucher IS NOT NULL";
+        if (target == r.table) cond += " AND id<>" + std::to_string(id);
+        const std::string kind = kind_of_table(r.table);
+        if (kind != r.table) {
+            out.push_back("SELECT '" + kind + "' AS k,uid AS u FROM " + r.table + " WHERE " + cond);
+            continue;
+        }
+        for (const Owner& o : owners)
+            if (std::string_view(o.child) == r.table)
+                out.push_back(std::string("SELECT '") + o.kind + "' AS k,uid AS u FROM " + o.table + " WHERE id IN (SELECT " +
+                              o.link + " FROM " + r.table + " WHERE " + cond + ")");
+    }
+    return out;
+}
+
+// True when local rows other than the master's own children refer to it.
+bool in_use(Db& db, const std::string& table, int64_t id) {
+    for (const std::string& q : referrer_queries(table, id)) {
+        Stmt s(db, (q + " LIMIT 1").c_str());
         s.bind(id);
         if (s.step()) return true;
     }
     return false;
+}
+
+// Queues the documents that refer to the row, so they go up again naming it by its new uid.
+void queue_referrers(Db& db, const std::string& table, int64_t id) {
+    for (const std::string& q : referrer_queries(table, id)) {
+        const std::string sql = "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT k,u,0 FROM (" + q +
+                                ") WHERE u IS NOT NULL";
+        Stmt s(db, sql.c_str());
+        s.bind(id);
+        s.run();
+    }
 }
 
 bool settings_ignored(const std::string& key) {
@@ -430,13 +472,18 @@ bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& 
         s.bind(data.get(k->key_column).str(""));
         const int64_t found = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
         if (found != 0) {
-            // The same master made in two copies before they met: one row, the office's uid.
+            // The same master made in two copies before they met. Every copy keeps the
+            // smaller of the two uids, so all of them end with one row under one uid.
+            const std::string local_uid = cache.uid(table, found);
+            if (!local_uid.empty() && local_uid < doc.uid) return true;
             const std::string adopt = "UPDATE " + table + " SET uid=? WHERE id=?";
             Stmt a(db, adopt.c_str());
             a.bind(doc.uid).bind(found);
             a.run();
             cache.put(table, doc.uid, found);
             id = found;
+            // What went up naming the old uid goes up again naming this one.
+            if (!local_uid.empty()) queue_referrers(db, table, found);
         }
     }
 
