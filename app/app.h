@@ -95,6 +95,8 @@ struct AppHooks {
     // to putting it online, opening the restored books.db and uploading it as a restored one.
     std::function<bool(App&)> online_ready;
     std::function<void(App&, const std::string& books_path)> upload_restored;
+    // Moves the open local company online (the online company screens).
+    std::function<void(App&)> upload_company;
     // What the menus and Go To open in the reports, vouchers and master grids: the report screen
     // of a request (core/report_records.h), the register of a voucher type (or of every type
     // of a base), a voucher screen (id 0: a new voucher of the type), the grid of several
