@@ -162,6 +162,9 @@ public:
         return id;
     }
 
+    Db& db;
+    IdCache& cache;
+
 private:
     const std::set<std::string>& columns_of(const std::string& table) {
         auto it = known_columns.find(table);
@@ -178,7 +181,9 @@ private:
         if (row.kind != Json::Object) return;
         const auto& cols = columns_of(table);
         const auto& references = refs(table);
-        for (const auto& [name, member] : row.members) {
+        for (const auto& m : row.members) {
+            const std::string& name = m.first;
+            const Json& member = m.second;
             if (name == "id" || name == "uid" || leave_out.count(name) || !cols.count(name)) continue;
             if (std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == name; })) continue;
             Value val;
@@ -192,8 +197,6 @@ private:
         }
     }
 
-    Db& db;
-    IdCache& cache;
     std::map<std::string, std::set<std::string>> known_columns;
 };
 
@@ -389,10 +392,14 @@ void replace_children(Db& db, Writer& w, const std::string& kind, int64_t id, co
 
 enum class Outcome { done, held, failed };
 
-Outcome run_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result);
+
+Outcome run_one(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
+    Db& db = w.db;
+    IdCache& cache = w.cache;
     sql_check(db.handle, "SAVEPOINT one");
     try {
-        const bool done = apply_one(db, cache, doc, force, result);
+        const bool done = apply_doc(w, doc, force, result);
         sql_check(db.handle, "RELEASE one");
         return done ? Outcome::done : Outcome::held;
     } catch (const std::exception& e) {
@@ -413,12 +420,12 @@ Outcome run_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult&
 }
 
 // Passes over the list until one makes no progress; answers what is still held.
-std::vector<const Doc*> passes(Db& db, IdCache& cache, std::vector<const Doc*> list, ApplyResult& result) {
+std::vector<const Doc*> passes(Writer& w, std::vector<const Doc*> list, ApplyResult& result) {
     for (;;) {
         std::vector<const Doc*> held;
         bool progress = false;
         for (const Doc* d : list) {
-            const Outcome o = run_one(db, cache, *d, false, result);
+            const Outcome o = run_one(w, *d, false, result);
             if (o == Outcome::held) held.push_back(d);
             else if (o == Outcome::done) progress = true;
         }
@@ -427,9 +434,9 @@ std::vector<const Doc*> passes(Db& db, IdCache& cache, std::vector<const Doc*> l
     }
 }
 
-}  // namespace
-
-bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
+    Db& db = w.db;
+    IdCache& cache = w.cache;
     if (doc.kind == "meta") return apply_settings(db, cache, doc, force, result);
     const DocKind* k = find_kind(doc.kind);
     if (!k) throw std::runtime_error("unknown document kind " + doc.kind);
@@ -487,7 +494,6 @@ bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& 
         }
     }
 
-    Writer w(db, cache);
     if (id == 0) {
         id = w.insert(table, data, {}, {}, doc.uid);
         cache.put(table, doc.uid, id);
@@ -497,6 +503,13 @@ bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& 
     replace_children(db, w, doc.kind, id, data);
     ++result.applied;
     return true;
+}
+
+}  // namespace
+
+bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+    Writer w(db, cache);
+    return apply_doc(w, doc, force, result);
 }
 
 ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
@@ -525,17 +538,18 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
     try {
         set_applying(db, true);
         IdCache cache(db);
+        Writer w(db, cache);
         // Settings that name items wait for the items; everything else refers only to its own
         // kind or kinds before it.
-        std::vector<const Doc*> settings_held = passes(db, cache, of_kind("meta", false), result);
+        std::vector<const Doc*> settings_held = passes(w, of_kind("meta", false), result);
         for (const DocKind& k : doc_kinds())
-            for (const Doc* d : passes(db, cache, of_kind(k.kind, false), result)) run_one(db, cache, *d, true, result);
-        for (const Doc* d : settings_held) run_one(db, cache, *d, true, result);
+            for (const Doc* d : passes(w, of_kind(k.kind, false), result)) run_one(w, *d, true, result);
+        for (const Doc* d : settings_held) run_one(w, *d, true, result);
         // Deletions last, vouchers first: a master is free once the rows that used it have
         // gone or moved elsewhere.
         const auto& kinds = doc_kinds();
         for (auto k = kinds.rbegin(); k != kinds.rend(); ++k)
-            for (const Doc* d : of_kind(k->kind, true)) run_one(db, cache, *d, true, result);
+            for (const Doc* d : of_kind(k->kind, true)) run_one(w, *d, true, result);
         set_applying(db, false);
         sql_check(db.handle, "RELEASE docsync");
     } catch (...) {
