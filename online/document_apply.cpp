@@ -447,7 +447,10 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     if (doc.deleted) {
         if (id == 0) return true;
         // Deleting a master that local rows still use would leave them pointing at nothing.
-        if (in_use(db, table, id)) throw InUse("not deleted here: it is still in use");
+        if (in_use(db, table, id)) {
+            if (!force) return false;  // another deletion of this call may free it
+            throw InUse("not deleted here: it is still in use");
+        }
         if (doc.kind == "ledger") {
             Stmt s(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
             s.bind(id);
@@ -548,8 +551,11 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
         // Deletions last, vouchers first: a master is free once the rows that used it have
         // gone or moved elsewhere.
         const auto& kinds = doc_kinds();
+        std::vector<const Doc*> still_used;
         for (auto k = kinds.rbegin(); k != kinds.rend(); ++k)
-            for (const Doc* d : of_kind(k->kind, true)) run_one(w, *d, true, result);
+            for (const Doc* d : of_kind(k->kind, true))
+                if (run_one(w, *d, false, result) == Outcome::held) still_used.push_back(d);
+        for (const Doc* d : still_used) run_one(w, *d, true, result);
         set_applying(db, false);
         sql_check(db.handle, "RELEASE docsync");
     } catch (...) {

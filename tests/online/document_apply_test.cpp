@@ -206,6 +206,18 @@ TEST_F(Apply, GroupStillHoldingLedgersIsNotDeleted) {
     EXPECT_EQ(r.deleted, 0);
     EXPECT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM groups WHERE id=" + std::to_string(gid)), 1);
+
+    // A parent whose only user is a child group deleted in the same call goes too, whatever
+    // the order of the two.
+    Group child;
+    child.name = "Branch Sub";
+    child.parent = gid;
+    const int64_t cid = books.save_group(child);
+    books.delete_master("ledger", books.ledger_by_name("Branch Party")->id);
+    docsync::clear_outbox(books.db);
+    r = apply({gone("group", uid("groups", gid), 1), gone("group", uid("groups", cid), 2)});
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.deleted, 2);
 }
 
 TEST_F(Apply, VoucherAndTheLedgerItUsedGoInOneCall) {
