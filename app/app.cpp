@@ -58,6 +58,10 @@ void App::read_settings() {
         else if (rest("Theme=")) theme = line.substr(6);
         else if (rest("Dark=")) dark = line.substr(5) == "Yes";
         else if (rest("Sounds=")) sounds = line.substr(7) != "No";
+        else if (rest("OfficeAuth=")) office_auth_url = line.substr(11);
+        else if (rest("OfficeKey=")) office_api_key = line.substr(10);
+        else if (rest("OfficeRpc=")) office_rpc_url = line.substr(10);
+        else if (rest("OfficeRpcKey=")) office_rpc_key = line.substr(13);
         if (in.eof()) break;
     }
 }
@@ -69,6 +73,14 @@ void App::save_settings() {
     text += "Theme=" + theme + "\r\n";
     text += std::string("Dark=") + (dark ? "Yes" : "No") + "\r\n";
     text += std::string("Sounds=") + (sounds ? "Yes" : "No") + "\r\n";
+    // The office server is set up by hand on the PCs that use it; the others never see the keys.
+    auto office = [&text](const char* key, const std::string& value) {
+        if (!value.empty()) text += key + value + "\r\n";
+    };
+    office("OfficeAuth=", office_auth_url);
+    office("OfficeKey=", office_api_key);
+    office("OfficeRpc=", office_rpc_url);
+    office("OfficeRpcKey=", office_rpc_key);
     std::ofstream out(settings_path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("Cannot write " + settings_path);
     out << text;

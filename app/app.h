@@ -15,10 +15,14 @@
 #include "app/screen.h"
 #include "core/books.h"
 #include "core/gst_records.h"
+#include "core/online_records.h"
 #include "platform/window.h"
 
 class Painter;
 class ProgressScreen;
+namespace cloud {
+class Client;
+}
 struct BackgroundJob;
 
 // A rectangle of the last paint and the button it stands for. Codes -1, -2 and -3 are the
@@ -93,6 +97,8 @@ struct AppHooks {
     // to putting it online, opening the restored books.db and uploading it as a restored one.
     std::function<bool(App&)> online_ready;
     std::function<void(App&, const std::string& books_path)> upload_restored;
+    // Moves the open local company online (the online company screens).
+    std::function<void(App&)> upload_company;
     // What the menus and Go To open in the reports, vouchers and master grids: the report screen
     // of a request (core/report_records.h), the register of a voucher type (or of every type
     // of a base), a voucher screen (id 0: a new voucher of the type), the grid of several
@@ -249,13 +255,36 @@ public:
     std::set<std::string> permissions;
     std::string session_path;
     bool calc_open = false;
+    // The last sync round or apply failed, and its text.
     bool sync_error = false;
     std::string last_sync_error;
+
+    // --- the online session (set and used by online/ through the hooks) ---
+    // No sign-in has completed in this run: no round runs and nothing is downloaded.
+    bool offline = true;
+    std::vector<::cloud::Company> online_companies;
+    bool sync_running = false;
+    // The office refused an upload: the unsent changes are kept and no round runs for this
+    // company until it is opened again.
+    bool sync_stopped = false;
+    std::vector<docsync::Doc> pulled_docs;
+    int64_t pulled_rev = 0;
+    bool pulled_waiting = false;
+    std::string upload_mode = "edit";   // "edit", or "import"/"restore" after a bulk load
+    // The UI thread's copies of the client's sign-in (App lock free when copied).
+    std::string session_email, session_name, session_user, session_refresh, session_server;
+    bool session_admin = false;
+    bool signed_in = false;
+    // The office server's addresses and keys: settings of this PC, empty unless set.
+    std::string office_auth_url, office_api_key, office_rpc_url, office_rpc_key;
 
     // The key script.
     std::vector<Key> script;
     size_t script_next = 0;
     std::string script_marker;
+
+    // The office client (declared last: from here on, in this class, `cloud` names it).
+    std::shared_ptr<::cloud::Client> cloud;
 
 private:
     void play_script();
