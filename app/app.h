@@ -47,6 +47,8 @@ struct AppHooks {
     // Home's "Import (Excel, Bank Statement)" menu, and the bank statement import it offers.
     std::function<void(App&)> import_tools_menu;
     std::function<void(App&)> import_bank_statement;
+    // Home's "Auto Entry" menu of the auto entry tools.
+    std::function<void(App&)> auto_entry_menu;
     std::function<void(App&)> switch_company;
     std::function<std::unique_ptr<Screen>(App&, bool alter)> company_form;
     std::function<std::unique_ptr<Screen>(App&)> period;

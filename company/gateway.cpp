@@ -54,7 +54,7 @@ Gateway::Gateway(App& a) {
 
 void Gateway::build() {
     App* a = app;
-    // History and Auto Entry are screens of later parts of the program.
+    // History is a screen of a later part of the program.
     auto later = [a] { not_available(*a); };
     std::vector<MenuItem> made = {
         make_heading("MASTERS"),
@@ -74,7 +74,14 @@ void Gateway::build() {
         make_heading("TOOLS"),
         make_row("Dashboard", 'O', R(a, "dashboard")),
         make_row("History", 'Y', later),
-        make_row("Auto Entry", 'U', later),
+        make_row("Auto Entry", 'U',
+                 [a] {
+                     if (a->hooks.auto_entry_menu) {
+                         a->hooks.auto_entry_menu(*a);
+                     } else {
+                         not_available(*a);
+                     }
+                 }),
         make_row("Import (Excel, Bank Statement)", 'I',
                  [a] {
                      if (a->hooks.import_tools_menu) {

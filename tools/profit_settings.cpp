@@ -1,6 +1,8 @@
 #include "tools/profit_settings.h"
 
 #include <cstdio>
+#include <set>
+#include <stdexcept>
 
 #include "core/number_text.h"
 #include "core/text_fold.h"
@@ -17,7 +19,72 @@ std::string limit_text(double v) {
     return buffer;
 }
 
+void require_alter_company(Books& books) {
+    if (books.permission_hook) books.permission_hook("alter_company");
+}
+
 }  // namespace
+
+double typed_number(const std::string& text) {
+    std::string plain;
+    for (char ch : trim(text))
+        if (ch != ',' && ch != ' ') plain += ch;
+    if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
+    return number_at_start(plain);
+}
+
+void save_profit_choice(Books& books, const ProfitChoice& choice) {
+    require_alter_company(books);
+    // Stored as "(-)5" a negative margin would read back as 0 %: refuse it instead.
+    if (choice.margin < 0) throw std::runtime_error("The profit % cannot be negative");
+    Tx tx(books.db);
+    books.set_meta("profit_mode", choice.item_wise ? "item" : "same");
+    books.set_meta("profit_margin", qty_text(choice.margin, ""));
+    books.set_meta("profit_suggest", choice.suggest ? "1" : "0");
+    books.set_meta("profit_basis", choice.on_sale ? "sale" : "cost");
+    tx.commit();
+}
+
+void save_item_profits(Books& books, const std::map<int64_t, std::string>& texts) {
+    require_alter_company(books);
+    for (const auto& [id, text] : texts) {
+        if (typed_number(text) < 0) {
+            const StockItem* it = books.item_by_id(id);
+            throw std::runtime_error((it ? it->name : std::to_string(id)) + ": the profit % cannot be negative");
+        }
+    }
+    Tx tx(books.db);
+    for (const auto& [id, text] : texts) {
+        const std::string key = item_key("profit_i_", id);
+        if (books.meta(key, "") != text) books.set_meta(key, text);
+    }
+    books.set_meta("profit_mode", "item");
+    tx.commit();
+}
+
+void save_item_settings(Books& books, const std::vector<ItemSettingRow>& rows) {
+    require_alter_company(books);
+    Tx tx(books.db);
+    std::set<int64_t> kept;
+    for (const ItemSettingRow& row : rows) {
+        const StockItem* it = books.item_by_name(trim(row.item));
+        if (!it) continue;
+        ItemLimits l;
+        l.min = typed_number(row.min);
+        l.max = typed_number(row.max);
+        if (l.max > 0 && l.max < l.min) throw std::runtime_error(it->name + ": 'at least' is more than 'at most'");
+        l.dec = row.dec == "Yes" || row.dec == "No" ? row.dec : "";
+        save_item_limits(books, it->id, l);
+        kept.insert(it->id);
+    }
+    // A row taken out of the grid takes the item's setting with it.
+    for (const StockItem& it : books.items) {
+        if (kept.count(it.id)) continue;
+        const ItemLimits l = item_limits(books, it.id);
+        if (l.min > 0 || l.max > 0 || !l.dec.empty()) save_item_limits(books, it.id, ItemLimits{});
+    }
+    tx.commit();
+}
 
 ItemLimits item_limits(Books& books, int64_t item) {
     ItemLimits l;

@@ -24,6 +24,7 @@
 #include "platform/sdl_window.h"
 #include "print/print_settings_form.h"
 #include "reports/report_screen.h"
+#include "tools/auto_entry_menu.h"
 #include "vouchers/voucher_screen.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     install_tally_export(app);
     install_tally_import(app);
     install_import_menu(app);
+    install_auto_entry(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)
