@@ -1,7 +1,7 @@
 // Feeds arbitrary sheet texts to the Excel import's planning: the input is cut into rows at
 // each line feed and into cells at each tab, then planned as ledgers and as stock items
-// against a fresh company. Planning reads the books only; the one failure it may raise is
-// the missing heading row.
+// against a fresh company, and read as the item-wise list of Generate Sales. Planning reads the
+// books only; the one failure it may raise is the missing heading row; the list raises none.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/text_fold.h"
 #include "interchange/excel_import_plan.h"
+#include "tools/item_list_grid.h"
 
 namespace {
 
@@ -69,5 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    std::string missing;
+    for (const ItemListRow& r : item_rows_from_sheet(books, rows, &missing))
+        if (trim(r.at("what")).empty() || (r.at("vt") != "Taxable" && r.at("vt") != "With tax")) std::abort();
     return 0;
 }

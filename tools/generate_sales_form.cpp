@@ -47,10 +47,10 @@ LedgerTest round_off_ledgers() {
 
 // The ledgers that pass, asked afresh each time the list opens (Alt+C may have added one).
 std::function<std::vector<Opt>()> ledger_options(App& app, LedgerTest test) {
-    return [&app, test = std::move(test)] {
+    return [a = &app, test = std::move(test)] {
         std::vector<Opt> out;
-        for (const Ledger& l : app.books.ledgers)
-            if (test(app.books, l)) out.push_back(text_option(l.name));
+        for (const Ledger& l : a->books.ledgers)
+            if (test(a->books, l)) out.push_back(text_option(l.name));
         return out;
     };
 }
@@ -369,9 +369,9 @@ void open_generate_sales(App& app) {
     list(field("rledger", "Receipts into (cash / bank ledger)", CellKind::list, 0, receipts), "Cash / Bank",
          ledger_options(app, cash_bank), "ledger");
     list(field("rfrom", "  Only receipts from (blank = all)", CellKind::list, 0, receipts), "Receipts from",
-         [&app] {
+         [a = &app] {
              std::vector<Opt> out{text_option("", "all receipts")};
-             for (const Ledger& l : app.books.ledgers) out.push_back(text_option(l.name));
+             for (const Ledger& l : a->books.ledgers) out.push_back(text_option(l.name));
              return out;
          },
          "ledger");
@@ -393,9 +393,9 @@ void open_generate_sales(App& app) {
 
     Field& vt = field("vtype", "Voucher type", CellKind::list, 1);
     vt.heading = "Invoice";
-    list(vt, "Sales Voucher Types", [&app] {
+    list(vt, "Sales Voucher Types", [a = &app] {
         std::vector<Opt> out;
-        for (const VoucherType& t : app.books.vtypes)
+        for (const VoucherType& t : a->books.vtypes)
             if (is_sales_type(t)) out.push_back(text_option(t.name));
         return out;
     });
@@ -446,10 +446,10 @@ void open_generate_sales(App& app) {
     auto items = std::make_shared<ItemListRows>();
     for (Field& x : f->fields)
         if (x.key == "list")
-            x.on_change = [&app, f, items] {
+            x.on_change = [a = &app, f, items] {
                 if (f->values["list"] != "Yes") return;
                 f->values["list"] = "No";
-                open_item_list(app, *f, items);
+                open_item_list(*a, *f, items);
             };
 
     f->notes = {
@@ -460,12 +460,11 @@ void open_generate_sales(App& app) {
     };
     f->show_notes = true;
     f->confirm = "";
-    f->on_accept = [&app, items](FormEditor& form) {
+    f->on_accept = [a = &app, items](FormEditor& form) {
         std::string vtype_name;
-        GenPlan plan =
-            read_generate_sales(app.books, app.period_from, app.period_to, form.values, *items, &vtype_name);
-        plan.seed = app.ticks();
-        start_planning(app, form, plan, vtype_name);
+        GenPlan plan = read_generate_sales(a->books, a->period_from, a->period_to, form.values, *items, &vtype_name);
+        plan.seed = a->ticks();
+        start_planning(*a, form, plan, vtype_name);
     };
     app.push(std::move(form));
 }

@@ -181,17 +181,17 @@ ItemListRows item_rows_from_sheet(const Books& books, const std::vector<std::vec
 void open_item_list(App& app, FormEditor& form, std::shared_ptr<ItemListRows> list) {
     auto grid = std::make_unique<GridPopup>();
     GridPopup* g = grid.get();
-    const Books& books = app.books;
+    const Books* books = &app.books;  // the App outlives its screens
     g->own_title = "Item-wise list: what to sell (an item, or an HSN - its items are picked by what was bought)";
     const auto column = [g](const char* key, const char* heading, int32_t kind, int32_t width, char align) -> GridColumn& {
         g->columns.push_back(grid_column(key, heading, kind, width, align));
         return g->columns.back();
     };
     GridColumn& what = column("what", "Item / HSN", CellKind::list, 260, 'l');
-    what.options = [&books](int) { return item_or_hsn_options(books); };
+    what.options = [books](int) { return item_or_hsn_options(*books); };
     what.list_title = "Items and HSN";
     GridColumn& unit = column("unit", "Unit", CellKind::list, 70, 'l');
-    unit.options = [&books](int) { return unit_options(books); };
+    unit.options = [books](int) { return unit_options(*books); };
     unit.list_title = "Units";
     column("qty", "Quantity", CellKind::number, 100, 'r');
     column("value", "Value", CellKind::amount, 140, 'r');
@@ -199,7 +199,7 @@ void open_item_list(App& app, FormEditor& form, std::shared_ptr<ItemListRows> li
     vt.options = [](int) { return option_list({"Taxable", "With tax"}); };
     vt.list_title = "Value is";
     g->rows = *list;
-    g->on_change = [&books](GridPopup& grid, int row, const std::string& key) { item_list_change(books, grid, row, key); };
+    g->on_change = [books](GridPopup& grid, int row, const std::string& key) { item_list_change(*books, grid, row, key); };
     g->footer = [g] { return item_list_summary(g->rows); };
     App* a = &app;
     g->keys.push_back(alt_key_action("Alt+I", "Import from Excel", 'I', [a, g] {

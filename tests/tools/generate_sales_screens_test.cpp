@@ -86,6 +86,27 @@ TEST(GenerateSalesForm, DefaultsComeFromTheBooksAndThePeriod) {
     EXPECT_EQ(f->values.size(), 39u);
 }
 
+TEST(GenerateSalesForm, FromIsTheMonthsFirstDayButNotBeforeThePeriod) {
+    SalesApp a;
+    a.books().today = 20240615;
+    a.app.period_from = 20240401;
+    EXPECT_EQ(a.open_form()->values["from"], date_text(20240601));
+    EXPECT_EQ(a.form()->values["to"], date_text(20240615));
+    a.app.period_from = 20240610;
+    EXPECT_EQ(a.open_form()->values["from"], date_text(20240610));
+
+    // Without an active sales voucher type the type is blank and its list empty.
+    for (VoucherType& t : a.books().vtypes)
+        if (t.base == "Sales") t.active = false;
+    FormEditor* f = a.open_form();
+    EXPECT_EQ(f->values["vtype"], "");
+    for (const Field& x : f->fields) {
+        if (x.key == "vtype") {
+            EXPECT_TRUE(x.options().empty());
+        }
+    }
+}
+
 TEST(GenerateSalesForm, FieldsFollowTheBasisAndTheirSwitches) {
     SalesApp a;
     a.open_form();
