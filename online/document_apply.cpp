@@ -162,6 +162,9 @@ public:
         return id;
     }
 
+    Db& db;
+    IdCache& cache;
+
 private:
     const std::set<std::string>& columns_of(const std::string& table) {
         auto it = known_columns.find(table);
@@ -178,7 +181,9 @@ private:
         if (row.kind != Json::Object) return;
         const auto& cols = columns_of(table);
         const auto& references = refs(table);
-        for (const auto& [name, member] : row.members) {
+        for (const auto& m : row.members) {
+            const std::string& name = m.first;
+            const Json& member = m.second;
             if (name == "id" || name == "uid" || leave_out.count(name) || !cols.count(name)) continue;
             if (std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == name; })) continue;
             Value val;
@@ -192,8 +197,6 @@ private:
         }
     }
 
-    Db& db;
-    IdCache& cache;
     std::map<std::string, std::set<std::string>> known_columns;
 };
 
@@ -247,26 +250,68 @@ int64_t entry_position(const Json& v) {
     }
 }
 
-// True when local rows other than the master's own children refer to it.
-bool in_use(Db& db, const std::string& table, int64_t id) {
+// The documents whose rows refer to a row of a table: each query selects (kind, uid) with
+// the row's id bound once. A master's own child rows (a ledger's opening bills) are left out.
+std::vector<std::string> referrer_queries(const std::string& table, int64_t id) {
+    struct Owner {
+        const char* child;
+        const char* kind;
+        const char* table;
+        const char* link;  // the child's expression for its owner's id
+    };
+    static const Owner owners[] = {
+        {"entries", "voucher", "vouchers", "voucher"},
+        {"bills", "voucher", "vouchers", "voucher"},
+        {"cc_allocs", "voucher", "vouchers", "(SELECT voucher FROM entries WHERE entries.id=cc_allocs.entry)"},
+        {"inv", "voucher", "vouchers", "voucher"},
+        {"item_openings", "item", "items", "item"},
+        {"budget_lines", "budget", "budgets", "budget"},
+    };
+    std::vector<std::string> out;
     for (const RefColumn& r : ref_columns()) {
-        std::string sql = std::string("SELECT 1 FROM ") + r.table + " WHERE " + r.column + "=?";
         const std::string target = r.target;
+        std::string cond = std::string(r.column) + "=?";
         if (target.empty()) {
-            if (table == "groups") sql += " AND kind='group'";
-            else if (table == "ledgers") sql += " AND COALESCE(kind,'')<>'group'";
+            if (table == "groups") cond += " AND kind='group'";
+            else if (table == "ledgers") cond += " AND COALESCE(kind,'')<>'group'";
             else continue;
         } else if (target != table) {
             continue;
         }
-        if (std::string_view(r.table) == "bills") sql += " AND voucher IS NOT NULL";  // opening bills go with it
-        if (target == r.table) sql += " AND id<>" + std::to_string(id);
-        sql += " LIMIT 1";
-        Stmt s(db, sql.c_str());
+        if (std::string_view(r.table) == "bills") cond += " AND voucher IS NOT NULL";
+        if (target == r.table) cond += " AND id<>" + std::to_string(id);
+        const std::string kind = kind_of_table(r.table);
+        if (kind != r.table) {
+            out.push_back("SELECT '" + kind + "' AS k,uid AS u FROM " + r.table + " WHERE " + cond);
+            continue;
+        }
+        for (const Owner& o : owners)
+            if (std::string_view(o.child) == r.table)
+                out.push_back(std::string("SELECT '") + o.kind + "' AS k,uid AS u FROM " + o.table + " WHERE id IN (SELECT " +
+                              o.link + " FROM " + r.table + " WHERE " + cond + ")");
+    }
+    return out;
+}
+
+// True when local rows other than the master's own children refer to it.
+bool in_use(Db& db, const std::string& table, int64_t id) {
+    for (const std::string& q : referrer_queries(table, id)) {
+        Stmt s(db, (q + " LIMIT 1").c_str());
         s.bind(id);
         if (s.step()) return true;
     }
     return false;
+}
+
+// Queues the documents that refer to the row, so they go up again naming it by its new uid.
+void queue_referrers(Db& db, const std::string& table, int64_t id) {
+    for (const std::string& q : referrer_queries(table, id)) {
+        const std::string sql = "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT k,u,0 FROM (" + q +
+                                ") WHERE u IS NOT NULL";
+        Stmt s(db, sql.c_str());
+        s.bind(id);
+        s.run();
+    }
 }
 
 bool settings_ignored(const std::string& key) {
@@ -347,10 +392,14 @@ void replace_children(Db& db, Writer& w, const std::string& kind, int64_t id, co
 
 enum class Outcome { done, held, failed };
 
-Outcome run_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result);
+
+Outcome run_one(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
+    Db& db = w.db;
+    IdCache& cache = w.cache;
     sql_check(db.handle, "SAVEPOINT one");
     try {
-        const bool done = apply_one(db, cache, doc, force, result);
+        const bool done = apply_doc(w, doc, force, result);
         sql_check(db.handle, "RELEASE one");
         return done ? Outcome::done : Outcome::held;
     } catch (const std::exception& e) {
@@ -371,12 +420,12 @@ Outcome run_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult&
 }
 
 // Passes over the list until one makes no progress; answers what is still held.
-std::vector<const Doc*> passes(Db& db, IdCache& cache, std::vector<const Doc*> list, ApplyResult& result) {
+std::vector<const Doc*> passes(Writer& w, std::vector<const Doc*> list, ApplyResult& result) {
     for (;;) {
         std::vector<const Doc*> held;
         bool progress = false;
         for (const Doc* d : list) {
-            const Outcome o = run_one(db, cache, *d, false, result);
+            const Outcome o = run_one(w, *d, false, result);
             if (o == Outcome::held) held.push_back(d);
             else if (o == Outcome::done) progress = true;
         }
@@ -385,9 +434,9 @@ std::vector<const Doc*> passes(Db& db, IdCache& cache, std::vector<const Doc*> l
     }
 }
 
-}  // namespace
-
-bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
+    Db& db = w.db;
+    IdCache& cache = w.cache;
     if (doc.kind == "meta") return apply_settings(db, cache, doc, force, result);
     const DocKind* k = find_kind(doc.kind);
     if (!k) throw std::runtime_error("unknown document kind " + doc.kind);
@@ -398,7 +447,10 @@ bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& 
     if (doc.deleted) {
         if (id == 0) return true;
         // Deleting a master that local rows still use would leave them pointing at nothing.
-        if (in_use(db, table, id)) throw InUse("not deleted here: it is still in use");
+        if (in_use(db, table, id)) {
+            if (!force) return false;  // another deletion of this call may free it
+            throw InUse("not deleted here: it is still in use");
+        }
         if (doc.kind == "ledger") {
             Stmt s(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
             s.bind(id);
@@ -430,17 +482,21 @@ bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& 
         s.bind(data.get(k->key_column).str(""));
         const int64_t found = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
         if (found != 0) {
-            // The same master made in two copies before they met: one row, the office's uid.
+            // The same master made in two copies before they met. Every copy keeps the
+            // smaller of the two uids, so all of them end with one row under one uid.
+            const std::string local_uid = cache.uid(table, found);
+            if (!local_uid.empty() && local_uid < doc.uid) return true;
             const std::string adopt = "UPDATE " + table + " SET uid=? WHERE id=?";
             Stmt a(db, adopt.c_str());
             a.bind(doc.uid).bind(found);
             a.run();
             cache.put(table, doc.uid, found);
             id = found;
+            // What went up naming the old uid goes up again naming this one.
+            if (!local_uid.empty()) queue_referrers(db, table, found);
         }
     }
 
-    Writer w(db, cache);
     if (id == 0) {
         id = w.insert(table, data, {}, {}, doc.uid);
         cache.put(table, doc.uid, id);
@@ -450,6 +506,13 @@ bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& 
     replace_children(db, w, doc.kind, id, data);
     ++result.applied;
     return true;
+}
+
+}  // namespace
+
+bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+    Writer w(db, cache);
+    return apply_doc(w, doc, force, result);
 }
 
 ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
@@ -478,17 +541,21 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
     try {
         set_applying(db, true);
         IdCache cache(db);
+        Writer w(db, cache);
         // Settings that name items wait for the items; everything else refers only to its own
         // kind or kinds before it.
-        std::vector<const Doc*> settings_held = passes(db, cache, of_kind("meta", false), result);
+        std::vector<const Doc*> settings_held = passes(w, of_kind("meta", false), result);
         for (const DocKind& k : doc_kinds())
-            for (const Doc* d : passes(db, cache, of_kind(k.kind, false), result)) run_one(db, cache, *d, true, result);
-        for (const Doc* d : settings_held) run_one(db, cache, *d, true, result);
+            for (const Doc* d : passes(w, of_kind(k.kind, false), result)) run_one(w, *d, true, result);
+        for (const Doc* d : settings_held) run_one(w, *d, true, result);
         // Deletions last, vouchers first: a master is free once the rows that used it have
         // gone or moved elsewhere.
         const auto& kinds = doc_kinds();
+        std::vector<const Doc*> still_used;
         for (auto k = kinds.rbegin(); k != kinds.rend(); ++k)
-            for (const Doc* d : of_kind(k->kind, true)) run_one(db, cache, *d, true, result);
+            for (const Doc* d : of_kind(k->kind, true))
+                if (run_one(w, *d, false, result) == Outcome::held) still_used.push_back(d);
+        for (const Doc* d : still_used) run_one(w, *d, true, result);
         set_applying(db, false);
         sql_check(db.handle, "RELEASE docsync");
     } catch (...) {

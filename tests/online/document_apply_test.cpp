@@ -100,14 +100,33 @@ TEST_F(Apply, VoucherWithoutItsTypeIsReportedAndNothingOfItWritten) {
 
 TEST_F(Apply, NamesakeLocalMasterIsAdoptedNotDuplicated) {
     const int64_t local = ledger("Ravi Traders", "Sundry Debtors");
-    auto r = apply({make("ledger", "OFFICE-1",
-                         R"({"name":"RAVI TRADERS","grp":"sys-g-sundry creditors","address":"Pune"})")});
+    const int64_t cash = books.ledger_by_name("Cash")->id;
+    Voucher v = voucher("Receipt", 20260410, {entry(cash, 100), entry(local, -100)});
+    const int64_t receipt = books.save_voucher(v);
+    docsync::clear_outbox(books.db);
+    const std::string mine = uid("ledgers", local);
+
+    // A larger uid than ours: the same master made twice; every copy keeps the smaller uid,
+    // so ours stays and the document changes nothing.
+    auto r = apply({make("ledger", "zzzz-office", R"({"name":"Ravi traders","grp":"sys-g-sundry creditors"})")});
     EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.applied, 0);
+    EXPECT_EQ(uid("ledgers", local), mine);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Ravi Traders'"), 1);
+
+    // A smaller one: our row takes it over with the document's values, and what went up
+    // naming our old uid is queued to go up again.
+    r = apply({make("ledger", "0000-office",
+                    R"({"name":"RAVI TRADERS","grp":"sys-g-sundry creditors","address":"Pune"})")});
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.applied, 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Ravi Traders' COLLATE NOCASE"), 1);
-    EXPECT_EQ(uid("ledgers", local), "OFFICE-1");
+    EXPECT_EQ(uid("ledgers", local), "0000-office");
     EXPECT_EQ(one("SELECT address FROM ledgers WHERE id=" + std::to_string(local)), "Pune");
     EXPECT_EQ(one("SELECT grp FROM ledgers WHERE id=" + std::to_string(local)),
               std::to_string(group("Sundry Creditors")));
+    EXPECT_EQ(strings("SELECT kind||' '||uid FROM sync_outbox"),
+              std::vector<std::string>{"voucher " + uid("vouchers", receipt)});
 }
 
 TEST_F(Apply, VoucherReplacesAllItsChildRows) {
@@ -187,6 +206,18 @@ TEST_F(Apply, GroupStillHoldingLedgersIsNotDeleted) {
     EXPECT_EQ(r.deleted, 0);
     EXPECT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM groups WHERE id=" + std::to_string(gid)), 1);
+
+    // A parent whose only user is a child group deleted in the same call goes too, whatever
+    // the order of the two.
+    Group child;
+    child.name = "Branch Sub";
+    child.parent = gid;
+    const int64_t cid = books.save_group(child);
+    books.delete_master("ledger", books.ledger_by_name("Branch Party")->id);
+    docsync::clear_outbox(books.db);
+    r = apply({gone("group", uid("groups", gid), 1), gone("group", uid("groups", cid), 2)});
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.deleted, 2);
 }
 
 TEST_F(Apply, VoucherAndTheLedgerItUsedGoInOneCall) {

@@ -1,0 +1,334 @@
+// Two copies of one company, edited apart, exchange their documents through a store that
+// numbers them like the office does, until both hold the same masters, vouchers, settings and
+// ledger totals.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/sync_outbox.h"
+#include "online/document_apply.h"
+#include "online/office_client.h"
+#include "online/sync_documents.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/office_stub.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Where the copies send their documents and fetch the others'.
+struct Exchange {
+    virtual ~Exchange() = default;
+    virtual void put(std::vector<docsync::Doc> batch) = 0;
+    // The documents after since; rev becomes the highest revision seen.
+    virtual std::vector<docsync::Doc> pull(int64_t since, int64_t& rev) = 0;
+};
+
+// Keeps the latest version of each document under a rising revision, as the office does.
+struct DocumentStore : Exchange {
+    int64_t rev = 0;
+    std::map<std::pair<std::string, std::string>, docsync::Doc> docs;
+
+    void put(std::vector<docsync::Doc> batch) override {
+        for (auto& d : batch) {
+            d.rev = ++rev;
+            docs[{d.kind, d.uid}] = std::move(d);
+        }
+    }
+    std::vector<docsync::Doc> pull(int64_t from, int64_t& top) override {
+        std::vector<docsync::Doc> out;
+        top = from;
+        for (const auto& [key, d] : docs)
+            if (d.rev > from) {
+                out.push_back(d);
+                top = std::max(top, d.rev);
+            }
+        return out;
+    }
+};
+
+// The office stub on 127.0.0.1, reached by one signed-in office client per copy.
+struct StubExchange : Exchange {
+    OfficeStub& stub;
+    std::string company;
+    cloud::Client client;
+    StubExchange(OfficeStub& office, const std::string& company_id, const std::string& email) : stub(office), company(company_id) {
+        stub.connect(client);
+        client.sign_in(email, "secret");
+    }
+    void put(std::vector<docsync::Doc> batch) override {
+        if (!batch.empty()) client.put_docs(company, batch, "edit");
+    }
+    std::vector<docsync::Doc> pull(int64_t since, int64_t& rev) override { return client.pull(company, since, rev, {}); }
+};
+
+// A second copy of a company file, as another computer would hold it.
+struct SecondCopy {
+    TempFolder dir;
+    Books books;
+    explicit SecondCopy(Books& from) {
+        const std::string file = dir.file("books.db");
+        Stmt s(from.db, "VACUUM INTO ?");
+        s.bind(file);
+        s.run();
+        books.open(file);
+    }
+};
+
+struct Side {
+    Books& books;
+    int64_t since = 0;
+    std::vector<std::string> errors;
+    int limit = 200;  // documents per upload
+};
+
+// One sync round of one copy: upload a batch, then download and apply what is newer.
+void round(Side& side, Exchange& office) {
+    int64_t last = 0;
+    auto batch = docsync::take_batch(side.books.db, side.limit, last);
+    office.put(std::move(batch));
+    docsync::drop_sent(side.books.db, last);
+    int64_t rev = 0;
+    auto docs = office.pull(side.since, rev);
+    const auto r = docsync::apply(side.books.db, std::move(docs), true);
+    side.errors.insert(side.errors.end(), r.errors.begin(), r.errors.end());
+    side.since = docsync::applied_rev(r, rev);
+    side.books.reload();
+}
+
+// The whole company, as putting it online uploads it.
+void upload_all(Books& books, Exchange& office) {
+    docsync::queue_all(books.db);
+    int64_t last = 0;
+    office.put(docsync::take_batch(books.db, 100000, last));
+    docsync::clear_outbox(books.db);
+}
+
+// Every document of the copy as text, keyed by kind and uid, and the kept ledger totals.
+std::map<std::string, std::string> picture(Books& books) {
+    std::map<std::string, std::string> out;
+    docsync::IdCache cache(books.db);
+    Json settings;
+    docsync::build_doc(books.db, cache, "meta", "company", settings);
+    settings.dump(out["meta"]);
+    for (const docsync::DocKind& k : docsync::doc_kinds()) {
+        Stmt s(books.db, (std::string("SELECT uid FROM ") + k.table + " WHERE uid IS NOT NULL").c_str());
+        while (s.step()) {
+            const std::string uid = column_text(s.stmt, 0);
+            Json data;
+            EXPECT_TRUE(docsync::build_doc(books.db, cache, k.kind, uid, data));
+            data.dump(out[std::string(k.kind) + " " + uid]);
+        }
+    }
+    Stmt t(books.db,
+           "SELECT l.uid||' '||t.month||' '||t.day||' '||t.lines||' '||t.debit||' '||t.credit FROM "
+           "ledger_month_totals t JOIN ledgers l ON l.id=t.ledger ORDER BY 1");
+    while (t.step()) out["totals"] += column_text(t.stmt, 0) + "\n";
+    return out;
+}
+
+void expect_same(Books& a, Books& b) {
+    const auto pa = picture(a), pb = picture(b);
+    for (const auto& [key, text] : pa) {
+        auto it = pb.find(key);
+        if (it == pb.end()) ADD_FAILURE() << key << " only in the first copy: " << text;
+        else EXPECT_EQ(text, it->second) << key;
+    }
+    for (const auto& [key, text] : pb)
+        if (!pa.count(key)) ADD_FAILURE() << key << " only in the second copy: " << text;
+}
+
+struct Convergence : ::testing::Test, CompanyFixture {
+    int64_t ravi = 0, old_supplier = 0, soap = 0, mumbai = 0, first_sale = 0;
+
+    Convergence() {
+        Ledger l;
+        l.name = "Ravi Traders";
+        l.grp = group("Sundry Debtors");
+        l.billwise = true;
+        ravi = books.save_ledger(l);
+        old_supplier = ledger("Old Supplier", "Sundry Creditors");
+        soap = item("Soap");
+        mumbai = cost_centre("Mumbai");
+        Voucher v = voucher("Sales", 20260410, {entry(ravi, 1000), entry(books.ledger_by_name("Sales")->id, -1000)});
+        v.party = ravi;
+        v.entries[0].bills = {bill("New Ref", "S-1", 1000)};
+        v.entries[1].inv = {line(soap, 10, 100, 1000)};
+        first_sale = books.save_voucher(v);
+        // Both copies start from the state the office already has.
+        docsync::clear_outbox(books.db);
+    }
+
+    // Edits both copies apart, runs rounds through the exchanges and checks they end equal.
+    void edit_apart_and_converge(Books& b, Exchange& via_a, Exchange& via_b) {
+        Books& a = books;
+        upload_all(a, via_a);
+        Side sa{a, 0, {}, 200}, sb{b, 0, {}, 200};
+        round(sa, via_a);
+        round(sb, via_b);
+
+        // On the first copy: a group with a ledger under it and opening bills, an item with
+        // opening stock, a sale with bills, centres and stock, settings, and a deletion.
+        Group g;
+        g.name = "Branch Debtors";
+        g.parent = a.group_by_name("Sundry Debtors")->id;
+        g.nature = 'A';
+        a.save_group(g);
+        Ledger pune;
+        pune.name = "Pune Party";
+        pune.grp = a.group_by_name("Branch Debtors")->id;
+        pune.billwise = true;
+        pune.opening = 25000;
+        std::vector<BillAlloc> opening_bills = {bill("New Ref", "OB-7", 25000, 20260430)};
+        const int64_t pune_id = a.save_ledger(pune, &opening_bills);
+        // The second copy adds an item first, so the same item has another local id on each.
+        StockItem ghee;
+        ghee.name = "Ghee";
+        ghee.unit = b.unit_by_symbol("Nos")->id;
+        b.save_item(ghee);
+        StockItem oil;
+        oil.name = "Oil";
+        oil.unit = a.unit_by_symbol("Nos")->id;
+        std::vector<ItemOpening> openings(1);
+        openings[0].godown = a.godown_by_name("Main Location")->id;
+        openings[0].qty = 12.5;
+        openings[0].rate = 80.1;
+        openings[0].amount = 100125;
+        const int64_t oil_id = a.save_item(oil, &openings);
+        Voucher sale = voucher("Sales", 20260412, {entry(pune_id, 11800), entry(a.ledger_by_name("Sales")->id, -11800)});
+        sale.party = pune_id;
+        sale.entries[0].bills = {bill("New Ref", "S-2", 11800, 20260512)};
+        sale.entries[1].ccs = {CcAlloc{mumbai, -11800}};
+        sale.entries[1].inv = {line(oil_id, 0.1 + 0.2, 39333.333333333336, 11800)};
+        a.save_voucher(sale);
+        a.set_meta("gstin", "27AAAAA0000A1Z5");
+        a.set_meta("profit_i_" + std::to_string(oil_id), "18");
+        a.delete_voucher(first_sale);
+
+        // On the second copy: a ledger and a payment with a cost centre, an altered item and
+        // ledger, a new godown, and the deletion of an unused ledger.
+        const int64_t rent = [&] {
+            Ledger r;
+            r.name = "Office Rent";
+            r.grp = b.group_by_name("Indirect Expenses")->id;
+            r.cost_centres = true;
+            return b.save_ledger(r);
+        }();
+        Voucher pay = voucher("Payment", 20260415, {entry(rent, 5000), entry(b.ledger_by_name("Cash")->id, -5000)});
+        pay.vtype = b.vtype_by_name("Payment")->id;
+        pay.entries[0].ccs = {CcAlloc{mumbai, 5000}};
+        pay.narration = "April rent";
+        b.save_voucher(pay);
+        StockItem soap_b = *b.item_by_id(soap);
+        soap_b.std_rate = 42.75;
+        b.save_item(soap_b);
+        Ledger ravi_b = *b.ledger_by_id(ravi);
+        ravi_b.address = "12 MG Road, Pune";
+        b.save_ledger(ravi_b);
+        Godown w;
+        w.name = "Warehouse 2";
+        b.save_godown(w);
+        b.delete_master("ledger", old_supplier);
+
+        for (int i = 0; i < 3; ++i) {
+            round(sa, via_a);
+            round(sb, via_b);
+        }
+        EXPECT_TRUE(sa.errors.empty()) << sa.errors[0];
+        EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
+        EXPECT_EQ(docsync::outbox_count(a.db), 0);
+        EXPECT_EQ(docsync::outbox_count(b.db), 0);
+        expect_same(a, b);
+
+        // Spot checks that the pictures compare what matters.
+        EXPECT_EQ(b.meta("profit_i_" + std::to_string(b.item_by_name("Oil")->id)), "18");
+        EXPECT_NE(b.item_by_name("Oil")->id, oil_id);
+        EXPECT_EQ(a.ledger_by_name("Old Supplier"), nullptr);
+        EXPECT_EQ(b.load_voucher(b.db.scalar("SELECT id FROM vouchers WHERE narration IS NOT 'April rent' AND date=20260412"))
+                      .entries[1]
+                      .inv[0]
+                      .qty,
+                  0.1 + 0.2);
+        EXPECT_EQ(a.ledger_balance(a.ledger_by_name("Office Rent")->id, 20260401, 20270331).debit, 5000);
+    }
+};
+
+TEST_F(Convergence, TwoCopiesEditedApartEndEqual) {
+    SecondCopy copy(books);
+    DocumentStore store;
+    edit_apart_and_converge(copy.books, store, store);
+}
+
+TEST_F(Convergence, TwoCopiesEditedApartEndEqualThroughTheOffice) {
+    OfficeStub stub;
+    stub.add_user("ravi@shop.in", "secret");
+    stub.add_user("meena@shop.in", "secret");
+    const std::string company = stub.add_company("ravi@shop.in", "Sharma Traders");
+    stub.set_role(company, "meena@shop.in", "accountant");
+    SecondCopy copy(books);
+    StubExchange a(stub, company, "ravi@shop.in"), b(stub, company, "meena@shop.in");
+    edit_apart_and_converge(copy.books, a, b);
+}
+
+TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
+    SecondCopy copy(books);
+    Books& a = books;
+    Books& b = copy.books;
+    DocumentStore store;
+    Side sa{a, 0, {}, 200}, sb{b, 0, {}, 200};
+    const int64_t on_a = ledger("Common Party", "Sundry Debtors");
+    Ledger c;
+    c.name = "COMMON PARTY";
+    c.grp = b.group_by_name("Sundry Debtors")->id;
+    const int64_t on_b = b.save_ledger(c);
+    // Each copy uses its own row before they meet.
+    Voucher va = voucher("Receipt", 20260420, {entry(a.ledger_by_name("Cash")->id, 300), entry(on_a, -300)});
+    a.save_voucher(va);
+    Voucher vb = voucher("Receipt", 20260421, {entry(b.ledger_by_name("Cash")->id, 700), entry(on_b, -700)});
+    vb.vtype = b.vtype_by_name("Receipt")->id;
+    b.save_voucher(vb);
+
+    for (int i = 0; i < 4; ++i) {
+        round(sa, store);
+        round(sb, store);
+    }
+    EXPECT_EQ(docsync::outbox_count(a.db), 0);
+    EXPECT_EQ(docsync::outbox_count(b.db), 0);
+    expect_same(a, b);
+    EXPECT_EQ(a.db.scalar("SELECT COUNT(*) FROM ledgers WHERE name='Common Party'"), 1);
+    EXPECT_EQ(a.ledger_balance(a.ledger_by_name("Common Party")->id, 20260401, 20270331).credit, 1000);
+    // Whatever failed on the way was sent again and went in.
+    EXPECT_EQ(sa.since, store.rev);
+    EXPECT_EQ(sb.since, store.rev);
+}
+
+TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
+    SecondCopy copy(books);
+    DocumentStore store;
+    Side sa{books, 0, {}, 1}, sb{copy.books, 0, {}, 200};
+    const int64_t late = ledger("Late Party", "Sundry Debtors");
+    Voucher v = voucher("Receipt", 20260420, {entry(books.ledger_by_name("Cash")->id, 900), entry(late, -900)});
+    books.save_voucher(v);
+    // Altered after the voucher, the ledger goes up behind it.
+    Ledger l = *books.ledger_by_id(late);
+    l.address = "Nashik";
+    books.save_ledger(l);
+
+    round(sa, store);  // only the voucher goes up
+    round(sb, store);
+    ASSERT_EQ(sb.errors.size(), 1u);
+    EXPECT_NE(sb.errors[0].find(": refers to ledger "), std::string::npos) << sb.errors[0];
+    EXPECT_EQ(copy.books.db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260420"), 0);
+    EXPECT_EQ(sb.since, 0);  // held below the voucher, so it comes again
+
+    round(sa, store);  // now the ledger
+    round(sb, store);
+    EXPECT_EQ(sb.errors.size(), 1u);
+    EXPECT_EQ(copy.books.db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260420"), 1);
+    EXPECT_EQ(sb.since, store.rev);
+    expect_same(books, copy.books);
+}
+
+}  // namespace
