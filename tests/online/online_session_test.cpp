@@ -336,3 +336,43 @@ TEST(OnlineSession, PuttingARestoredCompanyOnlineOpensItInRestoreMode) {
     EXPECT_TRUE(a.app.company_open);
     EXPECT_EQ(moved, "Restored Co/restore");
 }
+
+TEST(OnlineSession, ADownloadedDocumentThatFailsIsDownloadedAgainUntilItApplies) {
+    TwoCopies two;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    const std::string co = two.office.company;
+    auto ledger_doc = [](const std::string& group_uid) {
+        return docsync::Doc{"ledger", "L1", false, Json::parse(R"({"name":"Far Party","grp":")" + group_uid + "\"}"), 0};
+    };
+    a.app.cloud->put_docs(co, {ledger_doc("no-such-group")}, "edit");
+    ASSERT_TRUE(b.round());
+    EXPECT_TRUE(b.app.sync_error);
+    EXPECT_EQ(b.app.last_sync_error.rfind("ledger L1: ", 0), 0u) << b.app.last_sync_error;
+    EXPECT_EQ(b.app.books.meta("sync_rev"), "0");
+
+    // The office now holds a version that applies: the next round asks from before the failure.
+    a.app.cloud->put_docs(co, {ledger_doc("sys-g-sundry debtors")}, "edit");
+    ASSERT_TRUE(b.round());
+    EXPECT_FALSE(b.app.sync_error) << b.app.last_sync_error;
+    EXPECT_NE(b.app.books.ledger_by_name("Far Party"), nullptr);
+    EXPECT_EQ(b.app.books.meta("sync_rev"), "2");
+}
+
+TEST(OnlineSession, TypingPausesPushTheRoundBackAndALongOutboxGoesInBatches) {
+    Office office;
+    Copy a(office.stub);
+    a.join("ravi@shop.in", "secret", office.company);
+    after_key(a.app);
+    EXPECT_FALSE(a.window.timer_running(App::kSyncSoonTimer));   // nothing waits
+    for (int i = 0; i < kSyncBatch + 5; ++i) a.ledger("Party " + std::to_string(i));
+    after_key(a.app);
+    EXPECT_EQ(a.window.timer_period(App::kSyncSoonTimer), 600);
+    a.window.kill_timer(App::kSyncSoonTimer);
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.outbox(), 5);
+    EXPECT_EQ(a.window.timer_period(App::kSyncSoonTimer), 200);
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.outbox(), 0);
+    EXPECT_EQ(office.stub.company(office.company).docs.size(), static_cast<size_t>(kSyncBatch + 5));
+}
