@@ -13,6 +13,7 @@
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
 #include "platform/sound.h"
+#include "tests/support/error_of.h"
 #include "tests/support/office_stub.h"
 #include "tests/support/temp_folder.h"
 
@@ -375,4 +376,42 @@ TEST(OnlineSession, TypingPausesPushTheRoundBackAndALongOutboxGoesInBatches) {
     ASSERT_TRUE(a.round());
     EXPECT_EQ(a.outbox(), 0);
     EXPECT_EQ(office.stub.company(office.company).docs.size(), static_cast<size_t>(kSyncBatch + 5));
+}
+
+TEST(OnlineSession, StartUpTakesTheOfficeAddressesFromTheSettingsAndKeepsThemOnSave) {
+    TempFolder dir;
+    ManualWindow window;
+    App app{window};
+    app.set_folders(dir.path().string());
+    {
+        std::ofstream out(app.settings_path, std::ios::binary);
+        out << "Theme=Bexla\r\nOfficeAuth=https://auth.example.in\r\nOfficeKey=ak\r\nOfficeRpc=https://rpc.example.in/"
+               "office\r\nOfficeRpcKey=rk\r\n";
+    }
+    app.read_settings();
+    install_online(app);
+    EXPECT_TRUE(app.offline);
+    EXPECT_EQ(app.cloud->auth_url, "https://auth.example.in");
+    EXPECT_EQ(app.cloud->api_key, "ak");
+    EXPECT_EQ(app.cloud->rpc_url, "https://rpc.example.in/office");
+    EXPECT_EQ(app.cloud->rpc_key, "rk");
+    ASSERT_TRUE(app.hooks.sync_now && app.hooks.after_key && app.hooks.snapshot_status && app.hooks.online_ready &&
+                app.hooks.upload_restored && app.hooks.documents_cleared);
+
+    // Saving other settings (a theme change) keeps the office addresses.
+    app.theme = "Ocean";
+    app.save_settings();
+    ManualWindow window2;
+    App again{window2};
+    again.set_folders(dir.path().string());
+    again.read_settings();
+    EXPECT_EQ(again.office_auth_url, "https://auth.example.in");
+    EXPECT_EQ(again.office_rpc_key, "rk");
+
+    // Without addresses the program stays local and says so when online work is asked for.
+    ManualWindow window3;
+    App bare{window3};
+    install_online(bare);
+    EXPECT_EQ(error_of([&] { bare.cloud->sign_in("a@b.in", "x"); }),
+              "Online work is not set up on this PC: the office server address is missing in the settings");
 }
