@@ -33,12 +33,12 @@ Company company_from(const Json& item) {
 HttpResult Client::rpc(const std::string& body) {
     ensure_token();
     HttpHeaders headers = {{"apikey", rpc_key}, {"Content-Type", "application/json"}, {"x-office-token", access_token}};
-    HttpResult result = send(rpc_url, headers, body);
+    HttpResult result = send("POST", rpc_url, headers, body);
     if (!result.error.empty()) throw Error("No internet connection to the server (" + result.error + ")", 0);
     if (result.status == 401 && !refresh_token.empty()) {
         refresh();
         headers.back().second = access_token;
-        result = send(rpc_url, headers, body);
+        result = send("POST", rpc_url, headers, body);
     }
     if (result.status < 200 || result.status > 299) {
         std::string message = error_text(result);

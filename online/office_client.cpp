@@ -21,7 +21,8 @@ bool local_http(const std::string& url) {
     const std::string scheme = "http://";
     if (url.compare(0, scheme.size(), scheme) != 0) return false;
     const size_t end = url.find_first_of("/?#", scheme.size());
-    const std::string authority = url.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
+    const std::string authority =
+        url.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
     for (const std::string host : {"127.0.0.1", "localhost"}) {
         if (authority == host) return true;
         if (authority.compare(0, host.size() + 1, host + ":") != 0) continue;
@@ -118,7 +119,8 @@ std::string token_level(const std::string& token) {
     const size_t second = token.find('.', first + 1);
     if (second == std::string::npos) return "";
     try {
-        const Json payload = Json::parse(base64url_decode(std::string_view(token).substr(first + 1, second - first - 1)));
+        const std::string_view part = std::string_view(token).substr(first + 1, second - first - 1);
+        const Json payload = Json::parse(base64url_decode(part));
         const Json& aal = payload.get("aal");
         if (aal.kind == Json::String || aal.kind == Json::Number) return aal.text;
         if (aal.kind == Json::Boolean) return aal.flag ? "true" : "false";
@@ -179,31 +181,31 @@ int32_t company_folder(const Company& company) {
 
 // --- requests ---
 
-HttpResult Client::send(const std::string& url, const HttpHeaders& headers, const std::string& body) {
+HttpResult Client::send(const std::string& method, const std::string& url, const HttpHeaders& headers,
+                        const std::string& body) {
     if (!transport) throw Error("Online work is not available in this program", 0);
     if (url.empty() || url.find("://") == std::string::npos)
         throw Error("Online work is not set up on this PC: the office server address is missing in the settings", 0);
     // Tokens and passwords travel only over verified TLS; plain http is for a stub on this PC.
     if (url.compare(0, 8, "https://") != 0 && !local_http(url))
         throw Error("The office server address must start with https://", 0);
-    return transport("POST", url, headers, body);
+    return transport(method, url, headers, body);
 }
 
 HttpResult Client::request(const std::string& method, const std::string& path, const std::string& body,
                            bool authenticate) {
-    (void)method;  // every call of the office is a POST
     HttpHeaders headers = {{"apikey", api_key}, {"Content-Type", "application/json"}, {"Accept", "application/json"}};
     if (authenticate) {
         ensure_token();
         headers.emplace_back("Authorization", "Bearer " + access_token);
     }
     const std::string url = auth_url + path;
-    HttpResult result = send(url, headers, body);
+    HttpResult result = send(method, url, headers, body);
     if (!result.error.empty()) throw no_connection(result);
     if (authenticate && result.status == 401 && !refresh_token.empty()) {
         refresh();
         headers.back().second = "Bearer " + access_token;
-        result = send(url, headers, body);
+        result = send(method, url, headers, body);
     }
     if (!ok_status(result.status)) throw Error(error_text(result), result.status);
     return result;
@@ -232,7 +234,8 @@ void Client::refresh() {
     Json body;
     body.set("refresh_token", text_json(refresh_token));
     const HttpHeaders headers = {{"apikey", api_key}, {"Content-Type", "application/json"}};
-    const HttpResult result = send(auth_url + "/auth/v1/token?grant_type=refresh_token", headers, compact(body));
+    const HttpResult result =
+        send("POST", auth_url + "/auth/v1/token?grant_type=refresh_token", headers, compact(body));
     if (!result.error.empty()) throw no_connection(result);
     if (!ok_status(result.status)) {
         if (result.status == 400 || result.status == 401) {
@@ -268,14 +271,14 @@ void Client::verify_code(const std::string& code) {
         {"apikey", api_key}, {"Content-Type", "application/json"}, {"Authorization", "Bearer " + access_token}};
     // The factor id comes from the server: encoded, it stays one path segment.
     const std::string base = auth_url + "/auth/v1/factors/" + url_encode(pending_factor);
-    HttpResult result = send(base + "/challenge", headers, "{}");
+    HttpResult result = send("POST", base + "/challenge", headers, "{}");
     if (!result.error.empty()) throw no_connection(result);
     if (!ok_status(result.status)) throw Error(error_text(result), result.status);
     const Json challenge = Json::parse(result.body);
     Json body;
     body.set("challenge_id", challenge.get("id"));
     body.set("code", text_json(code));
-    result = send(base + "/verify", headers, compact(body));
+    result = send("POST", base + "/verify", headers, compact(body));
     if (!result.error.empty()) throw no_connection(result);
     if (!ok_status(result.status)) {
         const bool refused = result.status == 400 || result.status == 422;
@@ -288,7 +291,8 @@ void Client::verify_code(const std::string& code) {
 void Client::logout() {
     if (!access_token.empty()) {
         try {
-            send(auth_url + "/auth/v1/logout", {{"apikey", api_key}, {"Authorization", "Bearer " + access_token}}, "");
+            send("POST", auth_url + "/auth/v1/logout",
+                 {{"apikey", api_key}, {"Authorization", "Bearer " + access_token}}, "");
         } catch (...) {
             // Signing out on this PC never depends on the server.
         }

@@ -92,7 +92,8 @@ public:
 private:
     // Sends through the transport after checking the address: https only, plain http only to
     // this machine (the test stubs).
-    HttpResult send(const std::string& url, const HttpHeaders& headers, const std::string& body);
+    HttpResult send(const std::string& method, const std::string& url, const HttpHeaders& headers,
+                    const std::string& body);
 };
 
 // The user-facing message of a failed reply.

@@ -286,7 +286,8 @@ void open_online(App& app, const cloud::Company& company) {
         for (const CompanyInfo& info : list_companies(app.data_path))
             if (fs::equivalent(fs::path(info.path), file, ec)) found = info;
         if (found.sync_company != company.id) {
-            app.message("Data folder " + std::to_string(folder) + " holds a different company. Move it away and try again.",
+            app.message("Data folder " + std::to_string(folder) +
+                            " holds a different company. Move it away and try again.",
                         true);
             return;
         }

@@ -13,6 +13,7 @@
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
 #include "platform/sound.h"
+#include "tests/support/error_of.h"
 #include "tests/support/office_stub.h"
 #include "tests/support/temp_folder.h"
 
@@ -335,4 +336,82 @@ TEST(OnlineSession, PuttingARestoredCompanyOnlineOpensItInRestoreMode) {
     a.app.hooks.upload_restored(a.app, path);
     EXPECT_TRUE(a.app.company_open);
     EXPECT_EQ(moved, "Restored Co/restore");
+}
+
+TEST(OnlineSession, ADownloadedDocumentThatFailsIsDownloadedAgainUntilItApplies) {
+    TwoCopies two;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    const std::string co = two.office.company;
+    auto ledger_doc = [](const std::string& group_uid) {
+        return docsync::Doc{"ledger", "L1", false, Json::parse(R"({"name":"Far Party","grp":")" + group_uid + "\"}"), 0};
+    };
+    a.app.cloud->put_docs(co, {ledger_doc("no-such-group")}, "edit");
+    ASSERT_TRUE(b.round());
+    EXPECT_TRUE(b.app.sync_error);
+    EXPECT_EQ(b.app.last_sync_error.rfind("ledger L1: ", 0), 0u) << b.app.last_sync_error;
+    EXPECT_EQ(b.app.books.meta("sync_rev"), "0");
+
+    // The office now holds a version that applies: the next round asks from before the failure.
+    a.app.cloud->put_docs(co, {ledger_doc("sys-g-sundry debtors")}, "edit");
+    ASSERT_TRUE(b.round());
+    EXPECT_FALSE(b.app.sync_error) << b.app.last_sync_error;
+    EXPECT_NE(b.app.books.ledger_by_name("Far Party"), nullptr);
+    EXPECT_EQ(b.app.books.meta("sync_rev"), "2");
+}
+
+TEST(OnlineSession, TypingPausesPushTheRoundBackAndALongOutboxGoesInBatches) {
+    Office office;
+    Copy a(office.stub);
+    a.join("ravi@shop.in", "secret", office.company);
+    after_key(a.app);
+    EXPECT_FALSE(a.window.timer_running(App::kSyncSoonTimer));   // nothing waits
+    for (int i = 0; i < kSyncBatch + 5; ++i) a.ledger("Party " + std::to_string(i));
+    after_key(a.app);
+    EXPECT_EQ(a.window.timer_period(App::kSyncSoonTimer), 600);
+    a.window.kill_timer(App::kSyncSoonTimer);
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.outbox(), 5);
+    EXPECT_EQ(a.window.timer_period(App::kSyncSoonTimer), 200);
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.outbox(), 0);
+    EXPECT_EQ(office.stub.company(office.company).docs.size(), static_cast<size_t>(kSyncBatch + 5));
+}
+
+TEST(OnlineSession, StartUpTakesTheOfficeAddressesFromTheSettingsAndKeepsThemOnSave) {
+    TempFolder dir;
+    ManualWindow window;
+    App app{window};
+    app.set_folders(dir.path().string());
+    {
+        std::ofstream out(app.settings_path, std::ios::binary);
+        out << "Theme=Bexla\r\nOfficeAuth=https://auth.example.in\r\nOfficeKey=ak\r\nOfficeRpc=https://rpc.example.in/"
+               "office\r\nOfficeRpcKey=rk\r\n";
+    }
+    app.read_settings();
+    install_online(app);
+    EXPECT_TRUE(app.offline);
+    EXPECT_EQ(app.cloud->auth_url, "https://auth.example.in");
+    EXPECT_EQ(app.cloud->api_key, "ak");
+    EXPECT_EQ(app.cloud->rpc_url, "https://rpc.example.in/office");
+    EXPECT_EQ(app.cloud->rpc_key, "rk");
+    ASSERT_TRUE(app.hooks.sync_now && app.hooks.after_key && app.hooks.snapshot_status && app.hooks.online_ready &&
+                app.hooks.upload_restored && app.hooks.documents_cleared);
+
+    // Saving other settings (a theme change) keeps the office addresses.
+    app.theme = "Ocean";
+    app.save_settings();
+    ManualWindow window2;
+    App again{window2};
+    again.set_folders(dir.path().string());
+    again.read_settings();
+    EXPECT_EQ(again.office_auth_url, "https://auth.example.in");
+    EXPECT_EQ(again.office_rpc_key, "rk");
+
+    // Without addresses the program stays local and says so when online work is asked for.
+    ManualWindow window3;
+    App bare{window3};
+    install_online(bare);
+    EXPECT_EQ(error_of([&] { bare.cloud->sign_in("a@b.in", "x"); }),
+              "Online work is not set up on this PC: the office server address is missing in the settings");
 }
