@@ -382,16 +382,27 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         int64_t amount;
     };
     std::vector<Line> lines;
-    bool any_entries = false;
-    wanted.each([&](int64_t, const Wanted& w) { any_entries = any_entries || w.path == kEntries; });
-    if (any_entries) {
+    std::vector<int64_t> by_entries;
+    wanted.each([&](int64_t id, const Wanted& w) {
+        if (w.path == kEntries) by_entries.push_back(id);
+    });
+    auto add_line = [&](int64_t ledger, int64_t voucher, int64_t amount) {
+        const Counted* v = vouchers.find(voucher);
+        if (v && v->type) lines.push_back({ledger, v->date, voucher, amount});
+    };
+    // Parties kept bill by bill leave few ledgers here: those read their own lines by the
+    // ledger's index, where reading the whole table would pass every other line too.
+    if (static_cast<int64_t>(by_entries.size()) * 4 < static_cast<int64_t>(this->ledgers.size())) {
+        for (int64_t ledger : by_entries) {
+            Stmt s(db, "SELECT voucher, amount FROM entries WHERE ledger=?");
+            s.bind(ledger);
+            while (s.step()) add_line(ledger, column_int(s, 0), column_int(s, 1));
+        }
+    } else if (!by_entries.empty()) {
         Stmt s(db, "SELECT ledger, voucher, amount FROM entries");
         while (s.step()) {
             const Wanted* w = wanted.find(column_int(s, 0));
-            if (!w || w->path != kEntries) continue;
-            const Counted* v = vouchers.find(column_int(s, 1));
-            if (!v || !v->type) continue;
-            lines.push_back({column_int(s, 0), v->date, column_int(s, 1), column_int(s, 2)});
+            if (w && w->path == kEntries) add_line(column_int(s, 0), column_int(s, 1), column_int(s, 2));
         }
     }
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {

@@ -92,6 +92,10 @@ void Db::open(const std::string& path, bool create) {
     // of invoices, an import): their undo pages and temporary objects stay in memory instead
     // of a temporary file written at every save. The company's file and log are unchanged.
     sql_check(handle, "PRAGMA temp_store=MEMORY");
+    // Reports read whole tables; with the default 2 MB of pages each one fetched them all
+    // from the system again. Up to 128 MB stays here between reports (taken only as pages
+    // are read; dropped by SQLite itself when another connection writes).
+    sql_check(handle, "PRAGMA cache_size=-131072");
     // Folding the log back into the file costs about as much as a save itself, so a save
     // leaves it to the idle moments (checkpoint_idle) and to the close; only a long bulk
     // run without a pause reaches this larger threshold.
