@@ -274,11 +274,14 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         Stmt s(db, "SELECT id, name FROM vtypes");
         while (s.step()) type_names[column_int(s, 0)] = column_text(s.stmt, 1);
     }
+    // Small records, the numbers side by side in one text: the table is looked into at random
+    // for every bill and line.
     struct Counted {
-        int32_t date = 0;
         const std::string* type = nullptr;  // null: the voucher does not count
-        std::string number;
+        int32_t date = 0;
+        uint32_t number_at = 0, number_size = 0;  // in numbers
     };
+    std::string numbers;
     IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
                               db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
     {
@@ -292,7 +295,10 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
             Counted& c = vouchers.at(column_int(s, 0));
             c.date = column_date(s, 1);
             c.type = &t->second;
-            c.number = column_text(s.stmt, 3);
+            const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 3));
+            c.number_at = static_cast<uint32_t>(numbers.size());
+            c.number_size = static_cast<uint32_t>(sqlite3_column_bytes(s.stmt, 3));
+            if (number) numbers.append(number, c.number_size);
         }
     }
 
@@ -421,7 +427,8 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         if (amount != 0) {
             const Counted* v = vouchers.find(first.voucher);
             settle_fifo(out[first.ledger], voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
-                                                        first.voucher, first.date, *v->type, v->number, amount));
+                                                        first.voucher, first.date, *v->type,
+                                                        numbers.substr(v->number_at, v->number_size), amount));
         }
         i = j;
     }

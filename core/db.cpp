@@ -78,7 +78,10 @@ void finalize_cache(Db& db) {
 void Db::open(const std::string& path, bool create) {
     close();
     sqlite3* h = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One owner at a time uses a connection (the App lock hands Books, its masters in memory
+    // and this connection over whole), so SQLite's own lock around every call, a fifth of
+    // reading a table row by row, guards nothing here.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     handle = h;
     if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path);
