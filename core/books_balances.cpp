@@ -322,6 +322,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         }
     };
     std::unordered_map<Key, Group, KeyHash> groups;
+    groups.reserve(static_cast<size_t>(db.scalar("SELECT COUNT(*) FROM bills")));  // no rehash as it grows
     {
         Stmt s(db, "SELECT id, ledger, kind='On Account', name, voucher, date, due, amount FROM bills");
         while (s.step()) {
