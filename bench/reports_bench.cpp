@@ -4,7 +4,8 @@
 // and the reports themselves: the Day Book of the busiest day and of the year, and the Sales
 // register of the year by month (goals: a day well under 20 ms, the register under 100 ms);
 // and the financial statements of the year side by side with all_balances in one run (goals:
-// Trial Balance, Balance Sheet and Profit & Loss each under 50 ms, the Dashboard under 100 ms);
+// Trial Balance, Balance Sheet and Profit & Loss each under 50 ms, the Dashboard under 100 ms,
+// its whole months read from the month figures the file keeps);
 // and the Stock Summary and the Item-wise Gross Profit of the year (goal: each under 100 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -107,6 +108,17 @@ void BM_build_ledger_totals(benchmark::State& state) {
     }
 }
 
+// Building the Dashboard's kept month figures once, as opening a file from before them does.
+void BM_build_voucher_month_totals(benchmark::State& state) {
+    Books& books = year_books(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        sql_check(books.db.handle, "DROP TABLE voucher_month_totals");
+        state.ResumeTiming();
+        books.ensure_schema();
+    }
+}
+
 // A month cut by the last day: whole months from the totals, the cut one from its entries.
 void BM_all_balances_to_mid_month(benchmark::State& state) {
     Books& books = year_books(state.range(0));
@@ -117,7 +129,8 @@ const bool registered = [] {
     for (auto* b : {benchmark::RegisterBenchmark("BM_all_balances", BM_all_balances),
                     benchmark::RegisterBenchmark("BM_all_balances_first_after_open", BM_all_balances_first_after_open),
                     benchmark::RegisterBenchmark("BM_all_balances_to_mid_month", BM_all_balances_to_mid_month),
-                    benchmark::RegisterBenchmark("BM_build_ledger_totals", BM_build_ledger_totals)}) {
+                    benchmark::RegisterBenchmark("BM_build_ledger_totals", BM_build_ledger_totals),
+                    benchmark::RegisterBenchmark("BM_build_voucher_month_totals", BM_build_voucher_month_totals)}) {
         b->Arg(100000)->Unit(benchmark::kMillisecond);
         if (million_wanted()) b->Arg(1000000);
     }

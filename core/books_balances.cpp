@@ -274,11 +274,14 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         Stmt s(db, "SELECT id, name FROM vtypes");
         while (s.step()) type_names[column_int(s, 0)] = column_text(s.stmt, 1);
     }
+    // Small records, the numbers side by side in one text: the table is looked into at random
+    // for every bill and line.
     struct Counted {
-        int32_t date = 0;
         const std::string* type = nullptr;  // null: the voucher does not count
-        std::string number;
+        int32_t date = 0;
+        uint32_t number_at = 0, number_size = 0;  // in numbers
     };
+    std::string numbers;
     IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
                               db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
     {
@@ -292,7 +295,10 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
             Counted& c = vouchers.at(column_int(s, 0));
             c.date = column_date(s, 1);
             c.type = &t->second;
-            c.number = column_text(s.stmt, 3);
+            const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 3));
+            c.number_at = static_cast<uint32_t>(numbers.size());
+            c.number_size = static_cast<uint32_t>(sqlite3_column_bytes(s.stmt, 3));
+            if (number) numbers.append(number, c.number_size);
         }
     }
 
@@ -316,6 +322,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         }
     };
     std::unordered_map<Key, Group, KeyHash> groups;
+    groups.reserve(static_cast<size_t>(db.scalar("SELECT COUNT(*) FROM bills")));  // no rehash as it grows
     {
         Stmt s(db, "SELECT id, ledger, kind='On Account', name, voucher, date, due, amount FROM bills");
         while (s.step()) {
@@ -382,16 +389,27 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         int64_t amount;
     };
     std::vector<Line> lines;
-    bool any_entries = false;
-    wanted.each([&](int64_t, const Wanted& w) { any_entries = any_entries || w.path == kEntries; });
-    if (any_entries) {
+    std::vector<int64_t> by_entries;
+    wanted.each([&](int64_t id, const Wanted& w) {
+        if (w.path == kEntries) by_entries.push_back(id);
+    });
+    auto add_line = [&](int64_t ledger, int64_t voucher, int64_t amount) {
+        const Counted* v = vouchers.find(voucher);
+        if (v && v->type) lines.push_back({ledger, v->date, voucher, amount});
+    };
+    // Parties kept bill by bill leave few ledgers here: those read their own lines by the
+    // ledger's index, where reading the whole table would pass every other line too.
+    if (static_cast<int64_t>(by_entries.size()) * 4 < static_cast<int64_t>(this->ledgers.size())) {
+        for (int64_t ledger : by_entries) {
+            Stmt s(db, "SELECT voucher, amount FROM entries WHERE ledger=?");
+            s.bind(ledger);
+            while (s.step()) add_line(ledger, column_int(s, 0), column_int(s, 1));
+        }
+    } else if (!by_entries.empty()) {
         Stmt s(db, "SELECT ledger, voucher, amount FROM entries");
         while (s.step()) {
             const Wanted* w = wanted.find(column_int(s, 0));
-            if (!w || w->path != kEntries) continue;
-            const Counted* v = vouchers.find(column_int(s, 1));
-            if (!v || !v->type) continue;
-            lines.push_back({column_int(s, 0), v->date, column_int(s, 1), column_int(s, 2)});
+            if (w && w->path == kEntries) add_line(column_int(s, 0), column_int(s, 1), column_int(s, 2));
         }
     }
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
@@ -410,7 +428,8 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         if (amount != 0) {
             const Counted* v = vouchers.find(first.voucher);
             settle_fifo(out[first.ledger], voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
-                                                        first.voucher, first.date, *v->type, v->number, amount));
+                                                        first.voucher, first.date, *v->type,
+                                                        numbers.substr(v->number_at, v->number_size), amount));
         }
         i = j;
     }

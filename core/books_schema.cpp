@@ -6,6 +6,7 @@
 #include "core/seed_units.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
+#include "core/voucher_month_totals.h"
 #include "core/voucher.h"
 
 namespace {
@@ -257,6 +258,7 @@ void Books::ensure_schema() {
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
     install_ledger_totals(db);
+    install_voucher_month_totals(db);
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

@@ -92,30 +92,49 @@ StockMove opening_move(const ItemOpening& o) {
     return m;
 }
 
+// How a voucher base moves stock, worked out once per base rather than per line.
+struct BaseMoves {
+    enum Rule : uint8_t { kNone, kCount, kJournal, kDirection } rule = kNone;
+    int8_t direction = 0;
+    bool follows_note = false;  // a tracked line of it moved nothing: its note did
+    bool debit_note = false;
+    explicit BaseMoves(const std::string& base) {
+        if (base == "Physical Stock") {
+            rule = kCount;
+        } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
+            rule = kJournal;
+        } else {
+            direction = static_cast<int8_t>(stock_direction(base));
+            rule = direction == 0 ? kNone : kDirection;
+            follows_note = ::follows_note(base);
+        }
+        debit_note = base == "Debit Note";
+    }
+};
+
 // The signed quantity a stock line moves by its voucher's base; false when it moves none.
 // A physical count moves 0 until settle_counts compares it with what its place holds.
-bool line_movement(const std::string& base, double line_qty, int64_t role, bool tracked, double& qty,
+bool line_movement(const BaseMoves& base, double line_qty, int64_t role, bool tracked, double& qty,
                    bool& physical) {
     qty = 0;
     physical = false;
-    if (base == "Physical Stock") {
-        physical = true;
-    } else if (base == "Stock Journal" || base == "Manufacturing Journal") {
-        qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0;
-    } else {
-        const int dir = stock_direction(base);
-        if (dir == 0) return false;
-        if (follows_note(base) && tracked) return false;
-        qty = dir * line_qty;
+    switch (base.rule) {
+        case BaseMoves::kNone: return false;
+        case BaseMoves::kCount: physical = true; return true;
+        case BaseMoves::kJournal: qty = role == 1 ? -line_qty : role == 2 ? line_qty : 0; return true;
+        case BaseMoves::kDirection:
+            if (base.follows_note && tracked) return false;
+            qty = base.direction * line_qty;
+            return true;
     }
-    return true;
+    return false;
 }
 
 // One row of kMoveColumns as a movement; false when the line moves no stock.
 bool move_of_row(sqlite3_stmt* r, StockMove& m) {
     std::string base = column_text(r, 2);
     const double line_qty = sqlite3_column_double(r, 7);
-    if (!line_movement(base, line_qty, sqlite3_column_int64(r, 9), sqlite3_column_bytes(r, 10) > 0, m.qty,
+    if (!line_movement(BaseMoves(base), line_qty, sqlite3_column_int64(r, 9), sqlite3_column_bytes(r, 10) > 0, m.qty,
                        m.physical))
         return false;
     m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
@@ -190,14 +209,22 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     // The vouchers and the stock lines are each read once, plainly, and joined and ordered
     // here: the same join sorted by SQL costs several times as much. The movements carry
     // what valuing needs; their type name, number and party stay empty.
-    std::unordered_map<int64_t, std::string> base_of_type;
+    struct TypeMoves {
+        std::string base;
+        BaseMoves moves;
+    };
+    std::unordered_map<int64_t, TypeMoves> base_of_type;
     {
         Stmt s(db, "SELECT id, base FROM vtypes");
-        while (s.step()) base_of_type[sqlite3_column_int64(s.stmt, 0)] = column_text(s.stmt, 1);
+        while (s.step()) {
+            std::string base = column_text(s.stmt, 1);
+            BaseMoves moves(base);
+            base_of_type.insert_or_assign(sqlite3_column_int64(s.stmt, 0), TypeMoves{std::move(base), moves});
+        }
     }
     struct Counted {
         int32_t date = 0;
-        const std::string* base = nullptr;  // null: the voucher does not count
+        const TypeMoves* type = nullptr;  // null: the voucher does not count
         int8_t sale_sign = 0;  // 1 a sale, -1 a credit note, of the sales period; 0 neither
     };
     IdTable<Counted> vouchers(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
@@ -213,7 +240,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             Counted c{static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1)), &t->second, 0};
             // The sales side counts what posted_filter admits within the period.
             if (sales && c.date >= from && sqlite3_column_int64(s.stmt, 3) != 0)
-                c.sale_sign = t->second == "Sales" ? 1 : t->second == "Credit Note" ? -1 : 0;
+                c.sale_sign = t->second.base == "Sales" ? 1 : t->second.base == "Credit Note" ? -1 : 0;
             vouchers.at(sqlite3_column_int64(s.stmt, 0)) = c;
         }
     }
@@ -224,7 +251,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         int32_t date;
         bool physical;
         double qty, line_qty;
-        const std::string* base;
+        const TypeMoves* type;
         uint32_t batch;  // into batches
         bool operator<(const Line& o) const {
             return std::tie(item, date, voucher, seq) < std::tie(o.item, o.date, o.voucher, o.seq);
@@ -233,38 +260,40 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     struct SalesSum {
         CompensatedSum qty;
         __int128 value = 0;
+        bool any = false;
     };
-    std::map<int64_t, SalesSum> sold;
+    IdTable<SalesSum> sold(sales ? db.scalar("SELECT COALESCE(MAX(id),0) FROM items") : 0,
+                           static_cast<int64_t>(items.size()), SalesSum{});
     std::vector<std::string> batches{""};
     std::unordered_map<std::string, uint32_t> batch_ids{{"", 0}};
     std::vector<Line> lines;
     lines.reserve(static_cast<size_t>(db.scalar("SELECT COUNT(*) FROM inv")));
     {
         Stmt s(db,
-               "SELECT voucher, seq, item, godown, COALESCE(batch,''), qty, amount, role, "
-               "COALESCE(tracking_no,'')<>'' FROM inv");
+               "SELECT voucher, seq, item, godown, batch, qty, amount, role, tracking_no<>'' FROM inv");
         while (s.step()) {
             sqlite3_stmt* r = s.stmt;
             const Counted* v = vouchers.find(sqlite3_column_int64(r, 0));
-            if (!v || !v->base) continue;
+            if (!v || !v->type) continue;
             Line l{};
             l.line_qty = sqlite3_column_double(r, 5);
             l.amount = sqlite3_column_int64(r, 6);
             l.item = sqlite3_column_int64(r, 2);
             if (v->sale_sign != 0) {
                 // As SUM would: a line without a quantity or amount adds nothing to it.
-                SalesSum& sum = sold[l.item];
+                SalesSum& sum = sold.at(l.item);
+                sum.any = true;
                 if (sqlite3_column_type(r, 5) != SQLITE_NULL) sum.qty.add(v->sale_sign * l.line_qty);
                 sum.value += v->sale_sign * static_cast<__int128>(l.amount);
             }
-            if (!line_movement(*v->base, l.line_qty, sqlite3_column_int64(r, 7), sqlite3_column_int64(r, 8) != 0,
-                               l.qty, l.physical))
+            if (!line_movement(v->type->moves, l.line_qty, sqlite3_column_int64(r, 7),
+                               sqlite3_column_int64(r, 8) != 0, l.qty, l.physical))
                 continue;
             l.voucher = sqlite3_column_int64(r, 0);
             l.seq = sqlite3_column_int64(r, 1);
             l.godown = sqlite3_column_int64(r, 3);
             l.date = v->date;
-            l.base = v->base;
+            l.type = v->type;
             if (sqlite3_column_bytes(r, 4) > 0) {
                 auto [it, added] = batch_ids.try_emplace(column_text(r, 4), static_cast<uint32_t>(batches.size()));
                 if (added) batches.push_back(it->first);
@@ -275,8 +304,13 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     }
     if (sales) {
         sales->clear();
-        for (const auto& [item, sum] : sold)
-            sales->emplace_hint(sales->end(), item, ItemSales{sum.qty.value(), clamp128(sum.value)});
+        std::vector<std::pair<int64_t, const SalesSum*>> in_order;
+        sold.each([&](int64_t item, const SalesSum& sum) {
+            if (sum.any) in_order.emplace_back(item, &sum);
+        });
+        std::sort(in_order.begin(), in_order.end());  // ids beyond the dense run come unordered
+        for (const auto& [item, sum] : in_order)
+            sales->emplace_hint(sales->end(), item, ItemSales{sum->qty.value(), clamp128(sum->value)});
     }
     // Grouped by item keeping the read order, then each item's lines sorted (they mostly
     // come in order already, vouchers being entered by date).
@@ -332,7 +366,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
                 m.amount = l.amount;
                 m.physical = l.physical;
                 m.line_qty = l.line_qty;
-                m.base = *l.base;
+                m.base = l.type->base;
             }
         }
         const std::span<StockMove> item_moves(moves.data(), n);
@@ -402,7 +436,7 @@ StockValue Books::value_moves(int64_t item, std::span<const StockMove> moves, in
                 r.in_value = add_paise(r.in_value, m.amount);
             }
         } else {
-            if (m.base == "Debit Note") {
+            if (std::string_view(m.base) == std::string_view("Debit Note")) {  // lengths first: once per move
                 pool = sub_paise(pool, m.amount);
                 pool_qty -= std::fabs(q);
                 take_layers(layers, std::fabs(q), true);

@@ -1,6 +1,5 @@
 #include "core/dates.h"
 
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -73,9 +72,16 @@ std::string date_text(int32_t date) {
     int m = date / 100 % 100;
     // Callers pass only valid dates; a month out of range must still not read past the table.
     const char* name = (m >= 1 && m <= 12) ? kMonths[m - 1] : "???";
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d-%s-%02d", date % 100, name, date / 10000 % 100);
-    return buf;
+    // Built by hand: long reports show tens of thousands of dates, and printf's parsing cost
+    // more than all the rest of a row. The same text as "%d-%s-%02d".
+    std::string out = std::to_string(date % 100);
+    out += '-';
+    out += name;
+    out += '-';
+    const int year = date / 10000 % 100;
+    if (year >= 0 && year < 10) out += '0';
+    out += std::to_string(year);
+    return out;
 }
 
 int32_t local_today() {

@@ -78,7 +78,10 @@ void finalize_cache(Db& db) {
 void Db::open(const std::string& path, bool create) {
     close();
     sqlite3* h = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One owner at a time uses a connection (the App lock hands Books, its masters in memory
+    // and this connection over whole), so SQLite's own lock around every call, a fifth of
+    // reading a table row by row, guards nothing here.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     handle = h;
     if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path);
@@ -92,6 +95,10 @@ void Db::open(const std::string& path, bool create) {
     // of invoices, an import): their undo pages and temporary objects stay in memory instead
     // of a temporary file written at every save. The company's file and log are unchanged.
     sql_check(handle, "PRAGMA temp_store=MEMORY");
+    // Reports read whole tables; with the default 2 MB of pages each one fetched them all
+    // from the system again. Up to 128 MB stays here between reports (taken only as pages
+    // are read; dropped by SQLite itself when another connection writes).
+    sql_check(handle, "PRAGMA cache_size=-131072");
     // Folding the log back into the file costs about as much as a save itself, so a save
     // leaves it to the idle moments (checkpoint_idle) and to the close; only a long bulk
     // run without a pause reaches this larger threshold.

@@ -1,8 +1,8 @@
 #include "core/ledger_totals.h"
 
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "core/kept_tables.h"
 
 namespace {
 
@@ -80,26 +80,6 @@ void create_all(Db& db) {
 }  // namespace
 
 void install_ledger_totals(Db& db) {
-    std::string names = "'";
-    for (const char* t : kTriggers) names += std::string(t) + "','";
-    names.pop_back();
-    names.pop_back();
-    const std::string probe =
-        "SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name='ledger_month_totals') OR (type='trigger' "
-        "AND name IN (" + names + "))";
-    const int64_t expected = 1 + static_cast<int64_t>(std::size(kTriggers));
-    if (db.scalar(probe.c_str()) == expected) return;
-
-    // A partial set (an interrupted build, an older set of triggers) cannot be trusted: make
-    // everything again.
-    Tx tx(db);
-    std::vector<std::string> stale;
-    {
-        Stmt old(db, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'lmt%'");
-        while (old.step()) stale.push_back(column_text(old.stmt, 0));
-    }
-    for (const std::string& t : stale) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
-    sql_check(db.handle, "DROP TABLE IF EXISTS ledger_month_totals");
-    create_all(db);
-    tx.commit();
+    const char* const tables[] = {"ledger_month_totals"};
+    install_kept_tables(db, tables, kTriggers, "lmt", [&] { create_all(db); });
 }

@@ -89,9 +89,11 @@ std::string money_text(int64_t paise, bool blank_zero) {
     uint64_t v = magnitude(paise);
     std::string out = paise < 0 ? "(-)" : "";
     out += indian_digits(v / 100);
-    char frac[8];
-    std::snprintf(frac, sizeof frac, ".%02u", static_cast<unsigned>(v % 100));
-    out += frac;
+    // By hand rather than printf: reports show this for every amount of every row.
+    const auto paise_part = static_cast<unsigned>(v % 100);
+    out += '.';
+    out += static_cast<char>('0' + paise_part / 10);
+    out += static_cast<char>('0' + paise_part % 10);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "core/dates.h"
 #include "core/id_table.h"
 #include "core/number_text.h"
+#include "core/voucher_month_totals.h"
 #include "reports/profit_figures.h"
 #include "reports/report_lines.h"
 
@@ -74,6 +75,20 @@ void dash_top_list(const Books& books, RPart& part, const std::string& title, st
 
 enum class Base : uint8_t { kNone, kOther, kSales, kPurchase, kReceipt, kPayment };
 
+std::unordered_map<int64_t, Base> base_of_types(Books& books) {
+    std::unordered_map<int64_t, Base> bases;
+    Stmt s(books.db, "SELECT id, base FROM vtypes");
+    while (s.step()) {
+        const std::string base = column_text(s.stmt, 1);
+        bases[sqlite3_column_int64(s.stmt, 0)] = base == "Sales"      ? Base::kSales
+                                                 : base == "Purchase" ? Base::kPurchase
+                                                 : base == "Receipt"  ? Base::kReceipt
+                                                 : base == "Payment"  ? Base::kPayment
+                                                                      : Base::kOther;
+    }
+    return bases;
+}
+
 // The vouchers of a period that are neither optional nor cancelled, by id, with their base and
 // party, from one plain read.
 struct PeriodVouchers {
@@ -91,18 +106,7 @@ struct PeriodVouchers {
           all(books.db.scalar("SELECT COUNT(*) FROM vouchers")),
           highest(books.db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers")),
           by_id(highest, all, Counted{}) {
-        std::unordered_map<int64_t, Base> bases;
-        {
-            Stmt s(books.db, "SELECT id, base FROM vtypes");
-            while (s.step()) {
-                const std::string base = column_text(s.stmt, 1);
-                bases[sqlite3_column_int64(s.stmt, 0)] = base == "Sales"      ? Base::kSales
-                                                         : base == "Purchase" ? Base::kPurchase
-                                                         : base == "Receipt"  ? Base::kReceipt
-                                                         : base == "Payment"  ? Base::kPayment
-                                                                              : Base::kOther;
-            }
-        }
+        const std::unordered_map<int64_t, Base> bases = base_of_types(books);
         // A period holding much of the file is cheaper read straight through than by its dates.
         Stmt in_period(books.db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
         in_period.bind(first).bind(last);
@@ -157,9 +161,18 @@ struct PeriodVouchers {
     }
 };
 
-// The sales of the period by party and by item. A voucher is worth its inventory lines, or
+// What a stretch of days holds: its vouchers by base, the money of its receipts and payments,
+// and its sales by party and by item (each entry present once a sale or line made it).
+struct PeriodActivity {
+    int32_t sales_count = 0, purchase_count = 0, receipt_count = 0, payment_count = 0;
+    int64_t receipts = 0, payments = 0;
+    std::map<int64_t, int64_t> parties;
+    std::map<int64_t, TopEntry> items;
+};
+
+// The sales of the vouchers by party and by item. A voucher is worth its inventory lines, or
 // its party's entry when they come to nothing.
-void top_lists(Books& books, RPart& part, const PeriodVouchers& period, int64_t sales) {
+void add_sales(Books& books, const PeriodVouchers& period, PeriodActivity& out) {
     const std::vector<int64_t> sale_ids = period.ids_of(Base::kSales);
     // The lines in voucher and line order, as the quantities are added up in it.
     struct Line {
@@ -177,23 +190,19 @@ void top_lists(Books& books, RPart& part, const PeriodVouchers& period, int64_t 
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return std::tie(a.voucher, a.seq, a.id) < std::tie(b.voucher, b.seq, b.id);
     });
-    std::map<int64_t, int64_t> parties;
-    IdTable<TopEntry> by_item(books.db.scalar("SELECT COALESCE(MAX(id),0) FROM items"),
-                              static_cast<int64_t>(books.items.size()), TopEntry{-1, 0, 0});
     std::vector<int64_t> without_lines;  // vouchers worth their party's entry
     size_t at = 0;
     for (int64_t voucher : sale_ids) {
         int64_t value = 0;
         for (; at < lines.size() && lines[at].voucher == voucher; ++at) {
             const Line& l = lines[at];
-            TopEntry& e = by_item.at(l.item);
-            e.id = l.item;
+            TopEntry& e = out.items.try_emplace(l.item, TopEntry{l.item, 0, 0}).first->second;
             e.value += l.amount;
             e.qty += l.qty;
             value += l.amount;
         }
         if (value != 0) {
-            parties[period.find(voucher)->party] += value;
+            out.parties[period.find(voucher)->party] += value;
         } else {
             without_lines.push_back(voucher);
         }
@@ -203,23 +212,13 @@ void top_lists(Books& books, RPart& part, const PeriodVouchers& period, int64_t 
                "SELECT COALESCE(v.party,0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND e.ledger=v.party "
                "ORDER BY e.seq DESC, e.id DESC LIMIT 1) FROM vouchers v WHERE v.id=?");
         s.bind(voucher);
-        if (s.step()) parties[sqlite3_column_int64(s.stmt, 0)] += sqlite3_column_int64(s.stmt, 1);
+        if (s.step()) out.parties[sqlite3_column_int64(s.stmt, 0)] += sqlite3_column_int64(s.stmt, 1);
     }
-    std::vector<TopEntry> items;
-    by_item.each([&](int64_t, const TopEntry& e) {
-        if (e.id != -1) items.push_back(e);
-    });
-    // In item id order, as the list's ties are broken by it.
-    std::sort(items.begin(), items.end(), [](const TopEntry& a, const TopEntry& b) { return a.id < b.id; });
-    std::vector<TopEntry> customers;
-    for (const auto& [party, value] : parties) customers.push_back({party, value, 0});
-    dash_top_list(books, part, "TOP CUSTOMERS (sales value, share)", std::move(customers), false, sales);
-    dash_top_list(books, part, "TOP ITEMS (taxable value, quantity, share)", std::move(items), true, sales);
 }
 
 // Counts of sales, purchases, receipts and payments, and the amounts of the last two as
 // their register rows give them (the party's lines, else the first line).
-void activity(Books& books, const PeriodVouchers& period, DashFigures& d) {
+void add_activity(Books& books, const PeriodVouchers& period, PeriodActivity& d) {
     std::vector<int64_t> money_ids;  // receipts and payments
     period.by_id.each([&](int64_t id, const PeriodVouchers::Counted& c) {
         switch (c.base) {
@@ -260,6 +259,76 @@ void activity(Books& books, const PeriodVouchers& period, DashFigures& d) {
     });
 }
 
+// Whole months from the totals the file keeps, by voucher type.
+void add_months(Books& books, int32_t first_month, int32_t last_month, PeriodActivity& d) {
+    const std::unordered_map<int64_t, Base> bases = base_of_types(books);
+    Stmt s(books.db,
+           "SELECT kind, key, vouchers, amount, qty FROM voucher_month_totals WHERE month BETWEEN ? AND ? AND "
+           "vouchers<>0 ORDER BY month, kind, key");
+    s.bind(first_month).bind(last_month);
+    while (s.step()) {
+        const int64_t key = sqlite3_column_int64(s.stmt, 1), count = sqlite3_column_int64(s.stmt, 2);
+        const int64_t amount = sqlite3_column_int64(s.stmt, 3);
+        switch (static_cast<VoucherMonthKind>(sqlite3_column_int64(s.stmt, 0))) {
+            case VoucherMonthKind::kType: {
+                auto b = bases.find(key);
+                if (b == bases.end()) break;  // a voucher of no type joins nothing
+                switch (b->second) {
+                    case Base::kSales: d.sales_count += static_cast<int32_t>(count); break;
+                    case Base::kPurchase: d.purchase_count += static_cast<int32_t>(count); break;
+                    case Base::kReceipt: d.receipt_count += static_cast<int32_t>(count); d.receipts += amount; break;
+                    case Base::kPayment: d.payment_count += static_cast<int32_t>(count); d.payments += amount; break;
+                    default: break;
+                }
+                break;
+            }
+            case VoucherMonthKind::kSalesParty: d.parties[key] += amount; break;
+            case VoucherMonthKind::kSalesItem: {
+                TopEntry& e = d.items.try_emplace(key, TopEntry{key, 0, 0}).first->second;
+                e.value += amount;
+                e.qty += sqlite3_column_double(s.stmt, 4);
+                break;
+            }
+        }
+    }
+}
+
+void add_vouchers(Books& books, int32_t first, int32_t last, PeriodActivity& d) {
+    const PeriodVouchers period(books, first, last);
+    add_activity(books, period, d);
+    add_sales(books, period, d);
+}
+
+// The activity of first..last: whole months from the kept totals, the days of a month cut by
+// either end from the vouchers themselves.
+PeriodActivity period_activity(Books& books, int32_t first, int32_t last) {
+    PeriodActivity d;
+    if (last < first) return d;
+    if (!valid_date(first) || !valid_date(last)) {
+        add_vouchers(books, first, last, d);
+        return d;
+    }
+    const int32_t whole_from = first % 100 == 1 ? first : add_days(month_end(first), 1);
+    const int32_t whole_to = last == month_end(last) ? last : add_days(last / 100 * 100 + 1, -1);
+    if (whole_from > whole_to) {
+        add_vouchers(books, first, last, d);
+        return d;
+    }
+    if (first < whole_from) add_vouchers(books, first, add_days(whole_from, -1), d);
+    add_months(books, whole_from / 100, whole_to / 100, d);
+    if (whole_to < last) add_vouchers(books, add_days(whole_to, 1), last, d);
+    return d;
+}
+
+void top_lists(Books& books, RPart& part, const PeriodActivity& period, int64_t sales) {
+    std::vector<TopEntry> customers, items;
+    for (const auto& [party, value] : period.parties) customers.push_back({party, value, 0});
+    // In id order, as the lists' ties are broken by it.
+    for (const auto& [item, e] : period.items) items.push_back(e);
+    dash_top_list(books, part, "TOP CUSTOMERS (sales value, share)", std::move(customers), false, sales);
+    dash_top_list(books, part, "TOP ITEMS (taxable value, quantity, share)", std::move(items), true, sales);
+}
+
 }  // namespace
 
 std::pair<int32_t, int32_t> period_before(int32_t from, int32_t to) {
@@ -275,8 +344,8 @@ std::pair<int32_t, int32_t> period_before(int32_t from, int32_t to) {
 
 namespace {
 
-// The figures of first..last; `known` is the period's vouchers when the caller read them already.
-DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodVouchers* known) {
+// The figures of first..last; `known` is the activity of first..last when the caller has it.
+DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodActivity* known) {
     DashFigures d;
     if (last < books.info.books_from) return d;
     const int32_t f = std::max(books.info.books_from, first);
@@ -316,11 +385,14 @@ DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodVo
         }
         if (reduced_name(l->name).find("bankcharge") != std::string::npos) d.bank_charges += b.debit - b.credit;
     }
-    if (known && known->first == f && known->last == last) {
-        activity(books, *known, d);
-    } else {
-        activity(books, PeriodVouchers(books, f, last), d);
-    }
+    const PeriodActivity own = known && f == first ? PeriodActivity() : period_activity(books, f, last);
+    const PeriodActivity& a = known && f == first ? *known : own;
+    d.sales_count = a.sales_count;
+    d.purchase_count = a.purchase_count;
+    d.receipt_count = a.receipt_count;
+    d.payment_count = a.payment_count;
+    d.receipts = a.receipts;
+    d.payments = a.payments;
     return d;
 }
 
@@ -366,8 +438,8 @@ RTable dashboard(Books& books, const RQuery& q) {
     const auto [before_from, before_to] = period_before(q.from, q.to);
     t.subtitle = books.info.name + "   " + date_text(q.from) + " to " + date_text(q.to) + "   against   " +
                  date_text(before_from) + " to " + date_text(before_to);
-    // The period's vouchers are read once for its activity and its top lists.
-    const PeriodVouchers period(books, q.from, q.to);
+    // The period's activity is read once for its figures and its top lists.
+    const PeriodActivity period = period_activity(books, q.from, q.to);
     const DashFigures a = figures_of(books, q.from, q.to, &period);
     const DashFigures b = dashboard_figures(books, before_from, before_to);
     RPart part({"Figure", "This Period", "Period Before", "Change", "Change %"}, {5, 2, 2, 2, 1}, "lrrrr");

@@ -31,6 +31,8 @@ std::string percent_text(double part, double whole) {
     return buf;
 }
 
+const StockValue kNoValue;
+
 bool all_zero(const StockValue& v) {
     return v.opening_qty == 0 && v.in_qty == 0 && v.out_qty == 0 && v.closing_value == 0;
 }
@@ -83,9 +85,8 @@ private:
     };
 
     const StockValue& value_of(int64_t item) {
-        static const StockValue none;
         auto it = values_.find(item);
-        return it == values_.end() ? none : it->second;
+        return it == values_.end() ? kNoValue : it->second;
     }
 
     static void add(Sum& s, const StockValue& v, const std::string& unit) {
@@ -204,7 +205,7 @@ RTable item_list(Books& books, const RQuery& q) {
     for (const StockItem& it : books.items) {
         if (!q.arg.empty() && !contains_ci(it.name + " " + it.alias, q.arg)) continue;
         auto found = values.find(it.id);
-        const StockValue v = found == values.end() ? StockValue{} : found->second;
+        const StockValue& v = found == values.end() ? kNoValue : found->second;  // no copy of its places
         part.rows.emplace_back(
             std::vector<std::string>{it.name, it.alias, books.item_hsn(it, d), gst_text(books.item_gst_rate(it, d)),
                                      qty_text(v.closing_qty, books.item_unit_symbol(it.id)), rate_text(v),
@@ -231,7 +232,7 @@ RTable item_profit(Books& books, const RQuery& q) {
     int64_t total_sales = 0, total_cost = 0;
     for (const auto& [item, r] : sold) {
         auto found = values.find(item);
-        const StockValue v = found == values.end() ? StockValue{} : found->second;
+        const StockValue& v = found == values.end() ? kNoValue : found->second;  // no copy of its places
         const double n = v.opening_qty + v.in_qty;
         double a = 0;
         int64_t c = 0;

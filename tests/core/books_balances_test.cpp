@@ -363,10 +363,15 @@ TEST(LedgerStatement, EveryPartyAtOnceEqualsEachPartyAlone) {
     asked.push_back(quiet);
     asked.push_back(f.cash);    // not a party: a plain ledger all the same
     asked.push_back(424242);    // no such ledger
-    for (int32_t date : {20260405, 20260420, 20260425, 20260515}) {
-        const auto all = f.books.ledger_statements(asked, date);
+    // A few plain ledgers read their lines ledger by ledger; every ledger at once reads the
+    // entries through.
+    std::vector<int64_t> every;
+    for (const Ledger& l : f.books.ledgers) every.push_back(l.id);
+    for (const auto& [asking, date] : {std::pair{asked, 20260405}, {asked, 20260420}, {asked, 20260425},
+                                       {asked, 20260515}, {every, 20260420}, {every, 20260515}}) {
+        const auto all = f.books.ledger_statements(asking, date);
         EXPECT_EQ(all.count(424242), 0u);
-        for (int64_t id : asked) {
+        for (int64_t id : asking) {
             if (id == 424242) continue;
             const auto one = f.books.ledger_statement(id, date);
             ASSERT_EQ(all.count(id), 1u) << id;

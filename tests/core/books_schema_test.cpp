@@ -54,6 +54,8 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"sync_ctl", {"applying"}},
         {"sync_outbox", {"id", "kind", "uid", "deleted"}},
         {"ledger_month_totals", {"ledger", "month", "day", "lines", "debit", "credit"}},
+        {"voucher_month_totals", {"month", "kind", "key", "vouchers", "amount", "qty"}},
+        {"voucher_month_parts", {"voucher", "month", "vtype", "party", "money", "sale", "value"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),

@@ -110,6 +110,8 @@ TEST(Dates, Text) {
     } cases[] = {
         {20240405, "5-Apr-24"}, {20001231, "31-Dec-00"}, {0, ""},          {19010101, "1-Jan-01"},
         {29991130, "30-Nov-99"}, {20090615, "15-Jun-09"}, {20240229, "29-Feb-24"},
+        // Out of range, as printf's "%d-%s-%02d" wrote them.
+        {20241301, "1-???" "-24"}, {-20240405, "-5-???" "--24"}, {20240007, "7-???" "-24"},
     };
     for (const auto& c : cases) EXPECT_EQ(date_text(c.date), c.text) << c.date;
     // No text is defined for a month out of range, but reading one must stay in bounds.

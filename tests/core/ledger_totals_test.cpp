@@ -17,6 +17,7 @@
 #include "core/ledger_totals.h"
 #include "core/sync_outbox.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/kept_table_writes.h"
 #include "tests/support/random_writes.h"
 
 namespace {
@@ -165,22 +166,9 @@ TEST(LedgerTotals, EqualTheEntriesAfterEveryKindOfWrite) {
          }},
         {"cancel", [&] { f.books.cancel_voucher(c); }},
         {"delete", [&] { f.books.delete_voucher(b); }},
-        {"renumber", [&] {
-             VoucherType t = *f.books.vtype_by_name("Journal");
-             t.prefix = "J/";
-             f.books.save_vtype(t);
-             f.books.renumber(t.id, "", "");
-         }},
-        {"bulk delete cancelled half way", [&] {
-             BulkDelete run(f.books, bulk);
-             run.step(2);
-             run.cancel();
-         }},
-        {"bulk delete", [&] {
-             BulkDelete run(f.books, {bulk[0], bulk[1], bulk[2]});
-             while (run.step(1)) {
-             }
-         }},
+        {"renumber", [&] { renumber_with_prefix(f.books, "Journal", "J/"); }},
+        {"bulk delete cancelled half way", [&] { bulk_delete_cancelled_half_way(f.books, bulk); }},
+        {"bulk delete", [&] { bulk_delete(f.books, {bulk[0], bulk[1], bulk[2]}); }},
         {"import inside an outer savepoint", [&] {
              Tx outer(f.books.db);
              f.books.importing = true;
@@ -238,10 +226,7 @@ TEST(LedgerTotals, EqualTheEntriesAfterEveryKindOfWrite) {
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
-             f.books.close();
-             const std::string copy = f.dir.file("copy.db");
-             std::filesystem::copy_file(f.file, copy);
-             f.books.open(copy);
+             reopen_as_copy(f);
              f.journal(20260901, f.cash, f.bank, 5'00);
          }},
     };

@@ -289,7 +289,7 @@ TEST(Dashboard, ActivityAndTopListsEqualTheRegisterAndTheVouchers) {
     const char* types[] = {"Sales", "Purchase", "Receipt", "Payment", "Journal"};
     for (int n = 0; n < 160; ++n) {
         const std::string type = types[pick(0, 4)];
-        const int32_t date = add_days(20260401, static_cast<int32_t>(pick(0, 29)));
+        const int32_t date = add_days(20260401, static_cast<int32_t>(pick(0, 60)));
         const int64_t party = parties[static_cast<size_t>(pick(0, 6))];
         const int64_t amount = pick(1, 900) * 100;
         const int64_t sign = type == "Sales" || type == "Payment" ? 1 : -1;
@@ -331,9 +331,11 @@ TEST(Dashboard, ActivityAndTopListsEqualTheRegisterAndTheVouchers) {
         }
         return d;
     };
-    // The whole month reads the tables through; single days look their vouchers up.
+    // Whole months come from the kept month figures, the days of a cut month from the vouchers
+    // (the tables read through, or single days looked up voucher by voucher).
     int lists = 0;
-    for (const auto& [from, to] : {std::pair{20260401, 20260430}, {20260403, 20260403}, {20260405, 20260405},
+    for (const auto& [from, to] : {std::pair{20260401, 20260430}, {20260401, 20260531}, {20260415, 20260520},
+                                   {20260401, 20260510}, {20260420, 20260531}, {20260403, 20260403}, {20260405, 20260405},
                                    {20260408, 20260408}, {20260411, 20260411}, {20260417, 20260417},
                                    {20260420, 20260420}, {20260426, 20260426}}) {
         const DashFigures got = dashboard_figures(f.books, from, to), want = expected_activity(from, to);

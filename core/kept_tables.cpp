@@ -1,0 +1,34 @@
+#include "core/kept_tables.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string quoted_list(std::span<const char* const> names) {
+    std::string out;
+    for (const char* n : names) out += std::string(out.empty() ? "'" : ",'") + n + "'";
+    return out;
+}
+
+}  // namespace
+
+void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
+                         const char* trigger_prefix, const std::function<void()>& create) {
+    const std::string probe = "SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name IN (" +
+                              quoted_list(tables) + ")) OR (type='trigger' AND name IN (" + quoted_list(triggers) +
+                              "))";
+    if (db.scalar(probe.c_str()) == static_cast<int64_t>(tables.size() + triggers.size())) return;
+
+    Tx tx(db);
+    std::vector<std::string> stale;
+    {
+        Stmt old(db, "SELECT name FROM sqlite_master WHERE type='trigger' AND substr(name,1,length(?))=?");
+        old.bind(trigger_prefix).bind(trigger_prefix);
+        while (old.step()) stale.push_back(column_text(old.stmt, 0));
+    }
+    for (const std::string& t : stale) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
+    for (const char* t : tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
+    create();
+    tx.commit();
+}

@@ -1,0 +1,148 @@
+#include "core/voucher_month_totals.h"
+
+#include <string>
+
+#include "core/kept_tables.h"
+
+namespace {
+
+// The names carry a version: changed trigger text gets new names, and a file with the old
+// set is rebuilt.
+const char* const kTables[] = {"voucher_month_totals", "voucher_month_parts"};
+const char* const kTriggers[] = {"vmt1_vouchers_ai", "vmt1_vouchers_ad", "vmt1_vouchers_bd", "vmt1_vouchers_bu",
+                                 "vmt1_vouchers_au", "vmt1_entries_ai",  "vmt1_entries_ad",  "vmt1_entries_au",
+                                 "vmt1_inv_ai",      "vmt1_inv_ad",      "vmt1_inv_au",      "vmt1_vtypes_ai",
+                                 "vmt1_vtypes_ad",   "vmt1_vtypes_au"};
+
+const char* const kCounted = "v.optional=0 AND v.cancelled=0";
+
+// Row by row, never a SUM: an upsert's + turns a total beyond int64 into a real instead of
+// failing the write that caused it. A row back at no vouchers drops what rounding left in qty.
+std::string upsert(const std::string& select) {
+    return "INSERT INTO voucher_month_totals(month,kind,key,vouchers,amount,qty) " + select +
+           " ON CONFLICT(month,kind,key) DO UPDATE SET vouchers=vouchers+excluded.vouchers, "
+           "amount=amount+excluded.amount, qty=CASE WHEN vouchers+excluded.vouchers=0 THEN 0 ELSE "
+           "qty+excluded.qty END;";
+}
+
+// What the voucher v adds: the receipt or payment money and the sales value.
+const char* const kMoney =
+    "CASE WHEN t.base IN ('Receipt','Payment') THEN ABS(COALESCE((SELECT SUM(e.amount) FROM entries e WHERE "
+    "e.voucher=v.id AND e.ledger=v.party AND v.party<>0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id "
+    "ORDER BY COALESCE(e.seq,0), e.id LIMIT 1), 0)) ELSE 0 END";
+const char* const kSaleValue =
+    "CASE WHEN t.base='Sales' THEN COALESCE(NULLIF((SELECT COALESCE(SUM(COALESCE(i.amount,0)),0) FROM inv i WHERE "
+    "i.voucher=v.id AND i.entry IS NOT NULL),0), (SELECT e.amount FROM entries e WHERE e.voucher=v.id AND "
+    "e.ledger=v.party ORDER BY COALESCE(e.seq,0) DESC, e.id DESC LIMIT 1), 0) ELSE 0 END";
+
+// The part of the voucher with id `id` (an expression) as it now stands; none when it is gone
+// or does not count.
+std::string parts_of(const std::string& where) {
+    return std::string("INSERT INTO voucher_month_parts(voucher,month,vtype,party,money,sale,value) SELECT v.id, "
+                       "v.date/100, v.vtype, COALESCE(v.party,0), ") +
+           kMoney + ", t.base IS 'Sales', " + kSaleValue +
+           " FROM vouchers v LEFT JOIN vtypes t ON t.id=v.vtype WHERE " + where + " AND " + kCounted + ";";
+}
+
+// The kept part's rows at `sign` (1 adds, -1 takes away).
+std::string month_rows(const std::string& where, const char* sign) {
+    const std::string s(sign);
+    return upsert("SELECT month, 1, vtype, " + s + ", " + s + "*money, 0 FROM voucher_month_parts WHERE " + where) +
+           upsert("SELECT month, 2, party, " + s + ", " + s + "*value, 0 FROM voucher_month_parts WHERE sale=1 AND " +
+                  where);
+}
+
+// Takes the voucher's kept part away and adds it again as the voucher now stands. The same
+// result however often it runs, so every change may simply run it after itself.
+std::string resync(const std::string& id) {
+    const std::string where = "voucher=" + id;
+    return month_rows(where, "-1") + "DELETE FROM voucher_month_parts WHERE " + where + ";" +
+           parts_of("v.id=" + id) + month_rows(where, "1");
+}
+
+// The sales lines (kind 3) of stock line rows `from` (with its `where`) at `sign`.
+std::string item_rows(const std::string& row, const std::string& from, const std::string& where, const char* sign) {
+    const std::string s(sign);
+    return upsert("SELECT v.date/100, 3, " + row + ".item, " + s + ", " + s + "*COALESCE(" + row + ".amount,0), " +
+                  s + "*COALESCE(" + row + ".qty,0.0) FROM " + from +
+                  " JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' AND " + row + ".entry IS NOT NULL AND " +
+                  kCounted + " AND " + where);
+}
+std::string line_rows(const char* row, const char* sign) {
+    const std::string r(row);
+    return item_rows(r, "vouchers v", "v.id=" + r + ".voucher", sign);
+}
+std::string voucher_lines(const std::string& id, const char* sign) {
+    return item_rows("i", "inv i JOIN vouchers v ON v.id=i.voucher", "i.voucher=" + id, sign);
+}
+
+const char* const kMoneyBases = "('Sales','Receipt','Payment')";
+const char* const kSalesBase = "('Sales')";
+
+// True when the voucher `id` now exists with a type of one of `bases`.
+std::string of_base(const std::string& id, const char* bases) {
+    return "(SELECT t.base FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.id=" + id + ") IN " + bases;
+}
+
+std::string fill() {
+    return parts_of("1") + month_rows("1", "1") + voucher_lines("i.voucher", "1");
+}
+
+void create_all(Db& db) {
+    sql_check(db.handle,
+              "CREATE TABLE voucher_month_totals(month INTEGER NOT NULL, kind INTEGER NOT NULL, key INTEGER NOT "
+              "NULL, vouchers INTEGER NOT NULL, amount INTEGER NOT NULL, qty REAL NOT NULL, PRIMARY "
+              "KEY(month,kind,key)) WITHOUT ROWID;"
+              "CREATE TABLE voucher_month_parts(voucher INTEGER PRIMARY KEY, month INTEGER NOT NULL, vtype INTEGER "
+              "NOT NULL, party INTEGER NOT NULL, money INTEGER NOT NULL, sale INTEGER NOT NULL, value INTEGER NOT "
+              "NULL);");
+    const char* const voucher_columns = "id,vtype,date,party,optional,cancelled";
+    const std::string changed =
+        "OLD.id IS NOT NEW.id OR OLD.vtype IS NOT NEW.vtype OR OLD.date IS NOT NEW.date OR OLD.party IS NOT "
+        "NEW.party OR OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled";
+    const std::string rebuild = "DELETE FROM voucher_month_totals; DELETE FROM voucher_month_parts;" + fill();
+    const std::string triggers[] = {
+        "CREATE TRIGGER vmt1_vouchers_ai AFTER INSERT ON vouchers BEGIN " + resync("NEW.id") +
+            voucher_lines("NEW.id", "1") + " END;",
+        // The stock lines go before the row: its cascade deletes them once the voucher, whose
+        // date and flags they are counted by, is gone.
+        "CREATE TRIGGER vmt1_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
+        "CREATE TRIGGER vmt1_vouchers_ad AFTER DELETE ON vouchers BEGIN " + resync("OLD.id") + " END;",
+        "CREATE TRIGGER vmt1_vouchers_bu BEFORE UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
+            changed + " BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
+        "CREATE TRIGGER vmt1_vouchers_au AFTER UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
+            changed + " BEGIN " + resync("OLD.id") + resync("NEW.id") + voucher_lines("NEW.id", "1") + " END;",
+        // A voucher's lines change its part only when it is a sale, receipt or payment; any
+        // other keeps money and value at 0, and a voucher gone is its own row's business.
+        "CREATE TRIGGER vmt1_entries_ai AFTER INSERT ON entries WHEN " + of_base("NEW.voucher", kMoneyBases) +
+            " BEGIN " + resync("NEW.voucher") + " END;",
+        "CREATE TRIGGER vmt1_entries_ad AFTER DELETE ON entries WHEN " + of_base("OLD.voucher", kMoneyBases) +
+            " BEGIN " + resync("OLD.voucher") + " END;",
+        "CREATE TRIGGER vmt1_entries_au AFTER UPDATE OF voucher,seq,ledger,amount ON entries WHEN " +
+            of_base("OLD.voucher", kMoneyBases) + " OR " + of_base("NEW.voucher", kMoneyBases) + " BEGIN " +
+            resync("OLD.voucher") + resync("NEW.voucher") + " END;",
+        "CREATE TRIGGER vmt1_inv_ai AFTER INSERT ON inv WHEN " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
+            line_rows("NEW", "1") + resync("NEW.voucher") + " END;",
+        "CREATE TRIGGER vmt1_inv_ad AFTER DELETE ON inv WHEN " + of_base("OLD.voucher", kSalesBase) + " BEGIN " +
+            line_rows("OLD", "-1") + resync("OLD.voucher") + " END;",
+        "CREATE TRIGGER vmt1_inv_au AFTER UPDATE OF voucher,entry,item,qty,amount ON inv WHEN " +
+            of_base("OLD.voucher", kSalesBase) + " OR " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
+            line_rows("OLD", "-1") + line_rows("NEW", "1") + resync("OLD.voucher") + resync("NEW.voucher") + " END;",
+        // Which vouchers are sales, receipts or payments follows their type: a change of type
+        // is rare, and counted again from the start.
+        "CREATE TRIGGER vmt1_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "vtype=NEW.id) BEGIN " + rebuild + " END;",
+        "CREATE TRIGGER vmt1_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "vtype=OLD.id) BEGIN " + rebuild + " END;",
+        "CREATE TRIGGER vmt1_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "NOT NEW.base BEGIN " + rebuild + " END;",
+    };
+    for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
+    sql_check(db.handle, fill().c_str());
+}
+
+}  // namespace
+
+void install_voucher_month_totals(Db& db) {
+    install_kept_tables(db, kTables, kTriggers, "vmt", [&] { create_all(db); });
+}
