@@ -95,6 +95,8 @@ struct AppHooks {
     // to putting it online, opening the restored books.db and uploading it as a restored one.
     std::function<bool(App&)> online_ready;
     std::function<void(App&, const std::string& books_path)> upload_restored;
+    // Moves the open local company online (the online company screens).
+    std::function<void(App&)> upload_company;
     // What the menus and Go To open in the reports, vouchers and master grids: the report screen
     // of a request (core/report_records.h), the register of a voucher type (or of every type
     // of a base), a voucher screen (id 0: a new voucher of the type), the grid of several
@@ -128,13 +130,12 @@ struct AppHooks {
     };
     std::function<std::vector<ReportEntry>()> report_catalogue;
     // The office for the company screens: the sign-in form, the members of the open online
-    // company, creating a company online, moving the open one online, opening an online
+    // company, creating a company online (moving one online is upload_company), opening an online
     // company, signing out, writing the session file, and (on a background thread holding the
     // App lock) reading the signed-in user and his companies.
     std::function<std::unique_ptr<Screen>(App&)> sign_in;
     std::function<std::unique_ptr<Screen>(App&)> online_users;
     std::function<void(App&, const CompanyInfo& info)> create_online_company;
-    std::function<void(App&)> upload_company;
     std::function<void(App&, const ::cloud::Company& company)> open_online;
     std::function<void(App&)> sign_out;
     std::function<void(App&)> save_session;

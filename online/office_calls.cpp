@@ -11,25 +11,24 @@ const char* const kAllPermissions[] = {"view_reports",  "enter_vouchers", "alter
                                        "manage_masters", "import_data",    "backup_data",    "restore_data",
                                        "manage_users",   "alter_company"};
 
-Json text_json(const std::string& text) {
-    Json j;
-    j.kind = Json::String;
-    j.text = text;
-    return j;
-}
-
-Json number_json(int64_t n) {
-    Json j;
-    j.kind = Json::Number;
-    j.text = std::to_string(n);
-    return j;
-}
-
 int32_t low_32_bits(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n))); }
 
 Json parse_reply(const std::string& body) { return body.empty() ? Json() : Json::parse(body); }
 
 }  // namespace
+
+Company company_from(const Json& item) {
+    Company c;
+    c.id = member_text(item, "id");
+    c.name = member_text(item, "name");
+    c.role = member_text(item, "role");
+    c.number = low_32_bits(member_int(item, "number"));
+    c.last_rev = member_int(item, "last_rev");
+    for (const Json& p : item.get("perms").items)
+        c.perms.insert(p.kind == Json::String || p.kind == Json::Number ? p.text : std::string());
+    c.info = item.get("info");
+    return c;
+}
 
 HttpResult Client::rpc(const std::string& body) {
     ensure_token();
@@ -72,18 +71,7 @@ std::vector<Company> Client::my_companies() {
     const Json reply = call("my_companies", Json());
     std::vector<Company> out;
     if (reply.kind != Json::Array) return out;
-    for (const Json& item : reply.items) {
-        Company c;
-        c.id = member_text(item, "id");
-        c.name = member_text(item, "name");
-        c.role = member_text(item, "role");
-        c.number = low_32_bits(member_int(item, "number"));
-        c.last_rev = member_int(item, "last_rev");
-        for (const Json& p : item.get("perms").items)
-            c.perms.insert(p.kind == Json::String || p.kind == Json::Number ? p.text : std::string());
-        c.info = item.get("info");
-        out.push_back(std::move(c));
-    }
+    for (const Json& item : reply.items) out.push_back(company_from(item));
     return out;
 }
 

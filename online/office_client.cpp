@@ -40,13 +40,6 @@ std::string compact(const Json& value) {
     return out;
 }
 
-Json string_json(const std::string& text) {
-    Json j;
-    j.kind = Json::String;
-    j.text = text;
-    return j;
-}
-
 // base64url without required padding: other characters are skipped.
 std::string base64url_decode(std::string_view text) {
     std::string out;
@@ -153,6 +146,20 @@ int64_t json_int(const Json& v) {
     return 0;
 }
 
+Json text_json(const std::string& text) {
+    Json j;
+    j.kind = Json::String;
+    j.text = text;
+    return j;
+}
+
+Json number_json(int64_t n) {
+    Json j;
+    j.kind = Json::Number;
+    j.text = std::to_string(n);
+    return j;
+}
+
 int64_t member_int(const Json& value, std::string_view key) { return json_int(value.get(key)); }
 
 bool member_truth(const Json& value, std::string_view key) {
@@ -223,7 +230,7 @@ void Client::ensure_token() {
 void Client::refresh() {
     if (refresh_token.empty()) throw Error("Please sign in", 401);
     Json body;
-    body.set("refresh_token", string_json(refresh_token));
+    body.set("refresh_token", text_json(refresh_token));
     const HttpHeaders headers = {{"apikey", api_key}, {"Content-Type", "application/json"}};
     const HttpResult result = send(auth_url + "/auth/v1/token?grant_type=refresh_token", headers, compact(body));
     if (!result.error.empty()) throw no_connection(result);
@@ -240,8 +247,8 @@ void Client::refresh() {
 void Client::sign_in(const std::string& login_email, const std::string& password) {
     pending_factor.clear();
     Json body;
-    body.set("email", string_json(login_email));
-    body.set("password", string_json(password));
+    body.set("email", text_json(login_email));
+    body.set("password", text_json(password));
     const HttpResult result = request("POST", "/auth/v1/token?grant_type=password", compact(body), false);
     const Json reply = Json::parse(result.body);
     take_session(reply);
@@ -267,7 +274,7 @@ void Client::verify_code(const std::string& code) {
     const Json challenge = Json::parse(result.body);
     Json body;
     body.set("challenge_id", challenge.get("id"));
-    body.set("code", string_json(code));
+    body.set("code", text_json(code));
     result = send(base + "/verify", headers, compact(body));
     if (!result.error.empty()) throw no_connection(result);
     if (!ok_status(result.status)) {

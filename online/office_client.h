@@ -106,6 +106,11 @@ std::string member_text(const Json& value, std::string_view key);
 int64_t member_int(const Json& value, std::string_view key);
 bool member_truth(const Json& value, std::string_view key);
 int64_t json_int(const Json& value);
+// A string or number value to send.
+Json text_json(const std::string& text);
+Json number_json(int64_t n);
+// A company as the office lists it (also the saved list of the session file).
+Company company_from(const Json& item);
 // The local data folder of an online company: its number when it lies from 1 to
 // kMaxOnlineNumber; any other number is refused with a message, never used as a folder.
 int32_t company_folder(const Company& company);

@@ -8,24 +8,11 @@
 #include "core/books.h"
 #include "core/sync_outbox.h"
 #include "online/office_client.h"
+#include "online/online_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-Json json_text(const std::string& s) {
-    Json v;
-    v.kind = Json::String;
-    v.text = s;
-    return v;
-}
-
-Json json_integer(int64_t n) {
-    Json v;
-    v.kind = Json::Number;
-    v.text = std::to_string(n);
-    return v;
-}
 
 // The new copy starts with every document waiting for upload and nothing downloaded yet. The
 // link is written here too, so a copy whose opening stops (a login, a failure) stays linked.
@@ -49,7 +36,7 @@ void open_as_online(App& a, const std::string& path, const cloud::Company& compa
 // The office has the company now: it joins the list the session file keeps.
 void remember(App& a, const cloud::Company& company) {
     a.online_companies.push_back(company);
-    if (a.hooks.save_session) a.hooks.save_session(a);
+    save_session(a);
 }
 
 // Starts the office's creation of the company; done receives it on the UI thread.
@@ -69,10 +56,10 @@ void create_on_office(App& a, const std::string& step, const CompanyInfo& info,
 Json company_info_json(const CompanyInfo& info) {
     Json j;
     j.kind = Json::Object;
-    j.set("state", json_text(info.state));
-    j.set("gstin", json_text(info.gstin));
-    j.set("fy_from", json_integer(info.fy_from));
-    j.set("books_from", json_integer(info.books_from));
+    j.set("state", cloud::text_json(info.state));
+    j.set("gstin", cloud::text_json(info.gstin));
+    j.set("fy_from", cloud::number_json(info.fy_from));
+    j.set("books_from", cloud::number_json(info.books_from));
     return j;
 }
 

@@ -5,6 +5,7 @@
 #include "online/company_members.h"
 #include "online/office_client.h"
 #include "online/online_companies.h"
+#include "online/online_session.h"
 #include "online/sign_in_screens.h"
 
 void install_online_screens(App& app) {
@@ -13,6 +14,9 @@ void install_online_screens(App& app) {
     h.online_users = [](App&) -> std::unique_ptr<Screen> { return make_users_screen(); };
     h.create_online_company = [](App& a, const CompanyInfo& info) { create_online_company(a, info, nullptr); };
     h.upload_company = upload_company;
+    h.open_online = open_online;
+    h.sign_out = sign_out;
+    h.save_session = [](App& a) { save_session(a); };
     h.read_online_companies = [](App& a) {
         a.cloud->load_me();
         return a.cloud->my_companies();

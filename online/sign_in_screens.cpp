@@ -8,6 +8,7 @@
 #include "app/form_editor.h"
 #include "core/text_fold.h"
 #include "online/office_client.h"
+#include "online/online_session.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ std::function<void(const std::string&)> show_on(App* a, FormEditor* form) {
     };
 }
 
-}  // namespace
-
+// The digits of a typed code: spaces, hyphens and anything else are dropped.
 std::string code_digits(const std::string& typed) {
     std::string digits;
     for (char c : typed)
@@ -35,6 +35,8 @@ std::string code_digits(const std::string& typed) {
 std::string signed_in_text(const std::string& full_name, const std::string& email, bool admin) {
     return "Signed in as " + (full_name.empty() ? email : full_name) + (admin ? " (office administrator)" : "");
 }
+
+}  // namespace
 
 std::unique_ptr<FormEditor> make_sign_in(App& app) {
     auto form = std::make_unique<FormEditor>();
@@ -113,10 +115,10 @@ void finish_sign_in(App* app, FormEditor* form) {
         [a, list] {
             a->online_companies = *list;
             a->offline = false;
-            if (a->hooks.save_session) a->hooks.save_session(*a);
+            save_session(*a);
             a->retire_all();
             if (a->hooks.company_list) a->push(a->hooks.company_list(*a));
-            if (a->hooks.snapshot_status) a->hooks.snapshot_status(*a);
+            snapshot_status(*a);
             a->message(signed_in_text(a->session_name, a->session_email, a->session_admin));
         },
         show_on(a, form));

@@ -14,8 +14,3 @@ std::unique_ptr<FormEditor> make_code_form(App& app);
 // Reads the profile and the companies in a background step; failures go to the form's error
 // line (the message line when form is null) and leave the user signed out.
 void finish_sign_in(App* app, FormEditor* form);
-
-// The six digits of a typed code: every other character is dropped.
-std::string code_digits(const std::string& typed);
-// "Signed in as <name or e-mail>[ (office administrator)]".
-std::string signed_in_text(const std::string& full_name, const std::string& email, bool admin);

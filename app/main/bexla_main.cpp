@@ -18,6 +18,7 @@
 #include "interchange/import_menu.h"
 #include "masters/master_screens.h"
 #include "online/online_screens.h"
+#include "online/online_session.h"
 #include "platform/crash_log.h"
 #include "print/report_export.h"
 #include "platform/program_folders.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     install_tally_export(app);
     install_tally_import(app);
     install_import_menu(app);
+    install_online(app);
     install_online_screens(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);

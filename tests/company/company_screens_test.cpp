@@ -970,6 +970,7 @@ cloud::Company online_company(const std::string& id, const std::string& name, in
 struct OnlineSession : Session {
     std::atomic<int> fetches{0};
     std::vector<cloud::Company> office;
+    int sign_outs = 0;
 
     explicit OnlineSession(bool admin = false) {
         app.signed_in = true;
@@ -983,6 +984,7 @@ struct OnlineSession : Session {
             ++fetches;
             return office;
         };
+        app.hooks.sign_out = [this](App&) { ++sign_outs; };
         CompanyInfo info;
         info.name = "Alpha Online";
         const std::string copy = Books::create_company(app.data_path, info, 20001);
@@ -994,9 +996,9 @@ struct OnlineSession : Session {
     }
     // A fresh list, as after a sign-in, with its fetch of the online companies finished.
     CompanySelect* fresh_list() {
+        const int before = fetches;
         app.retire_all();
         app.push(app.hooks.company_list(app));
-        const int before = fetches;
         EXPECT_TRUE(run_until(window, [&] { return fetches > before && window.posted_waiting() == 0; }));
         window.run_posted();
         return list();
@@ -1074,9 +1076,7 @@ TEST(CompanyListOnline, FailedFetchWorksOfflineAndAnExpiredSessionSignsOut) {
         };
         s.fresh_list();
         EXPECT_EQ(s.app.message_text, "Session expired - please sign in again");
-        EXPECT_FALSE(s.app.signed_in);
-        EXPECT_TRUE(s.app.online_companies.empty());
-        ASSERT_NE(s.list(), nullptr);
+        EXPECT_EQ(s.sign_outs, 1);
     }
 }
 
@@ -1099,7 +1099,7 @@ TEST(CompanyListOnline, SwitchCompanyListsTheOnlineCompaniesFirst) {
     s.key(vkey(vk::Escape));
     s.key(vkey(kF3));
     ASSERT_NE(s.menu(), nullptr);
-    EXPECT_EQ(s.menu()->items[0].caption, "#Companies in " + s.app.data_path);
+    EXPECT_EQ(captions(s.menu()->items)[0], "#Companies in " + s.app.data_path);
 }
 
 TEST(CompanyListOnline, CreationFormHandsANewCompanyToTheOffice) {
@@ -1128,9 +1128,11 @@ TEST(CompanyListOnline, CompanyMenuOffersTheOfficeRows) {
     s.app.hooks.sign_in = [](App&) -> std::unique_ptr<Screen> { return std::make_unique<FormEditor>(); };
     s.app.hooks.online_users = [](App&) -> std::unique_ptr<Screen> { return std::make_unique<FormEditor>(); };
     s.app.hooks.upload_company = [](App&) {};
+    s.app.hooks.sign_out = [](App&) {};
     s.key(vkey('K', false, true));
     ASSERT_NE(s.menu(), nullptr);
-    EXPECT_EQ(captions(s.menu()->items).back(), "Sign in (office login)");
+    Texts rows = captions(s.menu()->items);
+    EXPECT_EQ(Texts(rows.end() - 4, rows.end()), (Texts{"#Office", "Sign in (office login)", "#", "Quit"}));
     s.key(vkey(vk::Escape));
 
     const std::string local = s.company("Local Co");
@@ -1140,9 +1142,9 @@ TEST(CompanyListOnline, CompanyMenuOffersTheOfficeRows) {
     s.app.session_email = "asha@shop.in";
     s.open(local);
     s.key(vkey('K', false, true));
-    Texts rows = captions(s.menu()->items);
-    EXPECT_EQ(Texts(rows.end() - 3, rows.end()),
-              (Texts{"#Office", "Move this company online", "Sign out  (asha@shop.in)"}));
+    rows = captions(s.menu()->items);
+    EXPECT_EQ(Texts(rows.end() - 5, rows.end()),
+              (Texts{"#Office", "Move this company online", "Sign out  (asha@shop.in)", "#", "Quit"}));
 }
 
 }  // namespace

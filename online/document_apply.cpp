@@ -1,0 +1,515 @@
+#include "online/document_apply.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "core/sync_outbox.h"
+
+namespace docsync {
+
+namespace {
+
+// A delete refused because local rows still use the master.
+struct InUse : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string kind_of_table(const std::string& table) {
+    for (const DocKind& k : doc_kinds())
+        if (table == k.table) return k.kind;
+    return table;
+}
+
+bool has_fraction(const std::string& number) { return number.find_first_of(".eE") != std::string::npos; }
+
+int64_t integer_of(const std::string& number) {
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (ec != std::errc() || end != number.data() + number.size())
+        throw std::runtime_error("the number " + number + " is out of range");
+    return v;
+}
+
+double double_of(const std::string& number) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(v))
+        throw std::runtime_error("the number " + number + " is out of range");
+    return v;
+}
+
+// One value to bind.
+struct Value {
+    enum Type { Null, Int, Real, Text, Blob } type = Null;
+    int64_t i = 0;
+    double d = 0;
+    std::string s;
+};
+
+void bind_value(Stmt& s, const Value& v) {
+    switch (v.type) {
+    case Value::Null: s.bind_null(); break;
+    case Value::Int: s.bind(v.i); break;
+    case Value::Real: s.bind(v.d); break;
+    case Value::Text: s.bind(v.s); break;
+    case Value::Blob:
+        if (sqlite3_bind_blob(s.stmt, ++s.bound, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(s.db.handle));
+        break;
+    }
+}
+
+// A member's value as a column value; false for arrays and objects that are no encoded bytes.
+bool column_value(const Json& j, Value& out) {
+    switch (j.kind) {
+    case Json::Null: out.type = Value::Null; return true;
+    case Json::Boolean:
+        out.type = Value::Int;
+        out.i = j.flag ? 1 : 0;
+        return true;
+    case Json::Number:
+        if (has_fraction(j.text)) {
+            out.type = Value::Real;
+            out.d = double_of(j.text);
+        } else {
+            out.type = Value::Int;
+            out.i = integer_of(j.text);
+        }
+        return true;
+    case Json::String:
+        out.type = Value::Text;
+        out.s = j.text;
+        return true;
+    default: {
+        bool blob = false;
+        if (!decode_bytes(j, out.s, blob)) return false;
+        out.type = blob ? Value::Blob : Value::Text;
+        return true;
+    }
+    }
+}
+
+// Settings values are text: a boolean as "true"/"false", a number or string as its text.
+std::string setting_text(const Json& j) {
+    std::string bytes;
+    bool blob = false;
+    if (decode_bytes(j, bytes, blob)) return bytes;
+    return j.str("");
+}
+
+// Writes one JSON row object into a table, references translated from uids to local ids.
+class Writer {
+public:
+    Writer(Db& database, IdCache& ids) : db(database), cache(ids) {}
+
+    int64_t insert(const std::string& table, const Json& row, const std::vector<std::pair<std::string, int64_t>>& fixed,
+                   const std::set<std::string>& leave_out, const std::string& uid) {
+        std::vector<std::pair<std::string, Value>> values;
+        for (const auto& [name, v] : fixed) {
+            Value val;
+            val.type = Value::Int;
+            val.i = v;
+            values.emplace_back(name, val);
+        }
+        if (!uid.empty()) {
+            Value val;
+            val.type = Value::Text;
+            val.s = uid;
+            values.emplace_back("uid", val);
+        }
+        collect(table, row, leave_out, values);
+        std::string sql = "INSERT INTO " + table + "(", marks;
+        for (size_t i = 0; i < values.size(); ++i) {
+            sql += (i ? "," : "") + values[i].first;
+            marks += i ? ",?" : "?";
+        }
+        sql += ") VALUES(" + marks + ")";
+        if (values.empty()) sql = "INSERT INTO " + table + " DEFAULT VALUES";
+        Stmt s(db, sql.c_str());
+        for (const auto& v : values) bind_value(s, v.second);
+        s.run();
+        return sqlite3_last_insert_rowid(db.handle);
+    }
+
+    void update(const std::string& table, int64_t id, const Json& row, const std::set<std::string>& leave_out) {
+        std::vector<std::pair<std::string, Value>> values;
+        collect(table, row, leave_out, values);
+        if (values.empty()) return;
+        std::string sql = "UPDATE " + table + " SET ";
+        for (size_t i = 0; i < values.size(); ++i) sql += (i ? "," : "") + values[i].first + "=?";
+        sql += " WHERE id=?";
+        Stmt s(db, sql.c_str());
+        for (const auto& v : values) bind_value(s, v.second);
+        s.bind(id);
+        s.run();
+    }
+
+    // The local id a reference member names. An empty reference is 0; a uid that is not here
+    // fails the document rather than leave a dangling 0 behind in silence.
+    int64_t ref_id(const std::string& table, const std::string& column, const std::string& target, const Json& v) {
+        if (v.kind == Json::Null || (v.kind == Json::String && v.text.empty())) return 0;
+        if (v.kind != Json::String) throw std::runtime_error("the reference " + column + " is not a uid");
+        const int64_t id = cache.id(target, v.text);
+        if (id == 0)
+            throw std::runtime_error("refers to " + kind_of_table(target) + " " + v.text +
+                                     ", which is not here yet (" + table + "." + column + ")");
+        return id;
+    }
+
+private:
+    const std::set<std::string>& columns_of(const std::string& table) {
+        auto it = known_columns.find(table);
+        if (it == known_columns.end()) {
+            const auto list = columns(db, table);
+            it = known_columns.emplace(table, std::set<std::string>(list.begin(), list.end())).first;
+        }
+        return it->second;
+    }
+
+    // The members that are columns of the table, in member order; the first of a name wins.
+    void collect(const std::string& table, const Json& row, const std::set<std::string>& leave_out,
+                 std::vector<std::pair<std::string, Value>>& values) {
+        if (row.kind != Json::Object) return;
+        const auto& cols = columns_of(table);
+        const auto& references = refs(table);
+        for (const auto& [name, member] : row.members) {
+            if (name == "id" || name == "uid" || leave_out.count(name) || !cols.count(name)) continue;
+            if (std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == name; })) continue;
+            Value val;
+            if (auto r = references.find(name); r != references.end()) {
+                val.type = Value::Int;
+                val.i = ref_id(table, name, ref_target(r->second, row), member);
+            } else if (!column_value(member, val)) {
+                continue;
+            }
+            values.emplace_back(name, std::move(val));
+        }
+    }
+
+    Db& db;
+    IdCache& cache;
+    std::map<std::string, std::set<std::string>> known_columns;
+};
+
+bool refs_known(IdCache& cache, const std::string& table, const Json& row) {
+    for (const auto& [column, target] : refs(table)) {
+        const Json& m = row.get(column);
+        if (m.kind == Json::String && !m.text.empty() && cache.id(ref_target(target, row), m.text) == 0) return false;
+    }
+    return true;
+}
+
+bool children_known(const Json& data, IdCache& cache, const char* member, const std::string& table) {
+    const Json& list = data.get(member);
+    for (const Json& row : list.items)
+        if (!refs_known(cache, table, row)) return false;
+    return true;
+}
+
+bool voucher_refs_known(const Json& data, IdCache& cache) {
+    for (const Json& e : data.get("entries").items) {
+        if (!refs_known(cache, "entries", e)) return false;
+        if (!children_known(e, cache, "bills", "bills") || !children_known(e, cache, "ccs", "cc_allocs")) return false;
+    }
+    return children_known(data, cache, "inv", "inv");
+}
+
+// The entry an inventory line belongs to, by its position among the voucher's entries.
+int64_t entry_position(const Json& v) {
+    switch (v.kind) {
+    case Json::Boolean: return v.flag ? 1 : 0;
+    case Json::Number: {
+        if (has_fraction(v.text)) {
+            double d = 0;
+            auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+            if (ec != std::errc() || !(std::fabs(d) < 9e18)) return -1;
+            return static_cast<int64_t>(d);
+        }
+        int64_t i = 0;
+        auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + v.text.size(), i);
+        return ec == std::errc() ? i : -1;
+    }
+    case Json::String: {
+        size_t n = 0;
+        while (n < v.text.size() && v.text[n] >= '0' && v.text[n] <= '9') ++n;
+        if (n == 0) return 0;
+        int64_t i = 0;
+        auto [end, ec] = std::from_chars(v.text.data(), v.text.data() + n, i);
+        return ec == std::errc() ? i : -1;
+    }
+    default: return 0;
+    }
+}
+
+// True when local rows other than the master's own children refer to it.
+bool in_use(Db& db, const std::string& table, int64_t id) {
+    for (const RefColumn& r : ref_columns()) {
+        std::string sql = std::string("SELECT 1 FROM ") + r.table + " WHERE " + r.column + "=?";
+        const std::string target = r.target;
+        if (target.empty()) {
+            if (table == "groups") sql += " AND kind='group'";
+            else if (table == "ledgers") sql += " AND COALESCE(kind,'')<>'group'";
+            else continue;
+        } else if (target != table) {
+            continue;
+        }
+        if (std::string_view(r.table) == "bills") sql += " AND voucher IS NOT NULL";  // opening bills go with it
+        if (target == r.table) sql += " AND id<>" + std::to_string(id);
+        sql += " LIMIT 1";
+        Stmt s(db, sql.c_str());
+        s.bind(id);
+        if (s.step()) return true;
+    }
+    return false;
+}
+
+bool settings_ignored(const std::string& key) {
+    return key == "today" || key.compare(0, 5, "sync_") == 0 || key.compare(0, 4, "cfg.") == 0;
+}
+
+bool apply_settings(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+    // Resolve every key first, so a held document writes nothing.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& [key, value] : doc.data.members) {
+        if (settings_ignored(key)) continue;
+        std::string local_key = key;
+        MetaIdKey idkey;
+        if (meta_id_key(key, idkey)) {
+            // A bare number would be another copy's local id: it names nothing here.
+            if (idkey.ref.size() < 2 || idkey.ref[0] != '@') continue;
+            const std::string uid = idkey.ref.substr(1);
+            const int64_t item = cache.id("items", uid);
+            if (item == 0) {
+                if (!force) return false;
+                throw std::runtime_error("the setting " + key + " refers to item " + uid + ", which is not here yet");
+            }
+            local_key = idkey.prefix + std::to_string(item);
+        }
+        rows.emplace_back(std::move(local_key), setting_text(value));
+    }
+    for (const auto& [k, v] : rows) {
+        Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+        s.bind(k).bind(v);
+        s.run();
+    }
+    ++result.applied;
+    return true;
+}
+
+void replace_children(Db& db, Writer& w, const std::string& kind, int64_t id, const Json& data) {
+    auto each = [&](const Json& list, auto&& fn) {
+        for (const Json& row : list.items) fn(row);
+    };
+    if (kind == "ledger") {
+        Stmt del(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
+        del.bind(id);
+        del.run();
+        each(data.get("opening_bills"), [&](const Json& b) { w.insert("bills", b, {{"ledger", id}}, {"voucher", "entry"}, ""); });
+    } else if (kind == "item") {
+        Stmt del(db, "DELETE FROM item_openings WHERE item=?");
+        del.bind(id);
+        del.run();
+        each(data.get("openings"), [&](const Json& o) { w.insert("item_openings", o, {{"item", id}}, {}, ""); });
+    } else if (kind == "budget") {
+        Stmt del(db, "DELETE FROM budget_lines WHERE budget=?");
+        del.bind(id);
+        del.run();
+        each(data.get("lines"), [&](const Json& l) { w.insert("budget_lines", l, {{"budget", id}}, {}, ""); });
+    } else if (kind == "voucher") {
+        for (const char* sql : {"DELETE FROM inv WHERE voucher=?", "DELETE FROM bills WHERE voucher=?",
+                                "DELETE FROM entries WHERE voucher=?"}) {
+            Stmt del(db, sql);
+            del.bind(id);
+            del.run();
+        }
+        std::vector<int64_t> entry_ids;
+        each(data.get("entries"), [&](const Json& e) {
+            const int64_t entry = w.insert("entries", e, {{"voucher", id}}, {"bills", "ccs"}, "");
+            entry_ids.push_back(entry);
+            each(e.get("bills"), [&](const Json& b) { w.insert("bills", b, {{"voucher", id}, {"entry", entry}}, {}, ""); });
+            each(e.get("ccs"), [&](const Json& c) { w.insert("cc_allocs", c, {{"entry", entry}}, {}, ""); });
+        });
+        each(data.get("inv"), [&](const Json& line) {
+            const int64_t pos = entry_position(line.get("entry"));
+            if (pos >= 0 && pos < static_cast<int64_t>(entry_ids.size()))
+                w.insert("inv", line, {{"voucher", id}, {"entry", entry_ids[static_cast<size_t>(pos)]}}, {}, "");
+            else
+                w.insert("inv", line, {{"voucher", id}}, {"entry"}, "");
+        });
+    }
+}
+
+enum class Outcome { done, held, failed };
+
+Outcome run_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+    sql_check(db.handle, "SAVEPOINT one");
+    try {
+        const bool done = apply_one(db, cache, doc, force, result);
+        sql_check(db.handle, "RELEASE one");
+        return done ? Outcome::done : Outcome::held;
+    } catch (const std::exception& e) {
+        sql_check(db.handle, "ROLLBACK TO one; RELEASE one");
+        // What the cache learnt from the rolled-back writes is no longer true.
+        if (const DocKind* k = find_kind(doc.kind)) cache.forget(k->table, doc.uid);
+        result.errors.push_back(doc.kind + " " + doc.uid + ": " + e.what());
+        if (dynamic_cast<const InUse*>(&e)) {
+            // The master stays here; sending it up again gives it back to every copy.
+            Stmt s(db, "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES(?,?,0)");
+            s.bind(doc.kind).bind(doc.uid);
+            s.run();
+        } else {
+            result.failed.push_back(doc);
+        }
+        return Outcome::failed;
+    }
+}
+
+// Passes over the list until one makes no progress; answers what is still held.
+std::vector<const Doc*> passes(Db& db, IdCache& cache, std::vector<const Doc*> list, ApplyResult& result) {
+    for (;;) {
+        std::vector<const Doc*> held;
+        bool progress = false;
+        for (const Doc* d : list) {
+            const Outcome o = run_one(db, cache, *d, false, result);
+            if (o == Outcome::held) held.push_back(d);
+            else if (o == Outcome::done) progress = true;
+        }
+        if (held.empty() || !progress) return held;
+        list = std::move(held);
+    }
+}
+
+}  // namespace
+
+bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
+    if (doc.kind == "meta") return apply_settings(db, cache, doc, force, result);
+    const DocKind* k = find_kind(doc.kind);
+    if (!k) throw std::runtime_error("unknown document kind " + doc.kind);
+    if (doc.uid.empty()) throw std::runtime_error("the document has no uid");
+    const std::string table = k->table;
+    int64_t id = cache.id(table, doc.uid);
+
+    if (doc.deleted) {
+        if (id == 0) return true;
+        // Deleting a master that local rows still use would leave them pointing at nothing.
+        if (in_use(db, table, id)) throw InUse("not deleted here: it is still in use");
+        if (doc.kind == "ledger") {
+            Stmt s(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
+            s.bind(id);
+            s.run();
+        }
+        const std::string sql = "DELETE FROM " + table + " WHERE id=?";
+        Stmt s(db, sql.c_str());
+        s.bind(id);
+        s.run();
+        cache.forget(table, doc.uid);
+        ++result.deleted;
+        return true;
+    }
+
+    const Json& data = doc.data;
+    if (data.kind != Json::Object) throw std::runtime_error("the document holds no row");
+    if (!force) {
+        bool known = refs_known(cache, table, data);
+        if (known && doc.kind == "ledger") known = children_known(data, cache, "opening_bills", "bills");
+        if (known && doc.kind == "item") known = children_known(data, cache, "openings", "item_openings");
+        if (known && doc.kind == "budget") known = children_known(data, cache, "lines", "budget_lines");
+        if (known && doc.kind == "voucher") known = voucher_refs_known(data, cache);
+        if (!known) return false;
+    }
+
+    if (id == 0 && *k->key_column) {
+        const std::string sql = "SELECT id FROM " + table + " WHERE " + k->key_column + "=?";
+        Stmt s(db, sql.c_str());
+        s.bind(data.get(k->key_column).str(""));
+        const int64_t found = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
+        if (found != 0) {
+            // The same master made in two copies before they met: one row, the office's uid.
+            const std::string adopt = "UPDATE " + table + " SET uid=? WHERE id=?";
+            Stmt a(db, adopt.c_str());
+            a.bind(doc.uid).bind(found);
+            a.run();
+            cache.put(table, doc.uid, found);
+            id = found;
+        }
+    }
+
+    Writer w(db, cache);
+    if (id == 0) {
+        id = w.insert(table, data, {}, {}, doc.uid);
+        cache.put(table, doc.uid, id);
+    } else {
+        w.update(table, id, data, {});
+    }
+    replace_children(db, w, doc.kind, id, data);
+    ++result.applied;
+    return true;
+}
+
+ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
+    ApplyResult result;
+    std::set<std::pair<std::string, std::string>> local;
+    if (skip_local) {
+        Stmt s(db, "SELECT kind,uid FROM sync_outbox");
+        while (s.step()) local.emplace(column_text(s.stmt, 0), column_text(s.stmt, 1));
+    }
+    // The last document of each kind and uid wins.
+    std::map<std::pair<std::string, std::string>, size_t> last;
+    for (size_t i = 0; i < docs.size(); ++i) last[{docs[i].kind, docs[i].uid}] = i;
+    auto of_kind = [&](const std::string& kind, bool deleted) {
+        std::vector<const Doc*> list;
+        for (const auto& [key, index] : last) {
+            const Doc& d = docs[index];
+            if (key.first != kind || local.count(key)) continue;
+            if (kind != "meta" && d.deleted != deleted) continue;
+            list.push_back(&d);
+        }
+        std::stable_sort(list.begin(), list.end(), [](const Doc* a, const Doc* b) { return a->rev < b->rev; });
+        return list;
+    };
+
+    sql_check(db.handle, "SAVEPOINT docsync");
+    try {
+        set_applying(db, true);
+        IdCache cache(db);
+        // Settings that name items wait for the items; everything else refers only to its own
+        // kind or kinds before it.
+        std::vector<const Doc*> settings_held = passes(db, cache, of_kind("meta", false), result);
+        for (const DocKind& k : doc_kinds())
+            for (const Doc* d : passes(db, cache, of_kind(k.kind, false), result)) run_one(db, cache, *d, true, result);
+        for (const Doc* d : settings_held) run_one(db, cache, *d, true, result);
+        // Deletions last, vouchers first: a master is free once the rows that used it have
+        // gone or moved elsewhere.
+        const auto& kinds = doc_kinds();
+        for (auto k = kinds.rbegin(); k != kinds.rend(); ++k)
+            for (const Doc* d : of_kind(k->kind, true)) run_one(db, cache, *d, true, result);
+        set_applying(db, false);
+        sql_check(db.handle, "RELEASE docsync");
+    } catch (...) {
+        try {
+            sql_check(db.handle, "ROLLBACK TO docsync; RELEASE docsync");
+        } catch (...) {
+        }
+        try {
+            set_applying(db, false);
+        } catch (...) {
+        }
+        throw;
+    }
+    return result;
+}
+
+int64_t applied_rev(const ApplyResult& result, int64_t pulled_rev) {
+    int64_t rev = pulled_rev;
+    for (const Doc& d : result.failed)
+        if (d.rev > 0) rev = std::min(rev, d.rev - 1);
+    return rev;
+}
+
+}  // namespace docsync

@@ -1,0 +1,42 @@
+#pragma once
+// Writing documents downloaded from the office server into the books: each creates a row,
+// updates the row with its uid, takes over a local row with the same natural key, or deletes
+// a row. Everything runs in one savepoint with the outbox triggers quiet, so nothing applied
+// is queued for upload again.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/db.h"
+#include "core/online_records.h"
+#include "online/sync_documents.h"
+
+namespace docsync {
+
+struct ApplyResult {
+    int applied = 0;   // settings documents and created, updated or adopted rows
+    int deleted = 0;   // existing rows removed by deleted documents
+    // One text per document that failed: kind, a space, uid, ": " and the reason.
+    std::vector<std::string> errors;
+    // The documents that failed and must be tried again (a later round, or once what they
+    // refer to has arrived). A refused delete of a master still in use is reported but not
+    // kept: the master is queued for upload instead, so the office gets it back.
+    std::vector<Doc> failed;
+};
+
+// Applies the documents in kind order (settings first, masters before vouchers, deletions
+// last in the reverse order). With skip_local, documents whose kind and uid wait in the local
+// outbox are left alone: the local change goes up and wins. Raises only when the application
+// as a whole fails, and then nothing of it remains.
+ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local);
+
+// The revision a caller may record as applied after pulling up to pulled_rev: below every
+// failed document's, so the office sends those again.
+int64_t applied_rev(const ApplyResult& result, int64_t pulled_rev);
+
+// One document. False (nothing written) when a reference is not here yet and force is not
+// set; with force a missing reference fails the document instead of being stored as 0.
+// Raises "unknown document kind " + kind for a kind outside "meta" and doc_kinds().
+bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result);
+
+}  // namespace docsync

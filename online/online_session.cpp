@@ -1,0 +1,409 @@
+#include "online/online_session.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "core/sync_outbox.h"
+#include "online/office_client.h"
+#include "platform/protected_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What one round's worker hands to its completion.
+struct RoundResult {
+    bool uploaded = false;
+    std::vector<docsync::Doc> pulled;
+    int64_t rev = 0;
+    std::string error;
+    int32_t status = -1;
+    std::vector<cloud::Company> companies;
+};
+
+int64_t decimal_rev(const std::string& text) { return cloud::json_int(cloud::text_json(text)); }
+
+bool session_online(const App& app) {
+    return app.company_open && !app.online_company_id.empty() && app.signed_in && !app.offline;
+}
+
+// The revision the books may record after applying documents up to `rev`: never at or past a
+// document that failed, so the next round downloads it again.
+int64_t rev_before_failures(const std::map<std::string, int64_t>& revs, const std::vector<std::string>& failures,
+                            int64_t rev) {
+    for (const std::string& failure : failures) {
+        const size_t colon = failure.find(": ");
+        auto it = revs.find(failure.substr(0, colon));
+        // A failure that names no document of the batch: none of it is taken as applied.
+        const int64_t failed = it == revs.end() ? 0 : it->second;
+        if (failed > 0) {
+            rev = std::min(rev, failed - 1);
+        } else {
+            rev = std::min<int64_t>(rev, 0);
+        }
+    }
+    return rev;
+}
+
+// The lowest revision of each document ("kind uid"), to find where a failed one stood.
+std::map<std::string, int64_t> doc_revs(const std::vector<docsync::Doc>& docs) {
+    std::map<std::string, int64_t> revs;
+    for (const docsync::Doc& d : docs) {
+        auto [it, fresh] = revs.emplace(d.kind + " " + d.uid, d.rev);
+        if (!fresh) it->second = std::min(it->second, d.rev);
+    }
+    return revs;
+}
+
+// Applies downloaded documents to a company's books and gives the revision they may record.
+int64_t apply_documents(Db& db, std::vector<docsync::Doc>&& docs, int64_t rev, AppliedDocs& result) {
+    const auto revs = doc_revs(docs);
+    if (!document_steps().apply) throw std::runtime_error("Applying downloaded documents is not available yet");
+    result = document_steps().apply(db, std::move(docs));
+    return rev_before_failures(revs, result.failures, rev);
+}
+
+void remove_quietly(const fs::path& file) {
+    std::error_code ec;
+    for (const char* tail : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + tail, ec);
+}
+
+void round_done(App& app, const std::shared_ptr<RoundResult>& r, int64_t last_id, const std::string& company,
+                int64_t since) {
+    app.sync_running = false;
+    if (!app.company_open || app.online_company_id != company) return;
+    if (r->uploaded && last_id != 0) docsync::drop_sent(app.books.db, last_id);
+    if (!r->companies.empty()) {
+        app.online_companies = r->companies;
+        for (const cloud::Company& c : app.online_companies) {
+            if (c.id != app.online_company_id) continue;
+            app.online_role = c.role;
+            app.permissions = c.perms;
+        }
+        save_session(app);
+    }
+    if (!r->error.empty()) {
+        app.sync_error = true;
+        app.last_sync_error = r->error;
+        if (r->error.rfind("No permission", 0) == 0) {
+            // The office refused the upload: the user's changes stay in the outbox (they are
+            // not thrown away), and no further round runs for this company until it is
+            // opened again, so nothing downloaded can overwrite them meanwhile.
+            app.sync_stopped = true;
+            app.message("Not saved online: " + r->error +
+                            ". Your changes are kept on this PC; online sync is stopped for this company.",
+                        true);
+        } else if (r->status == 401) {
+            app.message("Session expired - please sign in again (Alt+K > Sign out, then sign in)", true);
+        }
+        app.invalidate();
+        return;
+    }
+    app.sync_error = false;
+    app.last_sync_error.clear();
+    if (docsync::outbox_count(app.books.db) == 0) app.upload_mode = "edit";
+    if (!r->pulled.empty()) {
+        for (docsync::Doc& d : r->pulled) app.pulled_docs.push_back(std::move(d));
+        app.pulled_waiting = true;
+    }
+    if (app.pulled_waiting) {
+        app.pulled_rev = std::max(app.pulled_rev, r->rev);
+        if (!app.any_editing()) apply_pulled(app);
+    } else {
+        app.books.set_meta("sync_rev", std::to_string(std::max(r->rev, since)));
+    }
+    if (docsync::outbox_count(app.books.db) > 0) app.window.set_timer(App::kSyncSoonTimer, 200);
+    app.invalidate();
+}
+
+}  // namespace
+
+DocumentSteps& document_steps() {
+    static DocumentSteps steps;
+    return steps;
+}
+
+void snapshot_status(App& app) {
+    std::unique_lock<std::mutex> held(app.lock, std::try_to_lock);
+    if (!held.owns_lock() || !app.cloud) return;
+    const cloud::Client& c = *app.cloud;
+    app.session_email = c.email;
+    app.session_name = c.full_name;
+    app.session_user = c.user_id;
+    app.session_refresh = c.refresh_token;
+    app.session_server = c.auth_url;
+    app.session_admin = c.is_admin;
+    app.signed_in = !c.refresh_token.empty() && c.pending_factor.empty();
+}
+
+void sync_now(App& app) {
+    if (app.sync_running || app.sync_stopped || !app.cloud || !session_online(app)) return;
+    // A savepoint held across steps (bulk delete, generated sales, bank entries) may still be
+    // rolled back: nothing of it may be uploaded, and no download may be written into it.
+    if (app.books.step_write_open || app.books_held()) return;
+    {
+        // Another step holds the App lock: the round waits for a later tick.
+        std::unique_lock<std::mutex> held(app.lock, std::try_to_lock);
+        if (!held.owns_lock()) return;
+    }
+    std::vector<docsync::Doc> batch;
+    int64_t last_id = 0;
+    try {
+        if (!document_steps().take_batch) throw std::runtime_error("Uploading changes is not available yet");
+        batch = document_steps().take_batch(app.books.db, kSyncBatch, last_id);
+    } catch (const std::exception& e) {
+        app.last_sync_error = e.what();
+        app.sync_error = true;
+        return;
+    }
+    const std::string mode = app.upload_mode;
+    const std::string company = app.online_company_id;
+    int64_t since = decimal_rev(app.books.meta("sync_rev", "0"));
+    if (app.pulled_waiting) since = std::max(since, app.pulled_rev);
+    auto result = std::make_shared<RoundResult>();
+    app.sync_running = true;
+    app.invalidate();
+    const bool list_round = app.ticks() % 10 == 0;
+    std::shared_ptr<cloud::Client> client = app.cloud;
+    const bool started = app.run_in_background(
+        [client, batch = std::move(batch), mode, company, since, result, list_round] {
+            try {
+                if (!batch.empty()) client->put_docs(company, batch, mode);
+                result->uploaded = true;
+                result->pulled = client->pull(company, since, result->rev, {});
+                if (list_round) result->companies = client->my_companies();
+            } catch (const cloud::Error& e) {
+                result->error = e.what();
+                result->status = e.status;
+            } catch (const std::exception& e) {
+                result->error = e.what();
+                if (result->error.empty()) result->error = "Sync failed";
+            }
+        },
+        [&app, result, last_id, company, since] { round_done(app, result, last_id, company, since); }, true);
+    if (!started) app.sync_running = false;
+}
+
+void after_key(App& app) {
+    if (!session_online(app) || app.books.step_write_open) return;
+    if (app.pulled_waiting && !app.any_editing()) apply_pulled(app);
+    if (!app.sync_running && !app.sync_stopped && docsync::outbox_count(app.books.db) > 0)
+        app.window.set_timer(App::kSyncSoonTimer, 600);
+}
+
+void apply_pulled(App& app) {
+    if (!app.pulled_waiting || !app.company_open) return;
+    // Writing into a savepoint that may still be rolled back would lose the documents.
+    if (app.books.step_write_open || app.books_held()) return;
+    app.pulled_waiting = false;
+    std::vector<docsync::Doc> docs = std::move(app.pulled_docs);
+    app.pulled_docs.clear();
+    try {
+        AppliedDocs result;
+        const int64_t rev = apply_documents(app.books.db, std::move(docs), app.pulled_rev, result);
+        if (rev > decimal_rev(app.books.meta("sync_rev", "0"))) app.books.set_meta("sync_rev", std::to_string(rev));
+        if (result.applied > 0) {
+            app.books.reload();
+            if (app.top()) app.top()->refresh();
+        }
+        if (!result.failures.empty()) {
+            app.last_sync_error = result.failures.front();
+            app.sync_error = true;
+        }
+    } catch (const std::exception& e) {
+        app.last_sync_error = e.what();
+        app.sync_error = true;
+    }
+    app.invalidate();
+}
+
+bool save_session(App& app) {
+    if (app.session_path.empty()) return true;
+    snapshot_status(app);
+    const fs::path path(app.session_path);
+    std::error_code ec;
+    if (!app.signed_in) {
+        fs::remove(path, ec);
+        return true;
+    }
+    using cloud::text_json;
+    Json root;
+    root.set("email", text_json(app.session_email));
+    root.set("refresh", text_json(app.session_refresh));
+    root.set("user", text_json(app.session_user));
+    root.set("name", text_json(app.session_name));
+    Json admin;
+    admin.kind = Json::Boolean;
+    admin.flag = app.session_admin;
+    root.set("admin", admin);
+    root.set("server", text_json(app.session_server));
+    Json companies;
+    companies.kind = Json::Array;
+    for (const cloud::Company& c : app.online_companies) {
+        Json item;
+        item.set("id", text_json(c.id));
+        item.set("number", cloud::number_json(c.number));
+        item.set("name", text_json(c.name));
+        item.set("role", text_json(c.role));
+        Json perms;
+        perms.kind = Json::Array;
+        for (const std::string& p : c.perms) perms.items.push_back(text_json(p));
+        item.set("perms", perms);
+        companies.items.push_back(item);
+    }
+    root.set("companies", companies);
+    std::string data;
+    Json::dump(data, root);
+    fs::create_directories(path.parent_path(), ec);
+    if (!save_session_file(path, data)) {
+        app.message("Could not save the sign-in on this PC - you will have to sign in again next time", true);
+        return false;
+    }
+    return true;
+}
+
+bool load_session(App& app) {
+    if (app.session_path.empty() || !app.cloud) return false;
+    std::string data;
+    if (!load_session_file(fs::path(app.session_path), data)) return false;
+    try {
+        const Json root = Json::parse(data);
+        cloud::Client& c = *app.cloud;
+        if (cloud::member_text(root, "server") != c.auth_url || root.get("server").kind != Json::String) return false;
+        c.email = cloud::member_text(root, "email");
+        c.refresh_token = cloud::member_text(root, "refresh");
+        c.user_id = cloud::member_text(root, "user");
+        c.full_name = cloud::member_text(root, "name");
+        c.is_admin = cloud::member_truth(root, "admin");
+        app.online_companies.clear();
+        for (const Json& item : root.get("companies").items) app.online_companies.push_back(cloud::company_from(item));
+    } catch (const std::exception&) {
+        return false;
+    }
+    snapshot_status(app);
+    return !app.cloud->refresh_token.empty() && app.cloud->pending_factor.empty();
+}
+
+void sign_out(App& app) {
+    if (app.company_open) app.shut_company();
+    if (app.cloud) {
+        // The one place the UI thread waits for the lock: a running round finishes first.
+        std::lock_guard<std::mutex> held(app.lock);
+        app.cloud->logout();
+    }
+    snapshot_status(app);
+    app.online_companies.clear();
+    save_session(app);
+    app.retire_all();
+    if (app.hooks.company_list) app.push(app.hooks.company_list(app));
+    app.invalidate();
+}
+
+void open_online(App& app, const cloud::Company& company) {
+    const OnlineLink link{company.id, company.role, company.perms};
+    int32_t folder = 0;
+    try {
+        folder = cloud::company_folder(company);
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+        return;
+    }
+    const fs::path file = fs::path(app.data_path) / std::to_string(folder) / "books.db";
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) {
+        CompanyInfo found;
+        for (const CompanyInfo& info : list_companies(app.data_path))
+            if (fs::equivalent(fs::path(info.path), file, ec)) found = info;
+        if (found.sync_company != company.id) {
+            app.message("Data folder " + std::to_string(folder) + " holds a different company. Move it away and try again.",
+                        true);
+            return;
+        }
+        app.open_company(file.string(), link);
+        return;
+    }
+    if (!app.signed_in || app.offline) {
+        app.message("Connect to the internet once to download this company", true);
+        return;
+    }
+    {
+        CompanyInfo info;
+        info.name = company.name;
+        const std::string made = Books::create_company(app.data_path, info, folder);
+        Books copy;
+        copy.open(made);
+        copy.set_meta("sync_company", company.id);
+        copy.set_meta("sync_rev", "0");
+        docsync::clear_outbox(copy.db);
+        copy.close();
+    }
+    auto docs = std::make_shared<std::vector<docsync::Doc>>();
+    auto rev = std::make_shared<int64_t>(0);
+    std::shared_ptr<cloud::Client> client = app.cloud;
+    const std::string id = company.id;
+    app.busy(
+        "Downloading " + company.name, [client, id, docs, rev] { *docs = client->pull(id, 0, *rev, {}); },
+        [&app, docs, rev, file, link] {
+            {
+                Books copy;
+                copy.open(file.string());
+                AppliedDocs result;
+                const int64_t applied = apply_documents(copy.db, std::move(*docs), *rev, result);
+                copy.set_meta("sync_rev", std::to_string(std::max<int64_t>(applied, 0)));
+                if (!result.failures.empty())
+                    app.message("Downloaded with " + std::to_string(result.failures.size()) +
+                                    " problem(s): " + result.failures.front(),
+                                true);
+                copy.close();
+            }
+            app.open_company(file.string(), link);
+            if (app.company_open) app.message("Company ready: " + app.books.info.name);
+        },
+        [&app, file](const std::string& error) {
+            remove_quietly(file);
+            app.message(error, true);
+        });
+}
+
+bool online_ready(App& app) { return app.cloud && app.signed_in && !app.offline; }
+
+void upload_restored(App& app, const std::string& books_path) {
+    app.upload_mode = "restore";
+    app.open_company(books_path);
+    if (!app.company_open) return;
+    if (app.hooks.upload_company) {
+        app.hooks.upload_company(app);
+    } else {
+        app.message("Not available yet");
+    }
+}
+
+void documents_cleared(App& app) {
+    app.pulled_docs.clear();
+    app.pulled_waiting = false;
+    app.pulled_rev = 0;
+    app.sync_stopped = false;
+}
+
+void install_online(App& app) {
+    auto client = std::make_shared<cloud::Client>();
+    client->auth_url = app.office_auth_url;
+    client->api_key = app.office_api_key;
+    client->rpc_url = app.office_rpc_url;
+    client->rpc_key = app.office_rpc_key;
+    client->transport = [](const std::string& method, const std::string& url, const HttpHeaders& headers,
+                           const std::string& body) { return http_request(method, url, headers, body, 120000); };
+    client->clock = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    app.cloud = client;
+    app.offline = true;
+    app.hooks.sync_now = sync_now;
+    app.hooks.after_key = after_key;
+    app.hooks.snapshot_status = snapshot_status;
+    app.hooks.online_ready = online_ready;
+    app.hooks.upload_restored = upload_restored;
+    app.hooks.documents_cleared = documents_cleared;
+}
