@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 
 #include "core/sync_outbox.h"
+#include "online/document_apply.h"
+#include "online/sync_documents.h"
 #include "online/office_client.h"
 #include "platform/protected_file.h"
 
@@ -31,40 +32,12 @@ bool session_online(const App& app) {
     return app.company_open && !app.online_company_id.empty() && app.signed_in && !app.offline;
 }
 
-// The revision the books may record after applying documents up to `rev`: never at or past a
-// document that failed, so the next round downloads it again.
-int64_t rev_before_failures(const std::map<std::string, int64_t>& revs, const std::vector<std::string>& failures,
-                            int64_t rev) {
-    for (const std::string& failure : failures) {
-        const size_t colon = failure.find(": ");
-        auto it = revs.find(failure.substr(0, colon));
-        // A failure that names no document of the batch: none of it is taken as applied.
-        const int64_t failed = it == revs.end() ? 0 : it->second;
-        if (failed > 0) {
-            rev = std::min(rev, failed - 1);
-        } else {
-            rev = std::min<int64_t>(rev, 0);
-        }
-    }
-    return rev;
-}
-
-// The lowest revision of each document ("kind uid"), to find where a failed one stood.
-std::map<std::string, int64_t> doc_revs(const std::vector<docsync::Doc>& docs) {
-    std::map<std::string, int64_t> revs;
-    for (const docsync::Doc& d : docs) {
-        auto [it, fresh] = revs.emplace(d.kind + " " + d.uid, d.rev);
-        if (!fresh) it->second = std::min(it->second, d.rev);
-    }
-    return revs;
-}
-
-// Applies downloaded documents to a company's books and gives the revision they may record.
-int64_t apply_documents(Db& db, std::vector<docsync::Doc>&& docs, int64_t rev, AppliedDocs& result) {
-    const auto revs = doc_revs(docs);
-    if (!document_steps().apply) throw std::runtime_error("Applying downloaded documents is not available yet");
-    result = document_steps().apply(db, std::move(docs));
-    return rev_before_failures(revs, result.failures, rev);
+// Applies downloaded documents to a company's books (a local change waiting for upload wins)
+// and gives the revision they may record: below every document that failed, so the office
+// sends those again in a later round.
+int64_t apply_documents(Db& db, std::vector<docsync::Doc>&& docs, int64_t rev, docsync::ApplyResult& result) {
+    result = docsync::apply(db, std::move(docs), true);
+    return docsync::applied_rev(result, rev);
 }
 
 void remove_quietly(const fs::path& file) {
@@ -95,7 +68,7 @@ void round_done(App& app, const std::shared_ptr<RoundResult>& r, int64_t last_id
             // opened again, so nothing downloaded can overwrite them meanwhile.
             app.sync_stopped = true;
             app.message("Not saved online: " + r->error +
-                            ". Your changes are kept on this PC; online sync is stopped for this company.",
+                            ". Your changes are kept on this PC; online sync stops until the company is opened again.",
                         true);
         } else if (r->status == 401) {
             app.message("Session expired - please sign in again (Alt+K > Sign out, then sign in)", true);
@@ -121,11 +94,6 @@ void round_done(App& app, const std::shared_ptr<RoundResult>& r, int64_t last_id
 }
 
 }  // namespace
-
-DocumentSteps& document_steps() {
-    static DocumentSteps steps;
-    return steps;
-}
 
 void snapshot_status(App& app) {
     std::unique_lock<std::mutex> held(app.lock, std::try_to_lock);
@@ -153,8 +121,7 @@ void sync_now(App& app) {
     std::vector<docsync::Doc> batch;
     int64_t last_id = 0;
     try {
-        if (!document_steps().take_batch) throw std::runtime_error("Uploading changes is not available yet");
-        batch = document_steps().take_batch(app.books.db, kSyncBatch, last_id);
+        batch = docsync::take_batch(app.books.db, kSyncBatch, last_id);
     } catch (const std::exception& e) {
         app.last_sync_error = e.what();
         app.sync_error = true;
@@ -203,15 +170,15 @@ void apply_pulled(App& app) {
     std::vector<docsync::Doc> docs = std::move(app.pulled_docs);
     app.pulled_docs.clear();
     try {
-        AppliedDocs result;
+        docsync::ApplyResult result;
         const int64_t rev = apply_documents(app.books.db, std::move(docs), app.pulled_rev, result);
         if (rev > decimal_rev(app.books.meta("sync_rev", "0"))) app.books.set_meta("sync_rev", std::to_string(rev));
-        if (result.applied > 0) {
+        if (result.applied > 0 || result.deleted > 0) {
             app.books.reload();
             if (app.top()) app.top()->refresh();
         }
-        if (!result.failures.empty()) {
-            app.last_sync_error = result.failures.front();
+        if (!result.errors.empty()) {
+            app.last_sync_error = result.errors.front();
             app.sync_error = true;
         }
     } catch (const std::exception& e) {
@@ -351,12 +318,12 @@ void open_online(App& app, const cloud::Company& company) {
             {
                 Books copy;
                 copy.open(file.string());
-                AppliedDocs result;
+                docsync::ApplyResult result;
                 const int64_t applied = apply_documents(copy.db, std::move(*docs), *rev, result);
                 copy.set_meta("sync_rev", std::to_string(std::max<int64_t>(applied, 0)));
-                if (!result.failures.empty())
-                    app.message("Downloaded with " + std::to_string(result.failures.size()) +
-                                    " problem(s): " + result.failures.front(),
+                if (!result.errors.empty())
+                    app.message("Downloaded with " + std::to_string(result.errors.size()) +
+                                    " problem(s): " + result.errors.front(),
                                 true);
                 copy.close();
             }

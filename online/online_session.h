@@ -11,21 +11,6 @@
 #include "app/app.h"
 #include "core/online_records.h"
 
-// What applying downloaded documents reports: how many changed the books and one text per
-// document that could not be applied ("kind uid: reason").
-struct AppliedDocs {
-    int64_t applied = 0;
-    std::vector<std::string> failures;
-};
-
-// The document side of a round: taking the next outbox batch from the rows and applying
-// downloaded documents to them. install_online sets the program's own; tests may set others.
-struct DocumentSteps {
-    std::function<std::vector<docsync::Doc>(Db&, int limit, int64_t& last_id)> take_batch;
-    std::function<AppliedDocs(Db&, std::vector<docsync::Doc>&&)> apply;
-};
-DocumentSteps& document_steps();
-
 // A round uploads at most this many documents.
 constexpr int kSyncBatch = 200;
 

@@ -1,0 +1,338 @@
+#include "online/online_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "core/sync_outbox.h"
+#include "online/office_client.h"
+#include "platform/crash_log.h"
+#include "platform/manual_window.h"
+#include "platform/sound.h"
+#include "tests/support/office_stub.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen that holds unsaved input, as a voucher form does.
+struct EditingScreen : Screen {
+    int refreshed = 0;
+    std::string title() override { return "Editing"; }
+    void draw(Painter&, Rect) override {}
+    bool key(const Key&) override { return true; }
+    bool is_editing() override { return true; }
+    void refresh() override { ++refreshed; }
+};
+
+// One copy of the program: its own data folder and window, the office client pointed at the stub.
+struct Copy {
+    TempFolder dir;
+    ManualWindow window;
+    App app{window};
+
+    explicit Copy(OfficeStub& stub) {
+        set_sound_output([](int, const std::string&) {});
+        app.sounds = false;
+        set_crash_log_path(dir.file("crash.log"));
+        window.set_handler(&app);
+        app.set_folders(dir.path().string());
+        app.data_path = dir.file("Data");
+        fs::create_directories(app.data_path);
+        app.session_path = dir.file("cfg/session.dat");
+        install_online(app);
+        stub.connect(*app.cloud);
+    }
+
+    // Signs in as a finished sign-in does: tokens, profile, companies, online.
+    void sign_in(const std::string& email, const std::string& password) {
+        app.cloud->sign_in(email, password);
+        app.cloud->load_me();
+        app.online_companies = app.cloud->my_companies();
+        app.offline = false;
+        snapshot_status(app);
+    }
+
+    // Runs posted completions until the condition holds (background steps finish on their own).
+    bool settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000; ++i) {
+            window.run_posted();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool round() {
+        sync_now(app);
+        return settle([this] { return !app.sync_running; });
+    }
+    void open(const std::string& company_id) {
+        for (const cloud::Company& c : app.online_companies)
+            if (c.id == company_id) open_online(app, c);
+        ASSERT_TRUE(settle([this] { return app.company_open; })) << app.message_text;
+    }
+    void join(const std::string& email, const std::string& password, const std::string& company_id) {
+        sign_in(email, password);
+        open(company_id);
+    }
+    int64_t ledger(const std::string& name) {
+        Ledger l;
+        l.name = name;
+        l.grp = app.books.group_by_name("Sundry Debtors")->id;
+        return app.books.save_ledger(l);
+    }
+    int64_t outbox() { return docsync::outbox_count(app.books.db); }
+};
+
+struct Office {
+    OfficeStub stub;
+    std::string company;
+    Office() {
+        stub.add_user("ravi@shop.in", "secret", "Ravi Kumar");
+        stub.add_user("meena@shop.in", "pass2", "Meena");
+        company = stub.add_company("ravi@shop.in", "Ravi Traders");
+        stub.set_role(company, "meena@shop.in", "accountant");
+    }
+};
+
+// The owner and an accountant, each on a copy of their own with the company open.
+struct TwoCopies {
+    Office office;
+    Copy a{office.stub};
+    Copy b{office.stub};
+    TwoCopies() {
+        a.join("ravi@shop.in", "secret", office.company);
+        b.join("meena@shop.in", "pass2", office.company);
+    }
+};
+
+}  // namespace
+
+TEST(OnlineSession, TwoCopiesConvergeThroughRoundsIncludingADelete) {
+    TwoCopies two;
+    Office& office = two.office;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    EXPECT_EQ(a.app.message_text, "Company ready: Ravi Traders");
+    EXPECT_TRUE(fs::exists(fs::path(a.app.data_path) / "701" / "books.db"));
+
+    a.ledger("Gupta Stores");
+    a.ledger("Mehta & Sons");
+    EXPECT_EQ(a.outbox(), 2);
+    ASSERT_TRUE(a.round());
+    EXPECT_FALSE(a.app.sync_error) << a.app.last_sync_error;
+    EXPECT_EQ(a.outbox(), 0);
+    EXPECT_EQ(office.stub.company(office.company).docs.size(), 2u);
+
+    ASSERT_TRUE(b.round());
+    EXPECT_FALSE(b.app.sync_error) << b.app.last_sync_error;
+    ASSERT_NE(b.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    ASSERT_NE(b.app.books.ledger_by_name("Mehta & Sons"), nullptr);
+    EXPECT_EQ(b.app.books.meta("sync_rev"), "2");
+    EXPECT_EQ(b.outbox(), 0);   // what was applied is not sent back
+
+    // B deletes one; A's next round removes it there too.
+    b.app.books.delete_master("ledger", b.app.books.ledger_by_name("Mehta & Sons")->id);
+    ASSERT_TRUE(b.round());
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.app.books.ledger_by_name("Mehta & Sons"), nullptr);
+    EXPECT_NE(a.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    EXPECT_EQ(a.app.books.meta("sync_rev"), "3");
+    EXPECT_EQ(office.stub.company(office.company).modes, (std::vector<std::string>{"edit", "edit"}));
+}
+
+TEST(OnlineSession, NoRoundWhileASavepointIsHeldTheLockIsTakenOrTheRunIsOffline) {
+    Office office;
+    Copy a(office.stub);
+    a.join("ravi@shop.in", "secret", office.company);
+    a.ledger("Gupta Stores");
+    const size_t pulls = office.stub.calls("pull").size();
+
+    a.app.books.step_write_open = true;
+    sync_now(a.app);
+    EXPECT_FALSE(a.app.sync_running);
+    a.app.books.step_write_open = false;
+
+    a.app.lock.lock();
+    sync_now(a.app);
+    EXPECT_FALSE(a.app.sync_running);
+    a.app.lock.unlock();
+
+    a.app.offline = true;
+    sync_now(a.app);
+    EXPECT_FALSE(a.app.sync_running);
+    EXPECT_TRUE(office.stub.calls("put_docs").empty());
+    EXPECT_EQ(office.stub.calls("pull").size(), pulls);
+    EXPECT_EQ(a.outbox(), 1);
+
+    a.app.offline = false;
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.outbox(), 0);
+}
+
+TEST(OnlineSession, RefusedUploadKeepsTheChangesAndStopsSyncing) {
+    Office office;
+    Copy b(office.stub);
+    b.join("meena@shop.in", "pass2", office.company);
+    b.ledger("Gupta Stores");
+    office.stub.set_role(office.company, "meena@shop.in", "viewer");
+    ASSERT_TRUE(b.round());
+    EXPECT_TRUE(b.app.sync_error);
+    EXPECT_EQ(b.app.message_text,
+              "Not saved online: No permission to change this company. Your changes are kept on this PC; online sync "
+              "stops until the company is opened again.");
+    EXPECT_EQ(b.outbox(), 1);
+    EXPECT_TRUE(b.app.sync_stopped);
+    const size_t puts = office.stub.calls("put_docs").size();
+    sync_now(b.app);
+    EXPECT_FALSE(b.app.sync_running);
+    EXPECT_EQ(office.stub.calls("put_docs").size(), puts);
+}
+
+TEST(OnlineSession, ExpiredSessionAndOtherFailuresKeepTheOutbox) {
+    Office office;
+    Copy a(office.stub);
+    a.join("ravi@shop.in", "secret", office.company);
+    a.ledger("Gupta Stores");
+
+    office.stub.fail_next_rpc(500, "{\"message\":\"Database is busy\"}");
+    ASSERT_TRUE(a.round());
+    EXPECT_TRUE(a.app.sync_error);
+    EXPECT_EQ(a.app.last_sync_error, "Database is busy");
+    EXPECT_EQ(a.outbox(), 1);
+
+    a.app.cloud->access_token.clear();
+    a.app.cloud->refresh_token = "refresh-unknown";
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.app.message_text, "Session expired - please sign in again (Alt+K > Sign out, then sign in)");
+    EXPECT_EQ(a.outbox(), 1);
+    // No token reaches what the user sees.
+    EXPECT_EQ(a.app.last_sync_error.find("refresh-"), std::string::npos);
+}
+
+TEST(OnlineSession, DownloadsWaitWhileAFormEditsAndARoundForAnotherCompanyIsDropped) {
+    TwoCopies two;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    a.ledger("Gupta Stores");
+    ASSERT_TRUE(a.round());
+
+    auto form = std::make_unique<EditingScreen>();
+    EditingScreen* editing = form.get();
+    b.app.push(std::move(form));
+    ASSERT_TRUE(b.round());
+    EXPECT_TRUE(b.app.pulled_waiting);
+    EXPECT_EQ(b.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    after_key(b.app);
+    EXPECT_EQ(b.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    b.app.pop();
+    after_key(b.app);
+    EXPECT_FALSE(b.app.pulled_waiting);
+    EXPECT_NE(b.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    (void)editing;
+
+    // A round whose company was closed before it finished changes nothing.
+    a.ledger("Late Ledger");
+    sync_now(a.app);
+    ASSERT_TRUE(a.settle([&] { return a.window.posted_waiting() > 0 || !a.app.sync_running; }));
+    a.app.shut_company();
+    a.window.run_posted();
+    EXPECT_FALSE(a.app.sync_running);
+    EXPECT_FALSE(a.app.company_open);
+}
+
+TEST(OnlineSession, SessionFileRoundTripServerCheckAndSignOut) {
+    Office office;
+    Copy a(office.stub);
+    a.sign_in("ravi@shop.in", "secret");
+    ASSERT_TRUE(save_session(a.app));
+    ASSERT_TRUE(fs::exists(a.app.session_path));
+    // Sealed: the refresh token is not readable in the file.
+    std::string raw;
+    {
+        std::ifstream in(a.app.session_path, std::ios::binary);
+        raw.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(raw.find(a.app.cloud->refresh_token), std::string::npos);
+
+    Copy again(office.stub);
+    again.app.session_path = a.app.session_path;
+    ASSERT_TRUE(load_session(again.app));
+    EXPECT_TRUE(again.app.signed_in);
+    EXPECT_EQ(again.app.session_email, "ravi@shop.in");
+    EXPECT_EQ(again.app.session_name, "Ravi Kumar");
+    ASSERT_EQ(again.app.online_companies.size(), 1u);
+    EXPECT_EQ(again.app.online_companies[0].number, 701);
+    EXPECT_TRUE(again.app.offline);
+    // The restored sign-in works: its first call renews the access token.
+    EXPECT_NO_THROW(again.app.cloud->load_me());
+
+    Copy other(office.stub);
+    other.app.session_path = a.app.session_path;
+    other.app.cloud->auth_url += "/";
+    EXPECT_FALSE(load_session(other.app));
+    EXPECT_TRUE(other.app.cloud->refresh_token.empty());
+
+    sign_out(a.app);
+    EXPECT_FALSE(a.app.signed_in);
+    EXPECT_FALSE(fs::exists(a.app.session_path));
+    EXPECT_TRUE(a.app.online_companies.empty());
+}
+
+TEST(OnlineSession, OpeningRefusesAForeignFolderAnUnusableNumberAndADownloadWithoutSignIn) {
+    Office office;
+    Copy a(office.stub);
+    a.sign_in("ravi@shop.in", "secret");
+    cloud::Company company = a.app.online_companies.at(0);
+
+    CompanyInfo local;
+    local.name = "Local Shop";
+    Books::create_company(a.app.data_path, local, company.number);
+    open_online(a.app, company);
+    EXPECT_EQ(a.app.message_text, "Data folder 701 holds a different company. Move it away and try again.");
+    EXPECT_FALSE(a.app.company_open);
+
+    cloud::Company odd = company;
+    for (int32_t n : {0, -3, 600000}) {
+        odd.number = n;
+        open_online(a.app, odd);
+        EXPECT_EQ(a.app.message_text, "The office gave this company an unusable number (" + std::to_string(n) + ")");
+    }
+
+    Copy off(office.stub);
+    off.sign_in("ravi@shop.in", "secret");
+    off.app.offline = true;
+    open_online(off.app, company);
+    EXPECT_EQ(off.app.message_text, "Connect to the internet once to download this company");
+    EXPECT_FALSE(fs::exists(fs::path(off.app.data_path) / "701"));
+
+    // A failed download leaves no copy behind, so the next try starts afresh.
+    off.app.offline = false;
+    office.stub.fail_next_rpc(503, "{\"message\":\"Try later\"}");
+    open_online(off.app, company);
+    ASSERT_TRUE(off.settle([&] { return off.app.message_text == "Try later"; })) << off.app.message_text;
+    EXPECT_FALSE(fs::exists(fs::path(off.app.data_path) / "701" / "books.db"));
+    off.open(company.id);
+    EXPECT_EQ(off.app.online_company_id, company.id);
+}
+
+TEST(OnlineSession, PuttingARestoredCompanyOnlineOpensItInRestoreMode) {
+    Office office;
+    Copy a(office.stub);
+    EXPECT_FALSE(online_ready(a.app));
+    a.sign_in("ravi@shop.in", "secret");
+    EXPECT_TRUE(online_ready(a.app));
+    CompanyInfo info;
+    info.name = "Restored Co";
+    const std::string path = Books::create_company(a.app.data_path, info, 500000);
+    std::string moved;
+    a.app.hooks.upload_company = [&moved](App& app) { moved = app.books.info.name + "/" + app.upload_mode; };
+    a.app.hooks.upload_restored(a.app, path);
+    EXPECT_TRUE(a.app.company_open);
+    EXPECT_EQ(moved, "Restored Co/restore");
+}
