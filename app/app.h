@@ -135,7 +135,8 @@ struct AppHooks {
     // App lock) reading the signed-in user and his companies.
     std::function<std::unique_ptr<Screen>(App&)> sign_in;
     std::function<std::unique_ptr<Screen>(App&)> online_users;
-    std::function<void(App&, const CompanyInfo& info)> create_online_company;
+    // then (may be empty) runs once the new company is open, as a new-company import wants.
+    std::function<void(App&, const CompanyInfo& info, std::function<void()> then)> create_online_company;
     std::function<void(App&, const ::cloud::Company& company)> open_online;
     std::function<void(App&)> sign_out;
     std::function<void(App&)> save_session;

@@ -108,7 +108,7 @@ void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed
 
     // Signed in to the office, a new company is made online; the office gives its number.
     if (working_online(app) && app.hooks.create_online_company) {
-        app.hooks.create_online_company(app, c);
+        app.hooks.create_online_company(app, c, nullptr);
         return;
     }
     // A company made here is local: it opens with no online link.

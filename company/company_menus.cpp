@@ -61,7 +61,8 @@ void company_menu(App& app) {
     const bool open = app.company_open;
     MenuPairs rows;
     rows.emplace_back("#Company", nullptr);
-    if (allowed(app, "alter_company"))
+    // Signed in, only an office administrator creates companies (the company list hides its row too).
+    if (allowed(app, "alter_company") && may_create_company(app))
         rows.emplace_back("Create Company", closing(app, [a] { a->push(make_company_form(*a, false)); }));
     if (open) rows.emplace_back("Switch Company  (Alt+F1 on Home)", closing(app, [a] { switch_company(*a); }));
     // The company list lies below the menu.

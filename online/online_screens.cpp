@@ -12,7 +12,7 @@ void install_online_screens(App& app) {
     AppHooks& h = app.hooks;
     h.sign_in = [](App& a) -> std::unique_ptr<Screen> { return make_sign_in(a); };
     h.online_users = [](App&) -> std::unique_ptr<Screen> { return make_users_screen(); };
-    h.create_online_company = [](App& a, const CompanyInfo& info) { create_online_company(a, info, nullptr); };
+    h.create_online_company = create_online_company;
     h.upload_company = upload_company;
     h.open_online = open_online;
     h.sign_out = sign_out;

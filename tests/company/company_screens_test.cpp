@@ -1106,7 +1106,7 @@ TEST(CompanyListOnline, CreationFormHandsANewCompanyToTheOffice) {
     OnlineSession s(true);
     CompanyInfo handed;
     int calls = 0;
-    s.app.hooks.create_online_company = [&](App&, const CompanyInfo& info) {
+    s.app.hooks.create_online_company = [&](App&, const CompanyInfo& info, std::function<void()>) {
         handed = info;
         ++calls;
     };
