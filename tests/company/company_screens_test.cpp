@@ -278,6 +278,22 @@ TEST(CompanyList, CopiesOfOnlineCompaniesAndOldDataAreMarked) {
     EXPECT_TRUE(s.list()->notes[0].starts_with("[upgrade] 1 company is in the older data structure"));
 }
 
+TEST(CompanyList, CopyOfAnOnlineCompanyOpensWhileSignedOutAndKeepsItsLink) {
+    Session s;
+    const std::string path = s.company("Shared Co", {}, [](Books& b) { b.set_meta("sync_company", "c-42"); });
+    s.key(vkey(kF5));
+    s.type("shared");
+    s.key(vkey(vk::Enter));
+    ASSERT_TRUE(s.app.company_open);
+    EXPECT_EQ(s.app.books.path, path);
+    // Still linked: its changes go up at the next online opening.
+    EXPECT_EQ(s.app.online_company_id, "c-42");
+    EXPECT_EQ(s.app.books.meta("sync_company"), "c-42");
+    // No role known from the office: the rights it had here before it went online.
+    EXPECT_TRUE(s.app.can("enter_vouchers"));
+    EXPECT_TRUE(s.app.can("manage_users"));
+}
+
 TEST(CompanyList, AppearanceFormAppliesAndSavesTheTheme) {
     Session s;
     s.key(vkey(vk::F12));
