@@ -131,6 +131,18 @@ struct AppHooks {
         std::string title, key, arg, group;  // arg: the voucher type of a register entry
     };
     std::function<std::vector<ReportEntry>()> report_catalogue;
+    // The office for the company screens: the sign-in form, the members of the open online
+    // company, creating a company online (moving one online is upload_company), opening an online
+    // company, signing out, writing the session file, and (on a background thread holding the
+    // App lock) reading the signed-in user and his companies.
+    std::function<std::unique_ptr<Screen>(App&)> sign_in;
+    std::function<std::unique_ptr<Screen>(App&)> online_users;
+    // then (may be empty) runs once the new company is open, as a new-company import wants.
+    std::function<void(App&, const CompanyInfo& info, std::function<void()> then)> create_online_company;
+    std::function<void(App&, const ::cloud::Company& company)> open_online;
+    std::function<void(App&)> sign_out;
+    std::function<void(App&)> save_session;
+    std::function<std::vector<::cloud::Company>(App&)> read_online_companies;
 };
 
 class App : public WindowHandler {

@@ -7,6 +7,7 @@
 #include "app/form_editor.h"
 #include "company/company_delete.h"
 #include "company/gst_details.h"
+#include "company/online_state.h"
 #include "core/indian_states.h"
 #include "core/contact_clean.h"
 #include "core/date_parse.h"
@@ -106,6 +107,11 @@ void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed
         return;
     }
 
+    // Signed in to the office, a new company is made online; the office gives its number.
+    if (working_online(app) && app.hooks.create_online_company) {
+        app.hooks.create_online_company(app, c, nullptr);
+        return;
+    }
     // A company made here is local: it opens with no online link.
     CompanyInfo made = c;
     const std::string path = Books::create_company(app.data_path, made, 0);

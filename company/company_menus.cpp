@@ -8,6 +8,7 @@
 #include "app/menu_screen.h"
 #include "company/backup_restore.h"
 #include "company/company_form.h"
+#include "company/online_state.h"
 #include "company/users_screens.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +61,8 @@ void company_menu(App& app) {
     const bool open = app.company_open;
     MenuPairs rows;
     rows.emplace_back("#Company", nullptr);
-    if (allowed(app, "alter_company"))
+    // Signed in, only an office administrator creates companies (the company list hides its row too).
+    if (allowed(app, "alter_company") && may_create_company(app))
         rows.emplace_back("Create Company", closing(app, [a] { a->push(make_company_form(*a, false)); }));
     if (open) rows.emplace_back("Switch Company  (Alt+F1 on Home)", closing(app, [a] { switch_company(*a); }));
     // The company list lies below the menu.
@@ -79,6 +81,20 @@ void company_menu(App& app) {
         rows.emplace_back("Users and Passwords (company login)", closing(app, [a] { open_company_users(*a); }));
     // Shutting empties the stack itself.
     if (open) rows.emplace_back("Shut Company  (Ctrl+F3)", [a] { a->shut_company(); });
+    if (app.hooks.sign_in) {
+        rows.emplace_back("#Office", nullptr);
+        if (working_online(app)) {
+            if (open && !app.online_company_id.empty() && app.hooks.online_users)
+                rows.emplace_back("Users and Roles", closing(app, [a] { a->push(a->hooks.online_users(*a)); }));
+            if (open && app.online_company_id.empty() && may_create_company(app) && app.hooks.upload_company)
+                rows.emplace_back("Move this company online", closing(app, [a] { a->hooks.upload_company(*a); }));
+        } else {
+            rows.emplace_back("Sign in (office login)", closing(app, [a] { a->push(a->hooks.sign_in(*a)); }));
+        }
+        // Signing out empties the stack itself.
+        if (app.signed_in && app.hooks.sign_out)
+            rows.emplace_back("Sign out  (" + app.session_email + ")", [a] { a->hooks.sign_out(*a); });
+    }
     rows.emplace_back("#", nullptr);
     rows.emplace_back("Quit", closing(app, [a] { ask_quit(*a); }));
     app.push(std::make_unique<MenuScreen>(app, "Company", rows));
@@ -144,14 +160,26 @@ void switch_company(App& app) {
     App* a = &app;
     const bool open = app.company_open;
     const std::string open_path = open ? app.books.path : std::string();
+    const bool online = working_online(app);
     MenuPairs rows;
     // Captions of company rows, set after the menu is made: a name that begins with "#" is
     // still a company, not a heading.
     std::vector<std::pair<size_t, std::string>> captions;
+    if (online && !app.online_companies.empty()) {
+        rows.emplace_back("#Online companies", nullptr);
+        for (const cloud::Company& c : app.online_companies) {
+            const bool is_open = open && app.online_company_id == c.id;
+            captions.emplace_back(rows.size(),
+                                  c.name + "  (" + std::to_string(c.number) + ")" + (is_open ? "  - open now" : ""));
+            rows.emplace_back("x", closing(app, [a, c, is_open] {
+                                  if (!is_open && a->hooks.open_online) a->hooks.open_online(*a, c);
+                              }));
+        }
+    }
     bool first = true;
     for (const CompanyInfo& c : list_companies(app.data_path)) {
         if (!c.sync_company.empty()) continue;
-        if (first) rows.emplace_back("#Companies in " + app.data_path, nullptr);
+        if (first) rows.emplace_back(online ? "#On this PC only" : "#Companies in " + app.data_path, nullptr);
         first = false;
         const bool is_open = open && same_file(open_path, c.path);
         std::string caption = c.name + "  (" + fs::path(c.path).parent_path().filename().string() + ")";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <set>
 
 #include "app/app.h"
 #include "app/config_screen.h"
@@ -10,6 +11,8 @@
 #include "app/theme.h"
 #include "company/backup_restore.h"
 #include "company/company_form.h"
+#include "company/online_state.h"
+#include "company/users.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
@@ -27,6 +30,16 @@ MenuItem heading_row(const std::string& caption, char marker = MenuItem::kPlainH
     row.heading = true;
     row.hotkey = marker;
     return row;
+}
+
+// A copy of an online company opened while not signed in keeps its link, so its changes still
+// go up at the next online opening: with the role the office last gave this login when the
+// session knows it, else with the full rights the copy had on this PC before it went online.
+void open_online_copy(App& a, const CompanyInfo& c) {
+    OnlineLink link{c.sync_company, "", users::permissions("admin")};
+    for (const cloud::Company& known : a.online_companies)
+        if (known.id == c.sync_company) link = OnlineLink{known.id, known.role, known.perms};
+    a.open_company(c.path, link);
 }
 
 void ask_quit(App& app) {
@@ -64,16 +77,23 @@ void CompanySelect::refill() {
     App& a = *app;
     App* ap = app;
     items.clear();
-    // The office sign-in has no entry yet, so the list is always the local one: no online
-    // section, and a copy of an online company is never listed here.
-    online_requested = true;
+    const bool online = working_online(a);
+    if (!online_requested) {
+        online_requested = true;
+        if (online) refresh_online();
+    }
     const std::vector<CompanyInfo> companies = list_companies(a.data_path);
+    std::set<std::string> linked;
+    for (const CompanyInfo& c : companies)
+        if (!c.sync_company.empty()) linked.insert(c.sync_company);
 
-    MenuItem create;
-    create.caption = "Create Company   (Alt+C)";
-    create.align = 'r';
-    create.action = [ap] { ap->push(make_company_form(*ap, false)); };
-    items.push_back(create);
+    if (may_create_company(a)) {
+        MenuItem create;
+        create.caption = "Create Company   (Alt+C)";
+        create.align = 'r';
+        create.action = [ap] { ap->push(make_company_form(*ap, false)); };
+        items.push_back(create);
+    }
     MenuItem path;
     path.caption = "Select from Specify Path   (Alt+P)";
     path.align = 'r';
@@ -88,19 +108,51 @@ void CompanySelect::refill() {
     head.cells = {"Data Name", "Proprietor", "City", "GSTIN", "Business ID", "Branch", "Data Range", "Data No."};
 
     int shown = 0, to_upgrade = 0;
-    const bool any_local = std::any_of(companies.begin(), companies.end(),
-                                       [](const CompanyInfo& c) { return c.sync_company.empty(); });
-    if (any_local) {
-        items.push_back(heading_row("LIST OF COMPANIES"));
+    if (online && !a.online_companies.empty()) {
+        items.push_back(heading_row("ONLINE COMPANIES"));
+        items.push_back(head);
+        for (const cloud::Company& oc : a.online_companies) {
+            CompanyInfo copy;
+            copy.books_from = 0;
+            for (const CompanyInfo& c : companies)
+                if (c.sync_company == oc.id) copy = c;
+            if (!matches(copy, oc.name, oc.number)) continue;
+            const bool here = linked.count(oc.id) > 0;
+            const std::string first =
+                oc.name + (!here ? "  (first open downloads it)" : copy.old_data ? "  [upgrade]" : "");
+            MenuItem row;
+            row.caption = oc.name;
+            row.cells = company_row_cells(copy, first, oc.number);
+            if (copy.books_from == 0) row.cells[6] = role_display_name(oc.role);
+            row.action = [ap, oc] {
+                if (ap->hooks.open_online) ap->hooks.open_online(*ap, oc);
+            };
+            items.push_back(row);
+            ++shown;
+            if (here && copy.old_data) ++to_upgrade;
+        }
+    }
+
+    // Signed in, a copy of an online company is reached through its online row. Otherwise it is
+    // listed with the companies of this PC, so it can still be worked on and keeps its link.
+    auto listed_here = [online](const CompanyInfo& c) { return c.sync_company.empty() || !online; };
+    if (std::any_of(companies.begin(), companies.end(), listed_here)) {
+        items.push_back(heading_row(online ? "ON THIS PC ONLY (not online)" : "LIST OF COMPANIES"));
         items.push_back(head);
         for (const CompanyInfo& c : companies) {
-            if (!c.sync_company.empty() || !matches(c, c.name, c.folder)) continue;
+            if (!listed_here(c) || !matches(c, c.name, c.folder)) continue;
+            const bool copy = !c.sync_company.empty();
             MenuItem row;
             row.caption = c.name;
-            row.cells = company_row_cells(c, c.name + (c.old_data ? "  [upgrade]" : ""), c.folder);
+            row.cells = company_row_cells(
+                c, c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : ""), c.folder);
             const std::string file = c.path;
-            // A local company opens with no online link.
-            row.action = [ap, file] { ap->open_company(file); };
+            if (copy) {
+                row.action = [ap, c] { open_online_copy(*ap, c); };
+            } else {
+                // A local company opens with no online link.
+                row.action = [ap, file] { ap->open_company(file); };
+            }
             items.push_back(row);
             ++shown;
             if (c.old_data) ++to_upgrade;
@@ -123,6 +175,11 @@ void CompanySelect::refill() {
     }
 
     notes.clear();
+    if (online && a.online_companies.empty()) {
+        notes.push_back(a.session_admin ? "No online company yet. Create one, or restore a backup (Alt+Y)."
+                                        : "No company is shared with you yet. Ask the office administrator to give " +
+                                              a.session_email + " access (Alt+K > Users and Roles).");
+    }
     if (to_upgrade > 0) {
         notes.push_back("[upgrade] " + std::to_string(to_upgrade) + " compan" + (to_upgrade == 1 ? "y is" : "ies are") +
                         " in the older data structure: open it and choose Yes to upgrade (much faster with many "
@@ -135,6 +192,44 @@ void CompanySelect::refill() {
     for (size_t i = 0; i < items.size() && selected < 0; ++i)
         if (!items[i].heading) selected = static_cast<int>(i);
     if (selected < 0) selected = 0;
+}
+
+void CompanySelect::refresh_online() {
+    App* a = app;
+    if (!a->hooks.read_online_companies) return;
+    struct Fetch {
+        std::vector<cloud::Company> list;
+        std::string error;
+        int status = 0;
+    };
+    auto fetch = std::make_shared<Fetch>();
+    // No wait box: the list stays usable while the office answers.
+    a->run_in_background(
+        [a, fetch] {
+            try {
+                fetch->list = a->hooks.read_online_companies(*a);
+            } catch (const cloud::Error& e) {
+                fetch->error = e.what();
+                fetch->status = e.status;
+            } catch (const std::exception& e) {
+                fetch->error = e.what();
+                if (fetch->error.empty()) fetch->error = "Reading the online companies failed";
+            }
+        },
+        [a, fetch] {
+            if (fetch->status == 401) {
+                // Signing out builds a fresh list; the message stays for it.
+                if (a->hooks.sign_out) a->hooks.sign_out(*a);
+                a->message("Session expired - please sign in again", true);
+            } else if (!fetch->error.empty()) {
+                a->message("Working offline: " + fetch->error, true);
+            } else {
+                a->online_companies = fetch->list;
+                if (a->hooks.save_session) a->hooks.save_session(*a);
+                if (!a->company_open && a->top()) a->top()->refresh();
+            }
+        },
+        true);
 }
 
 bool CompanySelect::key(const Key& k) {
@@ -164,7 +259,7 @@ bool CompanySelect::key(const Key& k) {
         return true;
     }
     if (k.is('C', false, true)) {
-        a->push(make_company_form(*a, false));
+        if (may_create_company(*a)) a->push(make_company_form(*a, false));
         return true;
     }
     if (k.is('P', false, true)) {
@@ -186,12 +281,12 @@ bool CompanySelect::key(const Key& k) {
 }
 
 std::vector<Button> CompanySelect::buttons() {
-    return {
-        Button{"Alt+C", "Create Company", 'C', false, true, true},
-        Button{"Alt+P", "Specify Path", 'P', false, true, true},
-        Button{"F5", "Refresh", vk::F1 + 4, false, false, true},
-        Button{"F12", "Appearance (theme)", vk::F12, false, false, true},
-    };
+    std::vector<Button> out;
+    if (may_create_company(*app)) out.push_back(Button{"Alt+C", "Create Company", 'C', false, true, true});
+    out.push_back(Button{"Alt+P", "Specify Path", 'P', false, true, true});
+    out.push_back(Button{"F5", "Refresh", vk::F1 + 4, false, false, true});
+    out.push_back(Button{"F12", "Appearance (theme)", vk::F12, false, false, true});
+    return out;
 }
 
 std::vector<Button> CompanySelect::hints() { return {Button{"Esc", "Quit", vk::Escape, false, false, true}}; }

@@ -17,8 +17,11 @@ public:
     std::vector<Button> hints() override;
     void refresh() override { refill(); }
 
-    // Rebuilds the rows from the data folder and the filter.
+    // Rebuilds the rows from the data folder, the online companies and the filter; the first
+    // refill of a signed-in list also asks the office for the companies again.
     void refill();
+    // Reads the signed-in user and his online companies in the background (no wait box).
+    void refresh_online();
     // The filter: every company matches an empty (or blank) filter; otherwise the lower-cased
     // filter must occur in the name, proprietor, GSTIN, business ID, city, branch or number.
     bool matches(const CompanyInfo& c, const std::string& name, int number) const;

@@ -19,6 +19,7 @@
 #include "interchange/tally_import_screens.h"
 #include "interchange/import_menu.h"
 #include "masters/master_screens.h"
+#include "online/online_screens.h"
 #include "online/online_session.h"
 #include "platform/crash_log.h"
 #include "print/report_export.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     install_bank_import(app);
     install_auto_entry(app);
     install_online(app);
+    install_online_screens(app);
     if (app.hooks.company_list) app.push(app.hooks.company_list(app));
     window->set_timer(App::kSyncTimer, 20000);
     for (int i = 1; i + 1 < argc; ++i)

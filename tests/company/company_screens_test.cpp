@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,7 @@
 #include "platform/sound.h"
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
+#include "tests/support/background_steps.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -266,13 +268,30 @@ TEST(CompanyList, CopiesOfOnlineCompaniesAndOldDataAreMarked) {
     Texts shown;
     for (const MenuItem& r : list->items)
         if (!r.cells.empty() && !r.heading) shown.push_back(r.cells[0]);
-    // Not signed in to the office: the copy of an online company is not listed.
-    EXPECT_EQ(shown, (Texts{"Old One  [upgrade]", "Older Two  [upgrade]"}));
+    // Not signed in to the office: the copy of an online company is listed with the others,
+    // so its books can still be reached.
+    EXPECT_EQ(shown, (Texts{"Old One  [upgrade]", "Older Two  [upgrade]", "Shared Co  (online copy)"}));
     ASSERT_EQ(list->notes.size(), 1u);
     EXPECT_TRUE(list->notes[0].starts_with("[upgrade] 2 companies are in the older data structure")) << list->notes[0];
     s.type("two");
     ASSERT_EQ(s.list()->notes.size(), 1u);
     EXPECT_TRUE(s.list()->notes[0].starts_with("[upgrade] 1 company is in the older data structure"));
+}
+
+TEST(CompanyList, CopyOfAnOnlineCompanyOpensWhileSignedOutAndKeepsItsLink) {
+    Session s;
+    const std::string path = s.company("Shared Co", {}, [](Books& b) { b.set_meta("sync_company", "c-42"); });
+    s.key(vkey(kF5));
+    s.type("shared");
+    s.key(vkey(vk::Enter));
+    ASSERT_TRUE(s.app.company_open);
+    EXPECT_EQ(s.app.books.path, path);
+    // Still linked: its changes go up at the next online opening.
+    EXPECT_EQ(s.app.online_company_id, "c-42");
+    EXPECT_EQ(s.app.books.meta("sync_company"), "c-42");
+    // No role known from the office: the rights it had here before it went online.
+    EXPECT_TRUE(s.app.can("enter_vouchers"));
+    EXPECT_TRUE(s.app.can("manage_users"));
 }
 
 TEST(CompanyList, AppearanceFormAppliesAndSavesTheTheme) {
@@ -947,6 +966,201 @@ TEST(AppMenus, OpeningALocalCompanyKeepsNoOnlineLinkAndAnOnlineCopyKeepsItsOwn) 
     EXPECT_TRUE(s.app.online_company_id.empty());
     EXPECT_TRUE(s.app.permissions.empty());
     EXPECT_EQ(s.meta(path, "sync_company"), "c-7");
+}
+
+// ---------------------------------------------------------------------------------------
+// The company screens while signed in to the office
+
+cloud::Company online_company(const std::string& id, const std::string& name, int32_t number,
+                              const std::string& role) {
+    cloud::Company c;
+    c.id = id;
+    c.name = name;
+    c.number = number;
+    c.role = role;
+    return c;
+}
+
+// Signed in (this run) as an office user who is not an administrator, with two online
+// companies: the first has a copy on this PC, the second not yet.
+struct OnlineSession : Session {
+    std::atomic<int> fetches{0};
+    std::vector<cloud::Company> office;
+    int sign_outs = 0;
+
+    explicit OnlineSession(bool admin = false) {
+        app.signed_in = true;
+        app.offline = false;
+        app.session_admin = admin;
+        app.session_email = "ravi@shop.in";
+        office = {online_company("c-1", "Alpha Online", 20001, "accountant"),
+                  online_company("c-2", "Beta Online", 20002, "viewer")};
+        app.online_companies = office;
+        app.hooks.read_online_companies = [this](App&) {
+            ++fetches;
+            return office;
+        };
+        app.hooks.sign_out = [this](App&) { ++sign_outs; };
+        CompanyInfo info;
+        info.name = "Alpha Online";
+        const std::string copy = Books::create_company(app.data_path, info, 20001);
+        Books b;
+        b.open(copy);
+        b.set_meta("sync_company", "c-1");
+        b.close();
+        company("Local Co");
+    }
+    // A fresh list, as after a sign-in, with its fetch of the online companies finished.
+    CompanySelect* fresh_list() {
+        const int before = fetches;
+        app.retire_all();
+        app.push(app.hooks.company_list(app));
+        EXPECT_TRUE(run_until(window, [&] { return fetches > before && window.posted_waiting() == 0; }));
+        window.run_posted();
+        return list();
+    }
+};
+
+TEST(CompanyListOnline, OnlineSectionThenThisPcOnlyWithoutTheCreateRow) {
+    OnlineSession s;
+    CompanySelect* list = s.fresh_list();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(s.fetches, 1);
+    Texts rows, ranges;
+    for (const MenuItem& r : list->items) {
+        if (r.heading && r.cells.empty()) rows.push_back("#" + r.caption);
+        if (!r.heading && !r.cells.empty()) {
+            rows.push_back(r.cells[0]);
+            ranges.push_back(r.cells[6]);
+        }
+        if (!r.heading && r.cells.empty()) rows.push_back(r.caption);
+    }
+    EXPECT_EQ(rows, (Texts{"Select from Specify Path   (Alt+P)", "#", "#" + s.app.data_path, "#", "#ONLINE COMPANIES",
+                           "Alpha Online", "Beta Online  (first open downloads it)",
+                           "#ON THIS PC ONLY (not online)", "Local Co"}));
+    // A company with no copy here shows the login's role where the data range would be.
+    EXPECT_EQ(ranges[1], "Viewer (reports only)");
+    EXPECT_EQ(list->pinned, 4);
+    EXPECT_EQ(list->items[static_cast<size_t>(list->selected)].caption, "Alpha Online");
+    for (const Button& b : list->buttons()) EXPECT_NE(b.label, "Create Company");
+    s.key(vkey('C', false, true));
+    EXPECT_EQ(s.list(), list);  // nothing opened
+    // F5 asks the office again.
+    s.key(vkey(kF5));
+    EXPECT_TRUE(run_until(s.window, [&] { return s.fetches == 2; }));
+}
+
+TEST(CompanyListOnline, NotesForAnEmptyOnlineListAndTheAdministratorsCreateRow) {
+    const struct {
+        bool admin;
+        std::string note;
+        bool create;
+    } cases[] = {
+        {true, "No online company yet. Create one, or restore a backup (Alt+Y).", true},
+        {false, "No company is shared with you yet. Ask the office administrator to give ravi@shop.in access "
+                "(Alt+K > Users and Roles).", false},
+    };
+    for (const auto& c : cases) {
+        OnlineSession s(c.admin);
+        s.office.clear();
+        CompanySelect* list = s.fresh_list();
+        ASSERT_NE(list, nullptr);
+        ASSERT_FALSE(list->notes.empty());
+        EXPECT_EQ(list->notes[0], c.note);
+        EXPECT_EQ(list->items[0].caption == "Create Company   (Alt+C)", c.create);
+    }
+}
+
+TEST(CompanyListOnline, FailedFetchWorksOfflineAndAnExpiredSessionSignsOut) {
+    {
+        OnlineSession s;
+        s.app.hooks.read_online_companies = [&s](App&) -> std::vector<cloud::Company> {
+            ++s.fetches;
+            throw cloud::Error("No internet connection to the server (refused)", 0);
+        };
+        s.fresh_list();
+        EXPECT_EQ(s.app.message_text, "Working offline: No internet connection to the server (refused)");
+        EXPECT_TRUE(s.app.message_error);
+        EXPECT_EQ(s.app.online_companies.size(), 2u);  // the last list stays
+        EXPECT_TRUE(s.app.signed_in);
+    }
+    {
+        OnlineSession s;
+        s.app.hooks.read_online_companies = [&s](App&) -> std::vector<cloud::Company> {
+            ++s.fetches;
+            throw cloud::Error("Session expired - please sign in again", 401);
+        };
+        s.fresh_list();
+        EXPECT_EQ(s.app.message_text, "Session expired - please sign in again");
+        EXPECT_EQ(s.sign_outs, 1);
+    }
+}
+
+TEST(CompanyListOnline, SwitchCompanyListsTheOnlineCompaniesFirst) {
+    OnlineSession s;
+    s.office.push_back(online_company("c-3", "Gamma Online", 20003, "admin"));
+    s.app.online_companies = s.office;
+    s.app.open_company(s.app.data_path + "/20001/books.db", OnlineLink{"c-1", "accountant", {"view_reports"}});
+    ASSERT_TRUE(s.app.company_open);
+    s.key(vkey(kF3));
+    MenuScreen* m = s.menu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(captions(m->items),
+              (Texts{"#Online companies", "Alpha Online  (20001)  - open now", "Beta Online  (20002)",
+                     "Gamma Online  (20003)", "#On this PC only", "Local Co  (10000)", "#Current company",
+                     "Exit Alpha Online - go to Select Company"}));
+    EXPECT_EQ(m->items[static_cast<size_t>(m->selected)].caption, "Beta Online  (20002)");
+    // In local mode the same books show no online section.
+    s.app.offline = true;
+    s.key(vkey(vk::Escape));
+    s.key(vkey(kF3));
+    ASSERT_NE(s.menu(), nullptr);
+    EXPECT_EQ(captions(s.menu()->items)[0], "#Companies in " + s.app.data_path);
+}
+
+TEST(CompanyListOnline, CreationFormHandsANewCompanyToTheOffice) {
+    OnlineSession s(true);
+    CompanyInfo handed;
+    int calls = 0;
+    s.app.hooks.create_online_company = [&](App&, const CompanyInfo& info, std::function<void()>) {
+        handed = info;
+        ++calls;
+    };
+    s.fresh_list();
+    s.key(vkey('C', false, true));
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    f->values["name"] = "Delta Traders";
+    s.key(vkey('A', true));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handed.name, "Delta Traders");
+    EXPECT_EQ(handed.fy_from, 20260401);
+    // Nothing was made here: the office gives the company its number first.
+    EXPECT_EQ(list_companies(s.app.data_path).size(), 2u);
+}
+
+TEST(CompanyListOnline, CompanyMenuOffersTheOfficeRows) {
+    Session s;
+    s.app.hooks.sign_in = [](App&) -> std::unique_ptr<Screen> { return std::make_unique<FormEditor>(); };
+    s.app.hooks.online_users = [](App&) -> std::unique_ptr<Screen> { return std::make_unique<FormEditor>(); };
+    s.app.hooks.upload_company = [](App&) {};
+    s.app.hooks.sign_out = [](App&) {};
+    s.key(vkey('K', false, true));
+    ASSERT_NE(s.menu(), nullptr);
+    Texts rows = captions(s.menu()->items);
+    EXPECT_EQ(Texts(rows.end() - 4, rows.end()), (Texts{"#Office", "Sign in (office login)", "#", "Quit"}));
+    s.key(vkey(vk::Escape));
+
+    const std::string local = s.company("Local Co");
+    s.app.signed_in = true;
+    s.app.offline = false;
+    s.app.session_admin = true;
+    s.app.session_email = "asha@shop.in";
+    s.open(local);
+    s.key(vkey('K', false, true));
+    rows = captions(s.menu()->items);
+    EXPECT_EQ(Texts(rows.end() - 5, rows.end()),
+              (Texts{"#Office", "Move this company online", "Sign out  (asha@shop.in)", "#", "Quit"}));
 }
 
 }  // namespace
