@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/hex_text.h"
 #include "core/sha256.h"
 #include "core/text_fold.h"
 
@@ -14,17 +15,6 @@ namespace {
 
 constexpr int kRounds = 20000;
 constexpr size_t kMinPassword = 4;
-
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 int64_t count_named(Db& db, const std::string& name) {
     Stmt s(db, "SELECT COUNT(*) FROM app_users WHERE name=?");
@@ -93,7 +83,7 @@ std::string make_salt() {
     std::random_device device("default");
     std::string bytes(16, '\0');
     for (char& b : bytes) b = static_cast<char>(device() & 0xFF);
-    return hex(bytes);
+    return to_hex(bytes);
 }
 
 std::string hash_password(const std::string& password, const std::string& salt) {
@@ -104,7 +94,7 @@ std::string hash_password(const std::string& password, const std::string& salt) 
         u = hmac_sha256(password, u);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(block[i] ^ u[i]);
     }
-    return hex(block.substr(0, 32));
+    return to_hex(block.substr(0, 32));
 }
 
 void ensure_table(Db& db) {

@@ -102,7 +102,7 @@ void merge_portal_details(App& app, FormEditor& form, const GstinDetails& d) {
         {"pan", d.gstin.size() > 11 ? d.gstin.substr(2, 10) : ""},
         {"address", address},
         {"state", d.state},
-        {"regtype", lower(d.taxpayer_type).find("composition") != std::string::npos ? "Composition" : "Regular"},
+        {"regtype", reg_type_of_taxpayer(d.taxpayer_type)},
     };
     bool differs = false;
     for (const char* key : {"name", "address", "state", "pan"}) {

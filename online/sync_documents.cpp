@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/hex_text.h"
 #include "core/utf16.h"
 
 namespace docsync {
@@ -189,16 +190,9 @@ bool meta_id_key(const std::string& key, MetaIdKey& out) {
 }
 
 Json encoded_bytes(std::string_view bytes, bool blob) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
     Json out;
     out.kind = Json::Object;
-    out.members.emplace_back(blob ? "blob" : "bytes", string_json(std::move(hex)));
+    out.members.emplace_back(blob ? "blob" : "bytes", string_json(to_hex(bytes)));
     return out;
 }
 

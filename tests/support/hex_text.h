@@ -4,15 +4,7 @@
 #include <string>
 #include <string_view>
 
-inline std::string to_hex(std::string_view bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+#include "core/hex_text.h"
 
 // Spaces are ignored, so long values can be written in groups.
 inline std::string from_hex(std::string_view hex) {
