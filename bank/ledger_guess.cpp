@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <optional>
 #include <map>
 #include <regex>
 
@@ -30,7 +31,7 @@ int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
                      const std::vector<std::pair<std::string, std::string>>& rules, std::string& how) {
     const std::string p = party_key(row.narration);
     const std::string k = name_key(row.narration);
-    const std::string u_text = upper_text(row.narration);
+    const std::string u_text = upper(row.narration);
     auto usable = [&](int64_t id) { return id != 0 && id != bank; };
 
     if (!p.empty())
@@ -276,9 +277,12 @@ BankBatch guess_ledgers(Books& books, const BankStatement& statement, int64_t ba
                 // The party's name is the bank ledger's: the row goes to the common UPI ledger.
             }
         }
+        // Found or made once, on the first row that needs it.
+        std::optional<int64_t> common;
         for (auto& r : batch.rows) {
             if (!taking_part(r)) continue;
-            int64_t id = upi_common_ledger(books);
+            if (!common) common = upi_common_ledger(books);
+            const int64_t id = *common;
             if (id == 0 || id == bank) continue;
             r.ledger = id;
             r.how = "UPI (common)";

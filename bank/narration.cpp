@@ -118,11 +118,6 @@ bool good_name_word(const std::string& word) {
 
 }  // namespace
 
-std::string upper_text(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool contains_any(const std::string& text, std::initializer_list<const char*> parts) {
     for (const char* p : parts)
         if (text.find(p) != std::string::npos) return true;
@@ -241,12 +236,12 @@ std::string party_name(const std::string& narration) {
 }
 
 bool is_upi_text(const std::string& narration) {
-    std::string up = upper_text(narration);
+    std::string up = upper(narration);
     return has(up, "UPI") || has(up, "@") || has(up, "BHIM");
 }
 
 std::string classify_narration(const BankRow& row) {
-    std::string u = upper_text(row.narration);
+    std::string u = upper(row.narration);
     if (row.amount < 0) {
         if (contains_any(u, {" EMI", "EMI ", "/EMI", "EMI/", "LOAN", "LN REPAY", "NACH", "ACH D", "ACH/", "ECS",
                         "BAJAJ FIN", "FINANCE", "FINSERV", "HOME FIN", "AUTO DEBIT"}))

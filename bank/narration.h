@@ -22,8 +22,7 @@ std::string party_key(const std::string& narration);
 std::string upi_id(const std::string& narration);
 std::string party_name(const std::string& narration);
 bool is_upi_text(const std::string& narration);
-// Narrations compared by keyword: ASCII upper case, and whether any of the parts occurs.
-std::string upper_text(std::string text);
+// Whether any of the parts occurs in the text (narrations are compared in upper case).
 bool contains_any(const std::string& text, std::initializer_list<const char*> parts);
 // "loan", "interest", "cash", "upi", "emi", "charges" or "".
 std::string classify_narration(const BankRow& row);

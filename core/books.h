@@ -297,6 +297,8 @@ int64_t number_part(const std::string& number, const std::string& prefix, const 
 
 // The companies in a data folder (one per numbered folder holding a books.db), by name.
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
+// The keys the company list shows, read from one company's books.db; throws when it is none.
+CompanyInfo read_listed_company(const std::string& path);
 
 // Company feature switches ("f_" + key); all on by default except "discount".
 bool feature_on(Books& books, std::string_view key);

@@ -133,8 +133,11 @@ void check_company_details(const CompanyInfo& d) {
     require(d.gst_from == 0 || valid_date(d.gst_from), "Invalid GST applicable date");
 }
 
+}  // namespace
+
 // Reads the company keys that the company list shows.
-CompanyInfo read_listed_company(const fs::path& file) {
+CompanyInfo read_listed_company(const std::string& path) {
+    const fs::path file(path);
     Db db;
     db.open(file.string(), false);  // a file gone since the folder was read is not made again
     CompanyInfo c;
@@ -166,8 +169,6 @@ CompanyInfo read_listed_company(const fs::path& file) {
     return c;
 }
 
-}  // namespace
-
 std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
     std::vector<CompanyInfo> out;
     std::error_code ec;
@@ -178,7 +179,7 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
         std::error_code exists_ec;
         if (!fs::exists(candidate, exists_ec)) continue;
         try {
-            out.push_back(read_listed_company(candidate));
+            out.push_back(read_listed_company(candidate.string()));
         } catch (const std::exception&) {
             // A file that is not a company's database is simply not listed.
         }

@@ -103,6 +103,11 @@ std::string state_code(const std::string& name) {
     return "";
 }
 
+std::string state_with_code(const std::string& name) {
+    const std::string code = state_code(name);
+    return code.empty() ? name : code + "-" + name;
+}
+
 std::string state_name(const std::string& text) {
     std::string key = state_key(trim(text));
     if (key.empty()) return "";

@@ -20,6 +20,8 @@ std::vector<std::string> indian_state_names();
 std::string state_key(const std::string& text);
 // The two-digit code of a canonical name (trimmed, any letter case); no aliases or codes.
 std::string state_code(const std::string& name);
+// "27-Maharashtra": the code before the name, or the name alone when it has no code.
+std::string state_with_code(const std::string& name);
 // The canonical name of a typed or imported text: a one- or two-digit code, a name, an old
 // name or abbreviation, or the first five or more letters of a name.
 std::string state_name(const std::string& text);

@@ -1,5 +1,6 @@
 #include "gst/gst_checks.h"
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -10,8 +11,6 @@
 #include "gst/period_vouchers.h"
 
 namespace {
-
-int64_t magnitude(int64_t paise) { return paise < 0 ? -paise : paise; }
 
 // What one run of the checks carries from voucher to voucher.
 struct CheckRun {
@@ -106,9 +105,9 @@ struct CheckRun {
         for (const LedgerEntry& e : voucher.entries) {
             const Ledger* l = books.ledger_by_id(e.ledger);
             if (!l || l->id == party->id) continue;
-            if (l->duty_head == "IGST") igst += magnitude(e.amount);
+            if (l->duty_head == "IGST") igst += std::llabs(e.amount);
             if (l->duty_head == "CGST" || l->duty_head == "SGST/UTGST" || l->duty_head == "SGST")
-                split += magnitude(e.amount);
+                split += std::llabs(e.amount);
             for (const InvLine& line : e.inv) {
                 goods += line.amount;
                 const StockItem* item = books.item_by_id(line.item);

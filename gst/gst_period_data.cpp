@@ -1,6 +1,7 @@
 #include "gst/gst_period_data.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -12,8 +13,6 @@ namespace {
 bool is_tax_head(const std::string& head) {
     return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
 }
-
-int64_t magnitude(int64_t paise) { return paise < 0 ? -paise : paise; }
 
 // The first non-blank of the ship-to state, the party's state and the company's, as stored.
 std::string place_of_supply(const Books& books, const Voucher& v, const Ledger* party) {
@@ -54,9 +53,9 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     g.rcm = v.rcm;
     if (v.rcm) {
         books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst);
-        g.rcm_igst = magnitude(g.rcm_igst);
-        g.rcm_cgst = magnitude(g.rcm_cgst);
-        g.rcm_sgst = magnitude(g.rcm_sgst);
+        g.rcm_igst = std::llabs(g.rcm_igst);
+        g.rcm_cgst = std::llabs(g.rcm_cgst);
+        g.rcm_sgst = std::llabs(g.rcm_sgst);
     }
     const Ledger* party = books.ledger_by_id(v.party);
     if (party) {
@@ -98,15 +97,15 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
         const Ledger* l = books.ledger_by_id(e.ledger);
         if (!l) continue;
         if (e.ledger == v.party) {
-            g.party_amount += magnitude(e.amount);
+            g.party_amount += std::llabs(e.amount);
             continue;
         }
         const std::string& head = l->duty_head;
         if (is_tax_head(head)) {
-            if (head == "IGST") g.igst += magnitude(e.amount);
-            else if (head == "CGST") g.cgst += magnitude(e.amount);
-            else if (head == "Cess") g.cess += magnitude(e.amount);
-            else g.sgst += magnitude(e.amount);
+            if (head == "IGST") g.igst += std::llabs(e.amount);
+            else if (head == "CGST") g.cgst += std::llabs(e.amount);
+            else if (head == "Cess") g.cess += std::llabs(e.amount);
+            else g.sgst += std::llabs(e.amount);
             continue;
         }
         if (l->roundoff || !e.inv.empty()) continue;

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int64_t kLargeInvoice = 10'000'000;  // paise: 1,00,000.00 rupees is not large yet
 
-std::string pos_text(const std::string& state) {
-    const std::string code = state_code(state);
-    return code.empty() ? state : code + "-" + state;
-}
-
 // The voucher's lines grouped by exact rate, ascending, with nominal taxes and the Cess
 // ledgers' amount shared out by taxable value.
 std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
@@ -143,7 +138,7 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         inv.gstin = v.gstin;
         inv.party = v.party;
         inv.number = v.number;
-        inv.pos = pos_text(v.pos_state);
+        inv.pos = state_with_code(v.pos_state);
         inv.note_type = sign > 0 && v.is_note ? "D" : "C";
         inv.eco_gstin = v.eco_gstin;
         inv.date = v.date;

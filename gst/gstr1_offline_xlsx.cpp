@@ -11,12 +11,7 @@
 
 namespace {
 
-// A tiny negative prints as "-0.00" with "%.2f"; the tool reads that as a bad number.
-XlsxCell amount(double value) {
-    std::string text = fixed2_text(value);
-    if (text == "-0.00") text = "0.00";
-    return {text, true, -1};
-}
+XlsxCell amount(double value) { return {fixed2_text(value), true, -1}; }
 XlsxCell count(int64_t value) { return {std::to_string(value), true, -1}; }
 XlsxCell text(const std::string& value) { return {value, false, -1}; }
 XlsxCell blank() { return {}; }

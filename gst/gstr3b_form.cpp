@@ -29,11 +29,6 @@ std::vector<std::string> itc_row(const std::string& first, const ItcSum& s) {
     return {first, money_or_blank(s.igst), money_or_blank(s.cgst), money_or_blank(s.sgst), money_or_blank(s.cess)};
 }
 
-std::string place_of_supply(const std::string& state) {
-    const std::string code = state_code(state);
-    return code.empty() ? state : code + "-" + state;
-}
-
 void form_tables(Gstr3bState& s, const Gstr3bFigures& f) {
     const std::vector<std::string> tax_heads = {"Integrated Tax", "Central Tax", "State/UT Tax", "Cess"};
     auto with_first = [&tax_heads](const std::string& first) {
@@ -54,7 +49,7 @@ void form_tables(Gstr3bState& s, const Gstr3bFigures& f) {
 
     Rows unreg;
     for (const auto& [state, sum] : f.unreg_inter)
-        unreg.push_back({"Supplies made to Unregistered Persons", place_of_supply(state), money_or_blank(sum.taxable),
+        unreg.push_back({"Supplies made to Unregistered Persons", state_with_code(state), money_or_blank(sum.taxable),
                          money_or_blank(sum.igst)});
     if (unreg.empty()) unreg.push_back(blanks("Supplies made to Unregistered Persons", 3));
     unreg.push_back(blanks("Supplies made to Composition Taxable Persons", 3));

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/number_text.h"
 #include "core/text_fold.h"
 
 namespace import_xl {
@@ -29,27 +30,6 @@ bool has(const std::string& h, const char* word) { return h.find(word) != std::s
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Sign, digits, an optional point and fraction, an optional exponent: nothing else.
-bool decimal_grammar(const std::string& t) {
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && is_digit(t[i])) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t exp_digits = 0;
-        while (i < t.size() && is_digit(t[i])) ++i, ++exp_digits;
-        if (exp_digits == 0) return false;
-    }
-    return i == t.size();
-}
 
 }  // namespace
 
@@ -185,7 +165,7 @@ std::pair<double, bool> parse_number(const std::string& text) {
     if (t.empty()) return {0.0, true};
     // Read in the "C" form whatever the process locale, and only in the decimal grammar: the
     // library's conversion would also take "nan", "inf" and hexadecimal.
-    if (!decimal_grammar(t)) return {0.0, false};
+    if (scan_number(t, nullptr) != t.size()) return {0.0, false};
     const char* first = t.data();
     if (*first == '+') ++first;
     double value = 0;

@@ -92,7 +92,6 @@ void run_import(App& app, FormEditor& form) {
             summary += "  ";
         }
     }
-    app.books.reload();
     const auto [from, to] = period_for(app.books.info.fy_from, app.books.info.books_from, app.books.today);
     app.period_from = from;
     app.period_to = to;

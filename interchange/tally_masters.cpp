@@ -6,6 +6,7 @@
 
 #include "core/books.h"
 #include "core/stock_records.h"
+#include "core/text_fold.h"
 #include "interchange/tally_left_out.h"
 #include "interchange/tally_xml_text.h"
 
@@ -52,9 +53,7 @@ std::string hsn_details(const std::string& hsn, int32_t from) {
 std::string uqc_text(const std::string& code) {
     for (const auto& [c, name] : uqc_names()) {
         if (c != code || name.empty()) continue;
-        std::string upper = name;
-        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return c + "-" + upper;
+        return c + "-" + upper(name);
     }
     return {};
 }

@@ -510,11 +510,6 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
 
 }  // namespace
 
-bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
-    Writer w(db, cache);
-    return apply_doc(w, doc, force, result);
-}
-
 ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
     ApplyResult result;
     std::set<std::pair<std::string, std::string>> local;

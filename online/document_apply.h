@@ -34,10 +34,5 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local);
 // failed document's, so the office sends those again.
 int64_t applied_rev(const ApplyResult& result, int64_t pulled_rev);
 
-// One document. Without force: false (nothing written) when a reference is not here yet, or
-// when a master to delete is still used here. With force the first fails the document instead
-// of being stored as 0, and the second is refused and the master queued for upload again.
-// Raises "unknown document kind " + kind for a kind outside "meta" and doc_kinds().
-bool apply_one(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result);
 
 }  // namespace docsync

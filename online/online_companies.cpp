@@ -47,7 +47,7 @@ void create_on_office(App& a, const std::string& step, const CompanyInfo& info,
     const std::string name = info.name;
     const Json details = company_info_json(info);
     a.busy(
-        step, [ap, name, details, made] { online_company_work(*ap, name, details, made); },
+        step, [ap, name, details, made] { *made = ap->cloud->create_company(name, details); },
         [made, done = std::move(done)] { done(*made); }, nullptr);
 }
 
@@ -61,11 +61,6 @@ Json company_info_json(const CompanyInfo& info) {
     j.set("fy_from", cloud::number_json(info.fy_from));
     j.set("books_from", cloud::number_json(info.books_from));
     return j;
-}
-
-void online_company_work(App& app, const std::string& name, const Json& details,
-                         const std::shared_ptr<cloud::Company>& made) {
-    *made = app.cloud->create_company(name, details);
 }
 
 void create_online_company(App& app, CompanyInfo info, std::function<void()> then) {

@@ -21,9 +21,6 @@ void create_online_company(App& app, CompanyInfo info, std::function<void()> the
 // Moves the open local company online; nothing when none is open or it is online already.
 void upload_company(App& app);
 
-// The background work of both: the office creates the company; the result goes to made.
-void online_company_work(App& app, const std::string& name, const Json& details,
-                         const std::shared_ptr<cloud::Company>& made);
 // The completions, on the UI thread.
 void online_company_created(App& app, const CompanyInfo& info, const cloud::Company& company,
                             const std::function<void()>& then);

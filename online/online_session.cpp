@@ -283,8 +283,11 @@ void open_online(App& app, const cloud::Company& company) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(file, ec))) {
         CompanyInfo found;
-        for (const CompanyInfo& info : list_companies(app.data_path))
-            if (fs::equivalent(fs::path(info.path), file, ec)) found = info;
+        try {
+            found = read_listed_company(file.string());
+        } catch (const std::exception&) {
+            // Not a company's database: it holds no link either.
+        }
         if (found.sync_company != company.id) {
             app.message("Data folder " + std::to_string(folder) +
                             " holds a different company. Move it away and try again.",

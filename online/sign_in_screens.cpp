@@ -118,7 +118,6 @@ void finish_sign_in(App* app, FormEditor* form) {
             save_session(*a);
             a->retire_all();
             if (a->hooks.company_list) a->push(a->hooks.company_list(*a));
-            snapshot_status(*a);
             a->message(signed_in_text(a->session_name, a->session_email, a->session_admin));
         },
         show_on(a, form));

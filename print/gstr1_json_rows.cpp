@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "core/json.h"
 #include "core/number_text.h"
@@ -26,6 +27,8 @@ std::string json_quote_escape(const std::string& text) {
 std::string fixed2_text(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", value);
+    // A tiny negative prints as "-0.00", which the portal and the offline tool read as a bad number.
+    if (std::string_view(buf) == "-0.00") return "0.00";
     return buf;
 }
 

@@ -10,7 +10,7 @@
 // stays valid JSON, control characters as \n, \t, \r or \u00XX and bytes that are not UTF-8
 // as U+FFFD.
 std::string json_quote_escape(const std::string& text);
-// "%.2f" of the value as stored.
+// "%.2f" of the value as stored; "0.00" for a tiny negative, never "-0.00".
 std::string fixed2_text(double value);
 // Rounded to paise (halves away from zero) first, then "%.2f": 2.675 -> "2.68"; never "-0.00".
 std::string json_money(double value);

@@ -259,13 +259,15 @@ void add_activity(Books& books, const PeriodVouchers& period, PeriodActivity& d)
     });
 }
 
-// Whole months from the totals the file keeps, by voucher type.
-void add_months(Books& books, int32_t first_month, int32_t last_month, PeriodActivity& d) {
+// Whole months from the totals the file keeps, by voucher type; with_sales also reads the sales
+// by party and by item that the top lists need.
+void add_months(Books& books, int32_t first_month, int32_t last_month, bool with_sales, PeriodActivity& d) {
     const std::unordered_map<int64_t, Base> bases = base_of_types(books);
     Stmt s(books.db,
            "SELECT kind, key, vouchers, amount, qty FROM voucher_month_totals WHERE month BETWEEN ? AND ? AND "
-           "vouchers<>0 ORDER BY month, kind, key");
-    s.bind(first_month).bind(last_month);
+           "vouchers<>0 AND (? OR kind=?) ORDER BY month, kind, key");
+    s.bind(first_month).bind(last_month).bind(static_cast<int64_t>(with_sales))
+        .bind(static_cast<int64_t>(VoucherMonthKind::kType));
     while (s.step()) {
         const int64_t key = sqlite3_column_int64(s.stmt, 1), count = sqlite3_column_int64(s.stmt, 2);
         const int64_t amount = sqlite3_column_int64(s.stmt, 3);
@@ -293,30 +295,31 @@ void add_months(Books& books, int32_t first_month, int32_t last_month, PeriodAct
     }
 }
 
-void add_vouchers(Books& books, int32_t first, int32_t last, PeriodActivity& d) {
+void add_vouchers(Books& books, int32_t first, int32_t last, bool with_sales, PeriodActivity& d) {
     const PeriodVouchers period(books, first, last);
     add_activity(books, period, d);
-    add_sales(books, period, d);
+    if (with_sales) add_sales(books, period, d);
 }
 
 // The activity of first..last: whole months from the kept totals, the days of a month cut by
-// either end from the vouchers themselves.
-PeriodActivity period_activity(Books& books, int32_t first, int32_t last) {
+// either end from the vouchers themselves. The sales by party and item only with_sales (the
+// top lists of the period shown; the earlier period compares counts and amounts only).
+PeriodActivity period_activity(Books& books, int32_t first, int32_t last, bool with_sales) {
     PeriodActivity d;
     if (last < first) return d;
     if (!valid_date(first) || !valid_date(last)) {
-        add_vouchers(books, first, last, d);
+        add_vouchers(books, first, last, with_sales, d);
         return d;
     }
     const int32_t whole_from = first % 100 == 1 ? first : add_days(month_end(first), 1);
     const int32_t whole_to = last == month_end(last) ? last : add_days(last / 100 * 100 + 1, -1);
     if (whole_from > whole_to) {
-        add_vouchers(books, first, last, d);
+        add_vouchers(books, first, last, with_sales, d);
         return d;
     }
-    if (first < whole_from) add_vouchers(books, first, add_days(whole_from, -1), d);
-    add_months(books, whole_from / 100, whole_to / 100, d);
-    if (whole_to < last) add_vouchers(books, add_days(whole_to, 1), last, d);
+    if (first < whole_from) add_vouchers(books, first, add_days(whole_from, -1), with_sales, d);
+    add_months(books, whole_from / 100, whole_to / 100, with_sales, d);
+    if (whole_to < last) add_vouchers(books, add_days(whole_to, 1), last, with_sales, d);
     return d;
 }
 
@@ -385,7 +388,7 @@ DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodAc
         }
         if (reduced_name(l->name).find("bankcharge") != std::string::npos) d.bank_charges += b.debit - b.credit;
     }
-    const PeriodActivity own = known && f == first ? PeriodActivity() : period_activity(books, f, last);
+    const PeriodActivity own = known && f == first ? PeriodActivity() : period_activity(books, f, last, false);
     const PeriodActivity& a = known && f == first ? *known : own;
     d.sales_count = a.sales_count;
     d.purchase_count = a.purchase_count;
@@ -439,7 +442,7 @@ RTable dashboard(Books& books, const RQuery& q) {
     t.subtitle = books.info.name + "   " + date_text(q.from) + " to " + date_text(q.to) + "   against   " +
                  date_text(before_from) + " to " + date_text(before_to);
     // The period's activity is read once for its figures and its top lists.
-    const PeriodActivity period = period_activity(books, q.from, q.to);
+    const PeriodActivity period = period_activity(books, q.from, q.to, true);
     const DashFigures a = figures_of(books, q.from, q.to, &period);
     const DashFigures b = dashboard_figures(books, before_from, before_to);
     RPart part({"Figure", "This Period", "Period Before", "Change", "Change %"}, {5, 2, 2, 2, 1}, "lrrrr");

@@ -91,15 +91,6 @@ int count_of(const std::string& text) {
     return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
 }
 
-// The leading decimal number; 0 when there is none or it is not finite.
-double leading_number(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    const double d = std::strtod(s, &end);
-    if (end == s || !std::isfinite(d)) return 0;
-    return d;
-}
-
 int64_t ledger_id(const Books& books, const std::string& name) {
     const Ledger* l = books.ledger_by_name(trim(name));
     return l ? l->id : 0;
@@ -124,7 +115,7 @@ ListLine list_line(const Books& books, const ItemListRow& row) {
         const Unit* u = books.unit_by_symbol(unit);
         line.unit = u ? u->id : 0;
     }
-    line.qty = leading_number(cell("qty"));
+    line.qty = number_at_start(cell("qty"));
     const std::string value = cell("value");
     line.value = parse_money(value.c_str(), value.size());
     line.with_tax = cell("vt") == "With tax";
@@ -233,7 +224,7 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
     if (pmode == "Profit % on cost") {
         const std::string pct = trim(value_of(v, "ppct"));
         if (pct.empty()) throw std::runtime_error("Enter the profit %");
-        g.ppct = leading_number(pct);
+        g.ppct = number_at_start(pct);
         // A negative % would read as "as in Profit Setting" and be dropped without a word.
         if (g.ppct < 0) throw std::runtime_error("The profit % cannot be negative");
     }

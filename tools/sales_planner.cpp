@@ -160,11 +160,7 @@ ItemStock& SalesPlanner::item_state(int64_t item) {
     std::stable_sort(s.moves.begin(), s.moves.end(),
                      [](const StockMove& a, const StockMove& b) { return a.date < b.date; });
     // The item's own % only in the per-item mode; a % given for the run wins over both.
-    s.pct = setting_number(*books, "profit_margin", "10");
-    if (books->meta("profit_mode", "same") == "item") {
-        const std::string own = books->meta("profit_i_" + std::to_string(item), "");
-        if (!trim(own).empty()) s.pct = number_at_start(own);
-    }
+    s.pct = load_profit_settings(*books, item);
     if (req.ppct >= 0) s.pct = req.ppct;
     const StockItem* it = books->item_by_id(item);
     s.std_cost = it ? it->std_rate : 0;

@@ -16,16 +16,14 @@
 
 namespace {
 
-std::string party_name(const Books& books, const Voucher& v) {
-    int64_t party = v.party;
-    if (party == 0 && !v.entries.empty()) party = v.entries.front().ledger;
-    const Ledger* l = books.ledger_by_id(party);
-    return l ? l->name : std::string();
-}
-
 int64_t party_of(const Voucher& v) {
     if (v.party != 0) return v.party;
     return v.entries.empty() ? 0 : v.entries.front().ledger;
+}
+
+std::string party_name(const Books& books, const Voucher& v) {
+    const Ledger* l = books.ledger_by_id(party_of(v));
+    return l ? l->name : std::string();
 }
 
 std::string item_name(const Books& books, int64_t id) {

@@ -40,11 +40,7 @@ std::string percent_text(double rate) {
 
 // Paise of tax on a taxable value at a rate, halves away from zero.
 int64_t tax_on(int64_t taxable, double rate) {
-    const double x = std::round((static_cast<double>(taxable) / 100.0) * rate / 100.0 * 100.0);
-    if (std::isnan(x)) return 0;
-    if (x > 9e18) return 9000000000000000000LL;
-    if (x < -9e18) return -9000000000000000000LL;
-    return static_cast<int64_t>(x);
+    return to_paise((static_cast<double>(taxable) / 100.0) * rate / 100.0);
 }
 
 }  // namespace

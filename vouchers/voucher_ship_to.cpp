@@ -75,8 +75,7 @@ void VoucherScreen::ship_popup() {
 }
 
 void accept_ship_to(VoucherScreen& s, FormEditor& form) {
-    std::string g;
-    for (char c : trim(form.values["gstin"])) g += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const std::string g = upper(trim(form.values["gstin"]));
     if (!g.empty() && !gstin_valid(g)) throw std::runtime_error("GSTIN is invalid (check digit mismatch)");
     s.ship_addr = form.values["addr"];
     s.ship_state = form.values["state"];
