@@ -3,6 +3,7 @@
 #include <cctype>
 #include <regex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "bank/bounded_regex.h"
@@ -157,7 +158,9 @@ bool parse_imps_narration(const std::string& narration, NarrationParts& parts) {
     return true;
 }
 
-std::string party_key(const std::string& narration) {
+namespace {
+
+std::string read_party_key(const std::string& narration) {
     NarrationParts parts;
     if (parse_upi_narration(narration, parts) && parts.account.size() >= 4) return parts.account;
     parts = {};
@@ -186,6 +189,19 @@ std::string party_key(const std::string& narration) {
         i = j;
     }
     return out;
+}
+
+}  // namespace
+
+std::string party_key(const std::string& narration) {
+    // Same-party matching compares every row's key with every other row's, and each reading
+    // runs several regexes: a narration's key is read once and remembered (bounded).
+    thread_local std::unordered_map<std::string, std::string> known;
+    if (auto it = known.find(narration); it != known.end()) return it->second;
+    std::string key = read_party_key(narration);
+    if (known.size() >= 20000) known.clear();
+    known.emplace(narration, key);
+    return key;
 }
 
 std::string upi_id(const std::string& narration) {
