@@ -1,16 +1,16 @@
 // The Excel import as the user drives it: the Import menu and its right, reading the chosen
-// workbook (an old .xls, an empty or missing file, headings alone), the preview of the plan
-// with its counts, columns and lines, saving with Ctrl+A, discarding with Esc, and the blank
+// workbook off the window's thread (an old .xls, an empty or missing file, headings alone, a
+// file or cell too large, a sheet ending at its last row), the preview of the plan with its
+// counts, columns and lines, formulas without values, dates, control characters and the sheet
+// named when no Name column is found, saving with Ctrl+A, discarding with Esc, and the blank
 // templates read back by our reader and by openpyxl.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -28,6 +28,7 @@
 #include "platform/sound.h"
 #include "print/xlsx_workbook.h"
 #include "print/zip_writer.h"
+#include "tests/support/background_steps.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -74,12 +75,7 @@ struct ImportApp {
         import_from_xlsx(app, items);
     }
     bool settle() {
-        for (int i = 0; i < 60000; ++i) {
-            window.run_posted();
-            if (!dynamic_cast<WaitScreen*>(app.top())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return run_until(window, [this] { return !dynamic_cast<WaitScreen*>(app.top()); });
     }
 };
 
@@ -357,6 +353,26 @@ TEST(ExcelImportScreens, AWorkbookWrittenWithoutCalculationListsItsFormulasAndRe
     EXPECT_EQ(f.app.books.ledger_by_name("Total"), nullptr);
     ASSERT_NE(f.app.books.ledger_by_name("Gupta Stores"), nullptr);
     EXPECT_EQ(f.app.books.ledger_by_name("Gupta Stores")->alias, "1-Apr-26");
+
+    // The same from openpyxl itself, which writes formulas without calculating them.
+    if (run("/usr/bin/python3 -c 'import openpyxl' ").status != 0) return;
+    const std::string made = f.dir.file("openpyxl.xlsx");
+    const Shell o = run("/usr/bin/python3 -W ignore -c \"import openpyxl,sys,datetime\n"
+                        "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Ledgers'\n"
+                        "ws.append(['Name','Group','Opening Balance','Alias'])\n"
+                        "ws.append(['Patel Hardware','Sundry Debtors',5000,datetime.date(2026,4,2)])\n"
+                        "ws.append(['Grand Total','Sundry Debtors','=SUM(C2:C2)'])\n"
+                        "wb.save(sys.argv[1])\" '" + made + "'");
+    ASSERT_EQ(o.status, 0) << o.out;
+    f.import(made, false);
+    p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 2u);
+    EXPECT_EQ(p->rows[1].cells.back(),
+              "Row 3, Opening Balance: a formula without a value - open and save the file in a spreadsheet program first");
+    f.key('A', true);
+    ASSERT_NE(f.app.books.ledger_by_name("Patel Hardware"), nullptr);
+    EXPECT_EQ(f.app.books.ledger_by_name("Patel Hardware")->alias, "2-Apr-26");
 }
 
 TEST(ExcelImportScreens, TheMessageNamesTheSheetThatWasRead) {

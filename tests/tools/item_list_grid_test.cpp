@@ -2,15 +2,14 @@
 // import, the automatic unit and "Value is" of a chosen item, and the summary line.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "app/grid_popup.h"
 #include "app/popup_screens.h"
 #include "print/xlsx_workbook.h"
 #include "print/zip_writer.h"
+#include "tests/support/background_steps.h"
 #include "tests/support/master_app.h"
 #include "tests/support/sales_shop.h"
 #include "tools/generate_sales_form.h"
@@ -44,11 +43,7 @@ struct PickedFile {
 void import_picked(MasterApp& a, const std::string& path) {
     PickedFile pick(path);
     a.app.key(Key{'I', 0, false, true, false});
-    for (int i = 0; i < 60000 && dynamic_cast<WaitScreen*>(a.app.top()); ++i) {
-        a.window.run_posted();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(dynamic_cast<WaitScreen*>(a.app.top()), nullptr);
+    EXPECT_TRUE(run_until(a.window, [&a] { return !dynamic_cast<WaitScreen*>(a.app.top()); }));
 }
 
 }  // namespace
