@@ -8,7 +8,6 @@
 #include "interchange/tally_left_out.h"
 #include "interchange/tally_masters.h"
 #include "interchange/tally_vouchers.h"
-#include "platform/output_folder.h"
 #include "print/output_files.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +24,6 @@ std::string tally_file_stem(const std::string& company) {
 
 std::string export_tally_files(Books& books, const std::string& company, const std::string& folder) {
     const std::string stem = tally_file_stem(company);
-    make_output_folder(folder);
     TallyLeftOut left_out;
     write_file((fs::path(folder) / (stem + "-Masters.xml")).string(), tally_masters_xml(books, company, &left_out));
     write_file((fs::path(folder) / (stem + "-Vouchers.xml")).string(), tally_vouchers_xml(books, company, 0, 0, &left_out));

@@ -89,7 +89,6 @@ std::string print_state_code(const std::string& state) {
 std::string save_pdf(App& app, const std::string& title, const PageCallback& document) {
     PdfNotes notes;
     const std::string bytes = pdf_bytes(document, &notes);
-    make_output_folder(app.exports_path);
     std::error_code ec;
     // Two PDFs of one title made in the same second get "-2", "-3" ... rather than replacing
     // the first.

@@ -15,6 +15,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -226,24 +227,15 @@ TEST(ReportCsv, AmountsAreNumbersAndFormulasStayText) {
     p.set_total({"", "Total", "", "5,48,559.00", "(-)5.00", ""});
     t.parts.push_back(p);
     TempFolder dir;
-    const std::string file = dir.file("day.csv");
-    {
-        std::ofstream out(file, std::ios::binary);
-        out << "\xEF\xBB\xBF" << table_csv(t);
-    }
+    const std::string file = saved(dir, "day.csv", "\xEF\xBB\xBF" + table_csv(t));
     // Each row as Python sees it: numbers in repr (floats), texts in quotes.
-    const std::string command =
+    const Shell python = run(
         "python3 -c \"import csv,sys\n"
         "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), quoting=csv.QUOTE_NONNUMERIC))\n"
         "for r in rows[3:]: print(repr(r))\n"
-        "print(sum(r[3] for r in rows[4:8] if r[3] != ''))\" '" + file + "'";
-    std::string got;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) got.append(buffer, n);
-        ASSERT_EQ(pclose(pipe), 0) << got;
-    }
-    EXPECT_EQ(got,
+        "print(sum(r[3] for r in rows[4:8] if r[3] != ''))\" '" + file + "'");
+    ASSERT_EQ(python.status, 0) << python.out;
+    EXPECT_EQ(python.out,
               "['Date', 'Particulars', 'Vch No.', 'Debit Amount', 'Credit Amount', 'Qty']\n"
               "['1-Apr-26', 'Mehta & Sons', '12', 199420.0, '', 2.375]\n"
               "['2-Apr-26', \"'=1+2\", \"'-3\", '', -5.0, 1000.5]\n"
