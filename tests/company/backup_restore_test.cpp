@@ -222,8 +222,8 @@ TEST(Backup, RestoredCopyHoldsTheSameBooks) {
 TEST(Backup, ALongCompanyNameBacksUpAndRestores) {
     BackupFixture f;
     std::string name;
-    for (int i = 0; i < 60; ++i) name += "\xE0\xA4\xB6";  // 180 bytes
-    name += std::string(120, 'L');
+    for (int i = 0; i < 60; ++i) name += "\xE0\xA4\xB6";  // 60 characters, 180 bytes
+    name += std::string(240, 'L');                         // 300 characters
     CompanyInfo info;
     info.name = name;
     const std::string file = Books::create_company(f.data(), info, 0);

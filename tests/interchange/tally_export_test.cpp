@@ -745,7 +745,7 @@ TEST(TallyExportFiles, StemsOfCompanyNames) {
 TEST(TallyExportFiles, ALongCompanyNameStillWritesBothFiles) {
     TallyBooks co;
     co.sales_invoice(20260410);
-    const std::string name = std::string(290, 'K') + " Stores";
+    const std::string name = std::string(293, 'K') + " Stores";  // 300 characters
     const std::string folder = co.dir.file("Exports");
     EXPECT_EQ(error_of([&] { export_tally_files(co.books, name, folder); }), "(no error)");
     const std::string stem(242, 'K');
