@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/place_of_supply.h"
 #include "core/text_fold.h"
 #include "gst/period_vouchers.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 bool is_tax_head(const std::string& head) {
     return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
-}
-
-// The first non-blank of the ship-to state, the party's state and the company's, as stored.
-std::string place_of_supply(const Books& books, const Voucher& v, const Ledger* party) {
-    if (!trim(v.ship_state).empty()) return v.ship_state;
-    if (party && !trim(party->state).empty()) return party->state;
-    return books.info.state;
 }
 
 std::string eco_operator(const Books& books, const Voucher& v) {

@@ -158,8 +158,6 @@ void write_import_template(App& app, bool items) {
         const std::vector<std::vector<std::string>> rows = {import_xl::template_headings(items ? "items" : "ledgers"),
                                                             template_sample(items)};
         const std::string bytes = xlsx_from_rows(items ? "Stock Items" : "Ledgers", rows);
-        std::error_code ec;
-        fs::create_directories(folder, ec);  // a failure shows at the write
         write_file(path, bytes);
     } catch (const std::exception& e) {
         app.message(e.what(), true);
