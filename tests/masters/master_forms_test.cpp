@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/grid_popup.h"
 #include "app/help_screen.h"
 #include "app/menu_screen.h"
+#include "app/pickers.h"
 #include "app/popup_screens.h"
 #include "app/theme.h"
-#include "app/pickers.h"
 #include "company/company_screens.h"
 #include "company/goto_entries.h"
 #include "company/master_menus.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/typed_number.h"
 #include "core/utf16.h"
 #include "masters/gst_history.h"
 #include "masters/ledger_form.h"
