@@ -2,7 +2,6 @@
 
 #include "core/number_text.h"
 #include "core/text_fold.h"
-#include "core/typed_number.h"
 
 double setting_number(Books& books, const std::string& key, const std::string& def) {
     return number_at_start(books.meta(key, def));
@@ -11,7 +10,7 @@ double setting_number(Books& books, const std::string& key, const std::string& d
 double load_profit_settings(Books& books, int64_t item) {
     if (books.meta("profit_mode", "same") == "item") {
         const std::string own = books.meta("profit_i_" + std::to_string(item), "");
-        if (!trim(own).empty()) return typed_number_or_zero(own);
+        if (!trim(own).empty()) return number_at_start(own);
     }
     return setting_number(books, "profit_margin", "10");
 }

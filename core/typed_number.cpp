@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/number_text.h"
+#include "core/text_fold.h"
 
 bool typed_number(std::string_view text, double* value) {
     std::string plain;
@@ -44,24 +45,20 @@ double typed_number_or_zero(std::string_view text) {
     return typed_number(text, &v) ? v : 0;
 }
 
-namespace {
-
-bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
-}  // namespace
-
 double field_number(std::string_view text, const std::string& field) {
-    if (blank(text)) return 0;
+    const std::string t = trim(std::string(text));
+    if (t.empty()) return 0;
     double v = 0;
-    if (!typed_number(text, &v)) throw std::runtime_error(field + ": '" + std::string(text) + "' is not a number");
+    if (!typed_number(t, &v)) throw std::runtime_error(field + ": '" + t + "' is not a number");
     return v;
 }
 
 int32_t field_whole_number(std::string_view text, const std::string& field) {
-    if (blank(text)) return 0;
+    const std::string t = trim(std::string(text));
+    if (t.empty()) return 0;
     double v = 0;
-    if (!typed_number(text, &v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX)
-        throw std::runtime_error(field + ": '" + std::string(text) + "' is not a whole number");
+    if (!typed_number(t, &v) || v != std::floor(v) || v < INT32_MIN || v > INT32_MAX)
+        throw std::runtime_error(field + ": '" + t + "' is not a whole number");
     return static_cast<int32_t>(v);
 }
 

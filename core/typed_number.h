@@ -15,7 +15,7 @@ bool typed_number(std::string_view text, double* value);
 // while the user types, whose cells have already refused any other text.
 double typed_number_or_zero(std::string_view text);
 // The number typed into a field, 0 when it is blank; any other text is refused with
-// "<field>: '<text>' is not a number" (std::runtime_error).
+// "<field>: '<text>' is not a number" (std::runtime_error), the text without blanks around it.
 double field_number(std::string_view text, const std::string& field);
 // A whole number typed into a field (a count of days, a width, a starting number), 0 when it
 // is blank; a text that is no number, a fraction or a figure beyond the int32 range is refused

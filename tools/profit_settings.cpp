@@ -40,14 +40,17 @@ void save_profit_choice(Books& books, const ProfitChoice& choice) {
 
 void save_item_profits(Books& books, const std::map<int64_t, std::string>& texts) {
     require_alter_company(books);
+    // Kept as plain digits ("1,500" as 1500), the form in which the % is read back.
+    std::map<int64_t, std::string> kept;
     for (const auto& [id, text] : texts) {
         const StockItem* it = books.item_by_id(id);
         const std::string name = it ? it->name : std::to_string(id);
-        if (field_number(text, "Profit % of " + name) < 0)
-            throw std::runtime_error(name + ": the profit % cannot be negative");
+        const double pct = field_number(text, "Profit % of " + name);
+        if (pct < 0) throw std::runtime_error(name + ": the profit % cannot be negative");
+        kept[id] = trim(text).empty() ? text : fixed_text(pct, 6);
     }
     Tx tx(books.db);
-    for (const auto& [id, text] : texts) {
+    for (const auto& [id, text] : kept) {
         const std::string key = item_key("profit_i_", id);
         if (books.meta(key, "") != text) books.set_meta(key, text);
     }
