@@ -143,6 +143,13 @@ TEST(GstHistory, GridRefusesSeparatorsAndEditsTheFormsHistory) {
     EXPECT_FALSE(grid->commit(false));
     EXPECT_EQ(grid->error, "A GST detail cannot contain '|' or ';'");
     EXPECT_EQ(grid->rows[1]["hsn"], "9965");
+    // A rate is a number, as the form reads it when saving the master.
+    grid->focus("1:rate");
+    grid->edit = u"18 %";
+    grid->fresh = false;
+    EXPECT_FALSE(grid->commit(false));
+    EXPECT_EQ(grid->error, "GST rate %: '18 %' is not a number");
+    EXPECT_EQ(grid->rows[1]["rate"], "18");
 
     grid->focus("1:from");
     grid->edit = u"31-13-25";
