@@ -68,29 +68,35 @@ std::string outcome(Editor* e, const std::function<std::string()>& read) {
     return read();
 }
 
-// A stock item form for a new item with the text typed into one field and Ctrl+A pressed; the
-// saved item read by `read`.
-std::string item_field(VoucherApp& v, const std::string& field, const std::string& text,
-                       const std::function<std::string(const StockItem&)>& read) {
+using Fill = std::vector<std::pair<std::string, std::string>>;
+
+// The creation form of a master kind for a new master: its name and the `fill` values set, the
+// text typed as keys into one field and Ctrl+A pressed. `read` describes the saved master of
+// that name, or gives "" when there is none.
+std::string master_field(VoucherApp& v, const std::string& kind, const Fill& fill, const std::string& field,
+                         const std::string& text, const std::function<std::string(const std::string&)>& read) {
     static int made = 0;
-    const std::string name = "Item " + std::to_string(++made);
-    FormEditor* f = v.MasterApp::open("item", 0);
+    const std::string name = kind + " " + std::to_string(++made);
+    FormEditor* f = v.MasterApp::open(kind, 0);
     EXPECT_TRUE(v.set("name", name));
-    EXPECT_TRUE(v.set("unit", "Kg"));
-    if (field == "std") {
-        EXPECT_TRUE(v.set("val", "Std. Cost"));
-    }
-    if (field == "oq") {
-        EXPECT_TRUE(v.set("orate", "2"));
-    }
+    for (const auto& [key, value] : fill) EXPECT_TRUE(v.set(key, value)) << key;
     keys_into(v.app, *f, field, text);
     v.app.key(kCtrlA);
-    const std::string got = outcome(v.form() == f ? f : nullptr, [&] {
-        const StockItem* it = v.books().item_by_name(name);
-        return it ? read(*it) : std::string("not saved");
-    });
-    while (v.app.top() && v.form() == f) v.app.pop();
+    std::string got = outcome(v.form() == f ? f : nullptr, [&] { return read(name); });
+    if (got.empty()) got = "not saved";
     return got;
+}
+
+// A stock item in kilograms with the text typed into one of its fields.
+std::string item_field(VoucherApp& v, const std::string& field, const std::string& text,
+                       const std::function<std::string(const StockItem&)>& read) {
+    Fill fill = {{"unit", "Kg"}};
+    if (field == "std") fill.emplace_back("val", "Std. Cost");
+    if (field == "oq") fill.emplace_back("orate", "2");
+    return master_field(v, "item", fill, field, text, [&](const std::string& name) {
+        const StockItem* it = v.books().item_by_name(name);
+        return it ? read(*it) : std::string();
+    });
 }
 
 double opening_qty(Books& b, int64_t item) {
@@ -112,15 +118,11 @@ std::vector<CellKindCase> cell_kinds() {
                          EXPECT_TRUE(v.type("i0:item", "Rice"));
                          keys_into(v.app, *s, "i0:qty", text);
                          v.app.key(kEnter);
-                         if (!s->error.empty()) {
-                             const std::string refused = s->error;
-                             v.app.pop();
-                             return refused;
-                         }
+                         if (!s->error.empty()) return s->error;
                          EXPECT_TRUE(v.type("i0:rate", "2"));
                          const int64_t before = v.last_voucher();
                          v.app.key(kCtrlA);
-                         const std::string got = outcome(s, [&] {
+                         return outcome(s, [&] {
                              if (v.last_voucher() == before) return std::string("not saved");
                              const Voucher saved = v.books().load_voucher(v.last_voucher());
                              for (const LedgerEntry& e : saved.entries) {
@@ -132,8 +134,6 @@ std::vector<CellKindCase> cell_kinds() {
                              }
                              return std::string("no item line");
                          });
-                         v.app.pop();
-                         return got;
                      },
                      {{"(-)5", "Quantity cannot be negative"}, {"-2.5", "Quantity cannot be negative"}}});
 
@@ -147,7 +147,7 @@ std::vector<CellKindCase> cell_kinds() {
                          EXPECT_TRUE(v.type("i0:rate", "100"));
                          keys_into(v.app, *s, "i0:disc", text);
                          v.app.key(kEnter);
-                         const std::string got = outcome(s, [&] {
+                         return outcome(s, [&] {
                              Voucher out;
                              s->to_voucher(out, false);
                              for (const LedgerEntry& e : out.entries)
@@ -158,8 +158,6 @@ std::vector<CellKindCase> cell_kinds() {
                                  }
                              return std::string("no item line");
                          });
-                         v.app.pop();
-                         return got;
                      },
                      {}});
 
@@ -168,13 +166,11 @@ std::vector<CellKindCase> cell_kinds() {
                          VoucherScreen* s = v.open("Manufacturing Journal");
                          keys_into(v.app, *s, "addl", text);
                          v.app.key(kEnter);
-                         const std::string got = outcome(s, [&] {
+                         return outcome(s, [&] {
                              Voucher out;
                              s->to_voucher(out, false);
                              return number(out.addl_pct);
                          });
-                         v.app.pop();
-                         return got;
                      },
                      {}});
 
@@ -189,26 +185,21 @@ std::vector<CellKindCase> cell_kinds() {
                          });
                      },
                      {}});
-    kinds.push_back({"item standard cost",
-                     [](VoucherApp& v, const std::string& text) {
-                         return item_field(v, "std", text, [](const StockItem& it) { return number(it.std_rate); });
-                     },
-                     {}});
-    kinds.push_back({"item reorder level",
-                     [](VoucherApp& v, const std::string& text) {
-                         return item_field(v, "reorder", text, [](const StockItem& it) { return number(it.reorder); });
-                     },
-                     {}});
-    kinds.push_back({"item cess",
-                     [](VoucherApp& v, const std::string& text) {
-                         return item_field(v, "cess", text, [](const StockItem& it) { return number(it.cess_rate); });
-                     },
-                     {}});
-    kinds.push_back({"item cess per unit",
-                     [](VoucherApp& v, const std::string& text) {
-                         return item_field(v, "cessq", text, [](const StockItem& it) { return number(it.cess_qty); });
-                     },
-                     {}});
+    struct ItemField {
+        const char* name;
+        const char* key;
+        double StockItem::*member;
+    };
+    for (const ItemField& f : {ItemField{"item standard cost", "std", &StockItem::std_rate},
+                               ItemField{"item reorder level", "reorder", &StockItem::reorder},
+                               ItemField{"item cess", "cess", &StockItem::cess_rate},
+                               ItemField{"item cess per unit", "cessq", &StockItem::cess_qty}}) {
+        kinds.push_back({f.name,
+                         [f](VoucherApp& v, const std::string& text) {
+                             return item_field(v, f.key, text, [&f](const StockItem& it) { return number(it.*f.member); });
+                         },
+                         {}});
+    }
     // The GST rate is a list that takes free text: the cell keeps any text, and the form's
     // reader refuses the ones that are no number.
     kinds.push_back({"item GST rate",
@@ -243,9 +234,6 @@ std::vector<CellKindCase> cell_kinds() {
                                  return it ? number(opening_qty(v.books(), it->id)) : std::string("not saved");
                              });
                          }
-                         while (v.app.top() && v.app.top() != v.screen() && v.form() != nullptr) v.app.pop();
-                         if (dynamic_cast<GridPopup*>(v.app.top())) v.app.pop();
-                         if (v.form() == f) v.app.pop();
                          return got;
                      },
                      {}});
@@ -271,7 +259,6 @@ std::vector<CellKindCase> cell_kinds() {
                                  return it ? number(opening_qty(v.books(), it->id)) : std::string("not saved");
                              });
                          }
-                         if (v.app.top() == g) v.app.pop();
                          return got;
                      },
                      {}});
@@ -284,51 +271,33 @@ std::vector<CellKindCase> cell_kinds() {
             {"-2.5", std::string(label) + ": '-2.5' is not a whole number"}};
     };
     const auto vtype_field = [](VoucherApp& v, const std::string& field, const std::string& text,
-                                const std::function<std::string(const VoucherType&)>& read) {
-        static int made = 0;
-        const std::string name = "Bills " + std::to_string(++made);
-        FormEditor* f = v.MasterApp::open("vtype", 0);
-        EXPECT_TRUE(v.set("name", name));
-        EXPECT_TRUE(v.set("base", "Sales"));
-        keys_into(v.app, *f, field, text);
-        v.app.key(kCtrlA);
-        const std::string got = outcome(v.form() == f ? f : nullptr, [&] {
+                                double (*read)(const VoucherType&)) {
+        return master_field(v, "vtype", {{"base", "Sales"}}, field, text, [&](const std::string& name) {
             const VoucherType* t = v.books().vtype_by_name(name);
-            return t ? read(*t) : std::string("not saved");
+            return t ? number(read(*t)) : std::string();
         });
-        if (v.form() == f) v.app.pop();
-        return got;
     };
     {
         auto differs = whole("Starting number");
         differs["(-)5"] = "1";  // a start below 1 starts at 1
         kinds.push_back({"voucher type starting number",
                          [vtype_field](VoucherApp& v, const std::string& text) {
-                             return vtype_field(v, "start", text, [](const VoucherType& t) { return number(t.start); });
+                             return vtype_field(v, "start", text, [](const VoucherType& t) { return 1.0 * t.start; });
                          },
                          differs});
     }
     kinds.push_back({"voucher type width",
                      [vtype_field](VoucherApp& v, const std::string& text) {
-                         return vtype_field(v, "width", text, [](const VoucherType& t) { return number(t.width); });
+                         return vtype_field(v, "width", text, [](const VoucherType& t) { return 1.0 * t.width; });
                      },
                      whole("Width of numerical part")});
     kinds.push_back({"ledger credit days",
                      [](VoucherApp& v, const std::string& text) {
-                         static int made = 0;
-                         const std::string name = "Party " + std::to_string(++made);
-                         FormEditor* f = v.MasterApp::open("ledger", 0);
-                         EXPECT_TRUE(v.set("name", name));
-                         EXPECT_TRUE(v.set("under", "Sundry Debtors"));
-                         EXPECT_TRUE(v.set("billwise", "Yes"));
-                         keys_into(v.app, *f, "credit", text);
-                         v.app.key(kCtrlA);
-                         const std::string got = outcome(v.form() == f ? f : nullptr, [&] {
+                         const Fill fill = {{"under", "Sundry Debtors"}, {"billwise", "Yes"}};
+                         return master_field(v, "ledger", fill, "credit", text, [&](const std::string& name) {
                              const Ledger* l = v.books().ledger_by_name(name);
-                             return l ? number(l->credit_days) : std::string("not saved");
+                             return l ? number(l->credit_days) : std::string();
                          });
-                         if (v.form() == f) v.app.pop();
-                         return got;
                      },
                      whole("Default credit period (days)")});
     return kinds;
@@ -345,7 +314,9 @@ TEST(TypedNumbers, EveryNumberCellKeepsWhatWasTypedOrRefusesIt) {
             if (auto d = kind.differs.find(t.text); d != kind.differs.end()) want = d->second;
             if (kind.name == "item opening quantity" && t.kept)
                 want += " worth " + money_text(to_paise(typed_number_or_zero(t.text) * 2));
+            const size_t depth = v.app.screens.size();
             EXPECT_EQ(kind.run(v, t.text), want) << kind.name << ": '" << t.text << "'";
+            while (v.app.screens.size() > depth) v.app.pop();
         }
     }
 }
