@@ -117,8 +117,11 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.tax_type = duties ? v["taxtype"] : "";
     l.duty_head = duties && v["taxtype"] == "GST" ? v["duty"] : "";
     l.cess_type = l.duty_head == "Cess" ? v["cesstype"] : "";
-    l.duty_rate = l.duty_head == "Cess" && l.cess_type == "On Quantity" ? 0 : field_number(v["dutyrate"], "Percentage of calculation");
-    l.cess_unit = l.duty_head == "Cess" && l.cess_type != "On Value" ? field_number(v["cessunit"], "Rate per unit (Rs)") : 0;
+    l.duty_rate = l.duty_head == "Cess" && l.cess_type == "On Quantity"
+                      ? 0
+                      : field_number(v["dutyrate"], "Percentage of calculation");
+    l.cess_unit =
+        l.duty_head == "Cess" && l.cess_type != "On Value" ? field_number(v["cessunit"], "Rate per unit (Rs)") : 0;
     l.gst_applicable = v["gstapp"] == "Applicable";
     l.gst_rate = field_number(v["gstrate"], "GST Rate %");
     l.hsn = v["hsn"];

@@ -70,7 +70,8 @@ TEST_F(FormReading, ChecksGiveTheirMessagesInTheFormsOrder) {
         {"profit % not a number", {{"pmode", "Profit % on cost"}, {"ppct", "abc"}}, false,
          "Profit % on cost: 'abc' is not a number"},
         {"count with a word", {{"count", " -3x"}}, false, "Invoices: '-3x' is not a whole number"},
-        {"invoices a day with a fraction", {{"pdmax", "2.5"}}, false, "Invoices a day: at most: '2.5' is not a whole number"},
+        {"invoices a day with a fraction", {{"pdmax", "2.5"}}, false,
+         "Invoices a day: at most: '2.5' is not a whole number"},
         {"invoices in all with a word", {{"basis", kBasisItemwise}, {"ninv", "12 invoices"}}, true,
          "Invoices in all: '12 invoices' is not a whole number"},
         {"profit amount blank", {{"pmode", "Total profit amount"}}, false, "Enter the profit amount"},
@@ -104,7 +105,8 @@ TEST_F(FormReading, ItemListRowsBecomeLines) {
     v["ninv"] = "1,200";
     EXPECT_EQ(message(v, {row("Cotton Shirt", "1", "1"), row("  Gold Bar ", "1", "1")}), "Not a stock item: Gold Bar");
 
-    EXPECT_EQ(message(v, {row("Cotton Shirt", "10.5 pcs", "1")}), "Quantity of Cotton Shirt: '10.5 pcs' is not a number");
+    EXPECT_EQ(message(v, {row("Cotton Shirt", "10.5 pcs", "1")}),
+              "Quantity of Cotton Shirt: '10.5 pcs' is not a number");
     const ItemListRows list = {row(" cotton shirt ", "1,010.5", "1,180.00", "With tax", "Nos"),
                                row("HSN  1006 ", "100", "(-)5", "Taxable", "Zqx")};
     const GenPlan g = read(v, list);

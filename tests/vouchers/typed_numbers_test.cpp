@@ -196,7 +196,8 @@ std::vector<CellKindCase> cell_kinds() {
                                ItemField{"item cess per unit", "cessq", &StockItem::cess_qty}}) {
         kinds.push_back({f.name,
                          [f](VoucherApp& v, const std::string& text) {
-                             return item_field(v, f.key, text, [&f](const StockItem& it) { return number(it.*f.member); });
+                             return item_field(v, f.key, text,
+                                               [&f](const StockItem& it) { return number(it.*f.member); });
                          },
                          {}});
     }
