@@ -85,7 +85,10 @@ TEST(VoucherTyping, SameKeysReachTheNarrationInEveryType) {
         ASSERT_NE(v.open(c.altered ? "" : c.type, id), nullptr) << c.name;
         play_keys(v.app, c.keys);
         const int64_t saved = c.altered ? id : v.last_voucher();
-        ASSERT_NE(saved, 0) << c.name << ": nothing saved; " << v.app.message_text;
+        if (saved == 0) {
+            ADD_FAILURE() << c.name << ": nothing saved; " << v.screen()->error;
+            continue;
+        }
         EXPECT_EQ(v.books().load_voucher(saved).narration, c.narration) << c.name;
         EXPECT_EQ(v.entries(saved), c.entries) << c.name;
         EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 1) << c.name;
