@@ -196,7 +196,12 @@ void FormEditor::draw_header(Painter& p, Rect area) {
     }
 
     const int title_w = box_width != 0 ? std::min(W - 40, 600) : 600;
-    p.text(bx + 24, top + by + 6, title_w, 24, title, warning ? Theme::error_text : Theme::emphasis, 4, 'l');
+    // In a popup the title stands inside the frame, below its top band and above the first row.
+    if (popup)
+        p.text(bx + 24, top + by + 14, std::min(title_w, W - 48), 22, title,
+               warning ? Theme::error_text : Theme::emphasis, 4, 'l');
+    else
+        p.text(bx + 24, top + by + 6, title_w, 24, title, warning ? Theme::error_text : Theme::emphasis, 4, 'l');
 
     if (!popup) {
         // One panel behind each group of rows.
