@@ -38,7 +38,7 @@ ShapedText::~ShapedText() {
     if (ttf_) TTF_Quit();
 }
 
-TTF_Font* ShapedText::open(const FontFile& file, int size, bool bold, bool italic) {
+TTF_Font* ShapedText::open(const FontFile& file, int size, bool bold, bool italic, bool main) {
     if (!ttf_ || file.path.empty() || size <= 0) return nullptr;
     const auto key = std::make_tuple(file.path, file.index, size, bold, italic);
     auto it = fonts_.find(key);
@@ -50,13 +50,16 @@ TTF_Font* ShapedText::open(const FontFile& file, int size, bool bold, bool itali
         if (bold && !file.bold) style |= TTF_STYLE_BOLD;  // a face without its bold is emboldened
         if (italic && !file.italic) style |= TTF_STYLE_ITALIC;
         TTF_SetFontStyle(f, style);
+        // Faces other than the main one draw scripts whose curves and stacked signs the strong
+        // hinting (made for Latin stems) distorts: they are hinted lightly, up and down only.
+        if (!main) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     }
     fonts_[key] = f;  // a font that failed is not tried again
     return f;
 }
 
 TTF_Font* ShapedText::main_font(int size, bool bold, bool italic) {
-    return open(main_face_(bold, italic), size, bold, italic);
+    return open(main_face_(bold, italic), size, bold, italic, true);
 }
 
 bool ShapedText::has_main(int size, bool bold, bool italic) { return main_font(size, bold, italic) != nullptr; }
@@ -79,7 +82,7 @@ TTF_Font* ShapedText::face_with(uint32_t cp, const Script* script, int size, boo
             it = found_.emplace(std::make_tuple(0u, script, bold, italic),
                                 find_font_with_char(cp, bold, italic, script->family))
                      .first;
-        TTF_Font* f = open(it->second, size, bold, italic);
+        TTF_Font* f = open(it->second, size, bold, italic, false);
         if (provides(f, cp)) return f;
     }
     auto it = found_.find({cp, script, bold, italic});
@@ -87,7 +90,7 @@ TTF_Font* ShapedText::face_with(uint32_t cp, const Script* script, int size, boo
         it = found_.emplace(std::make_tuple(cp, script, bold, italic),
                             find_font_with_char(cp, bold, italic, script ? script->family : "sans-serif"))
                  .first;
-    TTF_Font* f = open(it->second, size, bold, italic);
+    TTF_Font* f = open(it->second, size, bold, italic, false);
     return provides(f, cp) ? f : nullptr;
 }
 

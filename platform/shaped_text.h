@@ -55,7 +55,8 @@ public:
     std::vector<Run> runs(std::string_view utf8, int size, bool bold, bool italic, int* missing = nullptr);
 
 private:
-    TTF_Font* open(const FontFile& file, int size, bool bold, bool italic);
+    // main: the main face, hinted as it asks; other faces are hinted lightly.
+    TTF_Font* open(const FontFile& file, int size, bool bold, bool italic, bool main);
     TTF_Font* main_font(int size, bool bold, bool italic);
     TTF_Font* face_with(uint32_t code_point, const Script* script, int size, bool bold, bool italic);
     void prepare(const Run& run);

@@ -2,6 +2,7 @@
 // the column heads, the item decorations, the GST details beside the ledger lines and the
 // totals band at the bottom. Drawing never raises for bad input: unknown masters leave their
 // part of a text empty and texts that are not numbers count as 0.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -294,7 +295,13 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
             }
         }
         const int x = cell.value_x + std::min(p.text_width(lines[i].ledger, kNormal) + 14, cell.value_w);
-        const int w = cell.value_x + cell.value_w - x + (mode == VoucherMode::single_entry ? 160 : 0);
+        // The note may run on over the empty columns of the row, up to the next cell in it.
+        int next = INT_MAX;
+        for (const Cell& other : cells)
+            if (other.y == cell.y && other.value_x > cell.value_x) next = std::min(next, other.value_x);
+        const int right = next != INT_MAX ? next - 12
+                                          : cell.value_x + cell.value_w + (mode == VoucherMode::single_entry ? 160 : 0);
+        const int w = right - x;
         // What does not fit is left out whole, the least needed first, rather than cut.
         const std::string fixed = lines[i].auto_ ? "(fixed in voucher type)" : "";
         const std::string balance = balance_text(l->id);
