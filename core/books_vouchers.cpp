@@ -10,10 +10,6 @@
 
 namespace {
 
-bool automatic(const std::string& method) {
-    return method == "Automatic" || method == "Automatic (Manual Override)" || method == "Multi-user Auto";
-}
-
 // Sums amounts without overflow; a total beyond int64 is clamped (it is never 0 then).
 struct Total {
     __int128 sum = 0;
@@ -40,25 +36,6 @@ std::string line_numbers_fault(const InvLine& l, const std::string& item_name) {
 }
 
 }  // namespace
-
-int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
-    std::string s = number;
-    if (!prefix.empty() && s.compare(0, prefix.size(), prefix) == 0) s.erase(0, prefix.size());
-    if (!suffix.empty() && s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        s.erase(s.size() - suffix.size());
-        if (s.empty()) return -1;
-    } else if (s.empty()) {
-        return -1;
-    }
-    int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return -1;
-        // A number too long for 64 bits is no usable number part.
-        if (value > (INT64_MAX - (c - '0')) / 10) return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 namespace {
 
@@ -134,10 +111,7 @@ std::string Books::next_number(int64_t vtype) {
     const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, it->second.highest);
     if (highest == INT64_MAX)
         throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
-    const int width = std::clamp(static_cast<int>(t->width), 0, 9);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(highest + 1));
-    return t->prefix + digits + t->suffix;
+    return voucher_number_text(t->prefix, t->width, t->suffix, highest + 1);
 }
 
 std::string Books::validate_voucher(const Voucher& v) {
@@ -281,7 +255,7 @@ int64_t Books::save_voucher(Voucher& v) {
     // The number is taken, checked for duplicates and stored under one write lock: another
     // window saving at the same moment waits, then sees this voucher.
     Tx tx(db);
-    if (trim(v.number).empty() && automatic(type.numbering) && was_new) v.number = next_number(type.id);
+    if (trim(v.number).empty() && automatic_numbering(type.numbering) && was_new) v.number = next_number(type.id);
     if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         s.bind(v.id);
