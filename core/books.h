@@ -98,6 +98,9 @@ public:
     const StockCategory* stock_category_by_name(std::string_view n) const;
 
     std::string ledger_name(int64_t id) const;
+    // The quantity as the books keep it for that item: rounded to three decimals, or to its
+    // unit's decimals where they are more (core/number_text.h).
+    double kept_quantity(int64_t item, double qty) const;
     std::string item_unit_symbol(int64_t item) const;
     // mode 0 name, 1 alias (or name), 2 "name (alias)".
     std::string ledger_label(int64_t id, int mode) const;

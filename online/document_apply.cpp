@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/ledger_totals.h"
 #include "core/sync_outbox.h"
 #include "core/voucher_numbers.h"
 
@@ -501,6 +502,10 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         }
     }
 
+    // Amounts from another copy add to this one's totals: they must stay what reports add up
+    // exactly, as a local save would (a file beyond that already takes nothing further).
+    const bool adds_amounts = doc.kind == "voucher" || doc.kind == "ledger";
+    const BooksTotals totals_before = adds_amounts ? read_books_totals(db) : BooksTotals{};
     if (id == 0) {
         id = w.insert(table, data, {}, {}, doc.uid);
         cache.put(table, doc.uid, id);
@@ -508,6 +513,12 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         w.update(table, id, data, {});
     }
     replace_children(db, w, doc.kind, id, data);
+    if (adds_amounts) {
+        const BooksTotals after = read_books_totals(db);
+        if (!after.fit() && (after.debit > totals_before.debit || after.credit > totals_before.credit ||
+                             after.openings > totals_before.openings))
+            throw std::runtime_error("not taken: the totals of the books would pass 40,000 lakh crore");
+    }
     if (doc.kind == "voucher") w.vouchers_written.insert(id);
     ++result.applied;
     return true;

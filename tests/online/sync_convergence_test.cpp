@@ -249,11 +249,12 @@ struct Convergence : ::testing::Test, CompanyFixture {
         EXPECT_EQ(b.meta("profit_i_" + std::to_string(b.item_by_name("Oil")->id)), "18");
         EXPECT_NE(b.item_by_name("Oil")->id, oil_id);
         EXPECT_EQ(a.ledger_by_name("Old Supplier"), nullptr);
+        // 0.1 + 0.2 kept as the 0.3 it shows, and travelled as that very double.
         EXPECT_EQ(b.load_voucher(b.db.scalar("SELECT id FROM vouchers WHERE narration IS NOT 'April rent' AND date=20260412"))
                       .entries[1]
                       .inv[0]
                       .qty,
-                  0.1 + 0.2);
+                  0.3);
         EXPECT_EQ(a.ledger_balance(a.ledger_by_name("Office Rent")->id, 20260401, 20270331).debit, 5000);
     }
 };
