@@ -65,6 +65,15 @@ struct StubExchange : Exchange {
     std::vector<docsync::Doc> pull(int64_t since, int64_t& rev) override { return client.pull(company, since, rev, {}); }
 };
 
+// The company on the office, shared by its owner and an accountant, each on a copy of it.
+std::string shared_company(OfficeStub& stub) {
+    stub.add_user("ravi@shop.in", "secret");
+    stub.add_user("meena@shop.in", "secret");
+    const std::string company = stub.add_company("ravi@shop.in", "Sharma Traders");
+    stub.set_role(company, "meena@shop.in", "accountant");
+    return company;
+}
+
 // A second copy of a company file, as another computer would hold it.
 struct SecondCopy {
     TempFolder dir;
@@ -267,10 +276,7 @@ TEST_F(Convergence, TwoCopiesEditedApartEndEqual) {
 
 TEST_F(Convergence, TwoCopiesEditedApartEndEqualThroughTheOffice) {
     OfficeStub stub;
-    stub.add_user("ravi@shop.in", "secret");
-    stub.add_user("meena@shop.in", "secret");
-    const std::string company = stub.add_company("ravi@shop.in", "Sharma Traders");
-    stub.set_role(company, "meena@shop.in", "accountant");
+    const std::string company = shared_company(stub);
     SecondCopy copy(books);
     StubExchange a(stub, company, "ravi@shop.in"), b(stub, company, "meena@shop.in");
     edit_apart_and_converge(copy.books, a, b);
@@ -289,10 +295,7 @@ TEST_F(Convergence, NumbersGivenOnBothCopiesApartEndAsOneNumberingThroughTheOffi
     const int64_t sales = books.ledger_by_name("Sales")->id;
     docsync::clear_outbox(books.db);
     OfficeStub stub;
-    stub.add_user("ravi@shop.in", "secret");
-    stub.add_user("meena@shop.in", "secret");
-    const std::string company = stub.add_company("ravi@shop.in", "Sharma Traders");
-    stub.set_role(company, "meena@shop.in", "accountant");
+    const std::string company = shared_company(stub);
     SecondCopy copy(books);
     Books& a = books;
     Books& b = copy.books;
