@@ -17,6 +17,7 @@
 #include "core/bulk_delete.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/kept_table_writes.h"
 
 namespace fs = std::filesystem;
 
@@ -100,12 +101,7 @@ TEST(TwoWindows, SeveralOpeningAnOlderFileAndSavingAtOnceAllGoThrough) {
     {
         Db old;
         old.open(f.file);
-        std::string drop;
-        Stmt s(old, "SELECT type, name FROM sqlite_master WHERE name LIKE 'lmt%' OR name LIKE 'vmt%' OR name IN "
-                    "('ledger_month_totals','books_totals','voucher_month_totals','voucher_month_parts') ORDER BY "
-                    "type DESC");
-        while (s.step()) drop += "DROP " + column_text(s.stmt, 0) + " " + column_text(s.stmt, 1) + ";";
-        sql_check(old.handle, drop.c_str());
+        drop_kept_tables(old);
         sql_check(old.handle, "ALTER TABLE vouchers DROP COLUMN eco; ALTER TABLE ledgers DROP COLUMN upi;");
     }
     constexpr int kWindows = 4, kEach = 5;

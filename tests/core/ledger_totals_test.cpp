@@ -335,11 +335,7 @@ TEST(LedgerTotals, SavesPastWhatTheBooksAddUpExactlyAreRefusedAndEveryReportStay
 TEST(LedgerTotals, AFileAlreadyPastTheEdgeOpensAndTakesNoMoreAmounts) {
     Totals f;
     const int64_t v = f.journal(20260410, f.rent, f.cash, 1'00);
-    sql_check(f.books.db.handle,
-              "DROP TABLE ledger_month_totals; DROP TABLE books_totals; DROP TRIGGER lmt2_entries_ai; DROP TRIGGER "
-              "lmt2_entries_ad; DROP TRIGGER lmt2_entries_au; DROP TRIGGER lmt2_vouchers_bd; DROP TRIGGER "
-              "lmt2_vouchers_au; DROP TRIGGER lmt2_ledgers_ai; DROP TRIGGER lmt2_ledgers_au; DROP TRIGGER "
-              "lmt2_ledgers_ad;");
+    drop_kept_tables(f.books.db);
     {
         Stmt add(f.books.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
         for (int i = 0; i < 200; ++i) {
