@@ -17,6 +17,7 @@
 #include "core/stock_records.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
+#include "core/voucher_numbers.h"
 
 // A voucher type's highest number, kept exact as vouchers are written (see Books::next_number):
 // the largest numeric part among its vouchers read with this prefix and suffix, -1 for none.
@@ -97,6 +98,9 @@ public:
     const StockCategory* stock_category_by_name(std::string_view n) const;
 
     std::string ledger_name(int64_t id) const;
+    // The quantity as the books keep it for that item: rounded to three decimals, or to its
+    // unit's decimals where they are more (core/number_text.h).
+    double kept_quantity(int64_t item, double qty) const;
     std::string item_unit_symbol(int64_t item) const;
     // mode 0 name, 1 alias (or name), 2 "name (alias)".
     std::string ledger_label(int64_t id, int mode) const;
@@ -291,9 +295,6 @@ public:
     // writer wait for its end, so a stop can roll back the run's own work and nothing else.
     bool step_write_open = false;
 };
-
-// The numeric part of a number written with that prefix and suffix; -1 when it has none.
-int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix);
 
 // The companies in a data folder (one per numbered folder holding a books.db), by name.
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);

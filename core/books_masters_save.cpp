@@ -9,6 +9,7 @@
 
 #include "core/amount_text.h"
 #include "core/books.h"
+#include "core/ledger_totals.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
@@ -215,6 +216,13 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     bool creating = l.id == 0;
     int64_t id = l.id;
     write_and_reload(*this, [&] {
+        // The openings count in every balance sheet's sum: they stay within what the books add
+        // up exactly, like the vouchers' amounts.
+        const BooksTotals now = read_books_totals(db);
+        BooksTotals after = now;
+        after.openings += (l.opening < 0 ? -static_cast<__int128>(l.opening) : l.opening);
+        if (before) after.openings -= (before->opening < 0 ? -static_cast<__int128>(before->opening) : before->opening);
+        if (!after.fit() && after.openings > now.openings) throw std::runtime_error(books_total_too_large(l.name));
         auto bind_fields = [&](Stmt& s) {
             s.bind(l.name).bind(l.alias).bind(l.grp).bind(l.opening).bind(l.billwise).bind(l.credit_days);
             s.bind(l.cost_centres).bind(l.interest).bind(l.int_rate).bind(l.inventory).bind(l.roundoff);
@@ -485,6 +493,7 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
     if (openings) {
         for (const auto& o : *openings) {
             check_number(o.qty, "Opening quantity");
+            require(quantity_fits(o.qty), "Opening quantity is too large - quantities go up to 1,000 crore");
             check_number(o.rate, "Opening rate");
             check_amount(o.amount != 0 ? o.amount : to_paise(o.qty * o.rate), "Opening value");
         }
@@ -524,10 +533,13 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
             del.bind(id);
             del.run();
             Stmt ins(db, "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,?,?,?,?)");
+            const Unit* unit = unit_by_id(it.unit);
             for (const auto& o : *openings) {
+                // Kept as shown, like a voucher's quantities.
                 if (o.qty == 0) continue;
+                const double qty = round_quantity(o.qty, quantity_decimals(unit ? unit->decimals : 0));
                 int64_t amount = o.amount != 0 ? o.amount : to_paise(o.qty * o.rate);
-                ins.bind(id).bind(o.godown).bind(o.batch).bind(o.qty).bind(o.rate).bind(amount);
+                ins.bind(id).bind(o.godown).bind(o.batch).bind(qty).bind(o.rate).bind(amount);
                 ins.run();
             }
         }

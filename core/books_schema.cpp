@@ -251,8 +251,10 @@ CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
 
 void Books::ensure_schema() {
     sql_check(db.handle, kBaseScript);
+    // Each column group is added whole or not at all, and only once when two windows open an
+    // older file together.
     for (const Migration& m : kMigrations)
-        if (!has_column(m.table, m.column)) sql_check(db.handle, m.sql);
+        write_if_needed(db, [&] { return !has_column(m.table, m.column); }, [&] { sql_check(db.handle, m.sql); });
     sql_check(db.handle,
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");

@@ -11,16 +11,9 @@ std::string quoted_list(std::span<const char* const> names) {
     return out;
 }
 
-}  // namespace
-
-void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
-                         const char* trigger_prefix, const std::function<void()>& create) {
-    const std::string probe = "SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name IN (" +
-                              quoted_list(tables) + ")) OR (type='trigger' AND name IN (" + quoted_list(triggers) +
-                              "))";
-    if (db.scalar(probe.c_str()) == static_cast<int64_t>(tables.size() + triggers.size())) return;
-
-    Tx tx(db);
+// Drops what there is of them and builds them again, inside the caller's transaction.
+void rebuild(Db& db, std::span<const char* const> tables, const char* trigger_prefix,
+             const std::function<void()>& create) {
     std::vector<std::string> stale;
     {
         Stmt old(db, "SELECT name FROM sqlite_master WHERE type='trigger' AND substr(name,1,length(?))=?");
@@ -30,5 +23,17 @@ void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<
     for (const std::string& t : stale) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
     for (const char* t : tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
     create();
-    tx.commit();
+}
+
+}  // namespace
+
+void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
+                         const char* trigger_prefix, const std::function<void()>& create) {
+    const std::string probe = "SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name IN (" +
+                              quoted_list(tables) + ")) OR (type='trigger' AND name IN (" + quoted_list(triggers) +
+                              "))";
+    // Another window opening the file at the same moment may have built them meanwhile.
+    write_if_needed(
+        db, [&] { return db.scalar(probe.c_str()) != static_cast<int64_t>(tables.size() + triggers.size()); },
+        [&] { rebuild(db, tables, trigger_prefix, create); });
 }

@@ -146,3 +146,13 @@ std::string qty_text(double quantity, const std::string& unit) {
     if (!unit.empty()) digits += " " + unit;
     return digits;
 }
+
+double round_quantity(double q, int decimals) {
+    if (!std::isfinite(q)) return q;
+    static const double kScale[] = {1, 10, 100, 1000, 10000};
+    const double scale = kScale[decimals < 0 ? 0 : decimals > kFinestQuantityDecimals ? kFinestQuantityDecimals : decimals];
+    // Past 2^53 a double has no fraction left to round.
+    if (std::fabs(q) * scale >= 9007199254740992.0) return q;
+    const double r = std::round(q * scale) / scale;
+    return r == 0 ? 0.0 : r;  // no "-0" left from a trace below zero
+}
