@@ -1,5 +1,6 @@
 #include "app/amount_entry.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/number_text.h"
@@ -27,8 +28,11 @@ int64_t parse_amount(const std::string& text, bool* ok) {
     for (char ch : text)
         if (ch != ',' && ch != ' ') plain += ch;
     if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
-    double v = 0;
-    const bool good = decimal_number(plain, &v);
+    // The digits go to paise as written: through a double the last paisa below the limit
+    // would round up past it.
+    int64_t paise = 0;
+    const bool good = decimal_number(plain, nullptr) && decimal_paise(plain, paise);
     if (ok) *ok = good;
-    return good ? to_paise(v) : 0;
+    constexpr int64_t kHeld = 9'000'000'000'000'000'000;
+    return good ? std::clamp(paise, -kHeld, kHeld) : 0;
 }

@@ -8,6 +8,6 @@
 // receives the number.
 bool decimal_number(const std::string& text, double* value);
 // Paise of a typed amount: commas and blanks dropped, a leading "(-)" read as minus, rounded
-// to the paisa half away from zero and held within +-9e18. 0 with ok false when the text is
+// from its digits to the paisa half away from zero (decimal_paise) and held within +-9e18. 0 with ok false when the text is
 // empty or not a decimal number. ok may be null.
 int64_t parse_amount(const std::string& text, bool* ok);

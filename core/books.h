@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ const T* find_by_id(const std::vector<T>& records, const IdIndex& index, int64_t
     return &records[it->second];
 }
 
+// The kinds of master kept in memory, for refresh_master.
+enum class MasterKind { group, ledger, vtype, unit, stock_category, stock_group, godown, item, cost_centre };
+
 class Books {
 public:
     Books() = default;
@@ -73,6 +77,13 @@ public:
 
     // --- masters in memory ---
     void reload();
+    // Reads the one saved record back into memory, in place of its old copy or appended to its
+    // list (whose order is then the load order no more); everything is read again when an
+    // alteration changed its name or alias, or the row is gone.
+    void refresh_master(MasterKind kind, int64_t id);
+    // How many MasterBatch guards are open: while one is, a master save reads back only its own
+    // record (refresh_master), and the batch reads every master once at its end.
+    int master_batches = 0;
     const Group* group_by_id(int64_t id) const { return find_by_id(groups, group_ids, id); }
     const Ledger* ledger_by_id(int64_t id) const { return find_by_id(ledgers, ledger_ids, id); }
     const VoucherType* vtype_by_id(int64_t id) const { return find_by_id(vtypes, vtype_ids, id); }
@@ -290,6 +301,26 @@ public:
     // last step, a saver holding its savepoint across slices): the sync round and every other
     // writer wait for its end, so a stop can roll back the run's own work and nothing else.
     bool step_write_open = false;
+};
+
+// Many masters saved as one: a savepoint over all of them, each save reading back only its own
+// record, and every master read again once at the end, so a batch of n saves costs n small
+// reads rather than n reloads. Lookups by name and id see each master as soon as it is saved;
+// the lists keep their load order again only after the batch.
+class MasterBatch {
+public:
+    explicit MasterBatch(Books& books);
+    // Without commit: rolls back every save of the batch and reads the masters again; never
+    // throws.
+    ~MasterBatch();
+    MasterBatch(const MasterBatch&) = delete;
+    MasterBatch& operator=(const MasterBatch&) = delete;
+    // Keeps the batch (inside any transaction around it) and reads the masters again.
+    void commit();
+
+private:
+    Books& books;
+    std::unique_ptr<Tx> tx;
 };
 
 // The numeric part of a number written with that prefix and suffix; -1 when it has none.
