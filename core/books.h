@@ -150,7 +150,11 @@ public:
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
     int64_t save_voucher(Voucher& v);
-    // save_voucher's rows of a checked voucher, inside its write transaction.
+    // save_voucher's two halves, for a caller that holds the write transaction (a bulk import):
+    // check_for_save numbers the voucher, checks it and asks the permission hook, writing
+    // nothing (it throws the refusal); write_voucher writes its rows, and a failure there may
+    // leave some of them behind in the caller's transaction.
+    VoucherType check_for_save(Voucher& v);
     void write_voucher(Voucher& v, const VoucherType& type, bool was_new);
     Voucher load_voucher(int64_t id);
     void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
@@ -244,6 +248,13 @@ public:
     // Creates missing tables, indexes and columns, then the synchronisation objects.
     // Idempotent: on a current file it writes nothing.
     void ensure_schema();
+    // The tables of totals kept by triggers (ledger and voucher-month totals): each built afresh
+    // from the rows when any of its objects is missing; on a file that has them all, nothing.
+    void ensure_kept_tables();
+    // For a bulk write that brings many vouchers at once (a large import): the kept tables'
+    // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
+    // writer must call before its transaction ends, builds the tables afresh once.
+    void drop_kept_triggers();
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");
@@ -301,6 +312,10 @@ public:
     // last step, a saver holding its savepoint across slices): the sync round and every other
     // writer wait for its end, so a stop can roll back the run's own work and nothing else.
     bool step_write_open = false;
+
+private:
+    // write_voucher's statements, without its words for a master gone meanwhile.
+    void write_rows(Voucher& v, const VoucherType& type, bool was_new);
 };
 
 // Many masters saved as one: a savepoint over all of them, each save reading back only its own

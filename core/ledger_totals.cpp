@@ -81,5 +81,5 @@ void create_all(Db& db) {
 
 void install_ledger_totals(Db& db) {
     const char* const tables[] = {"ledger_month_totals"};
-    install_kept_tables(db, tables, kTriggers, "lmt", [&] { create_all(db); });
+    install_kept_tables(db, tables, kTriggers, kLedgerTotalsTriggers, [&] { create_all(db); });
 }

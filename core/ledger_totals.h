@@ -19,3 +19,5 @@
 // when any of them is missing (a new file, or one from before the totals). On a file that
 // has them it writes nothing.
 void install_ledger_totals(Db& db);
+// The start of the names of its triggers (drop_kept_triggers).
+inline constexpr char kLedgerTotalsTriggers[] = "lmt";

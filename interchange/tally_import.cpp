@@ -33,6 +33,11 @@ bool master_kind(const std::string& name) {
     return false;
 }
 
+// From this many vouchers in a text (and at least a quarter of what the books hold), the text is
+// saved in bulk: no savepoint per voucher, and the kept totals built once after the last one
+// rather than row by row (building them reads every voucher of the books, hence the quarter).
+constexpr size_t kBulkVouchers = 2000;
+
 // What the first reading of a text keeps: its masters (few) and, of its vouchers (many), only
 // their count and earliest date; the vouchers are read again one at a time when they are saved.
 struct FirstReading {
@@ -416,6 +421,9 @@ TallyImportResult import_tally(Books& books, const std::function<TallyPieces()>&
         first.masters.clear();
         if (first.vouchers > 0) {
             move_books_beginning(books, first.earliest);
+            const int64_t held = books.db.scalar("SELECT COUNT(*) FROM vouchers");
+            const bool bulk = first.vouchers >= kBulkVouchers && static_cast<int64_t>(first.vouchers) * 4 >= held;
+            if (bulk) books.drop_kept_triggers();
             // The second reading hands over one voucher at a time; a text that reads otherwise
             // now than it did a moment ago (a file changed meanwhile) is not half imported.
             TallyXmlReader reader(open());
@@ -423,10 +431,11 @@ TallyImportResult import_tally(Books& books, const std::function<TallyPieces()>&
             while (std::unique_ptr<XNode> o = reader.next()) {
                 if (o->name != "VOUCHER") continue;
                 if (++n % 500 == 0) report(progress, "Vouchers: " + std::to_string(n) + " / " + std::to_string(first.vouchers));
-                import_tally_voucher(books, *o, r, known_before);
+                import_tally_voucher(books, *o, r, known_before, bulk);
             }
             if (reader.damage().found() || n != first.vouchers)
                 throw std::runtime_error("The file changed while it was being imported. Nothing was imported");
+            if (bulk) books.ensure_kept_tables();
         }
         move_working_date(books);
         tx.commit();

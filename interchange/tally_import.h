@@ -67,8 +67,13 @@ void take_company_details(Books& books, const std::vector<const XNode*>& objects
 // of their financial year (1 April).
 void move_books_beginning(Books& books, int32_t earliest);
 // One VOUCHER object saved, or counted as skipped or failed with its issue. `known_before`:
-// voucher ids up to this one were in the books before the run.
-void import_tally_voucher(Books& books, const XNode& voucher, TallyImportResult& result, int64_t known_before);
+// voucher ids up to this one were in the books before the run. Each voucher is saved in a
+// savepoint of its own, so a failure while writing it leaves nothing of it behind and the run
+// goes on; with `bulk` (a large text, in one transaction that ends all-or-nothing) its rows go
+// straight into the run's transaction, which is far cheaper over a hundred thousand vouchers,
+// and a failure while writing them (the checks before it write nothing) ends the whole run.
+void import_tally_voucher(Books& books, const XNode& voucher, TallyImportResult& result, int64_t known_before,
+                          bool bulk);
 
 // The figures of one object read with the plain-decimal readers of tally_reader.h. A figure
 // that is none reads as 0 and leaves the first such fault, as an issue text, in `fault`.

@@ -194,7 +194,8 @@ void move_books_beginning(Books& books, int32_t earliest) {
     books.alter_company(details);
 }
 
-void import_tally_voucher(Books& books, const XNode& voucher, TallyImportResult& r, int64_t known_before) {
+void import_tally_voucher(Books& books, const XNode& voucher, TallyImportResult& r, int64_t known_before,
+                          bool bulk) {
     const XNode* o = &voucher;
     if (tally_yes(o->text_of("ISDELETED"))) {
         ++r.skipped;
@@ -256,12 +257,32 @@ void import_tally_voucher(Books& books, const XNode& voucher, TallyImportResult&
         v.inv.clear();
     }
     const bool again = matches_earlier(books, v, known_before);
-    try {
-        books.save_voucher(v);
-    } catch (const std::exception& e) {
+    const auto refused = [&](const std::exception& e) {
         ++r.failed;
         add_voucher_issue(r, label + e.what());
-        return;
+    };
+    if (bulk) {
+        VoucherType checked;
+        try {
+            checked = books.check_for_save(v);  // writes nothing
+        } catch (const std::exception& e) {
+            refused(e);
+            return;
+        }
+        try {
+            books.write_voucher(v, checked, true);
+        } catch (const std::exception& e) {
+            // Some of its rows may stand in the run's transaction: the run ends, and with it
+            // everything it wrote.
+            throw std::runtime_error(label + e.what() + ". Nothing was imported");
+        }
+    } else {
+        try {
+            books.save_voucher(v);
+        } catch (const std::exception& e) {
+            refused(e);
+            return;
+        }
     }
     ++r.vouchers;
     if (again) ++r.duplicates;

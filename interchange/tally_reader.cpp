@@ -366,6 +366,12 @@ void TallyXmlReader::note(size_t index, const std::string& what) {
 void TallyXmlReader::add_text(size_t from, size_t to) {
     if (to <= from) return;
     const std::string_view raw(buf_.data() + from, to - from);
+    // The same bound as a run still waiting for its '<' (next), so where a run is refused does
+    // not depend on how the text was cut into pieces.
+    if (raw.size() > kMaxXmlTextBytes) {
+        note(from, "more than " + std::to_string(kMaxXmlTextBytes >> 20) + " MB of text without markup");
+        return;
+    }
     if (size_t bad = bare_ampersand(raw); bad != std::string_view::npos) {
         note(from + bad, "a bare '&'");
         return;

@@ -516,21 +516,21 @@ TEST_F(TallyImport, StockItemsGstDetailsAndOpenings) {
     EXPECT_EQ(b.item_by_name("No Unit")->unit, 0);
 }
 
+// The masters the voucher tests name.
+void add_voucher_masters(CompanyFixture& co) {
+    co.ledger("Gupta Stores", "Sundry Debtors", true);
+    co.ledger("Rent", "Indirect Expenses");
+    co.cost_centre("Delhi");
+    co.item("Widget");
+    co.item("Batched", "Nos", true);
+    Godown g;
+    g.name = "Shop";
+    co.books.save_godown(g);
+}
+
 // Voucher rules, each on a voucher of its own over a few masters.
 struct TallyVouchers : TallyImport {
-    int64_t cash = 0, sales = 0, party = 0, rent = 0, widget = 0, batched = 0;
-    void SetUp() override {
-        cash = co.books.ledger_by_name("Cash")->id;
-        sales = co.books.ledger_by_name("Sales")->id;
-        party = co.ledger("Gupta Stores", "Sundry Debtors", true);
-        rent = co.ledger("Rent", "Indirect Expenses");
-        co.cost_centre("Delhi");
-        widget = co.item("Widget");
-        batched = co.item("Batched", "Nos", true);
-        Godown g;
-        g.name = "Shop";
-        co.books.save_godown(g);
-    }
+    void SetUp() override { add_voucher_masters(co); }
 };
 
 TEST_F(TallyVouchers, HeaderEntriesBillsAndCostCentres) {
@@ -797,4 +797,119 @@ TEST_F(TallyImport, ANewCompanyTakesTheDetailsOfTheFile) {
                                                     "Company state 'Atlantis' is not an Indian state, kept Gujarat"}));
     EXPECT_EQ(co.books.info.state, "Gujarat");
     EXPECT_EQ(co.books.info.gstin, "24AAACP1234A1ZB");
+}
+
+// A text of n vouchers of every common shape: payments, journals with bills and cost centres,
+// sales with stock lines, optional, post-dated and cancelled ones, and one that does not
+// balance; `tag` keeps the numbers of two texts apart.
+std::vector<std::string> mixed_vouchers(int n, const std::string& tag) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        const std::string date = "2026" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "1" +
+                                 std::to_string(i % 9);
+        const std::string no = tag + std::to_string(i);
+        const std::string amount = std::to_string(100 + i % 37) + "." + std::to_string(10 + i % 89);
+        switch (i % 5) {
+        case 0:
+            out.push_back(voucher_xml("Payment", date, no, entry_xml("Rent", "-" + amount) + entry_xml("Cash", amount)));
+            break;
+        case 1:
+            out.push_back(voucher_xml(
+                "Journal", date, no,
+                (i % 10 == 1 ? "<ISOPTIONAL>Yes</ISOPTIONAL>" : "") +
+                    entry_xml("Gupta Stores", "-" + amount,
+                              "<BILLALLOCATIONS.LIST><NAME>B" + no + "</NAME><AMOUNT>-" + amount +
+                                  "</AMOUNT></BILLALLOCATIONS.LIST>") +
+                    entry_xml("Rent", amount,
+                              "<CATEGORYALLOCATIONS.LIST><COSTCENTREALLOCATIONS.LIST><NAME>Delhi</NAME><AMOUNT>" +
+                                  amount + "</AMOUNT></COSTCENTREALLOCATIONS.LIST></CATEGORYALLOCATIONS.LIST>")));
+            break;
+        case 2:
+            out.push_back(voucher_xml("Sales", date, no,
+                                      entry_xml("Gupta Stores", "-" + amount) +
+                                          inventory_xml("Widget", amount, allocation_xml("Sales", amount))));
+            break;
+        case 3:
+            out.push_back(voucher_xml("Receipt", date, no,
+                                      (i % 10 == 3 ? "<ISPOSTDATED>Yes</ISPOSTDATED>" : "<ISCANCELLED>Yes</ISCANCELLED>") +
+                                          entry_xml("Gupta Stores", amount) + entry_xml("Cash", "-" + amount)));
+            break;
+        default:
+            out.push_back(voucher_xml("Payment", date, no,
+                                      entry_xml("Rent", "-" + amount) + entry_xml("Cash", i % 500 == 4 ? "1.00" : amount)));
+        }
+    }
+    return out;
+}
+
+// Everything the file keeps by triggers, and the triggers themselves, as text.
+std::vector<std::string> kept_state(Books& b) {
+    std::vector<std::string> out;
+    for (const char* sql : {"SELECT ledger||'|'||month||'|'||day||'|'||lines||'|'||debit||'|'||credit FROM "
+                            "ledger_month_totals ORDER BY ledger,month,day",
+                            "SELECT month||'|'||kind||'|'||key||'|'||vouchers||'|'||amount||'|'||qty FROM "
+                            "voucher_month_totals WHERE vouchers<>0 ORDER BY month,kind,key",
+                            "SELECT voucher||'|'||month||'|'||vtype||'|'||party||'|'||money||'|'||sale||'|'||value "
+                            "FROM voucher_month_parts ORDER BY voucher",
+                            "SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name"}) {
+        Stmt s(b.db, sql);
+        while (s.step()) out.push_back(column_text(s.stmt, 0));
+        out.push_back("--");
+    }
+    return out;
+}
+
+// A large text is saved in bulk (no savepoint per voucher, the kept totals built once at the
+// end), and the books come out as the same vouchers saved one by one make them: the same counts
+// and issues, the same totals, and triggers that keep them from there on.
+TEST_F(TallyVouchers, ALargeTextSavedInBulkMakesTheBooksOneByOneSavesMake) {
+    CompanyFixture twin;
+    add_voucher_masters(twin);
+    const std::vector<std::string> all = mixed_vouchers(2100, "V");
+    const TallyImportResult bulk = run(all);
+    TallyImportResult by_one;
+    for (size_t from = 0; from < all.size(); from += 700) {
+        const std::vector<std::string> part(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                            all.begin() + static_cast<std::ptrdiff_t>(from + 700));
+        by_one.add(import_tally_text(twin.books, tally_text(part), nullptr));
+    }
+    EXPECT_EQ(tally_import_summary(bulk), tally_import_summary(by_one));
+    EXPECT_EQ(bulk.issues, by_one.issues);
+    ASSERT_EQ(bulk.failed, 5);  // the payments that do not balance
+    EXPECT_EQ(bulk.issues.front(), "14-May-26 Payment V4: Debit and Credit totals do not match (difference 103.14)");
+    EXPECT_EQ(kept_state(co.books), kept_state(twin.books));
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), 2095);
+
+    for (CompanyFixture* f : {&co, &twin}) {
+        Voucher v = f->voucher("Journal", 20260620, {CompanyFixture::entry(f->books.ledger_by_name("Rent")->id, 4200),
+                                                     CompanyFixture::entry(f->books.ledger_by_name("Cash")->id, -4200)});
+        f->books.save_voucher(v);
+    }
+    EXPECT_EQ(kept_state(co.books), kept_state(twin.books));
+}
+
+// Only the checks of a voucher refuse it in a bulk run; a failure while its rows are written
+// (here a trigger of the test's own refusing one entry) ends the whole run with nothing written,
+// where a small text loses only that voucher.
+TEST_F(TallyVouchers, AWriteFailureEndsABulkRunAndOnlyItsVoucherOtherwise) {
+    sql_check(co.books.db.handle,
+              "CREATE TRIGGER test_refuse BEFORE INSERT ON entries WHEN NEW.amount=-777 "
+              "BEGIN SELECT RAISE(ABORT, 'entry refused'); END");
+    const std::string refused =
+        voucher_xml("Payment", "20260405", "D1", entry_xml("Rent", "-7.77") + entry_xml("Cash", "7.77"));
+
+    std::vector<std::string> few = mixed_vouchers(3, "F");
+    few.push_back(refused);
+    const TallyImportResult r = run(few);
+    EXPECT_EQ(r.vouchers, 3);
+    EXPECT_EQ(r.issues, std::vector<std::string>{"5-Apr-26 Payment D1: step: entry refused"});
+
+    const int64_t vouchers = co.count("SELECT COUNT(*) FROM vouchers");
+    const std::vector<std::string> kept = kept_state(co.books);
+    std::vector<std::string> many = mixed_vouchers(2100, "M");
+    many.insert(many.begin() + 1000, refused);
+    EXPECT_EQ(error_of([&] { run(many); }), "5-Apr-26 Payment D1: step: entry refused. Nothing was imported");
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), vouchers);
+    EXPECT_EQ(kept_state(co.books), kept);
+    EXPECT_FALSE(co.books.importing);
 }

@@ -253,7 +253,7 @@ TEST(TallyReader, NotesDamage) {
         {"<A>x</A>\n<B", "a tag is never ended with '>'", 9, 2},
         {"<!DOCTYPE x><A/>", "the text ends inside <!DOCTYPE> (is the file complete?)", 16, 1},
         {big_attribute, "a tag runs past 64 KB", 0, 1},
-        {big_text, "<A> holds more than 4 MB of text", 3, 1},
+        {big_text, "more than 4 MB of text without markup", 3, 1},
         {no_markup, "more than 4 MB of text without markup", 0, 1},
         {big_split_text, "<A> holds more than 4 MB of text", 4194311, 1},
         {"<A>&amp;&#4;&nbsp;</A>", "", std::string::npos, 0},

@@ -67,7 +67,7 @@ TEST(MasterReaders, ParseAmountReadsOnlyDecimalAmounts) {
         {"1.2.3", 0, false},              {"5\t", 0, false},        {"99999999999999999999999", 9000000000000000000, true},
         {"(-)99999999999999999999", -9000000000000000000, true},
         // From the digits, not through a double: the paisa below the limit, 1.005 half up.
-        {"9,99,99,99,99,99,99,999.99", 99999999999999999, true}, {"1.005", 101, true},
+        {"99,99,99,99,99,99,999.99", 99999999999999999, true}, {"1.005", 101, true},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
