@@ -287,13 +287,21 @@ std::string Books::validate_voucher(const Voucher& v) {
 }
 
 int64_t Books::save_voucher(Voucher& v) {
-    const VoucherType* t = vtype_by_id(v.vtype);
-    if (!t) throw std::runtime_error("Select a voucher type");
-    const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
     const bool was_new = v.id == 0;
     // The number is taken, checked for duplicates and stored under one write lock: another
     // window saving at the same moment waits, then sees this voucher.
     Tx tx(db);
+    const VoucherType type = check_for_save(v);
+    write_voucher(v, type, was_new);
+    tx.commit();
+    return v.id;
+}
+
+VoucherType Books::check_for_save(Voucher& v) {
+    const VoucherType* t = vtype_by_id(v.vtype);
+    if (!t) throw std::runtime_error("Select a voucher type");
+    const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
+    const bool was_new = v.id == 0;
     if (trim(v.number).empty() && automatic_numbering(type.numbering) && was_new) v.number = next_number(type.id);
     if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
@@ -314,20 +322,22 @@ int64_t Books::save_voucher(Voucher& v) {
     if (!err.empty()) throw std::runtime_error(err);
     if (permission_hook) permission_hook(was_new ? "enter_vouchers" : "alter_vouchers");
     check_books_room(*this, v, type, was_new);
+    return type;
+}
+
+void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
     try {
-        write_voucher(v, type, was_new);
+        write_rows(v, type, was_new);
     } catch (const SqlFailure& e) {
         // A master this voucher names was deleted in another window after it was checked.
         if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
             throw std::runtime_error("A ledger, item or other master of this voucher no longer exists");
         throw;
     }
-    tx.commit();
-    return v.id;
 }
 
 // The rows of a checked voucher, inside the caller's write transaction.
-void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
+void Books::write_rows(Voucher& v, const VoucherType& type, bool was_new) {
     const int posting = posts_to_ledgers(type.base) ? 1 : 0;
     if (!was_new) {
         Stmt s(db,

@@ -110,7 +110,7 @@ void create_all(Db& db) {
 }  // namespace
 
 void install_ledger_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, "lmt", [&] { create_all(db); });
+    install_kept_tables(db, kTables, kTriggers, kLedgerTotalsTriggers, [&] { create_all(db); });
 }
 
 bool BooksTotals::fit() const {

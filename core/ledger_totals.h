@@ -38,3 +38,5 @@ struct BooksTotals {
     bool fit() const;
 };
 BooksTotals read_books_totals(Db& db);
+// The start of the names of its triggers (drop_kept_triggers).
+inline constexpr char kLedgerTotalsTriggers[] = "lmt";

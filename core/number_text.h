@@ -67,6 +67,13 @@ size_t scan_number(std::string_view text, double* value);
 // The number at the start of the text as scan_number reads it; 0 when there is none.
 double number_at_start(std::string_view text);
 
+// Paise of an amount written as plain decimal text: blanks around it, an optional sign, digits
+// with at most one point and at least one digit ("-1234.565", ".5", "12."). Read from the digits
+// themselves, never through a double, and rounded once, half away from zero; a value past the
+// int64 range stops at its end (amount_fits refuses it). False, with paise untouched, for any
+// other text: exponents, "inf", a second point, grouping commas and currency marks (callers
+// that allow grouping take it out first).
+bool decimal_paise(std::string_view text, int64_t& paise);
 // Rupees held as a double to paise: the product x * 100 rounded half away from zero; NaN is 0
 // and values beyond +-9e18 paise are clamped there.
 int64_t to_paise(double rupees);

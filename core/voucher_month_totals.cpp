@@ -156,5 +156,5 @@ void create_all(Db& db) {
 }  // namespace
 
 void install_voucher_month_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, "vmt", [&] { create_all(db); });
+    install_kept_tables(db, kTables, kTriggers, kVoucherMonthTriggers, [&] { create_all(db); });
 }
