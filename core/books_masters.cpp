@@ -222,8 +222,14 @@ std::vector<T> load_ordered(Db& db, const char* sql, const char* order, Read rea
 template <class T>
 bool put_record(std::vector<T>& records, NameIndex* names, std::string T::*field, IdIndex* ids, T record) {
     size_t at = records.size();
-    for (size_t i = 0; i < records.size(); ++i)
-        if (records[i].id == record.id) at = i;
+    if (ids) {
+        const auto found = ids->find(record.id);
+        if (found != ids->end() && found->second < records.size() && records[found->second].id == record.id)
+            at = found->second;
+    } else {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].id == record.id) at = i;
+    }
     if (at < records.size()) {
         if (lower(records[at].*field) != lower(record.*field)) return false;
         if constexpr (requires { record.alias; })
@@ -417,13 +423,15 @@ std::string Books::ledger_label(int64_t id, int mode) const {
 }
 
 bool Books::name_in_use(std::string_view name, int64_t ledger_id, int64_t group_id) const {
-    std::string key = lower(trim(std::string(name)));
+    // The name indexes answer at once: a name displaces any alias there, so the entry of a
+    // taken name is a record of that name.
     if (ledger_id < 0) {
-        for (const Group& g : groups)
-            if (g.id != group_id && lower(g.name) == key) return true;
-    } else if (group_id < 0) {
-        for (const Ledger& l : ledgers)
-            if (l.id != ledger_id && lower(l.name) == key) return true;
+        const Group* g = group_by_name(name);
+        return g && g->id != group_id && equals_ci(g->name, trim(std::string(name)));
+    }
+    if (group_id < 0) {
+        const Ledger* l = ledger_by_name(name);
+        return l && l->id != ledger_id && equals_ci(l->name, trim(std::string(name)));
     }
     return false;
 }

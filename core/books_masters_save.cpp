@@ -23,12 +23,18 @@ void ask_permission(Books& books) {
     if (books.permission_hook) books.permission_hook("manage_masters");
 }
 
-// Another record of the kind (not the one with `id`) already has this name.
+// Another record of the kind (not the one with `id`) already has this name. Where the kind has
+// a name index it answers at once (a batch of thousands of saves stays linear): a name displaces
+// any alias there, so the entry of a taken name is a record of that name.
 template <class T>
-bool name_taken(const std::vector<T>& records, std::string T::*field, const std::string& name, int64_t id) {
-    std::string key = lower(name);
+bool name_taken(const std::vector<T>& records, const NameIndex* index, std::string T::*field, const std::string& name,
+                int64_t id) {
+    if (index) {
+        const T* r = find_by_name(records, *index, name);
+        return r && r->id != id && equals_ci(r->*field, name);
+    }
     for (const auto& r : records)
-        if (r.id != id && lower(r.*field) == key) return true;
+        if (r.id != id && equals_ci(r.*field, name)) return true;
     return false;
 }
 
@@ -37,15 +43,15 @@ bool name_taken(const std::vector<T>& records, std::string T::*field, const std:
 template <class T>
 void check_alias(const std::vector<T>& records, const T& rec, const char* kind_word) {
     require(is_clean_utf8(rec.alias), "Alias contains characters that cannot be stored");
-    std::string key_name = lower(trim(rec.name));
-    std::string key_alias = lower(trim(rec.alias));
-    if (!key_alias.empty() && key_alias == key_name) return;
+    const std::string key_name = trim(rec.name);
+    const std::string key_alias = trim(rec.alias);
+    if (!key_alias.empty() && equals_ci(key_alias, key_name)) return;
     for (const auto& other : records) {
         if (other.id == rec.id) continue;
-        if (!key_alias.empty() && (lower(other.name) == key_alias || lower(other.alias) == key_alias))
+        if (!key_alias.empty() && (equals_ci(other.name, key_alias) || equals_ci(other.alias, key_alias)))
             throw std::runtime_error("Alias '" + trim(rec.alias) + "' is already used by " + kind_word + " '" +
                                      other.name + "'");
-        if (!other.alias.empty() && lower(other.alias) == key_name)
+        if (!other.alias.empty() && equals_ci(other.alias, key_name))
             throw std::runtime_error("Name '" + trim(rec.name) + "' is already the alias of " + kind_word + " '" +
                                      other.name + "'");
     }
@@ -323,7 +329,7 @@ int64_t Books::save_vtype(VoucherType& t, int* renumbered) {
         if (b == t.base) known_base = true;
     require(known_base, "Select a valid type of voucher");
     const std::string duplicate = "Voucher type '" + t.name + "' already exists";
-    require(!name_taken(vtypes, &VoucherType::name, t.name, t.id), duplicate);
+    require(!name_taken(vtypes, &vtype_names, &VoucherType::name, t.name, t.id), duplicate);
     if (t.id != 0) {
         const VoucherType* stored = vtype_by_id(t.id);
         require(stored && stored->base == t.base, "Type of voucher cannot be changed after creation");
@@ -372,7 +378,7 @@ int64_t Books::save_unit(Unit& u) {
     u.symbol = trim(u.symbol);
     check_name(u.symbol, "Symbol");
     const std::string duplicate = "Unit '" + u.symbol + "' already exists";
-    require(!name_taken(units, &Unit::symbol, u.symbol, u.id), duplicate);
+    require(!name_taken(units, &unit_symbols, &Unit::symbol, u.symbol, u.id), duplicate);
     require(u.decimals >= 0 && u.decimals <= 4, "Decimal places must be 0 to 4");
     std::string uqc = u.uqc == "Not Applicable" ? std::string() : u.uqc;
     int64_t id = u.id;
@@ -398,7 +404,7 @@ int64_t Books::save_stock_category(StockCategory& c) {
     c.name = trim(c.name);
     check_name(c.name, "Name");
     const std::string duplicate = "Stock category '" + c.name + "' already exists";
-    require(!name_taken(stock_cats, &StockCategory::name, c.name, c.id), duplicate);
+    require(!name_taken(stock_cats, nullptr, &StockCategory::name, c.name, c.id), duplicate);
     require(!would_loop(c.id, c.parent, [this](int64_t id) { return parent_in(stock_cats, id); }),
             "A category cannot be under itself");
     const StockCategory* before = c.id != 0 ? stock_category_by_id(c.id) : nullptr;
@@ -434,7 +440,7 @@ int64_t Books::save_stock_group(StockGroup& g) {
     g.name = trim(g.name);
     check_name(g.name, "Name");
     const std::string duplicate = "Stock group '" + g.name + "' already exists";
-    require(!name_taken(stock_groups, &StockGroup::name, g.name, g.id), duplicate);
+    require(!name_taken(stock_groups, &stock_group_names, &StockGroup::name, g.name, g.id), duplicate);
     require(!would_loop(g.id, g.parent, [this](int64_t id) { return parent_in(stock_groups, id); }),
             "A group cannot be under itself");
     int64_t id = g.id;
@@ -460,7 +466,7 @@ int64_t Books::save_godown(Godown& d) {
     d.name = trim(d.name);
     check_name(d.name, "Name");
     const std::string duplicate = "Godown '" + d.name + "' already exists";
-    require(!name_taken(godowns, &Godown::name, d.name, d.id), duplicate);
+    require(!name_taken(godowns, &godown_names, &Godown::name, d.name, d.id), duplicate);
     require(!would_loop(d.id, d.parent, [this](int64_t id) { return parent_in(godowns, id); }),
             "A godown cannot be under itself");
     int64_t id = d.id;
@@ -486,7 +492,7 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
     it.name = trim(it.name);
     check_name(it.name, "Name");
     const std::string duplicate = "Stock item '" + it.name + "' already exists";
-    require(!name_taken(items, &StockItem::name, it.name, it.id), duplicate);
+    require(!name_taken(items, &item_names, &StockItem::name, it.name, it.id), duplicate);
     it.alias = trim(it.alias);
     check_alias(items, it, "stock item");
     if (it.unit != 0) require(unit_by_id(it.unit) != nullptr, "Unit not found");
@@ -558,7 +564,7 @@ int64_t Books::save_cost_centre(CostCentre& c) {
     c.name = trim(c.name);
     check_name(c.name, "Name");
     const std::string duplicate = "'" + c.name + "' already exists";
-    require(!name_taken(cost_centres, &CostCentre::name, c.name, c.id), duplicate);
+    require(!name_taken(cost_centres, &cost_centre_names, &CostCentre::name, c.name, c.id), duplicate);
     require(!would_loop(c.id, c.parent,
                         [this](int64_t id) {
                             const CostCentre* p = cost_centre_by_id(id);

@@ -191,6 +191,7 @@ CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
 CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
 CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
 CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
+CREATE INDEX IF NOT EXISTS ix_io_item ON item_openings(item);
 )SQL";
 
 struct Migration {

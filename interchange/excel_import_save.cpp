@@ -66,7 +66,9 @@ int32_t import_rows(Books& books, const Plan& plan) {
     const bool ledgers = plan.kind == "ledgers";
     int32_t count = 0;
     try {
-        Tx tx(books.db);
+        // Thousands of rows: each save reads back only its own master and the batch every master
+        // once at its end. A failing row rolls the batch back, and the masters are read again.
+        MasterBatch batch(books);
         books.quiet = true;
         for (const PlanRow& row : plan.rows) {
             if (row.action == "Error") continue;
@@ -84,16 +86,9 @@ int32_t import_rows(Books& books, const Plan& plan) {
         books.quiet = was_quiet;
         if (!was_quiet)
             books.log_history(ledgers ? "Ledger" : "Stock Item", "Imported", std::to_string(count) + " from Excel", "");
-        tx.commit();
+        batch.commit();
     } catch (...) {
         books.quiet = was_quiet;
-        // Each save reloaded the masters as it went; after the rollback the groups, units and
-        // masters of the earlier rows are gone from the file and must go from memory too.
-        try {
-            books.reload();
-        } catch (...) {
-            // The import's own failure is what the user needs to read.
-        }
         throw;
     }
     return count;

@@ -284,14 +284,11 @@ int32_t form_date(App& app, const std::string& text, const std::string& label) {
 }
 
 void all_or_nothing(App& app, const std::function<void()>& writes) {
-    try {
-        Tx tx(app.books.db);
-        writes();
-        tx.commit();
-    } catch (...) {
-        app.books.reload();
-        throw;
-    }
+    // Each save reads back only its own master and the batch every master once at its end, so
+    // a grid of thousands of rows stays linear; a failure rolls all back and reads them again.
+    MasterBatch batch(app.books);
+    writes();
+    batch.commit();
 }
 
 std::string master_title(const std::string& what, int64_t id) { return what + (id == 0 ? " Creation" : " Alteration"); }

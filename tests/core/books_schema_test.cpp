@@ -249,7 +249,7 @@ TEST(BooksSchema, DataVersionAndUpgrade) {
 
     f.books.upgrade();
     EXPECT_EQ(f.books.data_version(), 4);
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 8 + 14);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 9 + 14);
     f.books.upgrade();  // can simply be run again
     EXPECT_EQ(f.books.data_version(), 4);
 }
