@@ -1,5 +1,6 @@
 #include "bank/statement_values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -86,8 +87,10 @@ bool read_statement_amount(const std::string& cell, int64_t& paise, int& dir) {
         else
             return false;
     }
-    // Far more digits than any balance has would lose exactness in a double; to_paise clamps.
-    paise = to_paise(std::strtod(number.c_str(), nullptr));
+    // Read from the digits as printed; a figure past any balance is held at 9e18 paise, as
+    // every amount read into the books is.
+    if (!decimal_paise(number, paise)) return false;
+    paise = std::min<int64_t>(paise, 9'000'000'000'000'000'000);
     if (negative) {
         paise = -paise;
         if (dir == 0) dir = -1;

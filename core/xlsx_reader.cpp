@@ -231,6 +231,10 @@ struct Budget {
     }
 };
 
+// A stored number as the spreadsheet shows it. Fifteen significant digits, as the spreadsheet
+// keeps: binary noise goes ("0.30000000000000004" is 0.3, "12345.674999999999" is 12345.675)
+// while every paisa of a large amount stays ("123456789012.25", which ten digits cut to
+// 1.23456789e+11).
 std::string number_text(std::string value) {
     if (value.find_first_of(".eE") == npos) return value;
     double d = std::strtod(value.c_str(), nullptr);
@@ -238,7 +242,7 @@ std::string number_text(std::string value) {
     if (d == std::floor(d) && d > -1e15 && d < 1e15)
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
     else
-        std::snprintf(buf, sizeof buf, "%.10g", d);
+        std::snprintf(buf, sizeof buf, "%.15g", d);
     return buf;
 }
 

@@ -42,12 +42,14 @@ void plan_opening_stock(const std::vector<std::string>& cells, const ColumnMap& 
     if (!q_given && !v_given) return;
     if (!v_given) {
         v = q * r;
-    } else if (!r_given) {
-        r = q != 0 ? v / q : 0;
+        row.open_value = to_paise(v);
+    } else {
+        // The value as written, to the paisa; the double only for the checks below.
+        row.open_value = parse_paise(field_text(cells, map, "open_value")).first;
+        if (!r_given) r = q != 0 ? v / q : 0;
     }
     row.open_qty = q;
     row.open_rate = r;
-    row.open_value = to_paise(v);
     if (q_given && r_given && v_given && std::fabs(q * r - v) > 1)
         add_note(row, "opening value is not quantity x rate - the value is kept");
     if (q < 0) add_error(row, "Opening quantity is below zero");

@@ -105,7 +105,7 @@ void plan_opening(const Books& books, const std::string& text, std::string side,
     std::string kept;
     for (size_t i = start; i < t.size(); ++i)
         if (is_digit(t[i]) || t[i] == '-' || t[i] == '.') kept += t[i];
-    auto [value, ok] = parse_number(kept);
+    auto [value, ok] = parse_paise(kept);
     if (!ok) {
         add_error(row, "Opening balance '" + text + "' is not a number");
         return;
@@ -113,7 +113,7 @@ void plan_opening(const Books& books, const std::string& text, std::string side,
     // Accounts write a credit figure in brackets: "(5000)" is -5000, not 5000.
     const size_t open = t.find('('), close = t.rfind(')');
     if (open != std::string::npos && close != std::string::npos && open < close && value > 0) value = -value;
-    const int64_t w = to_paise(std::fabs(value));
+    const int64_t w = value < 0 ? (value == INT64_MIN ? INT64_MAX : -value) : value;
     if (!side.empty()) {
         row.ledger.opening = side[0] == 'c' ? -w : w;
         return;

@@ -155,7 +155,11 @@ std::string field_text(const std::vector<std::string>& cells, const ColumnMap& m
     return out;
 }
 
-std::pair<double, bool> parse_number(const std::string& text) {
+namespace {
+
+// The figure of a number cell: spaces, '%' and grouping commas out, a currency mark before it
+// dropped.
+std::string figure_text(const std::string& text) {
     std::string t;
     for (char c : text)
         if (c != ' ' && c != '%' && c != ',') t += c;
@@ -165,6 +169,10 @@ std::pair<double, bool> parse_number(const std::string& text) {
         if (t.size() > 1 && t[0] == '.' && t[1] != '.') t.erase(0, 1);
     }
     if (t.starts_with("\xE2\x82\xB9")) t.erase(0, 3);
+    return t;
+}
+
+std::pair<double, bool> figure_number(const std::string& t) {
     if (t.empty()) return {0.0, true};
     // Read in the "C" form whatever the process locale, and only in the decimal grammar: the
     // library's conversion would also take "nan", "inf" and hexadecimal.
@@ -175,6 +183,19 @@ std::pair<double, bool> parse_number(const std::string& text) {
     const auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
     if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return {0.0, false};
     return {value, true};
+}
+
+}  // namespace
+
+std::pair<double, bool> parse_number(const std::string& text) { return figure_number(figure_text(text)); }
+
+std::pair<int64_t, bool> parse_paise(const std::string& text) {
+    const std::string t = figure_text(text);
+    if (t.empty()) return {0, true};
+    int64_t paise = 0;
+    if (decimal_paise(t, paise)) return {paise, true};
+    const auto [value, ok] = figure_number(t);
+    return {ok ? to_paise(value) : 0, ok};
 }
 
 std::pair<std::string, std::string> split_unit(const std::string& text) {

@@ -71,6 +71,10 @@ std::string field_text(const std::vector<std::string>& cells, const ColumnMap& m
 // an empty text is 0. Only sign, digits, point and exponent are read: "nan", "inf" and
 // hexadecimal are no numbers. second is false when the text is no number.
 std::pair<double, bool> parse_number(const std::string& text);
+// The same text as an amount in paise, read from its digits and rounded once, half away from
+// zero ("12345.675" is 12345.68, which a double would make 12345.67); only a figure with an
+// exponent goes through a double.
+std::pair<int64_t, bool> parse_paise(const std::string& text);
 // "100 Kg" -> ("100", "Kg"); "250/kg" -> ("250", "kg"); "45 per Nos" -> ("45", "Nos").
 std::pair<std::string, std::string> split_unit(const std::string& text);
 // The field read as a number; second is false when it is empty or no number (then the row

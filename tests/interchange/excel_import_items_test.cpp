@@ -96,6 +96,8 @@ TEST(ExcelImportItems, OpeningStock) {
         {"10", "", "500", 10, 50, 50000, "", "Create"},
         {"10", "50", "480", 10, 50, 48000, "opening value is not quantity x rate - the value is kept", "Create"},
         {"10", "50", "499.5", 10, 50, 49950, "", "Create"},
+        // The value as written, to the paisa (a double made 1.01 of it).
+        {"1", "1.015", "1.015", 1, 1.015, 102, "", "Create"},
         {"", "", "500", 0, 0, 50000, "Opening quantity is blank - not created", "Error"},
         {"-2", "50", "", -2, 50, -10000, "Opening quantity is below zero; Opening quantity is blank - not created", "Error"},
         {"10", "", "", 10, 0, 0, "Opening value is blank - not created", "Error"},

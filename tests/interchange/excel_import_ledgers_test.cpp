@@ -102,6 +102,10 @@ TEST(ExcelImportLedgers, OpeningBalances) {
         // A currency word before the figure: its point is no decimal point.
         {"Sundry Debtors", "Rs. 5,000", "", 500000, ""},
         {"Sundry Debtors", "Rs.5000", "", 500000, ""},
+        // Read from the digits, rounded once: through a double the half paisa went down.
+        {"Sundry Debtors", "1.005", "", 101, ""},
+        {"Sundry Creditors", "(1,00,000.005)", "", -10000001, ""},
+        {"Sundry Debtors", "123456789012.25", "", 12345678901225, ""},
         {"Sundry Debtors", "12.5.6", "", 0, "Opening balance '12.5.6' is not a number"},
         {"Sundry Debtors", "5000-", "", 0, "Opening balance '5000-' is not a number"},
     };
