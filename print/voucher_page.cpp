@@ -28,10 +28,12 @@ std::string bill_text(const BillAlloc& b) {
 }
 
 // Moves a long voucher onto further pages: when a line would pass the limit, the page is
-// framed, marked "continued to page n", and the next page starts with the title and heads.
+// framed, marked "continued to page n", and the next page starts with the title, the
+// voucher's number and date (a loose page must still say whose lines it holds) and the heads.
 struct PageFlow {
     Page& page;
     std::string title;
+    std::string number_and_date;
     double frame_top;
     double limit;
     std::function<double()> heads;  // draws the column heads on a new page, gives the first line's y
@@ -46,7 +48,8 @@ struct PageFlow {
         page.end_page();
         page.begin_page();
         ++number;
-        page.fit_text(30, 34, n, title + " (page " + std::to_string(number) + ")", true, 11, 'c', false);
+        page.fit_text(30, 34, n, title + " (page " + std::to_string(number) + ")   " + number_and_date, true, 11, 'c',
+                      false);
         y = heads();
     }
 };
@@ -68,6 +71,10 @@ std::string title_of(const Voucher& v, const VoucherType* type) {
     return (type ? type->name : std::string()) + " Voucher" + (v.cancelled ? " (Cancelled)" : "");
 }
 
+std::string shown_number(const Voucher& v) { return v.number.empty() ? std::string("-") : v.number; }
+
+std::string number_and_date(const Voucher& v) { return "No. : " + shown_number(v) + "   Dated : " + date_text(v.date); }
+
 void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherType* type) {
     const double W = page.width, H = page.height, R = W - 30, N = W - 60;
     const bool by_to = books.meta("f_toby", "0") == "1";
@@ -78,7 +85,7 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         page.fit_text(34, l, 0.6 * N, line.text, line.bold, line.bold ? 9 : 7.8, 'l', false);
         l += line.bold ? 11 : 9.6;
     }
-    page.text(R - 150, 56, "No. : " + (v.number.empty() ? std::string("-") : v.number), true, 8.6, false);
+    page.text(R - 150, 56, "No. : " + shown_number(v), true, 8.6, false);
     page.text(R - 150, 68, "Dated : " + date_text(v.date), true, 8.6, false);
     auto heads = [&page, R](double at) {
         page.line(30, at, R, at, 0.5);
@@ -90,7 +97,7 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     };
     l += 2;
     double P = heads(l);
-    PageFlow flow{page, title, 42, H - 160, [&heads] { return heads(46); }};
+    PageFlow flow{page, title, number_and_date(v), 42, H - 160, [&heads] { return heads(46); }};
     int64_t debit = 0, credit = 0;
     for (const LedgerEntry& e : v.entries) {
         flow.need(P);
@@ -160,7 +167,7 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
     page.fit_text(30, h + 6, N, title, true, 11, 'c', false);
     const double P = h + 22;
     page.text(36, P, "No. : ", false, 8.4, false);
-    page.text(64, P, v.number.empty() ? std::string("-") : v.number, true, 8.6, false);
+    page.text(64, P, shown_number(v), true, 8.6, false);
     page.fit_text(R - 160, P, 154, "Dated : " + date_text(v.date), true, 8.6, 'r', false);
     auto heads = [&page, R](double at) {
         page.line(30, at, R, at, 0.6);
@@ -178,7 +185,7 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
     }
     page.text(36, P + 39, "Account :", false, 7.6, false);
     double S = P + 51;
-    PageFlow flow{page, title, 22, H - 200, [&heads] { return heads(46); }};
+    PageFlow flow{page, title, number_and_date(v), 22, H - 200, [&heads] { return heads(46); }};
     int64_t total = 0;
     for (const LedgerEntry* e : account) {
         flow.need(S);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/dates.h"
 #include "core/voucher.h"
 #include "print/company_block.h"
 #include "tests/support/company_fixture.h"
@@ -126,6 +127,7 @@ TEST(VoucherPage, ALongVoucherContinuesAndTotalsEveryEntry) {
     CompanyFixture co;
     Voucher v;
     v.date = 20260415;
+    v.number = "77";
     v.narration = std::string(600, 'n') + " the rest of a long remark";
     const int64_t cash = ledger_id(co.books, "Cash"), sales = ledger_id(co.books, "Sales");
     for (int i = 0; i < 120; ++i) v.entries.push_back(entry(sales, 10000));
@@ -142,7 +144,9 @@ TEST(VoucherPage, ALongVoucherContinuesAndTotalsEveryEntry) {
             if (c.op == "begin") ++pages;
         EXPECT_GE(pages, 3);
         EXPECT_TRUE(has_text(p, "continued to page 2"));
-        EXPECT_TRUE(has_text(p, type ? "Payment Voucher (page 2)" : " Voucher (page 2)"));
+        // A later page says whose lines it holds.
+        const std::string mark = " (page 2)   No. : 77   Dated : " + date_text(v.date);
+        EXPECT_TRUE(has_text(p, (type ? "Payment Voucher" : " Voucher") + mark));
         // The total of all 120 lines.
         EXPECT_TRUE(has_text(p, type ? "\u20B9 12,000.00" : "12,000.00"));
         EXPECT_TRUE(has_text(p, "INR Twelve Thousand Only"));
