@@ -52,6 +52,16 @@ const T* find_by_id(const std::vector<T>& records, const IdIndex& index, int64_t
     return &records[it->second];
 }
 
+// One taxable line's part of a tax ledger's tax on a voucher: rupees, before rounding and
+// before the half that CGST and SGST take; negative for a line against the goods' side.
+struct TaxShare {
+    size_t entry = 0;  // the voucher entry
+    int line = -1;     // its inventory line: the goods, or the goods a rateless charge is spread over;
+                       // -1 for a charge taxed at its own rate
+    double rate = 0;   // the GST (for a Cess ledger, the cess) rate applied
+    double tax = 0;
+};
+
 class Books {
 public:
     Books() = default;
@@ -165,8 +175,12 @@ public:
     // The company's registration type at the date; "Regular" when none is recorded.
     std::string reg_type(int32_t date) const;
     bool is_interstate(int64_t party) const;
-    // Paise, never negative; 0 under reverse charge.
+    // Paise, never negative; 0 under reverse charge: the sum of tax_shares, halved for CGST and
+    // SGST, rounded once.
     int64_t tax_amount(const Voucher& v, int64_t tax_ledger) const;
+    // What each taxable line adds to the tax of the tax ledger on the voucher, in the order
+    // tax_amount adds them; empty where tax_amount answers 0 for want of tax.
+    std::vector<TaxShare> tax_shares(const Voucher& v, int64_t tax_ledger) const;
     // Reverse charge disregarded.
     void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const;
     // The (from, to) stretches of the period in which the registration type is exactly type.

@@ -1,6 +1,7 @@
 #include "print/invoice_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/books.h"
@@ -73,6 +74,82 @@ std::vector<std::string> description_lines(const std::string& descr) {
         start = end + 1;
     }
     return out;
+}
+
+// Shares the amount out in proportion to the weights in whole paise that add up to it: each
+// part is first cut down to a paisa, then the paise left over go to the largest remainders.
+std::vector<int64_t> split_by_weight(int64_t amount, const std::vector<double>& weights) {
+    std::vector<int64_t> parts(weights.size(), 0);
+    long double all = 0;
+    for (double w : weights) all += w;
+    if (weights.empty() || all == 0) return parts;
+    std::vector<long double> rest(weights.size());
+    int64_t given = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const long double exact = static_cast<long double>(amount) * weights[i] / all;
+        const long double floor = std::floor(exact);
+        parts[i] = static_cast<int64_t>(floor);
+        rest[i] = exact - floor;
+        given += parts[i];
+    }
+    std::vector<size_t> order(weights.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&rest](size_t a, size_t b) { return rest[a] > rest[b]; });
+    for (int64_t k = 0; k < amount - given; ++k) ++parts[order[static_cast<size_t>(k) % order.size()]];
+    return parts;
+}
+
+// The HSN/SAC sum a share of the books' tax belongs to, keyed as the table keys its lines.
+std::string share_key(Books& books, const Voucher& v, const TaxShare& share) {
+    const LedgerEntry& e = v.entries[share.entry];
+    if (share.line < 0) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        return l ? books.ledger_hsn(*l, v.date) : "";
+    }
+    const StockItem* item = books.item_by_id(e.inv[static_cast<size_t>(share.line)].item);
+    return item ? books.item_hsn(*item, v.date) : "";
+}
+
+// Each tax line of the voucher shared out over the HSN/SAC rows by what the books' tax of the
+// row's lines is (Books::tax_shares), so a row shows the tax the books hold for its lines and
+// the rows add up to the tax ledgers. A tax the books would not charge on these lines (typed
+// by hand) is shared by taxable value.
+void share_out_taxes(InvoiceTable& t, Books& books, const Voucher& v) {
+    std::vector<std::string> keys;
+    for (const auto& [key, sum] : t.hsn_sums)
+        if (sum.total != 0) keys.push_back(key);
+    if (keys.empty()) return;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l || e.ledger == v.party || l->duty_head.empty() || e.amount == 0) continue;
+        const std::string& head = l->duty_head;
+        const bool gst = head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST";
+        std::map<std::string, double> by_key;
+        for (const TaxShare& share : books.tax_shares(v, e.ledger)) {
+            const std::string key = share_key(books, v, share);
+            by_key[key] += share.tax;
+            auto row = t.hsn_sums.find(key);
+            if (gst && share.tax != 0 && row != t.hsn_sums.end()) row->second.rate = share.rate;
+        }
+        std::vector<double> weights;
+        double all = 0;
+        for (const std::string& key : keys) {
+            weights.push_back(by_key[key]);
+            all += weights.back();
+        }
+        if (all == 0)
+            for (size_t i = 0; i < keys.size(); ++i) weights[i] = static_cast<double>(t.hsn_sums[keys[i]].total);
+        const std::vector<int64_t> parts = split_by_weight(t.sign * e.amount, weights);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            HsnSum& sum = t.hsn_sums[keys[i]];
+            int64_t& to = head == "IGST"                               ? sum.igst
+                          : head == "CGST"                             ? sum.cgst
+                          : head == "SGST" || head == "SGST/UTGST"     ? sum.sgst
+                          : head == "Cess"                             ? sum.cess
+                                                                       : sum.other;
+            to += parts[i];
+        }
+    }
 }
 
 }  // namespace
@@ -190,6 +267,8 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         t.flow.y += 11.4;
     }
 
+    share_out_taxes(t, books, v);
+
     int64_t party_amount = 0;
     for (const LedgerEntry& e : v.entries)
         if (v.party != 0 && e.ledger == v.party) party_amount = std::llabs(e.amount);
@@ -219,16 +298,22 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     Page& page = t.flow.page;
     const double w = page.width - 60, R = page.width - 30;
     const bool igst = t.duty_sums.count("IGST") > 0;
+    // Cess gets a column of its own when the invoice carries it, so each row adds up across.
+    const bool cess = t.duty_sums.count("Cess") > 0;
+    std::vector<double> fractions;
+    if (igst) fractions = cess ? std::vector<double>{0, 0.34, 0.50, 0.58, 0.72, 0.86} : std::vector<double>{0, 0.40, 0.56, 0.66, 0.82};
+    else fractions = cess ? std::vector<double>{0, 0.26, 0.39, 0.45, 0.56, 0.62, 0.73, 0.86}
+                          : std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85};
     std::vector<double> xs;
-    for (double f : igst ? std::vector<double>{0, 0.40, 0.56, 0.66, 0.82} :
-                           std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85})
-        xs.push_back(30 + f * w);
+    for (double f : fractions) xs.push_back(30 + f * w);
     xs.push_back(R);
     const int last = static_cast<int>(xs.size()) - 2;
+    const int cess_col = cess ? last - 1 : -1;
     // Tax groups: the first column of each (its rate), the amount is the next one.
     const std::vector<std::pair<int, std::string>> groups =
         igst ? std::vector<std::pair<int, std::string>>{{2, "IGST"}}
              : std::vector<std::pair<int, std::string>>{{2, "CGST"}, {4, "SGST/UTGST"}};
+    const int groups_end = groups.back().first + 2;
 
     grid_cell(page, xs, 0, y + 13, "HSN/SAC", false, 'c');
     grid_cell(page, xs, 1, y + 9, "Taxable", false, 'c');
@@ -238,31 +323,36 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
         grid_cell(page, xs, col, y + 20, "Rate", false, 'c');
         grid_cell(page, xs, col + 1, y + 20, "Amount", false, 'c');
     }
+    if (cess) {
+        grid_cell(page, xs, cess_col, y + 9, "Cess", false, 'c');
+        grid_cell(page, xs, cess_col, y + 18, "Amount", false, 'c');
+    }
     grid_cell(page, xs, last, y + 9, "Total", false, 'c');
     grid_cell(page, xs, last, y + 18, "Tax Amount", false, 'c');
-    page.line(xs[2], y + 12, xs[last], y + 12, 0.4);
+    page.line(xs[2], y + 12, xs[groups_end], y + 12, 0.4);
     page.line(30, y + 23, R, y + 23, 0.4);
 
+    // The rows show the tax the books hold for their lines, so they add up to the tax ledgers.
     double row = y + 23;
     int64_t taxable = 0;
     for (const auto& [key, sum] : t.hsn_sums) {
         if (sum.total == 0) continue;
         row += 10.5;
-        const int64_t tax = to_paise(static_cast<double>(sum.total) / 100 * sum.rate / 100);
+        const int64_t tax = sum.igst + sum.cgst + sum.sgst + sum.cess + sum.other;
         taxable += sum.total;
         grid_cell(page, xs, 0, row, key.empty() ? "-" : key, false, 'l');
         grid_cell(page, xs, 1, row, money_text(sum.total, true), false, 'r');
         if (igst) {
             grid_cell(page, xs, 2, row, qty_text(sum.rate, "") + "%", false, 'r');
-            grid_cell(page, xs, 3, row, money_text(tax, true), false, 'r');
+            grid_cell(page, xs, 3, row, money_text(sum.igst, true), false, 'r');
         } else {
-            const int64_t half = tax / 2;
             const std::string rate = qty_text(sum.rate / 2, "") + "%";
             grid_cell(page, xs, 2, row, rate, false, 'r');
-            grid_cell(page, xs, 3, row, money_text(half, true), false, 'r');
+            grid_cell(page, xs, 3, row, money_text(sum.cgst, true), false, 'r');
             grid_cell(page, xs, 4, row, rate, false, 'r');
-            grid_cell(page, xs, 5, row, money_text(tax - half, true), false, 'r');
+            grid_cell(page, xs, 5, row, money_text(sum.sgst, true), false, 'r');
         }
+        grid_cell(page, xs, cess_col, row, money_text(sum.cess, true), false, 'r');
         grid_cell(page, xs, last, row, money_text(tax, true), false, 'r');
     }
     row += 4;
@@ -270,16 +360,19 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     row += 10;
     int64_t all_tax = 0;
     for (const auto& [head, amount] : t.duty_sums) all_tax += amount;
+    auto head_sum = [&t](const char* head) {
+        const auto it = t.duty_sums.find(head);
+        return it == t.duty_sums.end() ? int64_t{0} : it->second;
+    };
     grid_cell(page, xs, 0, row, "Total", true, 'r');
     grid_cell(page, xs, 1, row, money_text(taxable, true), true, 'r');
     if (igst) {
-        grid_cell(page, xs, 3, row, money_text(all_tax, true), true, 'r');
+        grid_cell(page, xs, 3, row, money_text(head_sum("IGST"), true), true, 'r');
     } else {
-        const auto cgst = t.duty_sums.find("CGST");
-        const int64_t central = cgst == t.duty_sums.end() ? 0 : cgst->second;
-        grid_cell(page, xs, 3, row, money_text(central, true), true, 'r');
-        grid_cell(page, xs, 5, row, money_text(all_tax - central, true), true, 'r');
+        grid_cell(page, xs, 3, row, money_text(head_sum("CGST"), true), true, 'r');
+        grid_cell(page, xs, 5, row, money_text(head_sum("SGST") + head_sum("SGST/UTGST"), true), true, 'r');
     }
+    grid_cell(page, xs, cess_col, row, money_text(head_sum("Cess"), true), true, 'r');
     grid_cell(page, xs, last, row, money_text(all_tax, true), true, 'r');
     for (int i = 1; i <= last; ++i) {
         bool inside_group = false;

@@ -16,10 +16,13 @@ class Books;
 struct InvLine;
 struct Voucher;
 
-// The taxable value of the lines under one HSN/SAC and the GST rate of the last one added.
+// The taxable value of the lines under one HSN/SAC and the GST rate of the last one added;
+// then the voucher's tax ledger amounts shared out to those lines as the books tax them.
 struct HsnSum {
     int64_t total = 0;
     double rate = 0;
+    int64_t igst = 0, cgst = 0, sgst = 0, cess = 0;
+    int64_t other = 0;  // tax ledgers of a duty head that is none of those
 };
 
 // The drawing state the item table shares with the invoice page and the tax summary.
