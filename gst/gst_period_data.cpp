@@ -42,6 +42,8 @@ int main_side(const Books& books, const Voucher& v) {
     return 1;
 }
 
+}  // namespace
+
 GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) {
     GstVoucher g;
     g.id = v.id;
@@ -50,6 +52,7 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     const VoucherType* type = books.vtype_by_id(v.vtype);
     g.vtype = type ? type->name : base;
     g.is_note = base == "Credit Note" || base == "Debit Note";
+    if (g.is_note) g.original = books.note_invoice(v);
     g.rcm = v.rcm;
     if (v.rcm) {
         books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst);
@@ -134,8 +137,6 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     g.taxable = g.lines.empty() ? 0 : to_paise(std::fabs(total));
     return g;
 }
-
-}  // namespace
 
 std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                                         const std::string& reg_type, std::string* parts_text) {

@@ -7,12 +7,26 @@
 
 #include "core/hsn_list.h"
 #include "core/indian_states.h"
+#include "core/number_text.h"
 #include "core/text_fold.h"
 #include "gst/gst_period_data.h"
 
 namespace {
 
 constexpr int64_t kLargeInvoice = 10'000'000;  // paise: 1,00,000.00 rupees is not large yet
+
+// Inter-state, to a party without GSTIN, and above 1,00,000.00.
+bool large_b2c(const GstVoucher& v) { return v.gstin.empty() && v.interstate && v.party_amount > kLargeInvoice; }
+
+// A note to a party without GSTIN belongs beside the invoice it changes: in the unregistered
+// notes when that invoice is a B2C (Large) one. A note that names no invoice is placed there
+// only when it is large itself, which no smaller invoice could carry; the GST checks list it.
+bool against_b2c_large(Books& books, const GstVoucher& note) {
+    if (note.original == 0) return large_b2c(note);
+    const GstVoucher invoice = gst_voucher(books, books.load_voucher(note.original), "Sales");
+    return large_b2c(invoice) &&
+           std::any_of(invoice.lines.begin(), invoice.lines.end(), [](const GstLine& l) { return l.rate > 0; });
+}
 
 // The voucher's lines grouped by exact rate, ascending, with nominal taxes and the Cess
 // ledgers' amount shared out by taxable value.
@@ -49,6 +63,11 @@ void add_figures(Row& row, const GstRateLine& r, double sign) {
     row.cgst += sign * r.cgst;
     row.sgst += sign * r.sgst;
     row.cess += sign * r.cess;
+}
+
+template <class Row>
+void round_figures(Row& row) {
+    for (double* figure : {&row.taxable, &row.igst, &row.cgst, &row.sgst, &row.cess}) *figure = round_rupees(*figure);
 }
 
 using HsnKey = std::pair<std::string, double>;
@@ -159,14 +178,14 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         }
         const bool all_zero =
             std::none_of(inv.rates.begin(), inv.rates.end(), [](const GstRateLine& r) { return r.rate > 0; });
-        const bool large = v.interstate && v.party_amount > kLargeInvoice;
+        const bool large = large_b2c(v);
         add_hsn_lines(books, v, sign, registered ? hsn_b2b : hsn_b2c);
         if (registered) {
             if (v.is_note) d.cdnr.push_back(std::move(inv));
             else if (!all_zero) d.b2b.push_back(std::move(inv));
             continue;
         }
-        if (large) {
+        if (v.is_note ? against_b2c_large(books, v) : large) {
             if (v.is_note) d.cdnur.push_back(std::move(inv));
             else if (!all_zero) d.b2cl.push_back(std::move(inv));
             continue;
@@ -184,18 +203,32 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
     }
 
     d.docs = documents(books, from, to);
-    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) std::stable_sort(list->begin(), list->end(), gstr1_row_order);
+    // Every figure the return shows is rounded here, once, from its unrounded sum; the reports
+    // and files then only add and write what they show.
+    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) {
+        std::stable_sort(list->begin(), list->end(), gstr1_row_order);
+        for (GstInvoice& inv : *list)
+            for (GstRateLine& r : inv.rates) round_figures(r);
+    }
     for (auto& [key, row] : b2cs) {
-        if (std::fabs(row.taxable) <= 0.001) continue;
+        round_figures(row);
+        if (row.taxable == 0) continue;
         row.type = row.eco_gstin.empty() ? "OE" : "E";
         d.b2cs.push_back(row);
     }
-    for (auto& [key, row] : hsn_b2b) d.hsn_b2b.push_back(row);
-    for (auto& [key, row] : hsn_b2c) d.hsn_b2c.push_back(row);
+    for (auto* rows : {&hsn_b2b, &hsn_b2c})
+        for (auto& [key, row] : *rows) {
+            round_figures(row);
+            row.total = row.taxable + row.igst + row.cgst + row.sgst + row.cess;
+            (rows == &hsn_b2b ? d.hsn_b2b : d.hsn_b2c).push_back(row);
+        }
     for (auto& [gstin, row] : eco) {
         for (const Ledger& l : books.ledgers)
             if (trim(l.gstin) == gstin) row.name = l.name;
+        round_figures(row);
         d.supeco.push_back(row);
     }
+    for (auto* figures : {&d.nil, &d.exempt})
+        for (double& figure : *figures) figure = round_rupees(figure);
     return d;
 }

@@ -1,22 +1,8 @@
 #include "print/gstr1_json_rows.h"
 
-#include <cmath>
-#include <cstdio>
-#include <string_view>
-
 #include "core/json.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
-
-namespace {
-
-// A tiny negative rounds to a negative zero, which "%.2f" would print as "-0.00".
-double paise(double value) {
-    const double rounded = std::round(value * 100.0) / 100.0;
-    return rounded == 0 ? 0.0 : rounded;
-}
-
-}  // namespace
 
 std::string json_quote_escape(const std::string& text) {
     std::string quoted;
@@ -24,15 +10,9 @@ std::string json_quote_escape(const std::string& text) {
     return quoted.substr(1, quoted.size() - 2);
 }
 
-std::string fixed2_text(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    // A tiny negative prints as "-0.00", which the portal and the offline tool read as a bad number.
-    if (std::string_view(buf) == "-0.00") return "0.00";
-    return buf;
-}
+std::string fixed2_text(double value) { return plain_money_text(to_paise(value)); }
 
-std::string json_money(double value) { return fixed2_text(paise(value)); }
+std::string json_money(double value) { return fixed2_text(value); }
 
 std::string json_rate(double rate) {
     if (rate == 0) return "0";

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "gst/gst_checks.h"
 #include "tests/support/gst_company.h"
 
 namespace {
@@ -138,6 +140,79 @@ TEST(Gstr1Data, RegisteredNotesGoToCdnrWithTheirNoteTypeAndLargeUnregisteredOnes
     ASSERT_EQ(d.b2cs.size(), 1u);
     EXPECT_NEAR(d.b2cs[0].taxable, -200.0, 1e-9);
     EXPECT_EQ(d.b2cs[0].supply, "INTER");
+}
+
+// Gives the party line of a saved voucher one bill of that kind and name for its whole amount.
+void bill_of(GstCompany& g, int64_t voucher, const std::string& kind, const std::string& name) {
+    Voucher v = g.books.load_voucher(voucher);
+    for (LedgerEntry& e : v.entries)
+        if (e.ledger == v.party) e.bills = {BillAlloc{0, kind, name, 0, e.amount}};
+    g.books.save_voucher(v);
+}
+
+// A note to a party without GSTIN goes beside the invoice it changes: to the unregistered notes
+// when that invoice is a B2C (Large) one, else into B2C (Others). A credit note that names no
+// invoice (or one it cannot tell from another) is listed by the GST checks; it goes to the
+// unregistered notes only when it is large itself.
+TEST(Gstr1Data, AnUnregisteredNoteGoesBesideTheInvoiceItChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(GstCompany&, int64_t note)> refer;
+        int64_t goods;  // of the note, paise
+        bool cdnur, listed;
+    };
+    auto ref = [](const std::string& number, int32_t date) {
+        return [number, date](GstCompany& g, int64_t note) {
+            Voucher v = g.books.load_voucher(note);
+            v.ref_no = number;
+            v.ref_date = date;
+            g.books.save_voucher(v);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"reference number of the large invoice", ref("L1", 0), 500000, true, false},
+        {"its number and date", ref(" L1 ", 20260402), 500000, true, false},
+        {"its number with another date", ref("L1", 20260403), 500000, false, true},
+        {"the bill of the large invoice",
+         [](GstCompany& g, int64_t note) { bill_of(g, note, "Agst Ref", "L1"); }, 500000, true, false},
+        {"reference number of a small invoice", ref("S1", 0), 500000, false, false},
+        {"a number two invoices carry", ref("D1", 0), 500000, false, true},
+        {"no invoice, small", [](GstCompany&, int64_t) {}, 500000, false, true},
+        {"no invoice, large itself", [](GstCompany&, int64_t) {}, 11000000, true, true},
+    };
+    for (const Case& c : cases) {
+        GstCompany g;
+        const int64_t far = g.party("Pune Walk-in", "Maharashtra");
+        const int64_t tv = g.item("Television", 18);
+        const auto numbered = [](const std::string& number) { return [number](Voucher& v) { v.number = number; }; };
+        const int64_t large =
+            g.invoice("Sales", 20260402, far, {GstCompany::line(tv, 1, 15000000)}, {{}, {}, numbered("L1")});
+        bill_of(g, large, "New Ref", "L1");
+        g.invoice("Sales", 20260403, far, {GstCompany::line(tv, 1, 1000000)}, {{}, {}, numbered("S1")});
+        g.manual_type("Counter Sales", "Sales");
+        g.invoice("Sales", 20260404, far, {GstCompany::line(tv, 1, 20000000)}, {{}, {}, numbered("D1")});
+        g.invoice("Counter Sales", 20260404, far, {GstCompany::line(tv, 1, 1000000)}, {{}, {}, numbered("D1")});
+        const int64_t note = g.invoice("Credit Note", 20260420, far, {GstCompany::line(tv, 1, c.goods)});
+        c.refer(g, note);
+
+        const Gstr1Data d = april(g);
+        ASSERT_EQ(d.cdnur.size(), c.cdnur ? 1u : 0u) << c.name;
+        // The small invoices' B2C (Others) row, less the note when it is placed there.
+        ASSERT_EQ(d.b2cs.size(), 1u) << c.name;
+        EXPECT_NEAR(d.b2cs[0].taxable, 20000.0 - (c.cdnur ? 0 : c.goods / 100.0), 1e-6) << c.name;
+        if (c.cdnur) {
+            EXPECT_EQ(d.cdnur[0].id, note);
+            EXPECT_NEAR(d.cdnur[0].rates.at(0).taxable, c.goods / 100.0, 1e-6);
+        }
+        int listed = 0;
+        for (const GstProblem& p : gst_problems(g.books, kApr1, kApr30))
+            if (p.code == "note_noinv") {
+                ++listed;
+                EXPECT_EQ(p.voucher, note);
+                EXPECT_EQ(p.text, "Credit note names no original invoice");
+            }
+        EXPECT_EQ(listed, c.listed ? 1 : 0) << c.name;
+    }
 }
 
 TEST(Gstr1Data, B2cOthersKeyThatNotesCancelHasNoRow) {
