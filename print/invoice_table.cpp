@@ -1,11 +1,11 @@
 #include "print/invoice_table.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "core/books.h"
 #include "core/number_text.h"
+#include "core/paise_split.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
 #include "print/amount_words.h"
@@ -76,29 +76,6 @@ std::vector<std::string> description_lines(const std::string& descr) {
     return out;
 }
 
-// Shares the amount out in proportion to the weights in whole paise that add up to it: each
-// part is first cut down to a paisa, then the paise left over go to the largest remainders.
-std::vector<int64_t> split_by_weight(int64_t amount, const std::vector<double>& weights) {
-    std::vector<int64_t> parts(weights.size(), 0);
-    long double all = 0;
-    for (double w : weights) all += w;
-    if (weights.empty() || all == 0) return parts;
-    std::vector<long double> rest(weights.size());
-    int64_t given = 0;
-    for (size_t i = 0; i < weights.size(); ++i) {
-        const long double exact = static_cast<long double>(amount) * weights[i] / all;
-        const long double floor = std::floor(exact);
-        parts[i] = static_cast<int64_t>(floor);
-        rest[i] = exact - floor;
-        given += parts[i];
-    }
-    std::vector<size_t> order(weights.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&rest](size_t a, size_t b) { return rest[a] > rest[b]; });
-    for (int64_t k = 0; k < amount - given; ++k) ++parts[order[static_cast<size_t>(k) % order.size()]];
-    return parts;
-}
-
 // The HSN/SAC sum a share of the books' tax belongs to, keyed as the table keys its lines.
 std::string share_key(Books& books, const Voucher& v, const TaxShare& share) {
     const LedgerEntry& e = v.entries[share.entry];
@@ -139,7 +116,7 @@ void share_out_taxes(InvoiceTable& t, Books& books, const Voucher& v) {
         }
         if (all == 0)
             for (size_t i = 0; i < keys.size(); ++i) weights[i] = static_cast<double>(t.hsn_sums[keys[i]].total);
-        const std::vector<int64_t> parts = split_by_weight(t.sign * e.amount, weights);
+        const std::vector<int64_t> parts = split_paise(t.sign * e.amount, weights);
         for (size_t i = 0; i < keys.size(); ++i) {
             HsnSum& sum = t.hsn_sums[keys[i]];
             int64_t& to = head == "IGST"                               ? sum.igst

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
+#include "core/number_text.h"
 #include "gst/gst_checks.h"
 #include "tests/support/gst_company.h"
 
@@ -361,11 +363,60 @@ TEST(Gstr1Data, TotalsEqualTheSalesAndNotesOfTheBooks) {
         got_tax += r.igst + r.cgst + r.sgst;
     }
     EXPECT_NEAR(got_taxable, taxable / 100.0, 0.005);
-    EXPECT_NEAR(got_tax, tax / 100.0, 0.05);  // nominal taxes against the books' rounded lines
+    EXPECT_NEAR(got_tax, tax / 100.0, 0.005);
     double hsn_taxable = 0;
     for (const auto* rows : {&d.hsn_b2b, &d.hsn_b2c})
         for (const GstHsnRow& r : *rows) hsn_taxable += r.taxable;
     EXPECT_NEAR(hsn_taxable, taxable / 100.0, 0.005);
+}
+
+}  // namespace
+
+namespace {
+
+// Each invoice's tax is rounded once, as the books round it, so every table adds up to the tax
+// ledgers to the paisa: seven small sales whose halves each round up (73.116 to 73.12) sum to
+// 511.84 in B2C (Others) and the HSN summary, not the 511.81 of their unrounded sum.
+TEST(Gstr1Data, EveryTableAddsUpToTheTaxLedgersToThePaisa) {
+    GstCompany g;
+    const int64_t walk_in = g.party("Walk-in", "Rajasthan"), far = g.party("Kerala Walk-in", "Kerala");
+    const int64_t reg = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t sofa = g.item("Sofa", 18, "9401"), rice = g.item("Rice", 5, "1006"), bag = g.item("Bag", 18, "4202");
+    for (int i = 0; i < 7; ++i) g.invoice("Sales", 20260410, walk_in, {GstCompany::line(sofa, 1, 81240)});
+    for (int i = 0; i < 3; ++i) g.invoice("Sales", 20260411, far, {GstCompany::line(rice, 1, 5350)});  // 2.675 each
+    for (int i = 0; i < 3; ++i)
+        g.invoice("Sales", 20260412, reg,
+                  {GstCompany::line(sofa, 1, 10005), GstCompany::line(bag, 1, 10005), GstCompany::line(rice, 3, 33333)});
+    g.invoice("Credit Note", 20260413, walk_in, {GstCompany::line(sofa, 1, 81240)});
+    const Gstr1Data d = april(g);
+
+    std::map<int64_t, int64_t> books;  // tax ledger -> credits less debits
+    for (const RegisterRow& row : g.books.voucher_register(kApr1, kApr30, "", 0, 0, false))
+        for (const LedgerEntry& e : g.books.load_voucher(row.id).entries) books[e.ledger] -= e.amount;
+    struct Heads {
+        double igst = 0, cgst = 0, sgst = 0;
+        void add(double sign, double i, double c, double s) {
+            igst += sign * i;
+            cgst += sign * c;
+            sgst += sign * s;
+        }
+    } tables, hsn;
+    for (const auto* list : {&d.b2b, &d.b2cl})
+        for (const GstInvoice& inv : *list)
+            for (const GstRateLine& r : inv.rates) tables.add(1, r.igst, r.cgst, r.sgst);
+    for (const auto* list : {&d.cdnr, &d.cdnur})
+        for (const GstInvoice& inv : *list)
+            for (const GstRateLine& r : inv.rates) tables.add(-1, r.igst, r.cgst, r.sgst);
+    for (const GstTextRow& r : d.b2cs) tables.add(1, r.igst, r.cgst, r.sgst);
+    for (const auto* rows : {&d.hsn_b2b, &d.hsn_b2c})
+        for (const GstHsnRow& r : *rows) hsn.add(1, r.igst, r.cgst, r.sgst);
+    for (const Heads* h : {&tables, &hsn}) {
+        EXPECT_EQ(to_paise(h->igst), books[g.igst]);
+        EXPECT_EQ(to_paise(h->cgst), books[g.cgst]);
+        EXPECT_EQ(to_paise(h->sgst), books[g.sgst]);
+    }
+    ASSERT_EQ(d.b2cs.size(), 2u);  // by supply: 5 % inter-state, then 18 % within the state
+    EXPECT_EQ(to_paise(d.b2cs[1].cgst), 6 * 7312);
 }
 
 }  // namespace
