@@ -125,6 +125,12 @@ void export_report(App& app, const RTable& table) {
         if (dir.empty()) throw std::runtime_error("Enter the folder to export to");
         const auto [ending, bytes] = export_file(format, copy, app.books);
         const std::string path = (std::filesystem::path(dir) / (stem + ending)).string();
+        // The program's own Exports folder is made at its first use, as for a PDF; a folder the
+        // user typed must exist.
+        if (dir == app.exports_path) {
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);  // a failure shows at the write
+        }
         write_file(path, bytes);
         app.exports_path = dir;
         const bool open = fe.is_yes("open");

@@ -119,6 +119,15 @@ TEST(ReportExport, FormWritesIntoTheFolderAndRemembersIt) {
     EXPECT_EQ(e.app.message_text, "Exported: " + path);
 }
 
+// A new program folder has no Exports folder until something is exported into it.
+TEST(ReportExport, TheExportsFolderIsMadeAtItsFirstExport) {
+    ExportApp e;
+    e.app.exports_path = (e.out.path() / "Exports").string();
+    export_report(e.app, sample());
+    EXPECT_EQ(e.accept("HTML", e.app.exports_path, "tb"), "");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(e.app.exports_path) / "tb.html"));
+}
+
 TEST(ReportExport, FailuresKeepTheFormAndTheExportsFolder) {
     ExportApp e;
     export_report(e.app, sample());
