@@ -9,6 +9,7 @@
 #include "app/popup_screens.h"
 #include "app/theme.h"
 #include "core/text_fold.h"
+#include "core/visible_text.h"
 #include "platform/crash_log.h"
 #include "platform/sound.h"
 
@@ -323,7 +324,8 @@ void App::confirm_leave(const std::string& question, std::function<void()> yes) 
 }
 
 void App::message(const std::string& text, bool error) {
-    message_text = text;
+    // Messages often quote what a file held; a control character in it would cut the line.
+    message_text = visible_text(text);
     message_error = error;
     const int ms = error ? 6000 : 3500;
     message_until = ticks() + ms;

@@ -7,13 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/editor.h"
 #include "app/key_script.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool calculate(const std::string& t, double* result) {
     bool ok = true;
     auto apply = [&] {
         double x = 0;
-        if (!decimal_number(number, &x)) ok = false;
+        if (!typed_number(number, &x)) ok = false;
         switch (op) {
             case '+': value += x; break;
             case '-': value -= x; break;
@@ -81,11 +81,7 @@ bool convert_number(std::string& t) {
         }
         t = out;
     }
-    std::string plain;
-    for (char ch : t)
-        if (ch != ',' && ch != ' ') plain += ch;
-    if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
-    return decimal_number(plain, nullptr);
+    return typed_number(t, nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +15,7 @@
 #include "bank/statement_parse.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
+#include "core/input_file.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "interchange/file_picking.h"
@@ -37,23 +36,6 @@ struct ReadResult {
     bool need_password = false;
     bool wrong_password = false;
 };
-
-// The whole file, read on the background step; nothing over the limit is read at all.
-std::string read_statement_file(const std::string& path) {
-    std::error_code ec;
-    const fs::path p(path);
-    if (!fs::is_regular_file(p, ec)) throw std::runtime_error("Cannot open " + path);
-    const uintmax_t size = fs::file_size(p, ec);
-    if (ec) throw std::runtime_error("Cannot open " + path);
-    if (size > kMaxStatementBytes) throw std::runtime_error("This file is too large for a bank statement");
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + path);
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes.size() > kMaxStatementBytes) throw std::runtime_error("This file is too large for a bank statement");
-    return bytes;
-}
 
 void password_form(App& app, const std::shared_ptr<Job>& job, bool wrong) {
     auto form = std::make_unique<FormEditor>();
@@ -165,7 +147,8 @@ void open_file(App& app, const std::shared_ptr<Job>& job) {
     app.busy(
         "Reading the bank statement",
         [job, result] {
-            if (job->pdf.empty()) job->pdf = read_statement_file(job->path);
+            if (job->pdf.empty())
+                job->pdf = read_input_file(job->path, kMaxStatementBytes, "This file is too large for a bank statement");
             std::vector<pdf::PageText> pages;
             try {
                 pages = pdf::extract(job->pdf, job->password);

@@ -218,6 +218,10 @@ BankBatch guess_ledgers(Books& books, const BankStatement& statement, int64_t ba
         row.has_balance = line.has_balance;
         row.page = line.page;
         row.note = line.note;
+        if (line.direction_in_doubt) {
+            row.save = false;
+            row.status = "check in or out";
+        }
         auto [lo, hi] = booked.equal_range(row.date);
         for (auto it = lo; it != hi; ++it)
             if (it->second == row.amount) {

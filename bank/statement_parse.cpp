@@ -36,7 +36,11 @@ struct StatementRow {
     int page = 0;
     std::vector<StatementCell> cells;
     bool heading = false;
+    bool opening = false;  // an opening-balance row without a date: no part of any transaction
 };
+
+// Heading rows and undated opening rows end a narration and are never part of one.
+bool apart(const StatementRow& r) { return r.heading || r.opening; }
 
 struct DatedRow {
     int page = 0;
@@ -55,7 +59,21 @@ struct Building {
     int dated = 0;  // index into the dated rows
     bool no_year = false;
     bool many_amounts = false;
+    int mark = 0;  // the Cr (+1) or Dr (-1) mark, or minus sign, of the cell the amount came from
 };
+
+// An opening balance printed on a row without a date; `before` dated rows precede it on the
+// statement as printed.
+struct UndatedOpening {
+    size_t before = 0;
+    int64_t balance = 0;
+};
+
+bool names_opening(const std::string& text) {
+    const std::string low = lower(text);
+    return low.find("b/f") != std::string::npos || low.find("opening balance") != std::string::npos ||
+           low.find("brought forward") != std::string::npos || low.find("balance forward") != std::string::npos;
+}
 
 bool is_heading_word(std::string text) {
     auto clean = [](std::string t) {
@@ -85,6 +103,46 @@ bool reads_as_amount(const std::string& text) {
 bool real_text(const StatementCell& c) { return c.kind == 0 && !is_blank_amount(c.text); }
 bool has_real_text(const StatementRow& r) {
     return std::any_of(r.cells.begin(), r.cells.end(), real_text);
+}
+
+// Cell i as an amount (kind 2) with its sign or mark; a "Cr" or "Dr" printed apart just after
+// it belongs to it. False, changing nothing, when the cell is no amount.
+bool read_amount_cell(std::vector<StatementCell>& cells, size_t i) {
+    auto& c = cells[i];
+    int64_t paise = 0;
+    int dir = 0;
+    if (!read_statement_amount(c.text, paise, dir)) return false;
+    c.kind = 2;
+    c.amount = paise;
+    c.dir = dir;
+    if (i + 1 < cells.size()) {
+        auto& mark = cells[i + 1];
+        std::string m = lower(mark.text);
+        if ((m == "cr" || m == "dr" || m == "cr." || m == "dr." || m == "(cr)" || m == "(dr)") &&
+            mark.x0 - c.x1 < 3 * c.size) {
+            c.dir = m[0] == 'c' || m[1] == 'c' ? 1 : -1;
+            mark.kind = 3;
+            c.x1 = mark.x1;
+        }
+    }
+    return true;
+}
+
+// A row without a date that carries the opening balance ("Opening Balance 98,765.43 Cr"): its
+// words name the opening and it has exactly one amount, signed by its mark. Its cells keep
+// kind 0; false when the row is no such row.
+bool read_undated_opening(const StatementRow& row, int64_t& balance) {
+    std::string text;
+    for (const auto& c : row.cells) text += c.text + " ";
+    if (!names_opening(text)) return false;
+    std::vector<StatementCell> cells = row.cells;
+    int found = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].kind == 3 || !read_amount_cell(cells, i)) continue;
+        if (++found > 1) return false;
+        balance = cells[i].dir == -1 ? -cells[i].amount : cells[i].amount;
+    }
+    return found == 1;
 }
 
 // Step 3: the date and amount cells of a row; false when it carries no transaction.
@@ -141,17 +199,7 @@ bool read_dated_row(StatementRow& row, double page_width, DatedRow& out) {
             c.kind = 1;
             continue;
         }
-        if (read_statement_amount(c.text, c.amount, c.dir)) {
-            c.kind = 2;
-            if (i + 1 < n) {
-                auto& mark = cells[i + 1];
-                std::string m = lower(mark.text);
-                if ((m == "cr" || m == "dr" || m == "cr." || m == "dr.") && mark.x0 - c.x1 < 3 * c.size) {
-                    c.dir = m[0] == 'c' ? 1 : -1;
-                    mark.kind = 3;
-                    c.x1 = mark.x1;
-                }
-            }
+        if (read_amount_cell(cells, i)) {
             amounts.push_back(i);
             continue;
         }
@@ -196,7 +244,7 @@ void assign_rows(std::vector<std::vector<StatementRow>>& pages, std::vector<Date
         Pair p;
         p.a = i;
         for (int r = dated[i].row + 1; r < dated[i + 1].row; ++r)
-            if (!rows[r].heading && has_real_text(rows[r])) p.between.push_back(r);
+            if (!apart(rows[r]) && has_real_text(rows[r])) p.between.push_back(r);
         std::vector<double> gaps;
         double upper = rows[dated[i].row].y;
         for (int r : p.between) {
@@ -246,7 +294,7 @@ void assign_rows(std::vector<std::vector<StatementRow>>& pages, std::vector<Date
             std::vector<int> above;
             double last = rows[d.row].y;
             for (int r = d.row - 1; r >= 0; --r) {
-                if (rows[r].heading || !has_real_text(rows[r]) || last - rows[r].y > 1.25 * line_gap) break;
+                if (apart(rows[r]) || !has_real_text(rows[r]) || last - rows[r].y > 1.25 * line_gap) break;
                 above.push_back(r);
                 last = rows[r].y;
             }
@@ -266,7 +314,7 @@ void assign_rows(std::vector<std::vector<StatementRow>>& pages, std::vector<Date
             size_t taken = 0;
             for (int r = d.row + 1; r < static_cast<int>(rows.size()) && taken < std::max<size_t>(1, most_below); ++r) {
                 const auto& row = rows[r];
-                if (row.heading || !has_real_text(row) || row.y - last > 1.25 * line_gap) break;
+                if (apart(row) || !has_real_text(row) || row.y - last > 1.25 * line_gap) break;
                 if (has_n) {
                     auto it = std::find_if(row.cells.begin(), row.cells.end(),
                                            [](const StatementCell& c) { return has_letters(c.text, 2); });
@@ -414,12 +462,20 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
 
     // Step 3: dated rows.
     std::vector<DatedRow> dated;
+    std::vector<UndatedOpening> undated_openings;
     for (size_t p = 0; p < rows.size(); ++p) {
         for (size_t r = 0; r < rows[p].size(); ++r) {
             auto& row = rows[p][r];
             if (row.heading || row.cells.empty()) continue;
             DatedRow d;
-            if (!read_dated_row(row, pages[p].width, d)) continue;
+            if (!read_dated_row(row, pages[p].width, d)) {
+                int64_t balance = 0;
+                if (read_undated_opening(row, balance)) {
+                    row.opening = true;
+                    undated_openings.push_back({dated.size(), balance});
+                }
+                continue;
+            }
             d.page = static_cast<int>(p);
             d.row = static_cast<int>(r);
             dated.push_back(std::move(d));
@@ -516,12 +572,17 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
         for (size_t i = 0; i < remaining; ++i) {
             const auto& c = cells[d.amounts[i]];
             if (c.amount == 0) continue;
-            if (non_zero++ == 0) b.line.amount = c.amount;
+            if (non_zero++ == 0) {
+                b.line.amount = c.amount;
+                b.mark = c.dir;
+            }
         }
         b.many_amounts = non_zero > 1;
+        if (b.many_amounts) b.mark = 0;
         built.push_back(std::move(b));
     }
 
+    bool reversed = false;
     // Step 8: newest-first statements come out oldest first. Only printed years are compared:
     // a placeholder year says nothing about the order (28 Dec then 03 Jan is oldest first).
     {
@@ -532,7 +593,10 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
                 if (!first) first = &b;
                 last = &b;
             }
-        if (first && first != last && first->line.date > last->line.date) std::reverse(built.begin(), built.end());
+        if (first && first != last && first->line.date > last->line.date) {
+            std::reverse(built.begin(), built.end());
+            reversed = true;
+        }
     }
     int32_t reference = 0;
     const int32_t now = today ? today : local_today();
@@ -560,12 +624,8 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
 
     // Step 9: opening rows.
     for (auto& b : built) {
-        std::string low = lower(b.line.narration);
         const auto& d = dated[b.dated];
-        if (d.amounts.size() != 1) continue;
-        if (low.find("b/f") == std::string::npos && low.find("opening balance") == std::string::npos &&
-            low.find("brought forward") == std::string::npos && low.find("balance forward") == std::string::npos)
-            continue;
+        if (d.amounts.size() != 1 || !names_opening(b.line.narration)) continue;
         const auto& c = rows[d.page][d.row].cells[d.amounts[0]];
         b.line.balance = c.dir == -1 ? -c.amount : c.amount;
         b.line.has_balance = true;
@@ -578,17 +638,28 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
     std::vector<int> directions(built.size(), 0);
     bool have_previous = false;
     int64_t previous = 0;
+    auto take_opening = [&](int64_t balance) {
+        previous = balance;
+        have_previous = true;
+        if (!st.has_opening) {
+            st.opening = balance;
+            st.has_opening = true;
+        }
+    };
+    // Undated openings in the order of time: each is taken just before the first line printed
+    // after it (before it, on a statement printed newest first).
+    if (reversed) std::reverse(undated_openings.begin(), undated_openings.end());
+    size_t next_opening = 0;
     for (size_t i = 0; i < built.size(); ++i) {
         auto& b = built[i];
         const auto& d = dated[b.dated];
         const auto& cells = rows[d.page][d.row].cells;
+        const size_t t = static_cast<size_t>(b.dated);
+        while (next_opening < undated_openings.size() &&
+               (reversed ? undated_openings[next_opening].before > t : undated_openings[next_opening].before <= t))
+            take_opening(undated_openings[next_opening++].balance);
         if (b.line.note == kOpeningMark) {
-            previous = b.line.balance;
-            have_previous = true;
-            if (!st.has_opening) {
-                st.opening = b.line.balance;
-                st.has_opening = true;
-            }
+            take_opening(b.line.balance);
             continue;
         }
         int64_t m = b.line.amount;
@@ -605,8 +676,18 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
         if (have_previous && b.line.has_balance && m != 0) {
             __int128 moved = static_cast<__int128>(b.line.balance) - previous;
             int64_t dist = clamp128(moved < 0 ? -moved : moved);
-            if (m == dist) {
-                dir = moved > 0 ? 1 : -1;
+            const int moved_dir = moved > 0 ? 1 : -1;
+            if (m == dist && b.mark != 0 && b.mark != moved_dir) {
+                // The mark and the balance disagree: the mark is what the bank printed for
+                // the row, but the row waits for the user rather than being saved on a guess.
+                dir = b.mark;
+                b.line.note = std::string(b.mark > 0 ? "marked Cr but the balance went down"
+                                                     : "marked Dr but the balance went up") +
+                              " - check it";
+                b.line.direction_in_doubt = true;
+                st.mismatches++;
+            } else if (m == dist) {
+                dir = moved_dir;
                 st.by_balance++;
                 (dir > 0 ? in_centres : out_centres).push_back(q);
             } else {
@@ -625,7 +706,9 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
                 }
             }
         }
-        if (dir == 0 && d.amounts.size() == 1 && cells[d.amounts[0]].dir != 0) dir = cells[d.amounts[0]].dir;
+        // A Cr or Dr mark (or a minus sign) on the amount decides where the balance could not,
+        // also on a row that prints its balance beside it.
+        if (dir == 0) dir = b.mark;
         b.line.amount = m;
         directions[i] = dir;
         if (b.line.has_balance) {

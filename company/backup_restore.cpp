@@ -11,9 +11,11 @@
 #include "company/users.h"
 #include "core/books.h"
 #include "core/db.h"
+#include "core/file_name_part.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
+#include "platform/output_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +84,10 @@ std::string backup_file_name(const std::string& company_name, const std::string&
     }
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return safe + "-" + folder + "-" + stamp + ".db";
+    const std::string tail = "-" + folder + "-" + stamp + ".db";
+    // SQLite writes the copy beside a journal named after it ("-journal" added), which must fit
+    // the file system's name length too.
+    return file_name_part(safe, tail.size() + std::string("-journal").size()) + tail;
 }
 
 bool company_asks_login(const std::string& books_path) {
@@ -103,8 +108,7 @@ std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, cons
     if (!chosen) throw std::runtime_error("Select a company");
 
     const std::string folder = trim(destination);
-    std::error_code ec;
-    fs::create_directories(fs::path(folder), ec);  // a failure shows as the copy's own error
+    make_output_folder(folder);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -239,7 +243,7 @@ void restore_file(App& app, const std::string& backup) {
         int n = 500000;
         while (fs::exists(fs::symlink_status(data / std::to_string(n)))) ++n;
         const fs::path folder = data / std::to_string(n);
-        fs::create_directories(folder);
+        make_output_folder(folder.string());
         const fs::path file = folder / "books.db";
         fs::copy_file(fs::path(backup), file, fs::copy_options::none);
         {

@@ -13,7 +13,8 @@
 // "Kavya Stores (10003)": the name and the folder that holds the company's books.db.
 std::string company_label(const CompanyInfo& company);
 // "Kavya_Stores-10003-20260405-153012.db": every byte of the name that is not an ASCII letter
-// or digit becomes "_".
+// or digit becomes "_", and a long name is cut so the whole file name (and SQLite's journal beside it) fits the
+// file system.
 std::string backup_file_name(const std::string& company_name, const std::string& folder, const std::tm& local);
 
 // --- backup ---

@@ -15,6 +15,9 @@ struct StatementLine {
     bool has_balance = false;
     int32_t page = 0;  // from 1
     std::string note;
+    // The balance moved against the direction read: the row is not entered until the user
+    // looks at it.
+    bool direction_in_doubt = false;
 };
 
 // A parsed statement; created empty and filled by the reader only.

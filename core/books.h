@@ -181,10 +181,6 @@ public:
     // What each taxable line adds to the tax of the tax ledger on the voucher, in the order
     // tax_amount adds them; empty where tax_amount answers 0 for want of tax.
     std::vector<TaxShare> tax_shares(const Voucher& v, int64_t tax_ledger) const;
-    // The sales invoice a credit or debit note refers to: the one whose bill its party line
-    // settles ("Agst Ref"), else the one its reference number (and date, when given) names for
-    // the same party. 0 when it names none, or more than one.
-    int64_t note_invoice(const Voucher& note);
     // Reverse charge disregarded.
     void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const;
     // The (from, to) stretches of the period in which the registration type is exactly type.

@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <set>
 #include <unordered_map>
 
 #include "core/books.h"
@@ -502,39 +501,6 @@ Voucher Books::load_voucher(int64_t id) {
         }
     }
     return v;
-}
-
-int64_t Books::note_invoice(const Voucher& note) {
-    // A bill settled on the party's line names its invoice exactly.
-    std::set<int64_t> found;
-    for (const LedgerEntry& e : note.entries) {
-        if (note.party == 0 || e.ledger != note.party) continue;
-        for (const BillAlloc& b : e.bills) {
-            if (b.kind != "Agst Ref" || b.name.empty()) continue;
-            Stmt s(db,
-                   "SELECT DISTINCT v.id FROM bills b JOIN vouchers v ON v.id=b.voucher JOIN vtypes t ON t.id=v.vtype "
-                   "WHERE b.ledger=? AND b.name=? AND b.kind='New Ref' AND t.base='Sales' AND v.optional=0 AND "
-                   "v.cancelled=0 AND v.id<>?");
-            s.bind(note.party);
-            s.bind(b.name);
-            s.bind(note.id);
-            while (s.step()) found.insert(sqlite3_column_int64(s.stmt, 0));
-        }
-    }
-    if (found.size() == 1) return *found.begin();
-    if (!found.empty()) return 0;
-    const std::string number = trim(note.ref_no);
-    if (number.empty() || note.party == 0) return 0;
-    Stmt s(db,
-           "SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' AND v.number=? AND "
-           "v.party=? AND (?=0 OR v.date=?) AND v.optional=0 AND v.cancelled=0 AND v.id<>?");
-    s.bind(number);
-    s.bind(note.party);
-    s.bind(note.ref_date);
-    s.bind(note.ref_date);
-    s.bind(note.id);
-    while (s.step()) found.insert(sqlite3_column_int64(s.stmt, 0));
-    return found.size() == 1 ? *found.begin() : 0;
 }
 
 std::string Books::voucher_caption(int64_t id) {

@@ -13,6 +13,10 @@ uint32_t u16(std::string_view f, uint64_t at) {
 }
 uint32_t u32(std::string_view f, uint64_t at) { return u16(f, at) | u16(f, at + 2) << 16; }
 
+[[noreturn]] void entry_too_large() {
+    throw std::runtime_error("The workbook is too large to import (a part unpacks to over 128 MB)");
+}
+
 // True when n bytes from `at` lie inside the file.
 bool fits(std::string_view f, uint64_t at, uint64_t n) { return at <= f.size() && f.size() - at >= n; }
 
@@ -56,10 +60,13 @@ ZipContents zip_read(std::string_view file) {
         size_t room = kInflateMaxOutput - held;
         std::string contents;
         if (method == 0) {
+            if (data.size() > kZipMaxEntryBytes) entry_too_large();
             if (data.size() > room) throw std::runtime_error("damaged file (too large)");
             contents.assign(data);
         } else if (method == 8) {
-            // The declared size bounds the output: a bomb is stopped where it lies.
+            // The declared size bounds the output: a bomb is refused before it is unpacked,
+            // and one that lies about its size is stopped where it lies.
+            if (size > kZipMaxEntryBytes) entry_too_large();
             if (size > room) throw std::runtime_error("damaged file (too large)");
             contents = inflate_raw_limited(data, size, false);
         } else {

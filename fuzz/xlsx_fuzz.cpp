@@ -56,7 +56,11 @@ std::string workbook_from_parts(std::string_view input) {
 void check(const std::runtime_error& e) {
     std::string_view m = e.what();
     if (m.starts_with("damaged file") || m.starts_with("Not an Excel") || m == "damaged Excel file" ||
-        m == "The sheet could not be read" || m.starts_with("The workbook has no sheet "))
+        m == "The sheet could not be read" || m.starts_with("The workbook has no sheet ") ||
+        m.starts_with("The workbook is too large to import") ||
+        (m.starts_with("Cell ") && m.ends_with(" is longer than a spreadsheet cell can be (32,767 characters) - the workbook cannot be read")) ||
+        m == "A text of the workbook is longer than a spreadsheet cell can be (32,767 characters) - the workbook cannot be read" ||
+        m == "The sheet has more than 100,000 rows - split it into workbooks of fewer rows")
         return;
     std::fprintf(stderr, "xlsx: unexpected failure: %s\n", e.what());
     std::abort();
@@ -73,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file = built;
     }
     try {
-        xlsx_read(file, 0);
+        const XlsxSheetData sheet = xlsx_read_sheet(file, 0);
+        // every formula cell listed lies inside the rows read
+        for (const XlsxCellRef& c : sheet.uncalculated)
+            if (c.row < 0 || static_cast<size_t>(c.row) >= sheet.rows.size() || c.column < 0) std::abort();
     } catch (const std::runtime_error& e) {
         check(e);
     }

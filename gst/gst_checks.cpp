@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/gstin.h"
 #include "core/hsn_list.h"
+#include "core/original_invoice.h"
 #include "core/text_fold.h"
 #include "gst/period_vouchers.h"
 
@@ -104,7 +105,7 @@ struct CheckRun {
         // Without its invoice a note to an unregistered buyer in another state cannot be placed
         // beside it (B2C Large or B2C Others) in GSTR-1.
         if (base == "Credit Note" && gstin.empty() && books.is_interstate(party->id) &&
-            books.note_invoice(voucher) == 0)
+            !original_invoice(books, voucher))
             add("note_noinv", "Credit note names no original invoice",
                 "Enter: open the note and give the invoice's number in Reference No. (or settle its bill)");
 

@@ -5,6 +5,8 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/original_invoice.h"
+#include "core/place_of_supply.h"
 #include "core/text_fold.h"
 #include "gst/period_vouchers.h"
 
@@ -12,13 +14,6 @@ namespace {
 
 bool is_tax_head(const std::string& head) {
     return head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST" || head == "Cess";
-}
-
-// The first non-blank of the ship-to state, the party's state and the company's, as stored.
-std::string place_of_supply(const Books& books, const Voucher& v, const Ledger* party) {
-    if (!trim(v.ship_state).empty()) return v.ship_state;
-    if (party && !trim(party->state).empty()) return party->state;
-    return books.info.state;
 }
 
 std::string eco_operator(const Books& books, const Voucher& v) {
@@ -52,7 +47,8 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     const VoucherType* type = books.vtype_by_id(v.vtype);
     g.vtype = type ? type->name : base;
     g.is_note = base == "Credit Note" || base == "Debit Note";
-    if (g.is_note) g.original = books.note_invoice(v);
+    if (g.is_note)
+        if (const std::optional<OriginalInvoice> original = original_invoice(books, v)) g.original = original->voucher;
     g.rcm = v.rcm;
     if (v.rcm) {
         books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst);

@@ -24,7 +24,10 @@ bool large_b2c(const GstVoucher& v) { return v.gstin.empty() && v.interstate && 
 // only when it is large itself, which no smaller invoice could carry; the GST checks list it.
 bool against_b2c_large(Books& books, const GstVoucher& note) {
     if (note.original == 0) return large_b2c(note);
-    const GstVoucher invoice = gst_voucher(books, books.load_voucher(note.original), "Sales");
+    const Voucher original = books.load_voucher(note.original);
+    const VoucherType* type = books.vtype_by_id(original.vtype);
+    if (!type || type->base != "Sales") return false;
+    const GstVoucher invoice = gst_voucher(books, original, "Sales");
     return large_b2c(invoice) &&
            std::any_of(invoice.lines.begin(), invoice.lines.end(), [](const GstLine& l) { return l.rate > 0; });
 }

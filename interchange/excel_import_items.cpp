@@ -162,11 +162,13 @@ bool usual_gst_rate(double rate) {
     return false;
 }
 
-Plan plan_items(const Books& books, const SheetRows& rows) {
-    return plan_rows(rows, "items", item_rules(),
-                     [&books](const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row) {
-                         return plan_item_row(books, cells, map, row);
-                     });
+Plan plan_items(const Books& books, const SheetRows& rows, const std::vector<XlsxCellRef>& uncalculated) {
+    return plan_rows(
+        rows, "items", item_rules(),
+        [&books](const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row) {
+            return plan_item_row(books, cells, map, row);
+        },
+        uncalculated);
 }
 
 }  // namespace import_xl

@@ -267,11 +267,13 @@ const std::vector<std::pair<const char*, const char*>>& group_synonyms() {
     return pairs;
 }
 
-Plan plan_ledgers(const Books& books, const SheetRows& rows) {
-    return plan_rows(rows, "ledgers", ledger_rules(),
-                     [&books](const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row) {
-                         return plan_ledger_row(books, cells, map, row);
-                     });
+Plan plan_ledgers(const Books& books, const SheetRows& rows, const std::vector<XlsxCellRef>& uncalculated) {
+    return plan_rows(
+        rows, "ledgers", ledger_rules(),
+        [&books](const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row) {
+            return plan_ledger_row(books, cells, map, row);
+        },
+        uncalculated);
 }
 
 }  // namespace import_xl

@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/visible_text.h"
 
 namespace import_xl {
 
@@ -135,8 +136,10 @@ ColumnMap plan_columns(const SheetRows& rows, const std::vector<Rule>& rules, Pl
             return map;
         }
     }
-    throw std::runtime_error("No 'Name' column found in the first rows of the sheet");
+    throw NoNameColumn();
 }
+
+NoNameColumn::NoNameColumn() : std::runtime_error("No 'Name' column found in the first rows of the sheet") {}
 
 std::string field_text(const std::vector<std::string>& cells, const ColumnMap& map, const std::string& key) {
     auto it = map.fields.find(key);
@@ -222,26 +225,46 @@ std::string title_case(const std::string& text) {
 void add_error(PlanRow& row, const std::string& message) {
     row.action = "Error";
     if (!row.note.empty()) row.note += "; ";
-    row.note += message;
+    row.note += visible_text(message);
 }
 
-void add_note(PlanRow& row, const std::string& message) { row.notes.push_back(message); }
+void add_note(PlanRow& row, const std::string& message) { row.notes.push_back(visible_text(message)); }
 
-Plan plan_rows(const SheetRows& rows, const std::string& kind, const std::vector<Rule>& rules, const RowCheck& check) {
+Plan plan_rows(const SheetRows& rows, const std::string& kind, const std::vector<Rule>& rules, const RowCheck& check,
+               const std::vector<XlsxCellRef>& uncalculated) {
     Plan plan;
     plan.kind = kind;
     const ColumnMap map = plan_columns(rows, rules, plan);
+    // The read columns' headings by column, for the messages about formula cells.
+    std::map<int32_t, std::string> read_columns;
+    for (const auto& [key, columns] : map.fields)
+        for (int32_t c : columns) read_columns[c] = trim(rows[static_cast<size_t>(map.heading_row)][static_cast<size_t>(c)]);
+    std::multimap<size_t, int32_t> formulas;  // sheet row index -> column
+    for (const XlsxCellRef& cell : uncalculated)
+        if (cell.row > map.heading_row && read_columns.count(cell.column) != 0)
+            formulas.emplace(static_cast<size_t>(cell.row), cell.column);
     std::set<std::string> seen;
     for (size_t r = static_cast<size_t>(map.heading_row) + 1; r < rows.size(); ++r) {
         const std::vector<std::string>& cells = rows[r];
+        const auto [first_formula, end_formula] = formulas.equal_range(r);
+        // A sheet may end far below its data: its empty rows cost nothing.
+        if (cells.empty() && first_formula == end_formula) continue;
         PlanRow row;
         row.row = static_cast<int32_t>(r + 1);
         row.name = field_text(cells, map, "name");
+        for (auto f = first_formula; f != end_formula; ++f)
+            add_error(row, uncalculated_cell_text(row.row, read_columns[f->second]));
         if (row.name.empty()) {
-            bool blank = true;
+            bool blank = first_formula == end_formula;
             for (const std::string& c : cells) blank = blank && trim(c).empty();
             if (blank) continue;
             add_error(row, "Name is blank");
+            plan.rows.push_back(std::move(row));
+            continue;
+        }
+        if (has_control_character(row.name)) {
+            // A control character would cut the name in every message and list that shows it.
+            add_error(row, "Name '" + row.name + "' has a control character - retype it in the sheet");
             plan.rows.push_back(std::move(row));
             continue;
         }

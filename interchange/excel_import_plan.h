@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/masters.h"
+#include "core/xlsx_reader.h"
 
 class Books;
 
@@ -54,8 +56,14 @@ struct ColumnMap {
 const std::vector<Rule>& ledger_rules();
 const std::vector<Rule>& item_rules();
 
+// No heading row with a name column: "No 'Name' column found in the first rows of the sheet".
+// Its own type, so the screen can say which sheet it read.
+struct NoNameColumn : std::runtime_error {
+    NoNameColumn();
+};
+
 // Finds the heading row among the first 20 rows and maps its columns; fills plan.read and
-// plan.not_used. Throws "No 'Name' column found in the first rows of the sheet".
+// plan.not_used. Throws NoNameColumn.
 ColumnMap plan_columns(const SheetRows& rows, const std::vector<Rule>& rules, Plan& plan);
 // The trimmed texts of the field's columns in the row, the non-empty ones joined by ", ".
 std::string field_text(const std::vector<std::string>& cells, const ColumnMap& map, const std::string& key);
@@ -70,17 +78,21 @@ std::pair<std::string, std::string> split_unit(const std::string& text);
 std::pair<double, bool> field_number(const std::vector<std::string>& cells, const ColumnMap& map,
                                      const std::string& key, const std::string& label, PlanRow& row);
 std::string title_case(const std::string& text);
+// Messages quote the sheet's texts; a control character in them is shown, never passed on.
 void add_error(PlanRow& row, const std::string& message);
 void add_note(PlanRow& row, const std::string& message);
 
 // The shared row loop: plans every data row below the heading row. `check` fills one named,
-// not repeated row from its cells and gives whether an existing master was found.
+// not repeated row from its cells and gives whether an existing master was found. A row with
+// a cell of `uncalculated` in a column that is read is an Error row naming the cell: its
+// value is unknown, and an empty cell would read as nothing or 0.
 using RowCheck = std::function<bool(const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row)>;
-Plan plan_rows(const SheetRows& rows, const std::string& kind, const std::vector<Rule>& rules, const RowCheck& check);
+Plan plan_rows(const SheetRows& rows, const std::string& kind, const std::vector<Rule>& rules, const RowCheck& check,
+               const std::vector<XlsxCellRef>& uncalculated = {});
 
 // Ledger and stock item plans (kind "ledgers" and "items").
-Plan plan_ledgers(const Books& books, const SheetRows& rows);
-Plan plan_items(const Books& books, const SheetRows& rows);
+Plan plan_ledgers(const Books& books, const SheetRows& rows, const std::vector<XlsxCellRef>& uncalculated = {});
+Plan plan_items(const Books& books, const SheetRows& rows, const std::vector<XlsxCellRef>& uncalculated = {});
 
 // Group search by name_key over names and aliases, in the books' order; null when none.
 const Group* group_by_key(const Books& books, const std::string& key);

@@ -4,6 +4,7 @@
 
 #include "core/books.h"
 #include "core/db.h"
+#include "core/visible_text.h"
 #include "interchange/excel_import_plan.h"
 
 namespace import_xl {
@@ -76,7 +77,7 @@ int32_t import_rows(Books& books, const Plan& plan) {
                     save_item_row(books, row);
                 }
             } catch (const std::exception& e) {
-                throw std::runtime_error("Row " + std::to_string(row.row) + " (" + row.name + "): " + e.what());
+                throw std::runtime_error(visible_text("Row " + std::to_string(row.row) + " (" + row.name + "): " + e.what()));
             }
             ++count;
         }

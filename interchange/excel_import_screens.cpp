@@ -1,14 +1,14 @@
 #include "interchange/excel_import_screens.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/app.h"
 #include "app/table_preview.h"
+#include "core/input_file.h"
 #include "core/number_text.h"
+#include "core/visible_text.h"
 #include "core/xlsx_reader.h"
 #include "interchange/file_picking.h"
 #include "print/output_files.h"
@@ -18,12 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_whole_file(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot open " + path);
-    return bytes;
+// The first sheet of the workbook, planned against the books. Runs on the background step:
+// it reads the books and touches nothing else of the App.
+import_xl::Plan read_and_plan(const Books& books, bool items, const std::string& path) {
+    const std::string bytes = read_input_file(path, kXlsxMaxFileBytes, kXlsxFileTooLarge);
+    if (bytes.size() <= 3 || !bytes.starts_with("PK"))
+        throw std::runtime_error("This is not an .xlsx workbook (an old .xls? Save it in Excel as .xlsx)");
+    const XlsxSheetData sheet = xlsx_read_sheet(bytes, 0);
+    try {
+        return items ? import_xl::plan_items(books, sheet.rows, sheet.uncalculated)
+                     : import_xl::plan_ledgers(books, sheet.rows, sheet.uncalculated);
+    } catch (const import_xl::NoNameColumn& e) {
+        // The data may be on another sheet: say which one was read.
+        std::string text = std::string(e.what()) + " '" + visible_text(sheet.name) + "'";
+        if (sheet.sheets > 1) text += " (the first of " + std::to_string(sheet.sheets) + " sheets: only the first is read)";
+        throw std::runtime_error(text);
+    }
 }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& between) {
@@ -61,18 +71,19 @@ void import_from_xlsx(App& app, bool items) {
 }
 
 void import_workbook(App& app, bool items, const std::string& path) {
-    try {
-        const std::string bytes = read_whole_file(path);
-        if (bytes.size() <= 3 || !bytes.starts_with("PK"))
-            throw std::runtime_error("This is not an .xlsx workbook (an old .xls? Save it in Excel as .xlsx)");
-        const import_xl::SheetRows rows = xlsx_read(bytes, 0);
-        auto plan = std::make_shared<import_xl::Plan>(items ? import_xl::plan_items(app.books, rows)
-                                                            : import_xl::plan_ledgers(app.books, rows));
-        if (plan->rows.empty()) throw std::runtime_error("The sheet has headings but no rows below them");
-        show_plan(app, plan, fs::path(path).filename().string());
-    } catch (const std::exception& e) {
-        app.message(e.what(), true);
-    }
+    auto plan = std::make_shared<import_xl::Plan>();
+    const Books* books = &app.books;
+    App* a = &app;
+    const std::string file = fs::path(path).filename().string();
+    // A large or hostile workbook takes its time on the background step, never on the window's
+    // thread; the step holds the books, which planning only reads.
+    app.busy(
+        "Reading the workbook", [books, items, path, plan] { *plan = read_and_plan(*books, items, path); },
+        [a, plan, file] {
+            if (plan->rows.empty()) throw std::runtime_error("The sheet has headings but no rows below them");
+            show_plan(*a, plan, file);
+        },
+        nullptr);
 }
 
 void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::string& file) {
@@ -80,7 +91,7 @@ void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::strin
     auto preview = std::make_unique<TablePreview>();
     TablePreview* self = preview.get();
     preview->title_text = items ? "Import Stock Items from Excel" : "Import Ledgers from Excel";
-    preview->subtitle = app.books.info.name + "   " + file;
+    preview->subtitle = app.books.info.name + "   " + visible_text(file);
 
     int64_t created = 0, altered = 0, errors = 0, warned = 0;
     for (const import_xl::PlanRow& r : plan->rows) {
@@ -96,6 +107,7 @@ void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::strin
                       {"LEFT OUT (ERRORS / NO OPENING)", int_text(errors)}};
     preview->info = "Columns read: " + joined(plan->read, ", ");
     if (!plan->not_used.empty()) preview->info += "     Not used: " + joined(plan->not_used, ", ");
+    preview->info = visible_text(preview->info);
     if (items) {
         preview->columns = {{"Row", 50, true},  {"Name", 230, false},   {"Action", 70, false},
                             {"Unit", 70, false}, {"HSN/SAC", 90, false}, {"GST %", 60, true},
@@ -107,6 +119,7 @@ void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::strin
     }
     for (const import_xl::PlanRow& r : plan->rows) {
         PreviewRow line = items ? item_line(app.books, r) : ledger_line(app.books, r);
+        for (std::string& cell : line.cells) cell = visible_text(cell);  // the sheet's texts, as drawn
         line.kind = r.action == "Error" ? 2 : (r.note.empty() ? 0 : 1);
         preview->rows.push_back(std::move(line));
     }
@@ -145,8 +158,6 @@ void write_import_template(App& app, bool items) {
         const std::vector<std::vector<std::string>> rows = {import_xl::template_headings(items ? "items" : "ledgers"),
                                                             template_sample(items)};
         const std::string bytes = xlsx_from_rows(items ? "Stock Items" : "Ledgers", rows);
-        std::error_code ec;
-        fs::create_directories(folder, ec);  // a failure shows at the write
         write_file(path, bytes);
     } catch (const std::exception& e) {
         app.message(e.what(), true);

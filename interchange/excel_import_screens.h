@@ -11,7 +11,8 @@ class App;
 // Asks for a workbook, reads its first sheet and shows the plan; every failure is a red
 // message and changes nothing. `items` chooses stock items over ledgers.
 void import_from_xlsx(App& app, bool items);
-// Reads the chosen workbook and shows its plan (the part of import_from_xlsx after the choice).
+// Reads the chosen workbook and plans it on a background step behind the wait box, then
+// shows the plan (the part of import_from_xlsx after the choice).
 void import_workbook(App& app, bool items, const std::string& path);
 // Pushes the preview of the plan; Ctrl+A saves it, Esc discards it. file is the workbook's name.
 void show_plan(App& app, std::shared_ptr<import_xl::Plan> plan, const std::string& file);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "core/file_name_part.h"
 #include "interchange/tally_left_out.h"
 #include "interchange/tally_masters.h"
 #include "interchange/tally_vouchers.h"
@@ -18,14 +19,11 @@ std::string tally_file_stem(const std::string& company) {
         const bool alnum = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
         if (!alnum) c = '_';
     }
-    return stem;
+    return file_name_part(stem, std::string("-Vouchers.xml").size());
 }
 
 std::string export_tally_files(Books& books, const std::string& company, const std::string& folder) {
     const std::string stem = tally_file_stem(company);
-    std::error_code ec;
-    // A folder that cannot be made shows up as the file that cannot be written.
-    fs::create_directories(folder, ec);
     TallyLeftOut left_out;
     write_file((fs::path(folder) / (stem + "-Masters.xml")).string(), tally_masters_xml(books, company, &left_out));
     write_file((fs::path(folder) / (stem + "-Vouchers.xml")).string(), tally_vouchers_xml(books, company, 0, 0, &left_out));

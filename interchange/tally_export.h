@@ -7,12 +7,14 @@ class App;
 class Books;
 
 // The company name with every byte that is not an ASCII letter or digit made "_":
-// "A&B Stores" gives "A_B_Stores".
+// "A&B Stores" gives "A_B_Stores"; a long name is cut so "-Vouchers.xml" still fits the
+// file system's name length.
 std::string tally_file_stem(const std::string& company);
 
 // Writes <stem>-Masters.xml, then <stem>-Vouchers.xml (every voucher) into the folder, made
 // when missing, and gives the closing message, which names whatever the files could not carry.
-// Throws "Cannot write " and the path when a file cannot be written; a masters file written
+// Throws "Cannot write " and the path with the system's reason when a file cannot be written
+// (the folder's own failure when it cannot be made); a masters file written
 // before a failure stays.
 std::string export_tally_files(Books& books, const std::string& company, const std::string& folder);
 

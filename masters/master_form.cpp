@@ -1,9 +1,6 @@
 #include "masters/master_form.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "app/app.h"
@@ -276,16 +273,6 @@ GridColumn grid_column(const std::string& key, const std::string& heading, int k
 }
 
 std::string yes_no(bool on) { return on ? "Yes" : "No"; }
-
-double plain_number(const std::string& text) {
-    const double v = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0;
-}
-
-int32_t leading_int(const std::string& text) {
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
 
 int32_t form_date(App& app, const std::string& text, const std::string& label) {
     const std::string t = trim(text);

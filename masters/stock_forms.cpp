@@ -6,6 +6,7 @@
 #include "core/books.h"
 #include "core/stock_records.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 
 namespace {
@@ -82,7 +83,7 @@ std::unique_ptr<FormEditor> unit_form(App& app, int64_t id, MasterDone done, con
         unit.id = id;
         unit.symbol = v["symbol"];
         unit.formal = v["formal"];
-        unit.decimals = leading_int(v["dec"]);
+        unit.decimals = field_whole_number(v["dec"], "Number of decimal places");
         unit.uqc = v["uqc"];
         a->books.save_unit(unit);
         master_saved(*a, "unit", id == 0, v["symbol"], done);

@@ -32,9 +32,9 @@ std::vector<PrintLine> company_block(Books& books) {
     return lines;
 }
 
-void box_field(Page& page, double x, double y, const std::string& caption, const std::string& value) {
-    page.text(x + 3, y + 9, caption, false, 7.4, false);
-    page.text(x + 3, y + 20, value, true, 8.6, false);
+void box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value) {
+    page.fit_text(x + 2, y + 9, width - 4, caption, false, 7.4, 'l', false);
+    page.fit_figure(x + 2, y + 20, width - 4, value, true, 8.6, 'l', false);
 }
 
 void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,
@@ -45,8 +45,12 @@ void party_block(PartyBox& box, const std::string& caption, const std::string& n
     const std::string shown_gstin = box.show_gst ? gstin : "";
     const std::string shown_state = box.show_gst ? state : "";
     page.text(L + 4, box.y + 9, caption, false, 7.4, false);
-    page.text(L + 4, box.y + 20, name, true, 9, false);
-    double line_y = box.y + 30.5;
+    double line_y = box.y + 20;
+    for (const std::string& line : page.wrap_text(name, R - L - 10, true, 9)) {
+        page.text(L + 4, line_y, line, true, 9, false);
+        line_y += 10.5;
+    }
+    if (line_y == box.y + 20) line_y += 10.5;
     for (const std::string& line : page.wrap_text(shown_address, R - L - 10, false, 7.8)) {
         page.text(L + 4, line_y, line, false, 7.8, false);
         line_y += 9.6;
@@ -82,9 +86,7 @@ void items_page_break(ItemsTable& t, double height) {
     page.end_page();
     page.begin_page();
     ++t.page_no;
-    page.fit_text(t.left, 34, t.text_width, t.title + " (page " + std::to_string(t.page_no) + ")", true, 11, 'c',
-                  false);
-    t.top = 46;
+    t.top = t.page_head ? t.page_head(t.page_no) : 46;
     items_heads(t);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The company's own particulars as the lines that open printed vouchers and invoices.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ struct PrintLine {
 // and phone / e-mail (print setting "co_contact"); the caller places them.
 std::vector<PrintLine> company_block(Books& books);
 
-// A captioned value in an invoice's header box: the caption 9 below y, the value 20 below, bold;
-// y does not move.
-void box_field(Page& page, double x, double y, const std::string& caption, const std::string& value);
+// A captioned value in an invoice's header box of that width: the caption 9 below y, the value
+// 20 below, bold and whole (a number or date is drawn smaller rather than cut); y does not move.
+void box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value);
 
 // The buyer or consignee box of an invoice: where it is drawn and what it shows.
 struct PartyBox {
@@ -27,7 +28,8 @@ struct PartyBox {
     double left = 0, right = 0;
     bool show_address = true, show_gst = true;
 };
-// Caption, bold name, wrapped address, GSTIN/UIN and State Name lines, then a rule below them.
+// Caption, bold name and address (both wrapped, the address at its line breaks too), GSTIN/UIN
+// and State Name lines, then a rule below them.
 void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,
                  const std::string& gstin, const std::string& state);
 
@@ -38,7 +40,9 @@ struct ItemsTable {
     double top = 0;  // where the table began on this page
     double left = 0, right = 0, text_width = 0;
     int page_no = 1;
-    std::string title{};
+    // Draws the head of a continuation page (title, page number, the document's number, date
+    // and party) and gives the table's top on it.
+    std::function<double(int page_no)> page_head{};
     std::vector<InvoiceColumn> columns{};
     std::vector<double> xs{};  // each column's left edge
 };
@@ -46,5 +50,5 @@ struct ItemsTable {
 // heading 18 below, a rule 22 below; the next row's y becomes top + 34.
 void items_heads(ItemsTable& table);
 // When a row of that height does not fit above the page's foot, closes the table with
-// "continued to page n" and starts the next page with the title and the column heads.
+// "continued to page n" and starts the next page with its head (page_head) and the column heads.
 void items_page_break(ItemsTable& table, double height);

@@ -26,8 +26,11 @@ void draw_row(Gstr3bState& s, const std::vector<double>& edges, const Row& row) 
     for (size_t i = 0; i < row.lines.size(); ++i) {
         double at = s.y + 10;
         for (const std::string& line : row.lines[i]) {
-            s.page.fit_text(edges[i] + 3, at, edges[i + 1] - edges[i] - 6, line, row.bold, 7.6, i == 0 ? 'l' : 'r',
-                            false);
+            // The first column describes; the others hold the figures, which print whole.
+            if (i == 0)
+                s.page.fit_text(edges[i] + 3, at, edges[i + 1] - edges[i] - 6, line, row.bold, 7.6, 'l', false);
+            else
+                s.page.fit_figure(edges[i] + 3, at, edges[i + 1] - edges[i] - 6, line, row.bold, 7.6, 'r', false);
             at += 9;
         }
     }

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/original_invoice.h"
+#include "core/place_of_supply.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
 #include "print/amount_words.h"
@@ -14,6 +18,7 @@
 #include "print/company_block.h"
 #include "print/invoice_table.h"
 #include "print/layout_ops.h"
+#include "print/output_files.h"
 #include "print/print_settings.h"
 #include "print/voucher_page.h"
 
@@ -55,19 +60,66 @@ int copies_of(const std::string& text) {
     return n == 2 ? 2 : 1;
 }
 
-}  // namespace
+// Stands in for the real page while an invoice is laid out once to count its pages: it
+// measures text as the real page does and draws nothing.
+class CountingPage : public Page {
+public:
+    explicit CountingPage(Page& real) : real_(real) {
+        width = real.width;
+        height = real.height;
+        size_fixed = real.size_fixed;
+    }
+    void begin_page() override { ++pages; }
+    void end_page() override {}
+    void text(double, double, const std::string&, bool, double, bool) override {}
+    void line(double, double, double, double, double) override {}
+    void fill_rect(double, double, double, double, int) override {}
+    double text_width(const std::string& text, bool bold, double size) override {
+        return real_.text_width(text, bold, size);
+    }
+    void image(double, double, double, double, const std::string&) override {}
 
-void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label) {
+    int pages = 1;  // the caller has begun the first
+
+private:
+    Page& real_;
+};
+
+// Credit and debit notes head their number "Note No." and name the invoice they reduce.
+bool is_note(const std::string& base) { return base == "Credit Note" || base == "Debit Note"; }
+
+std::string number_label(const std::string& base) {
+    if (is_note(base)) return "Note No.";
+    return base == "Purchase" ? "Voucher No." : "Invoice No.";
+}
+
+// A state as printed on an invoice: its name and, when it has one, its GST code.
+std::string state_and_code(const std::string& state) {
+    const std::string code = print_state_code(state);
+    return code.empty() ? state : state + ", Code : " + code;
+}
+
+// One copy; `pages` is the number of pages the copy takes (0 while it is being counted).
+void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label,
+                  int pages) {
     const double W = page.width, H = page.height, R = W - 30, w = W - 60;
     const double S = 30 + 0.52 * w, h = (R - S) / 2, half = 30 + w / 2;
     const std::string base = type ? type->base : "";
     const bool composition = books.reg_type(v.date) == "Composition";
     const bool from_supplier = base == "Purchase" || base == "Debit Note";
     const std::string title = invoice_title(books, base, composition, v.cancelled, type != nullptr);
+    const std::string number = v.number.empty() ? "-" : v.number;
+    const Ledger* party = books.ledger_by_id(v.party);
+    const std::string party_caption = from_supplier ? "Supplier (Bill from)" : "Buyer (Bill to)";
 
-    // 1. Title and copy label.
-    page.fit_text(30, 34, w, title, true, 12, 'c', false);
-    if (!copy_label.empty()) page.fit_text(30, 34, w, "(" + copy_label + ")", false, 7.4, 'r', true);
+    // 1. Title, copy label and page number, on every page of the copy.
+    auto page_top = [&](int n) {
+        page.fit_text(30, 34, w, title, true, 12, 'c', false);
+        if (!copy_label.empty()) page.fit_text(30, 34, w, "(" + copy_label + ")", false, 7.4, 'r', true);
+        const std::string of = pages > 0 ? " of " + std::to_string(pages) : "";
+        page.fit_text(30, 34, w / 4, "Page " + std::to_string(n) + of, false, 7.4, 'l', false);
+    };
+    page_top(1);
 
     // 2. Logo and company block.
     std::string logo;
@@ -87,30 +139,40 @@ void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType*
     }
     if (!logo.empty() && y < 102) y = 102;
 
-    // 3. Number, date and reference cells.
+    // 3. Number, date and reference cells; a note's original invoice; the place of supply.
     double row = 42;
-    box_field(page, S, row, from_supplier ? "Voucher No." : "Invoice No.", v.number.empty() ? "-" : v.number);
-    box_field(page, S + h, row, "Dated", date_text(v.date));
-    row += 26;
-    page.line(S, row, R, row, 0.4);
-    if (!v.ref_no.empty() && print_setting_yes(books, "ref")) {
-        box_field(page, S, row, from_supplier ? "Supplier's Invoice No." : "Reference No.", v.ref_no);
-        box_field(page, S + h, row, "Reference Date", v.ref_date ? date_text(v.ref_date) : "");
+    auto cell_row = [&](const std::string& left, const std::string& left_value, const std::string& right,
+                        const std::string& right_value) {
+        box_field(page, S, row, h, left, left_value);
+        box_field(page, S + h, row, h, right, right_value);
+        row += 26;
+        page.line(S, row, R, row, 0.4);
+    };
+    cell_row(number_label(base), number, "Dated", date_text(v.date));
+    if (!v.ref_no.empty() && print_setting_yes(books, "ref"))
+        cell_row(from_supplier ? "Supplier's Invoice No." : "Reference No.", v.ref_no, "Reference Date",
+                 v.ref_date ? date_text(v.ref_date) : "");
+    if (is_note(base))
+        if (const std::optional<OriginalInvoice> original = original_invoice(books, v))
+            cell_row("Original Invoice No.", original->number, "Dated",
+                     original->date ? date_text(original->date) : "");
+    page.line(S + h, 42, S + h, row, 0.4);
+    const std::string supply = trim(place_of_supply(books, v, party));
+    if (!supply.empty()) {
+        box_field(page, S, row, R - S, "Place of Supply", state_and_code(supply));
         row += 26;
         page.line(S, row, R, row, 0.4);
     }
-    page.line(S + h, 42, S + h, row, 0.4);
     page.line(30, y + 2, S, y + 2, 0.4);
 
     // 4. Consignee and party.
     PartyBox box{page, y + 2, 30, S, print_setting_yes(books, "party_addr"), print_setting_yes(books, "party_gst")};
     if (!v.ship_name.empty() && print_setting_yes(books, "consignee"))
         party_block(box, "Consignee (Ship to)", v.ship_name, v.ship_addr, v.ship_gstin, v.ship_state);
-    if (const Ledger* party = books.ledger_by_id(v.party)) {
+    if (party) {
         std::string address = party->address;
         if (!party->phone.empty()) address += (address.empty() ? "" : ", ") + std::string("Ph ") + party->phone;
-        party_block(box, from_supplier ? "Supplier (Bill from)" : "Buyer (Bill to)", party->name, address,
-                    books.ledger_gstin(*party, v.date), party->state);
+        party_block(box, party_caption, party->name, address, books.ledger_gstin(*party, v.date), party->state);
     }
     const double T = std::max(row, box.y);
     page.line(S, 42, S, T, 0.4);
@@ -141,9 +203,24 @@ void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType*
         return H - 40 - bottom + under;
     };
 
-    // 5. The item table.
+    // 5. The item table. A continuation page repeats the title and page number, and the
+    // number, date and party in a band of its own, so every page says whose invoice it is.
     InvoiceTable table(page);
-    table.flow.title = title;
+    table.flow.page_head = [&](int n) {
+        page_top(n);
+        const double c1 = 30 + 0.25 * w, c2 = 30 + 0.45 * w, bottom = 68;
+        page.line(30, 42, R, 42, 0.5);
+        box_field(page, 30, 42, c1 - 30, number_label(base), number);
+        box_field(page, c1, 42, c2 - c1, "Dated", date_text(v.date));
+        if (party) {
+            page.fit_text(c2 + 2, 51, R - c2 - 4, party_caption, false, 7.4, 'l', false);
+            page.fit_text(c2 + 2, 62, R - c2 - 4, party->name, true, 8.6, 'l', false);
+        }
+        for (const double x : {c1, c2}) page.line(x, 42, x, bottom, 0.4);
+        page.line(30, 42, 30, bottom, 0.6);
+        page.line(R, 42, R, bottom, 0.6);
+        return bottom;
+    };
     invoice_items(table, books, v, base, composition, T, extra, least_reserve);
     y = table.flow.y;
 
@@ -226,6 +303,15 @@ void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType*
     page_box(page, 42, w, H - 82);
     if (print_setting_yes(books, "footer_show"))
         page.fit_text(30, H - 28, w, print_setting(books, "footer"), false, 7.4, 'c', false);
+}
+
+}  // namespace
+
+void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label) {
+    // Laid out once without drawing to learn how many pages the copy takes, for "Page n of m".
+    CountingPage counting(page);
+    draw_invoice(counting, books, v, type, copy_label, 0);
+    draw_invoice(page, books, v, type, copy_label, counting.pages);
 }
 
 void invoice_copies(Page& page, Books& books, const Voucher& v) {

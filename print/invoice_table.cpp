@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/books.h"
 #include "core/number_text.h"
@@ -17,21 +21,93 @@ void column(InvoiceTable& t, const std::string& head, const std::string& head2, 
     t.flow.columns.push_back({head, head2, width, align});
 }
 
-// The columns of the settings and the voucher, their edges and their indices.
-void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts) {
+// The texts of an item row's figures, shared by the row and by the widths worked out before it.
+std::string quantity_cell(double qty, const std::string& unit) {
+    return qty_text(qty, "") + (unit.empty() ? "" : " " + unit);
+}
+std::string incl_rate_cell(const InvLine& line, double gst_rate) {
+    return money_text(to_paise((1 + gst_rate / 100) * line.rate), true);
+}
+std::string discount_cell(double disc) { return qty_text(disc, "") + " %"; }
+std::string gst_rate_cell(double rate) { return rate == 0 ? std::string() : qty_text(rate, "") + " %"; }
+std::string total_cell(int64_t grand_total) { return "\u20B9 " + money_text(grand_total, true); }
+
+// The width each figure column needs for its widest text (cell padding included), found before
+// the first row is drawn so no amount, quantity or rate is cut.
+struct FigureWidths {
+    double qty = 0, incl_rate = 0, rate = 0, disc = 0, amount = 0;
+};
+
+FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int64_t grand_total) {
+    Page& page = t.flow.page;
+    FigureWidths f;
+    auto wider = [&page](double& at, const std::string& text, bool bold, double size) {
+        at = std::max(at, page.text_width(text, bold, size) + 6);
+    };
+    std::set<std::string> units;
+    double qty_total = 0;
+    auto scan = [&](const std::vector<InvLine>& lines) {
+        for (const InvLine& l : lines) {
+            const std::string unit = books.item_unit_symbol(l.item);
+            const StockItem* item = books.item_by_id(l.item);
+            const double r = item ? books.item_gst_rate(*item, v.date) : 0;
+            units.insert(unit);
+            qty_total += l.qty;
+            wider(f.qty, quantity_cell(l.qty, unit), true, 8.2);
+            if (l.rate != 0) {
+                wider(f.incl_rate, incl_rate_cell(l, r), false, 8.2);
+                wider(f.rate, money_text(to_paise(l.rate), true), false, 8.2);
+            }
+            if (l.disc != 0) wider(f.disc, discount_cell(l.disc), false, 8.2);
+            wider(f.amount, money_text(l.amount, true), true, 8.2);
+        }
+    };
+    for (const LedgerEntry& e : v.entries) scan(e.inv);
+    scan(v.inv);
+    if (units.size() == 1) wider(f.qty, quantity_cell(qty_total, *units.begin()), true, 8.2);
+    for (const LedgerEntry& e : v.entries)
+        if (e.ledger != v.party && e.inv.empty()) wider(f.amount, money_text(t.sign * e.amount, true), true, 8.2);
+    wider(f.amount, total_cell(grand_total), true, 10);
+    return f;
+}
+
+// The columns of the settings and the voucher, their edges and their indices. A figure column
+// wider than usual takes its room from the description, which keeps at least a quarter of the
+// width; past that the figures are drawn smaller.
+void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts, const FigureWidths& need) {
     Page& page = t.flow.page;
     const double R = page.width - 30, w = page.width - 60;
-    column(t, "Sl", "No.", 20, 'c');
-    column(t, "Description of", t.has_items ? "Goods / Services" : "Services", 0, 'l');
-    if (print_setting_yes(books, "col_hsn")) column(t, "HSN/SAC", "", 52, 'l');
-    column(t, "Quantity", "", 56, 'c');
-    if (print_setting_yes(books, "incl_rate") && !composition) column(t, "Rate", "(Incl. of Tax)", 54, 'r');
-    if (print_setting_yes(books, "col_rate")) column(t, "Rate", "", 52, 'r');
-    if (print_setting_yes(books, "col_per")) column(t, "per", "", 30, 'c');
-    if (print_setting_yes(books, "col_disc") && discounts) column(t, "Disc. %", "", 34, 'r');
-    column(t, "Amount", "", 72, 'r');
+    std::vector<double> wanted;  // each column's width for its widest figure, never below the usual
+    auto add = [&](const std::string& head, const std::string& head2, double usual, double figure, char align) {
+        column(t, head, head2, usual, align);
+        wanted.push_back(std::max(usual, figure));
+    };
+    add("Sl", "No.", 20, 0, 'c');
+    add("Description of", t.has_items ? "Goods / Services" : "Services", 0, 0, 'l');
+    if (print_setting_yes(books, "col_hsn")) add("HSN/SAC", "", 52, 0, 'l');
+    // An inter-state invoice states each line's IGST rate beside it.
+    if (t.interstate) add("IGST", "Rate", 34, 0, 'r');
+    add("Quantity", "", 56, need.qty, 'c');
+    if (print_setting_yes(books, "incl_rate") && !composition) add("Rate", "(Incl. of Tax)", 54, need.incl_rate, 'r');
+    if (print_setting_yes(books, "col_rate")) add("Rate", "", 52, need.rate, 'r');
+    if (print_setting_yes(books, "col_per")) add("per", "", 30, 0, 'c');
+    if (print_setting_yes(books, "col_disc") && discounts) add("Disc. %", "", 34, need.disc, 'r');
+    add("Amount", "", 72, need.amount, 'r');
+    // The widening comes out of the description, which keeps at least a quarter of the width;
+    // past that each widened column gets its share of what is left and its figures shrink.
+    double usual = 0, extra = 0;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        usual += t.flow.columns[i].width;
+        extra += wanted[i] - t.flow.columns[i].width;
+    }
+    const double room = std::max(0.0, 0.75 * w - usual);
+    const double share = extra > room ? room / extra : 1.0;
     double others = 0;
-    for (const InvoiceColumn& c : t.flow.columns) others += c.width;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        InvoiceColumn& c = t.flow.columns[i];
+        c.width += (wanted[i] - c.width) * share;
+        others += c.width;
+    }
     t.flow.columns[1].width = w - others;
     double x = 30;
     for (size_t i = 0; i < t.flow.columns.size(); ++i) {
@@ -40,6 +116,7 @@ void build_columns(InvoiceTable& t, Books& books, bool composition, bool discoun
         x += c.width;
         const int k = static_cast<int>(i);
         if (c.head == "HSN/SAC") t.hsn = k;
+        else if (c.head == "IGST") t.igst_rate = k;
         else if (c.head == "Quantity") t.qty = k;
         else if (c.head == "per") t.per = k;
         else if (c.head == "Disc. %") t.disc = k;
@@ -151,18 +228,19 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     ++t.serial;
     const ColumnCells c = cells(t);
     const double y = t.flow.y;
-    c.column_cell(t.sl, y, std::to_string(t.serial), false, 8.2, false, 0);
+    c.figure_cell(t.sl, y, std::to_string(t.serial), false, 8.2);
     c.column_cell(t.descr, y, item ? item->name : "", true, 9, false, 0);
     const std::string hsn = item ? books.item_hsn(*item, v.date) : "";
-    c.column_cell(t.hsn, y, hsn, false, 8.2, false, 0);
-    c.column_cell(t.qty, y, qty_text(line.qty, "") + (unit.empty() ? "" : " " + unit), true, 8.2, false, 0);
+    c.figure_cell(t.hsn, y, hsn, false, 8.2);
+    c.figure_cell(t.igst_rate, y, gst_rate_cell(r), false, 8.2);
+    c.figure_cell(t.qty, y, quantity_cell(line.qty, unit), true, 8.2);
     if (line.rate != 0) {
-        c.column_cell(t.incl_rate, y, money_text(to_paise((1 + r / 100) * line.rate), true), false, 8.2, false, 0);
-        c.column_cell(t.rate, y, money_text(to_paise(line.rate), true), false, 8.2, false, 0);
+        c.figure_cell(t.incl_rate, y, incl_rate_cell(line, r), false, 8.2);
+        c.figure_cell(t.rate, y, money_text(to_paise(line.rate), true), false, 8.2);
     }
     c.column_cell(t.per, y, unit, false, 6.8, false, 0);
-    if (line.disc != 0) c.column_cell(t.disc, y, qty_text(line.disc, "") + " %", false, 8.2, false, 0);
-    c.column_cell(t.amount, y, money_text(line.amount, true), true, 8.2, false, 0);
+    if (line.disc != 0) c.figure_cell(t.disc, y, discount_cell(line.disc), false, 8.2);
+    c.figure_cell(t.amount, y, money_text(line.amount, true), true, 8.2);
     t.flow.y += 10.4;
     const double x = t.edges[t.descr] + 12, width = t.flow.columns[t.descr].width - 14;
     for (const std::string& text : extra) {
@@ -173,6 +251,9 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     }
     t.flow.y += 2;
     t.qty_total += line.qty;
+    // A total of different units means nothing ("3 Nos + 2.375 Kg"): it is only printed when
+    // every line has one unit.
+    if (t.item_rows++ > 0 && unit != t.last_unit) t.mixed_units = true;
     t.last_unit = unit;
     HsnSum& sum = t.hsn_sums[hsn];
     sum.total += line.amount;
@@ -193,10 +274,20 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     };
     for (const LedgerEntry& e : v.entries) scan(e.inv);
     scan(v.inv);
-    build_columns(t, books, composition, discounts);
+    t.sign = base == "Sales" || base == "Debit Note" ? -1 : 1;
+    int64_t party_amount = 0;
+    for (const LedgerEntry& e : v.entries)
+        if (v.party != 0 && e.ledger == v.party) party_amount = std::llabs(e.amount);
+    if (party_amount == 0)
+        for (const InvLine& l : v.inv) party_amount += l.amount;
+    t.grand_total = party_amount;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (l && l->duty_head == "IGST" && e.amount != 0) t.interstate = true;
+    }
+    build_columns(t, books, composition, discounts, widest_figures(t, books, v, t.grand_total));
     t.flow.top = top;
     items_heads(t.flow);
-    t.sign = base == "Sales" || base == "Debit Note" ? -1 : 1;
 
     for (const LedgerEntry& e : v.entries)
         for (const InvLine& l : e.inv) invoice_item_row(t, books, v, l);
@@ -215,13 +306,15 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         const bool plain = l->duty_head.empty() && !l->roundoff;
         if (!t.has_items && plain) {
             ++t.serial;
-            c.column_cell(t.sl, y, std::to_string(t.serial), false, 8.2, false, 0);
+            c.figure_cell(t.sl, y, std::to_string(t.serial), false, 8.2);
             c.column_cell(t.descr, y, l->name, true, 9, false, 0);
             const std::string hsn = books.ledger_hsn(*l, v.date);
-            c.column_cell(t.hsn, y, hsn, false, 8.2, false, 0);
+            c.figure_cell(t.hsn, y, hsn, false, 8.2);
+            const double rate = books.ledger_gst_rate(*l, v.date);
+            c.figure_cell(t.igst_rate, y, gst_rate_cell(rate), false, 8.2);
             HsnSum& sum = t.hsn_sums[hsn];
             sum.total += a;
-            sum.rate = books.ledger_gst_rate(*l, v.date);
+            sum.rate = rate;
         } else {
             c.column_cell(t.descr, y, l->name, true, 8.6, true, 'r');
             if (t.has_items && plain && l->gst_applicable) {
@@ -239,19 +332,12 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
                 }
             }
         }
-        c.column_cell(t.amount, y, money_text(a, true), true, 8.2, false, 0);
+        c.figure_cell(t.amount, y, money_text(a, true), true, 8.2);
         if (!l->duty_head.empty()) t.duty_sums[l->duty_head] += a;
         t.flow.y += 11.4;
     }
 
     share_out_taxes(t, books, v);
-
-    int64_t party_amount = 0;
-    for (const LedgerEntry& e : v.entries)
-        if (v.party != 0 && e.ledger == v.party) party_amount = std::llabs(e.amount);
-    if (party_amount == 0)
-        for (const InvLine& l : v.inv) party_amount += l.amount;
-    t.grand_total = party_amount;
 
     t.summary = print_setting_yes(books, "hsn_summary") && !t.duty_sums.empty() && !composition;
     double reserve = 130 + extra_reserve;
@@ -263,10 +349,9 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     const double R = t.flow.right;
     page.line(30, B, R, B, 0.5);
     c.column_cell(t.descr, B + 11, "Total", false, 8.4, false, 'r');
-    if (t.qty_total != 0)
-        c.column_cell(t.qty, B + 11, qty_text(t.qty_total, "") + (t.last_unit.empty() ? "" : " " + t.last_unit),
-                      true, 8.2, false, 0);
-    c.column_cell(t.amount, B + 11, "\u20B9 " + money_text(t.grand_total, true), true, 10, false, 0);
+    if (t.qty_total != 0 && !t.mixed_units)
+        c.figure_cell(t.qty, B + 11, quantity_cell(t.qty_total, t.last_unit), true, 8.2);
+    c.figure_cell(t.amount, B + 11, total_cell(t.grand_total), true, 10);
     page.line(30, B + 16, R, B + 16, 0.5);
     t.flow.y = B + 16;
 }

@@ -31,10 +31,14 @@ struct InvoiceTable {
     ItemsTable flow;
     std::vector<double> edges{};  // each column's left edge, then the right edge
     // Column indices; -1 for a column that is not printed.
-    int sl = 0, descr = 1, hsn = -1, qty = -1, incl_rate = -1, rate = -1, per = -1, disc = -1, amount = -1;
+    int sl = 0, descr = 1, hsn = -1, igst_rate = -1, qty = -1, incl_rate = -1, rate = -1, per = -1, disc = -1,
+        amount = -1;
+    bool interstate = false;  // the voucher carries IGST: each line shows its IGST rate
     int serial = 0;
     double qty_total = 0;
     std::string last_unit{};
+    int item_rows = 0;
+    bool mixed_units = false;  // the item lines have more than one unit: no total quantity
     std::map<std::string, HsnSum> hsn_sums{};
     std::map<std::string, int64_t> duty_sums{};  // signed tax amounts by duty head ("IGST", "CGST" ...)
     bool has_items = false;

@@ -30,18 +30,38 @@ struct LedgerDrawing {
     int pages = 0;
     double y = 0;
 
+    // The widths of the Debit and Credit columns and of the Vch No. column: a tenth and 0.12 of
+    // the text width, or what the widest amount and number need (fit_columns).
+    double amount_w = 0, number_w = 0;
+
     double N() const { return page.width - 60; }
     double R() const { return page.width - 30; }
-    double type_x() const { return 30 + 0.56 * N(); }
-    double no_x() const { return 30 + 0.68 * N(); }
-    double debit_x() const { return 30 + 0.8 * N(); }
-    double credit_x() const { return 30 + 0.9 * N(); }
+    double credit_x() const { return R() - amount_w; }
+    double debit_x() const { return credit_x() - amount_w; }
+    double no_x() const { return debit_x() - number_w; }
+    double type_x() const { return no_x() - 0.12 * N(); }
 
     void debit_cell(const std::string& text, bool bold, double size) {
-        page.fit_text(debit_x(), y, credit_x() - 4 - debit_x(), text, bold, size, 'r', false);
+        page.fit_figure(debit_x(), y, credit_x() - 4 - debit_x(), text, bold, size, 'r', false);
     }
     void credit_cell(const std::string& text, bool bold, double size) {
-        page.fit_text(credit_x(), y, R() - credit_x(), text, bold, size, 'r', false);
+        page.fit_figure(credit_x(), y, R() - credit_x(), text, bold, size, 'r', false);
+    }
+
+    // Amounts and voucher numbers print whole: their columns widen for the largest amount (the
+    // totals row, bold 8.8) and the widest number, taking the room from the particulars, which
+    // keep at least a fifth of the text width; past that the figures are drawn smaller.
+    void fit_columns(const std::vector<std::string>& numbers, int64_t largest) {
+        amount_w = std::max(0.1 * N(), page.text_width(money_text(largest), true, 8.8) + 10);
+        number_w = 0.12 * N();
+        for (const std::string& number : numbers)
+            number_w = std::max(number_w, page.text_width(number, false, 8) + 10);
+        const double room = R() - (100 + 0.2 * N() + 0.12 * N());
+        if (2 * amount_w + number_w > room) {
+            const double scale = room / (2 * amount_w + number_w);
+            amount_w = std::max(0.1 * N(), amount_w * scale);
+            number_w = std::max(0.12 * N(), number_w * scale);
+        }
     }
     // Wrapped lines at regular 8.2 points, centred, y += 10 after each.
     void centred_lines(const std::string& text, double width) {
@@ -129,9 +149,28 @@ struct LedgerDrawing {
         address = print_setting_yes(books, "led_address");
         page_no = print_setting_yes(books, "led_pageno");
         page.paper_size(books, false);
+        const int64_t opening = books.ledger_balance(ledger.id, from, to).opening;
+        const std::string sql =
+            "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') FROM entries e "
+            "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? "
+            "AND ? AND " +
+            books.posted_filter("v") + " ORDER BY v.date, v.id";
+        {
+            // The figures first, so the columns are wide enough before the first line is drawn.
+            int64_t debit = opening > 0 ? opening : 0, credit = opening < 0 ? -opening : 0;
+            std::vector<std::string> numbers;
+            Stmt st(books.db, sql.c_str());
+            st.bind(ledger.id).bind(from).bind(to);
+            while (st.step()) {
+                if (only && !only->count(sqlite3_column_int64(st.stmt, 0))) continue;
+                numbers.push_back(column_text(st.stmt, 3));
+                const int64_t amount = sqlite3_column_int64(st.stmt, 4);
+                (amount > 0 ? debit : credit) += std::llabs(amount);
+            }
+            fit_columns(numbers, std::max(debit, credit));
+        }
         heading(true);
         int64_t debit = 0, credit = 0;
-        const int64_t opening = books.ledger_balance(ledger.id, from, to).opening;
         if (opening != 0) {
             page.text(86, y, opening > 0 ? "To" : "By", false, 7.4, false);
             page.text(100, y, "Opening Balance", true, 9, false);
@@ -144,11 +183,6 @@ struct LedgerDrawing {
             }
             y += 13;
         }
-        const std::string sql =
-            "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') FROM entries e "
-            "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? "
-            "AND ? AND " +
-            books.posted_filter("v") + " ORDER BY v.date, v.id";
         Stmt st(books.db, sql.c_str());
         st.bind(ledger.id).bind(from).bind(to);
         int serial = 0;
@@ -190,7 +224,7 @@ struct LedgerDrawing {
                 page.fit_text(100 + w + 20, y, D - w - 26, first_item, true, 8.6, 'l', false);
             }
             page.fit_text(type_x(), y, no_x() - type_x() - 4, type, true, 6.4, 'l', false);
-            page.fit_text(no_x(), y, debit_x() - 6 - no_x(), number, false, 8, 'r', false);
+            page.fit_figure(no_x(), y, debit_x() - 6 - no_x(), number, false, 8, 'r', false);
             if (amount > 0) {
                 debit_cell(money_text(amount), false, 8.6);
                 debit += amount;
@@ -201,19 +235,23 @@ struct LedgerDrawing {
             y += 11;
             if (details && others.size() >= 2) {
                 for (const auto& [id, value] : others) {
-                    page.text(100, y, ledger_name(id), true, 7.8, false);
-                    page.fit_text(100, y, D - 40, money_text(std::llabs(value)) + (value > 0 ? " Dr" : " Cr"), true,
-                                  7.8, 'r', false);
+                    // The name gives way to the amount beside it.
+                    const std::string figure = money_text(std::llabs(value)) + (value > 0 ? " Dr" : " Cr");
+                    const double figure_w = std::min(page.text_width(figure, true, 7.8) + 6, D - 40);
+                    page.fit_text(100, y, D - 40 - figure_w - 4, ledger_name(id), true, 7.8, 'l', false);
+                    page.fit_figure(100 + D - 40 - figure_w, y, figure_w, figure, true, 7.8, 'r', false);
                     y += 9.6;
                     const Ledger* other = books.ledger_by_id(id);
                     if (!items || !other ||
                         !(books.group_within(other->grp, "Sales Accounts") ||
                           books.group_within(other->grp, "Purchase Accounts")))
                         continue;
+                    // Name, quantity and rate, amount: each in its own cell, so a long item
+                    // name is cut before the quantity and the figures print whole.
                     for (const ItemLine& line : lines) {
-                        page.text(104, y, line.name, false, 7, false);
-                        page.fit_text(100 + 0.4 * D, y, 0.3 * D, line.middle, false, 7, 'l', false);
-                        page.fit_text(100, y, D + 30, line.amount, false, 7, 'r', false);
+                        page.fit_text(103, y, 0.4 * D - 5, line.name, false, 7, 'l', false);
+                        page.fit_figure(100 + 0.4 * D, y, 0.3 * D, line.middle, false, 7, 'l', false);
+                        page.fit_figure(100 + 0.7 * D, y, 0.3 * D + 30, line.amount, false, 7, 'r', false);
                         y += 9;
                     }
                 }

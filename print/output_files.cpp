@@ -13,9 +13,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/file_name_part.h"
 #include "core/indian_states.h"
 #include "core/text_fold.h"
 #include "platform/open_file.h"
+#include "platform/output_folder.h"
 #include "print/pdf_file.h"
 
 namespace {
@@ -28,9 +30,13 @@ namespace {
 }  // namespace
 
 void write_file(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".part-XXXXXX";
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    make_output_folder(folder.string());
+    // A short temporary name in the same folder: a file name near the system's limit still has
+    // room for it, and the rename below stays within one file system.
+    std::string temp = (folder / ".bexla-part-XXXXXX").string();
     const int fd = mkstemp(temp.data());
-    if (fd < 0) throw std::runtime_error("Cannot write " + path + " (is it open in another program?)");
+    if (fd < 0) write_failed(path, "", errno);
     fchmod(fd, 0644);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -84,10 +90,12 @@ std::string save_pdf(App& app, const std::string& title, const PageCallback& doc
     PdfNotes notes;
     const std::string bytes = pdf_bytes(document, &notes);
     std::error_code ec;
-    std::filesystem::create_directories(app.exports_path, ec);  // a failure shows at the write
     // Two PDFs of one title made in the same second get "-2", "-3" ... rather than replacing
     // the first.
-    const std::filesystem::path stem = std::filesystem::path(app.exports_path) / (safe_file_name(title) + "-" + file_stamp());
+    const std::string stamp = "-" + file_stamp();
+    // Room for the stamp, a "-2" ... "-999" of a repeated second, and the ending.
+    const std::string name = file_name_part(safe_file_name(title), stamp.size() + 4 + 4) + stamp;
+    const std::filesystem::path stem = std::filesystem::path(app.exports_path) / name;
     std::string path = stem.string() + ".pdf";
     for (int n = 2; std::filesystem::exists(path, ec); ++n) path = stem.string() + "-" + std::to_string(n) + ".pdf";
     write_file(path, bytes);

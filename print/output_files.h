@@ -9,8 +9,8 @@ class App;
 
 // Writes the bytes to the path through a temporary file beside it that replaces the path only
 // when every byte reached the disk, so a failure leaves no half-written file and keeps what was
-// there. Throws "Cannot write <path> (is it open in another program?)" when the file cannot be
-// made, and "Cannot write <path>: <reason>" when writing or closing it fails.
+// there. Makes the path's folder first (make_output_folder). Throws "Cannot write <path>:
+// <the system's reason>" when the file cannot be made, written or closed.
 void write_file(const std::string& path, const std::string& bytes);
 // Local date and time as "%Y%m%d-%H%M%S".
 std::string file_stamp();
@@ -21,8 +21,9 @@ void shell_open(const std::string& path);
 // The two-digit GST code of a state name (ASCII case ignored), or "".
 std::string print_state_code(const std::string& state);
 
-// Saves a document as a PDF in the Exports folder under safe_file_name(title) + "-" +
-// file_stamp() + ".pdf" ("-2", "-3" ... added when that file exists), opens it and shows
+// Saves a document as a PDF in the Exports folder under safe_file_name(title) (cut so the whole
+// name fits the file system) + "-" + file_stamp() + ".pdf" ("-2", "-3" ... added when that file
+// exists), opens it and shows
 // "PDF: <path>" on the message line, with a note of
 // what the vector fallback left out. Errors are thrown to the caller's handler. Gives the path.
 std::string save_pdf(App& app, const std::string& title, const PageCallback& document);

@@ -26,11 +26,16 @@ public:
     // The paper of the print settings ("paper", and "rpt_orient" for reports); nothing when the
     // device has fixed the size.
     void paper_size(Books& books, bool report);
-    // One line in a cell of that width, cut with ".." when too wide; align 'l', 'c' or 'r'.
+    // One line in a cell of that width, cut with ".." when too wide; align 'l', 'c' or 'r'. A line
+    // break inside the text prints as a blank. Only for descriptive text: figures use fit_figure.
     void fit_text(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                   bool italic);
-    // The text broken at spaces into lines that fit the width; a word wider than the width
-    // keeps a line of its own.
+    // A figure (an amount, a date, a GSTIN, a voucher or invoice number) in a cell of that width:
+    // never cut, drawn whole at a smaller size when it is too wide at its own.
+    void fit_figure(double x, double y, double width, const std::string& text, bool bold, double size, char align,
+                    bool italic);
+    // The text broken at line breaks, and at spaces into lines that fit the width; a word wider
+    // than the width keeps a line of its own.
     std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
 
     double width = 595.28;
@@ -64,8 +69,11 @@ struct ColumnCells {
     // A negative index draws nothing; align 0 takes the column's own letter.
     void column_cell(int index, double y, const std::string& text, bool bold, double size, bool italic,
                      char align) const;
+    // The same for a figure (an amount, a quantity, a rate, a code): never cut (Page::fit_figure).
+    void figure_cell(int index, double y, const std::string& text, bool bold, double size) const;
 };
 
-// A cell of a bordered grid: 7.6-point upright text inside column `index`.
+// A cell of a bordered grid: 7.6-point upright text inside column `index`, never cut (the grids
+// hold figures under short heads).
 void grid_cell(Page& page, const std::vector<double>& edges, int index, double y, const std::string& text, bool bold,
                char align);

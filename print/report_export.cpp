@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/form_editor.h"
+#include "core/file_name_part.h"
 #include "core/text_fold.h"
 #include "print/gstr1_tables.h"
 #include "print/layout_ops.h"
@@ -21,6 +22,10 @@ namespace {
 constexpr const char* kAsGst = "As GST return (to file on the portal)";
 constexpr const char* kAsReport = "As report";
 constexpr const char* kExcel = "Excel (.xls)";
+// The bytes a file name takes after the title: "-" and the time stamp, and the longest ending
+// (".json", ".xlsx", ".html").
+constexpr size_t kStampBytes = 16;
+constexpr size_t kEndingBytes = 5;
 
 bool begins(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -106,7 +111,8 @@ void export_report(App& app, const RTable& table) {
     form->values = {{"as", gst ? kAsGst : kAsReport},
                     {"fmt", gstr1 ? "Spreadsheet - GST offline tool (.xlsx)" : gst ? "PDF - FORM GSTR-3B" : kExcel},
                     {"dir", app.exports_path},
-                    {"name", safe_file_name(table.title) + "-" + file_stamp()},
+                    {"name", file_name_part(safe_file_name(table.title), kStampBytes + kEndingBytes) + "-" +
+                                 file_stamp()},
                     {"open", "Yes"}};
     form->on_change = [](FormEditor& fe, const std::string& key) {
         if (key != "as") return;
@@ -118,19 +124,13 @@ void export_report(App& app, const RTable& table) {
     form->on_accept = [&app, copy = table](FormEditor& fe) {
         const std::string format = fe.values["fmt"];
         std::string stem = trim(fe.values["name"]);
-        if (stem.empty()) stem = safe_file_name(copy.title);
+        if (stem.empty()) stem = file_name_part(safe_file_name(copy.title), kEndingBytes);
         const std::string dir = trim(fe.values["dir"]);
         // A blank folder would silently write into the program's current folder and make
         // every later export and PDF go there too.
         if (dir.empty()) throw std::runtime_error("Enter the folder to export to");
         const auto [ending, bytes] = export_file(format, copy, app.books);
         const std::string path = (std::filesystem::path(dir) / (stem + ending)).string();
-        // The program's own Exports folder is made at its first use, as for a PDF; a folder the
-        // user typed must exist.
-        if (dir == app.exports_path) {
-            std::error_code ec;
-            std::filesystem::create_directories(dir, ec);  // a failure shows at the write
-        }
         write_file(path, bytes);
         app.exports_path = dir;
         const bool open = fe.is_yes("open");

@@ -1,7 +1,10 @@
 #include "print/report_pages.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/books.h"
 #include "core/dates.h"
@@ -13,8 +16,176 @@
 namespace {
 
 constexpr double kStep = 13.5;
+// The text size of a part's heads and lines, and the sizes it may step down to so that its
+// figures print whole; below the last, the figures themselves are drawn smaller.
+constexpr double kSizes[] = {8.5, 8, 7.5, 7, 6.5, 6};
+// A portrait page turns to landscape when a part would need a size below this one.
+constexpr double kLeastUpright = 7.5;
+// A column of descriptive text keeps at least this much room when figures take the rest.
+constexpr double kTextFloor = 40;
 
 char align_of(const RPart& part, size_t i) { return i < part.align.size() ? part.align[i] : 'l'; }
+
+bool has_digit(const std::string& word) { return word.find_first_of("0123456789") != std::string::npos; }
+
+// A cell that must print whole: its first word holds a digit (an amount, a date, a GSTIN, a
+// voucher or invoice number, a rate, a state code) and at most one short word follows a
+// number (its unit, "Dr" or "Cr", "invoices"). Names and other descriptive text may be cut.
+bool figure_cell(const std::string& text) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < text.size() && words.size() < 3) {
+        const size_t end = std::min(text.find(' ', pos), text.size());
+        if (end > pos) words.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    if (words.empty() || words.size() > 2 || !has_digit(words[0])) return false;
+    if (words.size() == 1) return true;
+    return words[0].find_first_not_of("0123456789,.()-%") == std::string::npos && words[1].size() <= 10 &&
+           !has_digit(words[1]);
+}
+
+// The part's text size and its columns, sized so that every figure and the head over it fit.
+struct FittedPart {
+    ColumnLayout layout;
+    double size = kSizes[0];
+};
+
+// The widths of a part's heads and cells at the largest size, measured once: at a smaller size
+// a text is as much narrower (the face scales; fit_figure covers any rounding of a hinted face).
+struct PartMeasure {
+    struct Cell {
+        size_t column = 0;
+        double width = 0;   // at kSizes[0]
+        double indent = 0;  // points, whatever the size
+        bool figure = false;
+    };
+    std::vector<Cell> cells;
+    std::vector<double> heads;  // one per column, at kSizes[0]
+    size_t columns = 0;
+};
+
+PartMeasure measure_part(Page& page, const RPart& part) {
+    PartMeasure m;
+    m.columns = part.weights.size();
+    auto take = [&](const RLine& line, bool bold) {
+        for (size_t i = 0; i < line.cells.size() && i < m.columns; ++i) {
+            const std::string cell = trim(line.cells[i]);
+            if (cell.empty()) continue;
+            m.cells.push_back({i, page.text_width(cell, line.bold || bold, kSizes[0]), i == 0 ? 6.0 * line.level : 0,
+                               figure_cell(cell)});
+        }
+    };
+    for (const RLine& line : part.head_lines) take(line, false);
+    for (const RLine& line : part.rows) take(line, false);
+    if (part.has_total) take(part.total, true);
+    for (const RLine& line : part.tail_lines) take(line, true);
+    for (size_t i = 0; i < m.columns; ++i)
+        m.heads.push_back(i < part.heads.size() ? page.text_width(part.heads[i], true, kSizes[0]) : 0);
+    return m;
+}
+
+// Each column's least width at the size: a column that holds a figure fits its widest figure
+// and its head; a column of text only keeps a floor (its head and text may be cut).
+std::vector<double> least_widths(const PartMeasure& m, double size) {
+    const double scale = size / kSizes[0];
+    std::vector<double> figure(m.columns, 0), text(m.columns, 0), least(m.columns, 0);
+    std::vector<bool> holds_figure(m.columns, false);
+    for (const PartMeasure::Cell& c : m.cells) {
+        const double w = c.width * scale + 6 + c.indent;
+        if (c.figure) {
+            figure[c.column] = std::max(figure[c.column], w);
+            holds_figure[c.column] = true;
+        } else {
+            text[c.column] = std::max(text[c.column], w);
+        }
+    }
+    for (size_t i = 0; i < m.columns; ++i) {
+        const double head = m.heads[i] > 0 ? m.heads[i] * scale + 6 : 0;
+        least[i] = holds_figure[i] ? std::max(figure[i], head) : std::min(std::max(text[i], head), kTextFloor);
+    }
+    return least;
+}
+
+ColumnLayout layout_of(const std::vector<double>& widths, double x) {
+    ColumnLayout l;
+    for (double w : widths) {
+        l.x.push_back(x);
+        l.w.push_back(w);
+        x += w;
+    }
+    return l;
+}
+
+// The columns over the width at the size: the proportional layout when it gives every column
+// its least width; else the columns that need more get it and the others share the rest by
+// their weights. Nothing when the least widths alone pass the width.
+std::optional<ColumnLayout> fit_columns(const RPart& part, const PartMeasure& m, double x, double width,
+                                        double size) {
+    const ColumnLayout proportional = column_layout(part, x, width);
+    const std::vector<double> least = least_widths(m, size);
+    const size_t n = least.size();
+    bool enough = true;
+    double needed = 0;
+    for (size_t i = 0; i < n; ++i) {
+        enough = enough && proportional.w[i] >= least[i];
+        needed += least[i];
+    }
+    if (enough) return proportional;
+    if (needed > width) return std::nullopt;
+    std::vector<bool> fixed(n, false);
+    std::vector<double> widths(n, 0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double free = width, weights = 0;
+        size_t open = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (fixed[i]) {
+                free -= least[i];
+            } else {
+                weights += part.weights[i];
+                ++open;
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (fixed[i]) {
+                widths[i] = least[i];
+                continue;
+            }
+            widths[i] = weights > 0 ? part.weights[i] * free / weights : free / static_cast<double>(open);
+            if (widths[i] < least[i]) {
+                fixed[i] = true;
+                changed = true;
+            }
+        }
+        if (open == 0 && free > 0)
+            for (double& w : widths) w += free / static_cast<double>(n);
+    }
+    return layout_of(widths, x);
+}
+
+// The part at the largest of the sizes at which its figures fit the width.
+FittedPart fit_part(Page& page, const RPart& part, double x, double width) {
+    const PartMeasure m = measure_part(page, part);
+    for (double size : kSizes)
+        if (std::optional<ColumnLayout> l = fit_columns(part, m, x, width, size)) return {*l, size};
+    // Past the smallest size: widths in proportion to what the columns need; the figures are
+    // then drawn smaller still, never cut.
+    const double size = kSizes[std::size(kSizes) - 1];
+    std::vector<double> least = least_widths(m, size);
+    double sum = 0;
+    for (double w : least) sum += w;
+    for (double& w : least) w = sum > 0 ? w * width / sum : width / static_cast<double>(least.size());
+    return {layout_of(least, x), size};
+}
+
+// Whether the part fits the width at a size still comfortable on an upright page.
+bool fits_upright(Page& page, const RPart& part, double width) {
+    const PartMeasure m = measure_part(page, part);
+    for (double size : kSizes)
+        if (size >= kLeastUpright && fit_columns(part, m, 0, width, size)) return true;
+    return false;
+}
 
 struct ReportDrawing {
     Page& page;
@@ -27,27 +198,33 @@ struct ReportDrawing {
     double W() const { return page.width; }
     double H() const { return page.height; }
 
-    void heads(const RPart& part, const ColumnLayout& l) {
+    void heads(const RPart& part, const FittedPart& f) {
+        const ColumnLayout& l = f.layout;
         if (l.x.empty()) return;
         const double x0 = l.x.front(), xr = l.x.back() + l.w.back();
         page.fill_rect(x0, y - 9, xr - x0, kStep, 235);
         for (size_t i = 0; i < part.heads.size() && i < l.x.size(); ++i)
-            page.fit_text(l.x[i] + 2, y, l.w[i] - 4, part.heads[i], true, 8.5, align_of(part, i), false);
+            page.fit_text(l.x[i] + 2, y, l.w[i] - 4, part.heads[i], true, f.size, align_of(part, i), false);
         page.line(x0, y + 4, xr, y + 4, 0.6);
         y += kStep;
     }
 
-    // One line without moving y.
-    void cells(const RLine& line, const RPart& part, const ColumnLayout& l, bool bold) {
+    // One line without moving y: figures whole, descriptive text cut to its column.
+    void cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
+        const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < line.cells.size() && i < l.x.size(); ++i) {
             const double indent = i == 0 ? 6.0 * line.level : 0;
-            page.fit_text(l.x[i] + 2 + indent, y, l.w[i] - 4 - indent, trim(line.cells[i]), line.bold || bold,
-                          8.5, align_of(part, i), false);
+            const std::string cell = trim(line.cells[i]);
+            const double x = l.x[i] + 2 + indent, w = l.w[i] - 4 - indent;
+            if (figure_cell(cell))
+                page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
+            else
+                page.fit_text(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
         }
     }
 
-    void row(const RLine& line, const RPart& part, const ColumnLayout& l, bool bold) {
-        cells(line, part, l, bold);
+    void row(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
+        cells(line, part, f, bold);
         y += kStep;
     }
 
@@ -102,7 +279,7 @@ struct ReportDrawing {
     void stacked() {
         for (const RPart& part : table.parts) {
             if (part.heads.empty()) continue;
-            const ColumnLayout l = column_layout(part, 36, W() - 72);
+            const FittedPart l = fit_part(page, part, 36, W() - 72);
             if (y > H() - 96) next_page();
             if (!part.title.empty()) {
                 page.fit_text(36, y, W() - 72, part.title, true, 9.5, 'l', false);
@@ -137,11 +314,13 @@ struct ReportDrawing {
         }
     }
 
+    double half() const { return (W() - 72) * 0.5; }
+
     void side_by_side() {
         const RPart& a = table.parts[0];
         const RPart& b = table.parts[1];
-        const double h = (W() - 72) * 0.5;
-        const ColumnLayout la = column_layout(a, 36, h - 6), lb = column_layout(b, h + 42, h - 6);
+        const double h = half();
+        const FittedPart la = fit_part(page, a, 36, h - 6), lb = fit_part(page, b, h + 42, h - 6);
         double t = y;
         auto both_heads = [&] {
             t = y;
@@ -167,6 +346,21 @@ struct ReportDrawing {
         page.line(W() * 0.5, t - 9, W() * 0.5, y - 9, 0.3);
     }
 
+    // A page that the printer or the settings leave upright turns to landscape when a part's
+    // figures would otherwise need a cramped size; a fixed paper keeps its way and the sizes
+    // step down instead.
+    void choose_orientation(bool two_sides) {
+        if (page.size_fixed || page.width >= page.height) return;
+        bool upright = true;
+        if (two_sides) {
+            upright = fits_upright(page, table.parts[0], half() - 6) && fits_upright(page, table.parts[1], half() - 6);
+        } else {
+            for (const RPart& part : table.parts)
+                if (!part.heads.empty() && !fits_upright(page, part, W() - 72)) upright = false;
+        }
+        if (!upright) std::swap(page.width, page.height);
+    }
+
     void draw() {
         page.paper_size(books, true);
         company = print_setting_yes(books, "rpt_company");
@@ -174,6 +368,7 @@ struct ReportDrawing {
         printed = print_setting_yes(books, "rpt_printed");
         const bool two_sides = table.parts.size() == 2 && (table.title == "Balance Sheet" ||
                                                             table.title.find("Profit") != std::string::npos);
+        choose_orientation(two_sides);
         heading(true);
         if (two_sides)
             side_by_side();

@@ -1,5 +1,6 @@
 #include "print/table_rows.h"
 
+#include "core/amount_cell.h"
 #include "core/text_fold.h"
 #include "print/markup_escape.h"
 
@@ -27,30 +28,11 @@ void html_row(std::string& out, const std::string& align, const RLine& line, con
 }
 
 std::optional<std::string> amount_cell_value(const std::string& cell) {
-    std::string t = trim(cell);
-    bool negative = false;
-    if (t.rfind("(-)", 0) == 0) {
-        negative = true;
-        t.erase(0, 3);
-    }
-    std::string kept;
-    int points = 0;
-    for (char c : t) {
-        if (c == ',') continue;
-        if (c == '.') ++points;
-        else if (c < '0' || c > '9') return std::nullopt;
-        kept += c;
-    }
-    // Amounts always carry paise; a second point makes the text no number at all.
-    if (points != 1 || kept.size() < 2) return std::nullopt;
-    const size_t point = kept.find('.');
-    std::string whole = kept.substr(0, point);
-    std::string frac = kept.substr(point + 1);
-    whole.erase(0, whole.find_first_not_of('0'));
-    if (whole.empty()) whole = "0";
-    while (!frac.empty() && frac.back() == '0') frac.pop_back();
-    std::string value = frac.empty() ? whole : whole + "." + frac;
-    if (negative && value != "0") value.insert(0, "-");
+    std::optional<std::string> value = amount_cell_decimal(cell);
+    if (!value) return value;
+    std::string& v = *value;
+    while (v.back() == '0') v.pop_back();
+    if (v.back() == '.') v.pop_back();
     return value;
 }
 

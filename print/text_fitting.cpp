@@ -12,10 +12,46 @@ void drop_last_character(std::string& s) {
     if (!s.empty()) s.pop_back();
 }
 
+// Draws the text at baseline y inside the cell from x of that width, aligned by its own width.
+void place(Page& page, double x, double y, double width, const std::string& shown, bool bold, double size,
+           char align, bool italic) {
+    const double tw = page.text_width(shown, bold, size);
+    double at = x + 1;
+    if (align == 'r') at = x + width - tw - 1;
+    else if (align == 'c') at = x + (width - tw) * 0.5;
+    page.text(at, y, shown, bold, size, italic);
+}
+
+// A line break inside a one-line cell reads as a blank: a page face has no glyph for it.
+std::string single_line(const std::string& text) {
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
+}
+
 }  // namespace
 
-void Page::fit_text(double x, double y, double width, const std::string& text, bool bold, double size, char align,
+void Page::fit_figure(double x, double y, double width, const std::string& figure, bool bold, double size,
+                      char align, bool italic) {
+    const std::string text = single_line(figure);
+    const double usable = width - 2;
+    // Widths grow with the size, though a hinted face may not grow in exact proportion: a few
+    // steps bring the whole figure inside.
+    for (int step = 0; step < 8 && usable > 0; ++step) {
+        const double tw = text_width(text, bold, size);
+        if (tw <= usable || tw <= 0) break;
+        size *= usable / tw * (step == 0 ? 1.0 : 0.97);
+    }
+    place(*this, x, y, width, text, bold, size, align, italic);
+}
+
+void Page::fit_text(double x, double y, double width, const std::string& one_line, bool bold, double size, char align,
                     bool italic) {
+    const std::string text = single_line(one_line);
     const double usable = width - 2;
     std::string shown = text;
     if (text_width(text, bold, size) > usable) {
@@ -30,15 +66,21 @@ void Page::fit_text(double x, double y, double width, const std::string& text, b
             drop_last_character(copy);
         }
     }
-    const double tw = text_width(shown, bold, size);
-    double at = x + 1;
-    if (align == 'r') at = x + width - tw - 1;
-    else if (align == 'c') at = x + (width - tw) * 0.5;
-    this->text(at, y, shown, bold, size, italic);
+    place(*this, x, y, width, shown, bold, size, align, italic);
 }
 
 std::vector<std::string> Page::wrap_text(const std::string& text, double width, bool bold, double size) {
     std::vector<std::string> lines;
+    // A line break typed into an address (Alt+Enter in a spreadsheet cell) starts a new line;
+    // each piece between breaks is wrapped on its own, and blank pieces give no line.
+    const size_t brk = text.find_first_of("\r\n");
+    if (brk != std::string::npos) {
+        size_t next = brk + 1;
+        if (text[brk] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        lines = wrap_text(text.substr(0, brk), width, bold, size);
+        for (std::string& line : wrap_text(text.substr(next), width, bold, size)) lines.push_back(std::move(line));
+        return lines;
+    }
     std::string current;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -68,8 +110,14 @@ void ColumnCells::column_cell(int index, double y, const std::string& text, bool
     page.fit_text(edges[index] + 2, y, edges[index + 1] - edges[index] - 4, text, bold, size, align, italic);
 }
 
+void ColumnCells::figure_cell(int index, double y, const std::string& text, bool bold, double size) const {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= edges.size()) return;
+    const char align = static_cast<size_t>(index) < columns.size() ? columns[index].align : 'l';
+    page.fit_figure(edges[index] + 2, y, edges[index + 1] - edges[index] - 4, text, bold, size, align, false);
+}
+
 void grid_cell(Page& page, const std::vector<double>& edges, int index, double y, const std::string& text, bool bold,
                char align) {
     if (index < 0 || static_cast<size_t>(index) + 1 >= edges.size()) return;
-    page.fit_text(edges[index] + 2, y, edges[index + 1] - edges[index] - 4, text, bold, 7.6, align, false);
+    page.fit_figure(edges[index] + 2, y, edges[index + 1] - edges[index] - 4, text, bold, 7.6, align, false);
 }

@@ -98,10 +98,10 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         page.text(36, P, dr ? (by_to ? "By " : "Dr ") : (by_to ? "To " : "Cr "), false, 7.6, false);
         page.fit_text(56, P, N - 240, ledger_name(books, e.ledger), true, 9, 'l', false);
         if (dr) {
-            page.fit_text(R - 200, P, 96, money_text(e.amount, true), false, 8.6, 'r', false);
+            page.fit_figure(R - 200, P, 96, money_text(e.amount, true), false, 8.6, 'r', false);
             debit += e.amount;
         } else {
-            page.fit_text(R - 100, P, 96, money_text(-e.amount, true), false, 8.6, 'r', false);
+            page.fit_figure(R - 100, P, 96, money_text(-e.amount, true), false, 8.6, 'r', false);
             credit -= e.amount;
         }
         P += 12;
@@ -119,7 +119,7 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         if (line.role == 1) text += "  (consumed)";
         if (line.role == 2) text += "  (produced)";
         page.fit_text(56, P, N - 240, text, false, 8.6, 'l', false);
-        page.fit_text(R - 100, P, 96, money_text(line.amount, true), false, 8.6, 'r', false);
+        page.fit_figure(R - 100, P, 96, money_text(line.amount, true), false, 8.6, 'r', false);
         P += 12;
     }
     if (!v.narration.empty()) {
@@ -139,8 +139,8 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         P = 272;
     }
     page.line(R - 210, rule, R, rule, 0.6);
-    page.fit_text(R - 200, P + 2, 96, money_text(debit, true), true, 9, 'r', false);
-    page.fit_text(R - 100, P + 2, 96, money_text(credit, true), true, 9, 'r', false);
+    page.fit_figure(R - 200, P + 2, 96, money_text(debit, true), true, 9, 'r', false);
+    page.fit_figure(R - 100, P + 2, 96, money_text(credit, true), true, 9, 'r', false);
     page.text(36, P + 14, "Amount (in words) :", false, 7.6, false);
     page.text(36, P + 25, inr_words(debit), true, 8.6, false);
     const double S = P + 75;
@@ -183,7 +183,7 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
     for (const LedgerEntry* e : account) {
         flow.need(S);
         page.fit_text(56, S, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
-        page.fit_text(R - 110, S, 104, money_text(std::llabs(e->amount), true), false, 8.8, 'r', false);
+        page.fit_figure(R - 110, S, 104, money_text(std::llabs(e->amount), true), false, 8.8, 'r', false);
         total += std::llabs(e->amount);
         S += 12;
         for (const BillAlloc& b : e->bills) {
@@ -212,7 +212,7 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
     const double A = U + 18;
     page.text(56, A, inr_words(total), true, 8.6, false);
     page.line(R - 110, A - 10, R, A - 10, 0.5);
-    page.fit_text(R - 110, A, 104, "\u20B9 " + money_text(total, true), true, 9.4, 'r', false);
+    page.fit_figure(R - 110, A, 104, "\u20B9 " + money_text(total, true), true, 9.4, 'r', false);
     page.line(30, A + 5, R, A + 5, 0.6);
     const double S2 = A + 49;
     if (receipt) page.text(36, S2, "Received by :", false, 7.8, false);

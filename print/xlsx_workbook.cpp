@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/xlsx_reader.h"
 #include "print/markup_escape.h"
 #include "print/zip_writer.h"
 
@@ -212,12 +213,6 @@ std::string worksheet_part(const XlsxSheet& sh) {
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 }  // namespace
-
-std::string xlsx_column_letters(size_t column) {
-    std::string out;
-    for (size_t m = column; m > 0; m = (m - 1) / 26) out.insert(out.begin(), char('A' + (m - 1) % 26));
-    return out;
-}
 
 std::string xlsx_sheet_name(const std::string& name, size_t n) {
     std::string out;

@@ -25,9 +25,6 @@ struct XlsxSheet {
     std::map<int32_t, double> row_heights;
 };
 
-// Column letters of a 1-based column number (1 A, 27 AA, 703 AAA).
-std::string xlsx_column_letters(size_t column);
-
 // A name a spreadsheet program accepts for a sheet: []:*?/\ and control characters become
 // "_", at most 31 characters (never cutting one in two), "Sheet" + n when nothing is left.
 std::string xlsx_sheet_name(const std::string& name, size_t n);

@@ -1,9 +1,14 @@
 #include "reports/report_csv.h"
 
+#include <optional>
+#include <string_view>
+
+#include "core/amount_cell.h"
 #include "core/text_fold.h"
 
 std::string csv_field(const std::string& text) {
     std::string out = "\"";
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) out += '\'';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
@@ -15,7 +20,16 @@ std::string csv_field(const std::string& text) {
 void csv_row(std::string& out, const RLine& line) {
     for (size_t i = 0; i < line.cells.size(); ++i) {
         if (i) out += ',';
-        out += csv_field(trim(line.cells[i]));
+        const std::string cell = trim(line.cells[i]);
+        std::optional<std::string> amount = i == 0 ? std::nullopt : amount_cell_decimal(cell);
+        if (!amount) {
+            out += csv_field(cell);
+            continue;
+        }
+        // Two decimals at least, as the amount shows on screen; more stay (a quantity's third).
+        const size_t decimals = amount->size() - amount->find('.') - 1;
+        if (decimals < 2) amount->append(2 - decimals, '0');
+        out += *amount;
     }
     out += '\n';
 }

@@ -1,16 +1,16 @@
 #include "tools/item_list_grid.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "app/grid_popup.h"
+#include "core/input_file.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "core/xlsx_reader.h"
 #include "interchange/file_picking.h"
 #include "masters/master_form.h"
@@ -60,36 +60,48 @@ void item_list_change(const Books& books, GridPopup& grid, int row, const std::s
     if (cell_of(r, "vt").empty()) r["vt"] = "Taxable";
 }
 
-// A file that cannot be read gives no bytes, which the workbook test then refuses.
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
-}
-
-void import_item_list(App& app, GridPopup& grid, const std::string& path) {
+// What the background step read from the workbook, for the grid on the UI thread.
+struct ListRead {
     ItemListRows added;
     std::string not_found;
-    try {
-        const std::string bytes = file_bytes(path);
-        if (bytes.size() < 4 || bytes.compare(0, 2, "PK") != 0)
-            throw std::runtime_error("This is not an .xlsx workbook (save it in Excel as .xlsx)");
-        const auto sheet = xlsx_read(bytes, 0);
-        if (sheet.empty()) throw std::runtime_error("The sheet is empty");
-        added = item_rows_from_sheet(app.books, sheet, &not_found);
-    } catch (const std::exception& e) {
-        app.message(std::string("Could not read the file: ") + e.what(), true);
-        return;
+};
+
+void read_item_list(const Books& books, const std::string& path, ListRead& out) {
+    const std::string bytes = read_input_file(path, kXlsxMaxFileBytes, kXlsxFileTooLarge);
+    if (bytes.size() < 4 || bytes.compare(0, 2, "PK") != 0)
+        throw std::runtime_error("This is not an .xlsx workbook (save it in Excel as .xlsx)");
+    const XlsxSheetData sheet = xlsx_read_sheet(bytes, 0);
+    if (sheet.rows.empty()) throw std::runtime_error("The sheet is empty");
+    // An empty quantity or value would enter the list as nothing: the file is refused whole.
+    if (!sheet.uncalculated.empty()) {
+        const XlsxCellRef& c = sheet.uncalculated.front();
+        throw std::runtime_error(
+            uncalculated_cell_text(c.row + 1, "column " + xlsx_column_letters(static_cast<size_t>(c.column) + 1)));
     }
-    ItemListRows rows;
-    for (const ItemListRow& r : grid.rows)
-        if (is_line(r)) rows.push_back(r);
-    rows.insert(rows.end(), added.begin(), added.end());
-    grid.rows = std::move(rows);
-    grid.dirty = true;
-    grid.relayout();
-    std::string text = std::to_string(added.size()) + " line(s) imported";
-    if (!not_found.empty()) text += " - not an item or HSN: " + not_found;
-    app.message(text, !not_found.empty());
+    out.added = item_rows_from_sheet(books, sheet.rows, &out.not_found);
+}
+
+// Reads the workbook on a background step behind the wait box, then adds its lines to the grid.
+void import_item_list(App& app, GridPopup& grid, const std::string& path) {
+    auto read = std::make_shared<ListRead>();
+    const Books* books = &app.books;
+    App* a = &app;
+    GridPopup* g = &grid;  // under the wait box, which swallows every key, until the step ends
+    app.busy(
+        "Reading the workbook", [books, path, read] { read_item_list(*books, path, *read); },
+        [a, g, read] {
+            ItemListRows rows;
+            for (const ItemListRow& r : g->rows)
+                if (is_line(r)) rows.push_back(r);
+            rows.insert(rows.end(), read->added.begin(), read->added.end());
+            g->rows = std::move(rows);
+            g->dirty = true;
+            g->relayout();
+            std::string text = std::to_string(read->added.size()) + " line(s) imported";
+            if (!read->not_found.empty()) text += " - not an item or HSN: " + read->not_found;
+            a->message(text, !read->not_found.empty());
+        },
+        [a](const std::string& error) { a->message("Could not read the file: " + error, true); });
 }
 
 }  // namespace
@@ -101,7 +113,7 @@ std::string item_list_summary(const ItemListRows& rows) {
     for (const ItemListRow& r : rows) {
         if (!is_line(r)) continue;
         ++n;
-        q += std::strtod(cell_of(r, "qty").c_str(), nullptr);
+        q += typed_number_or_zero(cell_of(r, "qty"));
         const std::string value = cell_of(r, "value");
         v += parse_money(value.c_str(), value.size());
     }

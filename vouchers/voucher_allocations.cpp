@@ -6,7 +6,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "core/books.h"
@@ -14,6 +13,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 #include "vouchers/voucher_screen.h"
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
@@ -15,6 +14,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
 
 namespace {
@@ -218,7 +218,7 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
         } else if (it && (mode == VoucherMode::stock_journal || stock_direction(base) < 0) &&
                    option("negwarn", true) && !altering) {
             const double stock = b.stock_qty(it->id, 0, "", date);
-            if (stock < leading_number(line.qty))
+            if (stock < typed_number_or_zero(line.qty))
                 note += (note.empty() ? "" : "  ") + std::string("Stock ") + qty_text(stock, symbol) +
                         " - will go negative";
         }
@@ -332,7 +332,7 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
     } else if (mode == VoucherMode::invoice) {
         double qty = 0;
         for (const InvLine& l : items)
-            if (!l.item.empty()) qty += leading_number(l.qty);
+            if (!l.item.empty()) qty += typed_number_or_zero(l.qty);
         if (const ItemColumn* c = column("qty"); c && qty != 0)
             p.text(c->x, y, c->width - 34, 22, qty_text(qty, ""), Theme::text, kBold, 'c');
         int64_t total = item_total(-1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "core/books.h"
@@ -12,6 +11,7 @@
 #include "core/gstin.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 #include "vouchers/voucher_screen.h"
 

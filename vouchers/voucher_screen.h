@@ -228,8 +228,6 @@ Cell& add_cell(std::vector<Cell>& cells, const std::string& key, int kind, int x
 int64_t voucher_ledger_id(VoucherScreen& screen, bool lenient, const std::string& name);
 VoucherScreen::InvLine screen_inv_line(VoucherScreen& screen, const InvLine& line);
 InvLine book_inv_line(VoucherScreen& screen, bool lenient, const Voucher& v, const VoucherScreen::InvLine& line);
-// The leading decimal number of a text (quantities, discounts, percentages); 0 when none.
-double leading_number(const std::string& text);
 // Every cost-centre allocation takes the sign of its entry's amount (saving and printing).
 void cc_signs_follow_entries(Voucher& v);
 // The one refusal of a voucher date outside the App's current period.

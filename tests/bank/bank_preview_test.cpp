@@ -3,6 +3,7 @@
 // Esc), and the bank ledger refused on every road that sets a row's ledger.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bank/narration.h"
 #include "core/dates.h"
 #include "tests/support/bank_app.h"
+#include "tests/support/pdf_file.h"
 
 namespace {
 
@@ -348,4 +350,100 @@ TEST(BankPreview, ContentOfABatchWithEveryKindOfRow) {
               "Opening balance on " + date_text(20260401) + " agrees with the books (0.00 Dr).");
     EXPECT_FALSE(p.info_warning);
     EXPECT_EQ(p.rows.size(), 10u);
+}
+
+namespace {
+
+// A statement as another bank prints it: one amount column marked (Cr) or (Dr), a balance
+// column, and the opening balance on a line of its own with no date. Each cell is drawn apart
+// in Helvetica; qpdf then packs the objects into object streams, as producers do.
+std::string marked_column_statement(TempFolder& dir) {
+    struct Cell {
+        double x, y;
+        std::string text;
+    };
+    std::vector<Cell> cells = {
+        {40, 800, "Statement of account"},
+        {40, 786, "Account No: 30123456789   IFSC: SBIN0004321"},
+        {40, 760, "Date"}, {120, 760, "Narration"}, {330, 760, "Amount"}, {450, 760, "Balance"},
+        {120, 746, "Opening Balance"}, {450, 746, "98,765.43"},
+    };
+    const char* rows[][4] = {
+        {"01/04/2026", "NEFT from Mehta Traders", "92,306.51(Cr)", "1,91,071.94"},
+        {"02/04/2026", "NEFT to Gupta Agencies", "1,000.00(Dr)", "1,90,071.94"},
+        {"03/04/2026", "Refund reversal", "500.00(Cr)", "1,89,571.94"},  // the balance went down
+        {"04/04/2026", "Cheque deposit Gupta", "2,500.00(Cr)", "1,92,071.94"},
+    };
+    double y = 732;
+    for (const auto& r : rows) {
+        cells.push_back({40, y, r[0]});
+        cells.push_back({120, y, r[1]});
+        cells.push_back({330, y, r[2]});
+        cells.push_back({450, y, r[3]});
+        y -= 14;
+    }
+    std::string content;
+    for (const Cell& c : cells)
+        content += "BT /F1 9 Tf " + std::to_string(c.x) + " " + std::to_string(c.y) + " Td (" + c.text + ") Tj ET\n";
+    const std::string plain = pdf_file({
+        "<</Type /Catalog /Pages 2 0 R>>",
+        "<</Type /Pages /Kids [3 0 R] /Count 1>>",
+        "<</Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources <</Font <</F1 5 0 R>>>> /Contents 4 0 R>>",
+        pdf_stream(content),
+        "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>",
+    });
+    const std::string in = dir.file("plain.pdf"), out = dir.file("marked.pdf");
+    write_file_bytes(in, plain);
+    const std::string cmd = "qpdf --object-streams=generate --compress-streams=y '" + in + "' '" + out + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return out;
+}
+
+}  // namespace
+
+TEST(BankPreview, AMarkedAmountColumnReadsRightAndADoubtfulRowWaitsForTheUser) {
+    ASSERT_EQ(std::system("qpdf --version > /dev/null 2>&1"), 0) << "qpdf is needed (scripts/install-deps)";
+    BankApp f;
+    ASSERT_TRUE(f.import(marked_column_statement(f.dir)));
+    FormEditor* form = f.form();
+    ASSERT_NE(form, nullptr) << f.app.message_text;
+    // The printed opening, not one worked back from a deposit read as a payment.
+    EXPECT_EQ(form->values["bal"], "Opening 98,765.43 Cr   Closing 1,92,071.94 Cr   (1 row(s) do not agree with the balance)");
+    EXPECT_EQ(form->values["check"], "Books 0.00 Dr, statement 98,765.43 Cr - DIFFERENCE 98,765.43");
+    f.accept();
+    TablePreview* p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 4u);
+    const auto& rows = p->rows;
+    EXPECT_EQ(rows[0].cells[1], "NEFT from Mehta Traders");
+    EXPECT_EQ(rows[0].cells[2], "");
+    EXPECT_EQ(rows[0].cells[3], "92,306.51");
+    EXPECT_EQ(rows[0].cells[6], "Rcpt");
+    EXPECT_EQ(rows[1].cells[2], "1,000.00");
+    EXPECT_EQ(rows[1].cells[6], "Pymt");
+    // The row whose balance contradicts its mark is shown as marked, left out until the user
+    // takes it in.
+    EXPECT_EQ(rows[2].cells[1], "Refund reversal   [marked Cr but the balance went down - check it]");
+    EXPECT_EQ(rows[2].cells[3], "500.00");
+    EXPECT_EQ(rows[2].cells[5], "check in or out");
+    EXPECT_EQ(rows[2].kind, 3);
+    EXPECT_EQ(p->save_label, "save 3 entries");
+    EXPECT_TRUE(p->info_warning);
+    // Space takes it in as read; Space again leaves it out.
+    p->cursor = 2;
+    f.type(u' ');
+    EXPECT_EQ(p->rows[2].cells[5], "Suspense");
+    EXPECT_EQ(p->save_label, "save 4 entries");
+    p->cursor = 2;
+    f.type(u' ');
+    EXPECT_EQ(p->save_label, "save 3 entries");
+
+    f.accept();
+    f.window.fire(App::kProgressTimer);
+    EXPECT_EQ(f.app.message_text, "3 bank entries saved");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 3);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=" +
+                      std::to_string(f.bank) + " AND v.date=20260403"),
+              0);
+    EXPECT_EQ(f.count("SELECT SUM(amount) FROM entries WHERE ledger=" + std::to_string(f.bank)), 9230651 - 100000 + 250000);
 }

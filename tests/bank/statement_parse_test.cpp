@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bank/statement_parse.h"
+#include "core/number_text.h"
 
 namespace {
 
@@ -251,4 +252,93 @@ TEST(StatementParse, RepeatedPageHeadersAndBalanceBroughtForward) {
     EXPECT_EQ(st.lines[2].page, 2);
     EXPECT_EQ(st.mismatches, 0);
     EXPECT_EQ(st.closing, 65000);
+}
+
+TEST(StatementParse, OneMarkedAmountColumnWithBalancesAndAnUndatedOpening) {
+    // One amount column whose figures carry (Cr) or (Dr), a balance column, and an "Opening
+    // Balance" line with no date: the line gives the opening and starts the balance chain, and
+    // each mark decides its row even where no balance came before it.
+    struct Case {
+        const char* what;
+        bool opening;      // the undated opening line is printed
+        bool newest_first;
+        bool overdrawn;    // the opening is printed with Dr
+    };
+    const Case cases[] = {
+        {"opening line", true, false, false},
+        {"no opening line", false, false, false},
+        {"newest first, opening line last", true, true, false},
+        {"overdrawn opening", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t open = c.overdrawn ? -1000000 : 9876543;
+        auto bal = [&](int64_t paise) {
+            std::string t = money_text(paise < 0 ? -paise : paise);
+            return paise < 0 ? t + "Dr" : t;
+        };
+        struct Row {
+            const char* date;
+            const char* narration;
+            const char* amount;
+            int64_t balance;
+        };
+        const std::vector<Row> rows = {
+            {"01/04/2026", "NEFT from Mehta Traders", "92,306.51(Cr)", open + 9230651},
+            {"02/04/2026", "ATM cash withdrawal", "1,000.00(Dr)", open + 9130651},
+            {"03/04/2026", "Cheque 000123 Gupta", "2,500.00 (Cr)", open + 9380651},  // the mark printed apart
+        };
+        PageBuilder p;
+        p.phrase(20, 40, "Date Narration Amount Balance");
+        double y = 60;
+        auto opening = [&] {
+            p.phrase(90, y, "Opening Balance");
+            p.word(560 - 5.0 * static_cast<double>(bal(open).size()), y, bal(open));
+            y += 12;
+        };
+        if (c.opening && !c.newest_first) opening();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[c.newest_first ? rows.size() - 1 - i : i];
+            p.row(y, r.date, r.narration, "", "", bal(r.balance)).phrase(400, y, r.amount);
+            y += 12;
+        }
+        if (c.opening && c.newest_first) opening();
+        BankStatement st = parse({p});
+        ASSERT_EQ(st.lines.size(), 3u);
+        EXPECT_TRUE(st.has_opening);
+        EXPECT_EQ(st.opening, open);
+        EXPECT_EQ(st.lines[0].amount, 9230651);
+        EXPECT_EQ(st.lines[0].narration, "NEFT from Mehta Traders");  // the opening line is no part of it
+        EXPECT_EQ(st.lines[1].amount, -100000);
+        EXPECT_EQ(st.lines[2].amount, 250000);
+        EXPECT_EQ(st.mismatches, 0);
+        EXPECT_TRUE(st.messages.empty());
+        for (const auto& l : st.lines) {
+            EXPECT_EQ(l.note, "") << l.narration;
+            EXPECT_FALSE(l.direction_in_doubt) << l.narration;
+        }
+    }
+}
+
+TEST(StatementParse, AMarkTheBalanceContradictsKeepsTheMarkAndIsInDoubt) {
+    PageBuilder p;
+    p.phrase(90, 48, "Balance B/F");
+    p.word(515, 48, "10,000.00");
+    p.row(60, "01/04/2026", "Refund", "", "", "9,500.00").word(400, 60, "500.00(Cr)");
+    p.row(72, "02/04/2026", "Fee", "", "", "9,400.00").word(400, 72, "100.00(Dr)");
+    p.row(84, "03/04/2026", "Deposit", "", "", "9,600.00").word(400, 84, "200.00(Dr)");
+    BankStatement st = parse({p});
+    ASSERT_EQ(st.lines.size(), 3u);
+    EXPECT_EQ(st.opening, 1000000);
+    EXPECT_EQ(st.lines[0].amount, 50000);
+    EXPECT_EQ(st.lines[0].note, "marked Cr but the balance went down - check it");
+    EXPECT_TRUE(st.lines[0].direction_in_doubt);
+    EXPECT_EQ(st.lines[1].amount, -10000);
+    EXPECT_EQ(st.lines[1].note, "");
+    EXPECT_FALSE(st.lines[1].direction_in_doubt);
+    EXPECT_EQ(st.lines[2].amount, -20000);
+    EXPECT_EQ(st.lines[2].note, "marked Dr but the balance went up - check it");
+    EXPECT_TRUE(st.lines[2].direction_in_doubt);
+    EXPECT_EQ(st.mismatches, 2);
+    EXPECT_EQ(st.messages, std::vector<std::string>{"2 row(s) where the balance does not follow - check them"});
 }

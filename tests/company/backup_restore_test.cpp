@@ -217,6 +217,42 @@ TEST(Backup, RestoredCopyHoldsTheSameBooks) {
     EXPECT_EQ(named, 3);
 }
 
+// A company named with 300 characters, Hindi among them: the backup's file name is cut to fit
+// the file system with its folder and stamp whole, and the restored company keeps its name.
+TEST(Backup, ALongCompanyNameBacksUpAndRestores) {
+    BackupFixture f;
+    std::string name;
+    for (int i = 0; i < 60; ++i) name += "\xE0\xA4\xB6";  // 60 characters, 180 bytes
+    name += std::string(240, 'L');                         // 300 characters
+    CompanyInfo info;
+    info.name = name;
+    const std::string file = Books::create_company(f.data(), info, 0);
+    const std::string target = f.backup(file, f.company.dir.file("Backups"));
+    const std::string backup_name = fs::path(target).filename().string();
+    EXPECT_EQ(backup_name.size(), 255u - 8u) << backup_name;  // room for SQLite's "-journal"
+    EXPECT_TRUE(backup_name.ends_with("-10001-" + backup_name.substr(backup_name.size() - 18)));
+    EXPECT_EQ(backup_name.rfind(std::string(180, '_') + "LLL", 0), 0u);
+    ASSERT_TRUE(fs::exists(target));
+
+    restore_file(f.app, target);
+    EXPECT_FALSE(f.app.message_error) << f.app.message_text;
+    Books b;
+    b.open((fs::path(f.data()) / "500000" / "books.db").string());
+    EXPECT_EQ(b.info.name, name);
+    b.close();
+}
+
+// The backup folder is made when missing; when it cannot be, the system's reason is given.
+TEST(Backup, TheBackupFolderIsMadeOrTheReasonGiven) {
+    BackupFixture f;
+    const std::string fresh = f.company.dir.file("Backups/2026/April");
+    EXPECT_TRUE(fs::exists(f.backup(f.company.file, fresh)));
+    const std::string blocker = f.company.dir.file("blocker");
+    std::ofstream(blocker) << "a file where the folder should be";
+    EXPECT_EQ(error_of([&] { f.backup(f.company.file, blocker); }),
+              "Cannot make the folder " + blocker + ": Not a directory");
+}
+
 TEST(Backup, SameSecondRefusedBySqlite) {
     BackupFixture f;
     const std::string dest = f.company.dir.file("Backups");

@@ -74,9 +74,9 @@ TEST(XlsxRead, ReadsAWorkbookSavedByASpreadsheetProgram) {
         {"Name", "Qty", "Weight", "Rate", "In stock", "Since", "Margin", "Price"},
         {},
         {},
-        // units of custom formats are kept; a date reads as its day number, a percentage and
-        // a currency amount as plain numbers
-        {"Sugar & Tea <loose> \u20b9", "12 pcs", "12.5 Kg", "42.5", "TRUE", "45383", "0.125", "1234.5"},
+        // units of custom formats are kept; a date reads as its date, a percentage and a
+        // currency amount as plain numbers
+        {"Sugar & Tea <loose> \u20b9", "12 pcs", "12.5 Kg", "42.5", "TRUE", "1-Apr-24", "0.125", "1234.5"},
         {"", "", "only C5"},
         {"Sugar & Tea <loose> \u20b9", "24", "0.1", "1e+20", "FALSE", "-3", "0 Kg"},
         {"Bold part end", "#DIV/0!", "abcd"},
@@ -192,6 +192,101 @@ TEST(XlsxRead, UnitSuffixOfCustomNumberFormats) {
     EXPECT_EQ(xlsx_read(workbook(data, "", styles), 0), (Rows{{"1", "2 Kg", "3", "", "4"}}));
 }
 
+TEST(XlsxRead, DateFormattedNumbersReadAsDates) {
+    // Styles 1.. in order: built-in 14 (a date), built-in 22 (date and time), a custom day
+    // first date, a custom date with time, a time alone, a duration, a plain number format.
+    const std::string styles =
+        R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/>)"
+        R"(<numFmt numFmtId="165" formatCode="d\-mmm\-yy\ hh:mm:ss"/><numFmt numFmtId="166" formatCode="h:mm"/>)"
+        R"(<numFmt numFmtId="167" formatCode="[h]:mm"/><numFmt numFmtId="168" formatCode="&quot;day &quot;0"/></numFmts>)"
+        R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="22"/><xf numFmtId="164"/>)"
+        R"(<xf numFmtId="165"/><xf numFmtId="166"/><xf numFmtId="167"/><xf numFmtId="168"/></cellXfs></styleSheet>)";
+    struct Case {
+        int style;
+        const char* value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {1, "46113", "1-Apr-26"},
+        {1, "46113.75", "1-Apr-26"},  // the format shows no time
+        {2, "46113.5", "1-Apr-26 12:00"},
+        {3, "45658", "1-Jan-25"},
+        {4, "46113.000011574", "1-Apr-26 00:00:01"},
+        {4, "46113", "1-Apr-26"},
+        {1, "61", "61"},              // 1 March 1900: before the first day the books know
+        {1, "60", "60"},              // Excel's 29 February 1900 is no day at all
+        {1, "-3", "-3"},
+        {1, "abc", "abc"},
+        {5, "0.5", "0.5"},            // a time alone is no date
+        {6, "1.5", "1.5"},            // nor a duration
+        {7, "46113", "46113"},        // a quoted word is no date part
+        {0, "46113", "46113"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + c.value);
+        const std::string cell = "<row r=\"1\"><c r=\"A1\" s=\"" + std::to_string(c.style) + "\"><v>" + c.value + "</v></c></row>";
+        const Rows rows = xlsx_read(workbook(cell, "", styles), 0);
+        EXPECT_EQ(rows, (Rows{{c.text}}));
+    }
+    // A workbook that counts from 1904 (old Macs): 44651 there is 1 April 2026.
+    const std::string mac = stored_zip({
+        {"xl/workbook.xml", R"(<workbook><workbookPr date1904="1"/><sheets><sheet name="One" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", kRels},
+        {"xl/worksheets/sheet1.xml", R"(<worksheet><sheetData><row r="1"><c r="A1" s="1"><v>44651</v></c></row></sheetData></worksheet>)"},
+        {"xl/styles.xml", styles},
+    });
+    EXPECT_EQ(xlsx_read(mac, 0), (Rows{{"1-Apr-26"}}));
+}
+
+TEST(XlsxRead, FormulasWithoutAValueAreListedAndTheSheetIsNamed) {
+    // As a program that writes workbooks without calculating them leaves its formulas: an
+    // empty value, or none. A text result may be empty; a calculated one reads as its value.
+    const std::string data = R"(<row r="7"><c r="A7" t="inlineStr"><is><t>Mehta</t></is></c>)"
+                             R"(<c r="B7"><f>SUM(B2:B6)</f><v></v></c><c r="C7"><f t="shared" si="0"/></c>)"
+                             R"(<c r="D7" t="str"><f>""</f><v></v></c><c r="E7"><f>1+1</f><v>2</v></c></row>)"
+                             R"(<row r="9"><c r="B9"><f>B7*2</f><v/></c></row>)";
+    const XlsxSheetData sheet = xlsx_read_sheet(workbook(data), 0);
+    EXPECT_EQ(sheet.name, "One");
+    EXPECT_EQ(sheet.sheets, 1u);
+    ASSERT_EQ(sheet.rows.size(), 9u);
+    EXPECT_EQ(sheet.rows[6], (std::vector<std::string>{"Mehta", "", "", "", "2"}));
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (const XlsxCellRef& c : sheet.uncalculated) cells.push_back({c.row, c.column});
+    EXPECT_EQ(cells, (std::vector<std::pair<int32_t, int32_t>>{{6, 1}, {6, 2}, {8, 1}}));
+    EXPECT_EQ(uncalculated_cell_text(7, "Opening Balance"),
+              "Row 7, Opening Balance: a formula without a value - open and save the file in a spreadsheet program first");
+
+    const XlsxSheetData second = xlsx_read_sheet(read_data("workbook.xlsx"), 1);
+    EXPECT_EQ(second.name, "Rates & Taxes");
+    EXPECT_EQ(second.sheets, 2u);
+    EXPECT_TRUE(second.uncalculated.empty());
+}
+
+TEST(XlsxRead, CellsAndRowsPastTheLimitsAreRefused) {
+    const std::string longest(kXlsxMaxCellChars, 'x');
+    const std::string inline_cell = R"(<row r="2"><c r="B2" t="inlineStr"><is><t>)";
+    EXPECT_EQ(xlsx_read(workbook(inline_cell + longest + "</t></is></c></row>"), 0)[1][1], longest);
+    expect_failure(workbook(inline_cell + longest + "x</t></is></c></row>"), 0,
+                   "Cell B2 is longer than a spreadsheet cell can be (32,767 characters) - the workbook cannot be read");
+    // characters, not bytes: 32,767 three-byte letters are still one cell
+    std::string devanagari;
+    for (size_t i = 0; i < kXlsxMaxCellChars; ++i) devanagari += "\xe0\xa4\x95";
+    EXPECT_EQ(xlsx_read(workbook(inline_cell + devanagari + "</t></is></c></row>"), 0)[1][1], devanagari);
+    // a cell of hundreds of megabytes is refused from its markup, before it is decoded
+    expect_failure(workbook(inline_cell + std::string(4u << 20, 'x') + "</t></is></c></row>"), 0,
+                   "Cell B2 is longer than a spreadsheet cell can be (32,767 characters) - the workbook cannot be read");
+    expect_failure(workbook(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", "<si><t>" + longest + "x</t></si>"), 0,
+                   "A text of the workbook is longer than a spreadsheet cell can be (32,767 characters) - the workbook cannot be read");
+
+    // Rows with data are counted; empty rows, the last row of a sheet among them, cost nothing.
+    std::string rows;
+    for (size_t r = 1; r <= kXlsxMaxDataRows; ++r) rows += "<row><c><v>1</v></c></row>";
+    const std::string tail = R"(<row r="1048575"/><row r="1048576"><c r="XFD1048576"/></row>)";
+    EXPECT_EQ(xlsx_read(workbook(rows + tail), 0).size(), 1048576u);
+    expect_failure(workbook(rows + R"(<row r="1048576"><c r="A1048576"><f>1</f></c></row>)"), 0,
+                   "The sheet has more than 100,000 rows - split it into workbooks of fewer rows");
+}
+
 TEST(XlsxSheets, PathsComeFromTheRelationships) {
     ZipContents zip = {
         {"xl/workbook.xml",
@@ -259,10 +354,10 @@ TEST(XlsxRead, ASmallFileCannotHoldGigabytes) {
     std::string wide;
     for (int r = 1; r <= 600; ++r) wide += "<row><c r=\"XFD1\"/></row>";
     expect_failure(workbook(wide), 0, "The sheet could not be read");
-    // one long shared string named by many cells
-    std::string sst = "<si><t>" + std::string(1 << 20, 'x') + "</t></si>";
+    // one shared string as long as a cell may be, named by many cells
+    std::string sst = "<si><t>" + std::string(32767, 'x') + "</t></si>";
     std::string cells;
-    for (int r = 1; r <= 300; ++r) cells += "<row><c t=\"s\"><v>0</v></c></row>";
+    for (int r = 1; r <= 9000; ++r) cells += "<row><c t=\"s\"><v>0</v></c></row>";
     expect_failure(workbook(cells, sst), 0, "The sheet could not be read");
 }
 
@@ -292,6 +387,7 @@ TEST(XlsxRead, ScrambledWorkbooksFailOnlyWithTheReadersMessages) {
         "Not an Excel (.xlsx) file", "Not an Excel (.xlsx) file (save it as Excel Workbook)", "damaged Excel file",
         "Not an Excel workbook",     "The sheet could not be read",
     };
+    // (cells past the limits are refused with their own texts; none of these files has one)
     auto check = [&](const std::string& file) {
         std::vector<char> exact(file.begin(), file.end());  // ASan sees a read past the end
         try {

@@ -166,7 +166,8 @@ TEST(ZipRead, DamagedArchivesFail) {
     cases.push_back({"output beyond the declared size", short_size, "damaged file (too large)"});
     std::string huge_size = zip;
     put32(huge_size, central_entry(zip, "dir/b.xml") + 24, 0xffffffffu);
-    cases.push_back({"declared size beyond any sane limit", huge_size, "damaged file (too large)"});
+    cases.push_back({"declared size beyond any sane limit", huge_size,
+                     "The workbook is too large to import (a part unpacks to over 128 MB)"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expect_failure(c.file, c.message);
@@ -194,7 +195,8 @@ TEST(ZipRead, CutAndScrambledArchivesNeverReadOutsideTheFile) {
     const std::string zip = read_data("mixed.zip");
     const std::set<std::string> known = {"Not an Excel (.xlsx) file",
                                          "Not an Excel (.xlsx) file (save it as Excel Workbook)",
-                                         "damaged Excel file"};
+                                         "damaged Excel file",
+                                         "The workbook is too large to import (a part unpacks to over 128 MB)"};
     auto check = [&](const std::string& file) {
         // a heap block of exactly the file's size, so ASan sees any read past its end
         std::vector<char> exact(file.begin(), file.end());
@@ -228,13 +230,13 @@ TEST(ZipRead, EntriesTogetherAreHeldToTheLimit) {
 }
 
 TEST(ZipRead, ADeclaredSizeLargerThanTheDataKeepsNoRoomForIt) {
-    // A deflated entry that holds one byte but claims 200 MiB, named by many central records:
+    // A deflated entry that holds one byte but claims 100 MiB, named by many central records:
     // the room asked for on each one's behalf may not stay with the entries read.
     std::string one_byte = std::string("\x01\x01\x00\xfe\xff", 5) + "x";
     one_byte.resize(256 * 1024, '\0');  // padding after the final block: the data could expand that far
     ZipBuilder b;
-    uint32_t local = b.add("0", one_byte, 8, 200u << 20);
-    for (int i = 1; i < 4; ++i) b.central.push_back({std::to_string(i), 8, 256 * 1024, 200u << 20, local});
+    uint32_t local = b.add("0", one_byte, 8, 100u << 20);
+    for (int i = 1; i < 4; ++i) b.central.push_back({std::to_string(i), 8, 256 * 1024, 100u << 20, local});
     ZipContents z = zip_read(b.finish());
     ASSERT_EQ(z.size(), 4u);
     for (const auto& [name, contents] : z) {
@@ -245,3 +247,15 @@ TEST(ZipRead, ADeclaredSizeLargerThanTheDataKeepsNoRoomForIt) {
 }
 
 }  // namespace
+
+TEST(ZipRead, AnEntryPastThePartLimitIsRefusedBeforeItIsUnpacked) {
+    // A stored block of "x" that claims to unpack to 200 MiB, as a zip bomb of a few hundred
+    // kilobytes does: nothing of it is unpacked. The limit itself is still read.
+    const std::string x = std::string("\x01\x01\x00\xfe\xff", 5) + "x";
+    ZipBuilder bomb;
+    bomb.add("xl/worksheets/sheet1.xml", x, 8, 200u << 20);
+    expect_failure(bomb.finish(), "The workbook is too large to import (a part unpacks to over 128 MB)");
+    ZipBuilder edge;
+    edge.add("a", x, 8, static_cast<uint32_t>(kZipMaxEntryBytes));
+    EXPECT_EQ(zip_read(edge.finish())["a"], "x");
+}

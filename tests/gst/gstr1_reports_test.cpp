@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "gst/gst_reports_install.h"
+#include "print/gstr1_tables.h"
+#include "print/pdf_file.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
@@ -104,6 +109,51 @@ TEST(Gstr1Summary, TotalLiabilityIsInvoicesLessCreditNotesPlusDebitNotes) {
     EXPECT_EQ(p.total.cells[4], "417.60");     // (1,700 + 3,000 - 100 + 40) x 9 %
     EXPECT_EQ(p.total.cells[5], "417.60");
     EXPECT_EQ(p.total.cells[6], "");
+}
+
+// The GSTR-1 tables PDF of a month with crore-sized invoices, read back by pdftotext: every
+// GSTIN, invoice number, date and amount of every table prints whole (the wide tables turn the
+// page to landscape); only descriptions may be cut.
+TEST(Gstr1TablesPdf, EveryGstinAndAmountPrintsWhole) {
+    GstCompany g;
+    install_gst_reports();
+    const std::string karnataka = gstin_with_check("29AAGCK5678L1Z"), jaipur = gstin_with_check("08AAPFU0939F1Z");
+    const int64_t far = g.party("Kaveri Textiles", "Karnataka", karnataka);
+    const int64_t near = g.party("Jain Stores", "Rajasthan", jaipur);
+    const int64_t walk_in = g.party("Pune Walk-in", "Maharashtra");
+    const int64_t cloth = g.item("Cloth", 18, "5208"), rice = g.item("Rice", 5, "1006");
+    auto numbered = [](const std::string& number) {
+        return InvoiceExtras{{}, {}, [number](Voucher& v) { v.number = number; }};
+    };
+    g.invoice("Sales", 20260402, far, {GstCompany::line(cloth, 1000, 997940000)}, numbered("INV/2026-27/000101"));
+    g.invoice("Sales", 20260403, near, {GstCompany::line(cloth, 200, 292500000), GstCompany::line(rice, 50, 5000000)},
+              numbered("INV/2026-27/000102"));
+    g.invoice("Sales", 20260404, walk_in, {GstCompany::line(cloth, 10, 25000000)}, numbered("INV/2026-27/000103"));
+    g.invoice("Credit Note", 20260420, far, {GstCompany::line(cloth, 10, 9979400)}, numbered("CN/2026-27/000001"));
+    const RTable document = gstr1_tables(g.books, 20260401, 20260430, build_report);
+    PdfPage vector(kA4Short, kA4Long);
+    gstr1_tables_pdf(vector, g.books, 20260401, 20260430);
+    EXPECT_GT(vector.width, vector.height);
+    const std::string text =
+        run("pdftotext -layout '" + saved(g.dir, "gstr1.pdf", write_vector_pdf(vector)) + "' -").out;
+    // Only a description may end cut ("(nothing in this ..." in a narrow first column).
+    EXPECT_FALSE(std::regex_search(text, std::regex("[0-9A-Z]\\.\\."))) << text;
+    // Every cell with a digit in it and no blank (amounts, GSTINs, numbers, dates, state codes).
+    size_t figures = 0;
+    for (const RPart& part : document.parts) {
+        std::vector<RLine> lines = part.rows;
+        if (part.has_total) lines.push_back(part.total);
+        for (const RLine& line : lines)
+            for (const std::string& cell : line.cells) {
+                if (cell.find_first_of("0123456789") == std::string::npos || cell.find(' ') != std::string::npos)
+                    continue;
+                ++figures;
+                EXPECT_NE(text.find(cell), std::string::npos) << part.title << ": " << cell;
+            }
+    }
+    EXPECT_GT(figures, 40u);
+    for (const std::string& whole : {karnataka, jaipur, std::string("99,79,400.00"), std::string("INV/2026-27/000101")})
+        EXPECT_NE(text.find(whole), std::string::npos) << whole;
 }
 
 TEST(Gstr1Section, RegisteredInvoiceGivesOneRowPerRateValueOnTheFirstOnly) {

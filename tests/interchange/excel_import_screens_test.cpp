@@ -1,6 +1,8 @@
 // The Excel import as the user drives it: the Import menu and its right, reading the chosen
-// workbook (an old .xls, an empty or missing file, headings alone), the preview of the plan
-// with its counts, columns and lines, saving with Ctrl+A, discarding with Esc, and the blank
+// workbook off the window's thread (an old .xls, an empty or missing file, headings alone, a
+// file or cell too large, a sheet ending at its last row), the preview of the plan with its
+// counts, columns and lines, formulas without values, dates, control characters and the sheet
+// named when no Name column is found, saving with Ctrl+A, discarding with Esc, and the blank
 // templates read back by our reader and by openpyxl.
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@
 #include "platform/manual_window.h"
 #include "platform/sound.h"
 #include "print/xlsx_workbook.h"
+#include "print/zip_writer.h"
+#include "tests/support/background_steps.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -60,12 +64,54 @@ struct ImportApp {
     TablePreview* preview() { return dynamic_cast<TablePreview*>(app.top()); }
     void key(int code, bool ctrl = false) { app.key(Key{code, 0, ctrl, false, false}); }
     void type(char c) { app.key(Key{0, static_cast<char16_t>(c), false, false, false}); }
-    // Imports the file as if the user picked it from the menu.
+    // Imports the file as if the user picked it from the menu, and waits for the reading,
+    // which runs on its own thread behind the wait box.
     void import(const std::string& path, bool items) {
+        start(path, items);
+        ASSERT_TRUE(settle());
+    }
+    void start(const std::string& path, bool items) {
         setenv("SZ_PICK_FILE", path.c_str(), 1);
         import_from_xlsx(app, items);
     }
+    bool settle() {
+        return run_until(window, [this] { return !dynamic_cast<WaitScreen*>(app.top()); });
+    }
 };
+
+// A workbook of hand-written parts, the way a program other than a spreadsheet writes one:
+// inline strings, formulas without their values, its own styles. Each sheet is (name, the
+// content of its sheetData).
+std::string hand_workbook(const std::vector<std::pair<std::string, std::string>>& sheets, const std::string& styles = "") {
+    std::string list, rels;
+    std::vector<ZipEntry> parts;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        list += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet><sheetData>" + sheets[i].second + "</sheetData></worksheet>"});
+    }
+    parts.push_back({"xl/workbook.xml", "<workbook><sheets>" + list + "</sheets></workbook>"});
+    parts.push_back({"xl/_rels/workbook.xml.rels", "<Relationships>" + rels + "</Relationships>"});
+    if (!styles.empty()) parts.push_back({"xl/styles.xml", styles});
+    return zip_store(parts);
+}
+
+// One row of inline-string cells from column A on; an empty text leaves its cell out.
+std::string text_row(int row, const std::vector<std::string>& texts) {
+    std::string out = "<row r=\"" + std::to_string(row) + "\">";
+    for (size_t c = 0; c < texts.size(); ++c)
+        if (!texts[c].empty())
+            out += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + std::to_string(row) + "\" t=\"inlineStr\"><is><t>" +
+                   texts[c] + "</t></is></c>";
+    return out + "</row>";
+}
+
+std::string write(ImportApp& f, const std::string& name, const std::string& bytes) {
+    const std::string path = f.dir.file(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
 
 }  // namespace
 
@@ -131,7 +177,7 @@ TEST(ExcelImportScreens, FilesThatAreNoWorkbookOrHaveNoRows) {
         {empty, "This is not an .xlsx workbook (an old .xls? Save it in Excel as .xlsx)"},
         {missing, "Cannot open " + missing},
         {headings_only, "The sheet has headings but no rows below them"},
-        {no_name, "No 'Name' column found in the first rows of the sheet"},
+        {no_name, "No 'Name' column found in the first rows of the sheet 'Ledgers'"},
     };
     for (const auto& [path, message] : cases) {
         f.app.message_text.clear();
@@ -280,4 +326,122 @@ TEST(ExcelImportScreens, TemplatesAreWrittenAndReadBack) {
     write_import_template(f.app, true);
     EXPECT_TRUE(f.app.message_error);
     EXPECT_TRUE(f.app.message_text.starts_with("Cannot write " + items)) << f.app.message_text;
+}
+
+TEST(ExcelImportScreens, AWorkbookWrittenWithoutCalculationListsItsFormulasAndReadsItsDates) {
+    ImportApp f;
+    // Style 1 is a date: the Alias column's date arrives as a date, not as its serial 46113.
+    const std::string styles = R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
+    const std::string data = text_row(1, {"Name", "Group", "Opening Balance", "Alias"}) +
+                             text_row(2, {"Mehta Traders", "Sundry Debtors", "5000"}) +
+                             R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Gupta Stores</t></is></c>)"
+                             R"(<c r="B3" t="inlineStr"><is><t>Sundry Debtors</t></is></c><c r="D3" s="1"><v>46113</v></c></row>)" +
+                             R"(<row r="7"><c r="A7" t="inlineStr"><is><t>Total</t></is></c>)"
+                             R"(<c r="B7" t="inlineStr"><is><t>Sundry Debtors</t></is></c><c r="C7"><f>SUM(C2:C6)</f><v></v></c></row>)";
+    f.import(write(f, "written.xlsx", hand_workbook({{"Ledgers", data}}, styles)), false);
+    TablePreview* p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 3u);
+    EXPECT_EQ(p->rows[2].cells[0], "7");
+    EXPECT_EQ(p->rows[2].cells[2], "Error");
+    EXPECT_EQ(p->rows[2].cells.back(),
+              "Row 7, Opening Balance: a formula without a value - open and save the file in a spreadsheet program first");
+    EXPECT_EQ(p->rows[2].kind, 2);
+    EXPECT_EQ(p->save_label, "save 2 ledgers (1 with errors left out)");
+    f.key('A', true);
+    EXPECT_EQ(f.app.message_text, "2 ledger(s) imported from Excel");
+    EXPECT_EQ(f.app.books.ledger_by_name("Total"), nullptr);
+    ASSERT_NE(f.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    EXPECT_EQ(f.app.books.ledger_by_name("Gupta Stores")->alias, "1-Apr-26");
+
+    // The same from openpyxl itself, which writes formulas without calculating them.
+    if (run("/usr/bin/python3 -c 'import openpyxl' ").status != 0) return;
+    const std::string made = f.dir.file("openpyxl.xlsx");
+    const Shell o = run("/usr/bin/python3 -W ignore -c \"import openpyxl,sys,datetime\n"
+                        "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Ledgers'\n"
+                        "ws.append(['Name','Group','Opening Balance','Alias'])\n"
+                        "ws.append(['Patel Hardware','Sundry Debtors',5000,datetime.date(2026,4,2)])\n"
+                        "ws.append(['Grand Total','Sundry Debtors','=SUM(C2:C2)'])\n"
+                        "wb.save(sys.argv[1])\" '" + made + "'");
+    ASSERT_EQ(o.status, 0) << o.out;
+    f.import(made, false);
+    p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 2u);
+    EXPECT_EQ(p->rows[1].cells.back(),
+              "Row 3, Opening Balance: a formula without a value - open and save the file in a spreadsheet program first");
+    f.key('A', true);
+    ASSERT_NE(f.app.books.ledger_by_name("Patel Hardware"), nullptr);
+    EXPECT_EQ(f.app.books.ledger_by_name("Patel Hardware")->alias, "2-Apr-26");
+}
+
+TEST(ExcelImportScreens, TheMessageNamesTheSheetThatWasRead) {
+    ImportApp f;
+    const std::string summary = text_row(1, {"Summary of ledgers"}) + text_row(2, {"Total", "3"});
+    const std::string ledgers = text_row(1, {"Name", "Group"}) + text_row(2, {"Mehta Traders", "Sundry Debtors"});
+    f.import(write(f, "two.xlsx", hand_workbook({{"Summary", summary}, {"Ledgers", ledgers}})), false);
+    EXPECT_EQ(f.app.message_text,
+              "No 'Name' column found in the first rows of the sheet 'Summary' (the first of 2 sheets: only the first is read)");
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_EQ(f.preview(), nullptr);
+}
+
+TEST(ExcelImportScreens, AControlCharacterInANameNeverCutsAMessage) {
+    ImportApp f;
+    const std::string data = text_row(1, {"Name", "Group", "State"}) + text_row(2, {"Mehta Traders", "Sundry Debtors"}) +
+                             text_row(3, {"nul&#0;name", "Sundry Debtors"}) +
+                             text_row(4, {"Gupta Stores", "Sundry Debtors", "Goa&#1;x"});
+    f.import(write(f, "nul.xlsx", hand_workbook({{"Ledgers", data}})), false);
+    TablePreview* p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 3u);
+    // The name is shown with a mark where the character stood, and the row is left out.
+    EXPECT_EQ(p->rows[1].cells[1], "nul\uFFFDname");
+    EXPECT_EQ(p->rows[1].cells[2], "Error");
+    EXPECT_EQ(p->rows[1].cells.back(), "Name 'nul\uFFFDname' has a control character - retype it in the sheet");
+    EXPECT_EQ(p->rows[2].cells[4], "Goa\uFFFDx");
+    EXPECT_EQ(p->rows[2].cells.back(), "state 'Goa\uFFFDx' is not an Indian state");
+    for (const PreviewRow& r : p->rows)
+        for (const std::string& cell : r.cells)
+            for (char c : cell) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << cell;
+    f.key('A', true);
+    EXPECT_EQ(f.app.message_text, "2 ledger(s) imported from Excel");
+    // A message that quotes such a text shows it whole.
+    f.app.message(std::string("Row 3 (nul") + '\0' + "name): refused", true);
+    EXPECT_EQ(f.app.message_text, "Row 3 (nul\uFFFDname): refused");
+}
+
+TEST(ExcelImportScreens, SizesAreLimitedAndTheReadingIsOffTheWindowsThread) {
+    ImportApp f;
+    // One cell at the last row and column of a sheet: a million empty rows between cost
+    // nothing; the cell's row, with no name, is an error row.
+    const std::string far = text_row(1, {"Name", "Group"}) + text_row(2, {"Mehta Traders", "Sundry Debtors"}) +
+                            R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)";
+    f.start(write(f, "far.xlsx", hand_workbook({{"Ledgers", far}})), false);
+    EXPECT_NE(dynamic_cast<WaitScreen*>(f.app.top()), nullptr);  // the window has only the wait box
+    ASSERT_TRUE(f.settle());
+    TablePreview* p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 2u);
+    EXPECT_EQ(p->rows[1].cells[0], "1048576");
+    EXPECT_EQ(p->rows[1].cells.back(), "Name is blank");
+    f.app.retire(p);
+
+    const size_t depth = f.app.screens.size();
+    const std::string huge = f.dir.file("huge.xlsx");
+    std::ofstream(huge, std::ios::binary) << "PK";
+    fs::resize_file(huge, kXlsxMaxFileBytes + 1);  // sparse: nothing of it is read
+    const std::string long_cell =
+        text_row(1, {"Name", "Group"}) + text_row(2, {"Mehta Traders", std::string(kXlsxMaxCellChars + 1, 'x')});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {huge, "The workbook is too large to import (over 100 MB)"},
+        {write(f, "long.xlsx", hand_workbook({{"Ledgers", long_cell}})),
+         "Cell B2 is longer than a spreadsheet cell can be (32,767 characters) - the workbook cannot be read"},
+    };
+    for (const auto& [path, message] : cases) {
+        f.app.message_text.clear();
+        f.import(path, false);
+        EXPECT_EQ(f.app.message_text, message) << path;
+        EXPECT_EQ(f.app.screens.size(), depth) << path;
+    }
 }

@@ -34,6 +34,6 @@ TEST(TallyExportMenu, AFailureIsShownAsAnError) {
     { std::ofstream(s.app.exports_path) << "not a folder"; }
     s.app.key(Key{'Y', 0, false, true, false});
     s.app.key(Key{0, u'e', false, false, false});
-    EXPECT_TRUE(s.app.message_text.starts_with("Cannot write " + s.app.exports_path)) << s.app.message_text;
+    EXPECT_EQ(s.app.message_text, "Cannot make the folder " + s.app.exports_path + ": Not a directory");
     EXPECT_TRUE(s.app.message_error);
 }

@@ -738,6 +738,19 @@ TEST(TallyExportFiles, StemsOfCompanyNames) {
         std::string name, stem;
     } cases[] = {{"A&B Stores", "A_B_Stores"}, {"Sharma-Traders 2", "Sharma_Traders_2"}, {"\xE0\xA4\x95", "___"}};
     for (const auto& c : cases) EXPECT_EQ(tally_file_stem(c.name), c.stem) << c.name;
+    // A company name of 300 characters: the stem leaves room for "-Vouchers.xml".
+    EXPECT_EQ(tally_file_stem(std::string(300, 'K')), std::string(255 - 13, 'K'));
+}
+
+TEST(TallyExportFiles, ALongCompanyNameStillWritesBothFiles) {
+    TallyBooks co;
+    co.sales_invoice(20260410);
+    const std::string name = std::string(293, 'K') + " Stores";  // 300 characters
+    const std::string folder = co.dir.file("Exports");
+    EXPECT_EQ(error_of([&] { export_tally_files(co.books, name, folder); }), "(no error)");
+    const std::string stem(242, 'K');
+    for (const char* kind : {"-Masters.xml", "-Vouchers.xml"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + stem + kind)) << kind;
 }
 
 TEST(TallyExportFiles, LeftOutPartsAreNamedInTheClosingMessage) {
@@ -786,8 +799,10 @@ TEST(TallyExportFiles, AFileThatCannotBeWrittenIsNamed) {
     TallyBooks co;
     const std::string blocker = co.dir.file("Exports");
     std::ofstream(blocker) << "a file where the folder should be";
-    const std::string err = error_of([&] { export_tally_files(co.books, "A&B Stores", blocker); });
-    EXPECT_TRUE(err.starts_with("Cannot write " + blocker + "/A_B_Stores-Masters.xml")) << err;
+    EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", blocker); }),
+              "Cannot make the folder " + blocker + ": Not a directory");
+    EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", blocker + "/deep"); }),
+              "Cannot make the folder " + blocker + "/deep: Not a directory");
 }
 
 TEST(TallyExportFiles, BothFilesAreWellFormedAndReadBackToTheSameBooks) {

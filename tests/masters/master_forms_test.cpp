@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/grid_popup.h"
 #include "app/help_screen.h"
 #include "app/menu_screen.h"
+#include "app/pickers.h"
 #include "app/popup_screens.h"
 #include "app/theme.h"
-#include "app/pickers.h"
 #include "company/company_screens.h"
 #include "company/goto_entries.h"
 #include "company/master_menus.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/typed_number.h"
 #include "core/utf16.h"
 #include "masters/gst_history.h"
 #include "masters/ledger_form.h"
@@ -143,6 +143,13 @@ TEST(GstHistory, GridRefusesSeparatorsAndEditsTheFormsHistory) {
     EXPECT_FALSE(grid->commit(false));
     EXPECT_EQ(grid->error, "A GST detail cannot contain '|' or ';'");
     EXPECT_EQ(grid->rows[1]["hsn"], "9965");
+    // A rate is a number, as the form reads it when saving the master.
+    grid->focus("1:rate");
+    grid->edit = u"18 %";
+    grid->fresh = false;
+    EXPECT_FALSE(grid->commit(false));
+    EXPECT_EQ(grid->error, "GST rate %: '18 %' is not a number");
+    EXPECT_EQ(grid->rows[1]["rate"], "18");
 
     grid->focus("1:from");
     grid->edit = u"31-13-25";

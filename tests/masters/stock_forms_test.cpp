@@ -327,7 +327,12 @@ TEST(StockForms, UnitCodesDecimalsAndRefusals) {
         t.accept();
         EXPECT_EQ(f->error, "Decimal places must be 0 to 4");
     }
+    // A fraction is refused, not cut to its whole part.
     f->values["dec"] = "2.5";
+    t.accept();
+    EXPECT_EQ(f->error, "Number of decimal places: '2.5' is not a whole number");
+    EXPECT_EQ(t.books().unit_by_symbol("Crate"), nullptr);
+    f->values["dec"] = "2";
     f->values["uqc"] = "Not Applicable";
     t.accept();
     const Unit* u = t.books().unit_by_symbol("Crate");

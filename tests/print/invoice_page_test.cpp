@@ -232,9 +232,11 @@ TEST(InvoiceTable, ColumnsFollowTheSettingsAndTheVoucher) {
         double discount;
         bool composition;
         std::vector<std::string> heads;
+        bool igst = false;  // an inter-state invoice: its lines show their IGST rate
     };
     const std::vector<Case> cases = {
         {{}, 0, false, {"Sl", "Description of", "HSN/SAC", "Quantity", "Rate", "Rate", "per", "Amount"}},
+        {{}, 0, false, {"Sl", "Description of", "HSN/SAC", "IGST", "Quantity", "Rate", "Rate", "per", "Amount"}, true},
         {{}, 5, false, {"Sl", "Description of", "HSN/SAC", "Quantity", "Rate", "Rate", "per", "Disc. %", "Amount"}},
         {{}, 0, true, {"Sl", "Description of", "HSN/SAC", "Quantity", "Rate", "per", "Amount"}},
         {{{"col_hsn", "No"}, {"col_rate", "No"}, {"col_per", "No"}, {"incl_rate", "No"}, {"col_disc", "No"}},
@@ -245,7 +247,9 @@ TEST(InvoiceTable, ColumnsFollowTheSettingsAndTheVoucher) {
     for (const Case& c : cases) {
         InvoiceBooks b;
         for (const auto& [key, value] : c.settings) b.co.books.set_meta("prt." + key, value);
-        const Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50, c.discount)}, {});
+        std::vector<LedgerEntry> tax;
+        if (c.igst) tax.push_back(CompanyFixture::entry(b.igst, -1800));
+        const Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50, c.discount)}, tax);
         RecordingPage p;
         p.begin_page();
         InvoiceTable t(p);
@@ -268,6 +272,103 @@ TEST(InvoiceTable, ColumnsFollowTheSettingsAndTheVoucher) {
     }
 }
 
+// A credit note says what it is, numbers itself "Note No." and names the invoice it reduces
+// (the bill its party line settles); a debit note names the supplier's invoice. Every invoice
+// prints its place of supply with the state's code.
+TEST(InvoicePage, NotesNameTheirOriginalInvoiceAndThePlaceOfSupply) {
+    InvoiceBooks b;
+    Ledger party = *b.co.books.ledger_by_id(b.party);
+    party.billwise = true;
+    b.co.books.save_ledger(party);
+    Voucher sale = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {});
+    sale.date = 20260410;
+    const int64_t sale_id = b.co.books.save_voucher(sale);
+    const std::string invoice_no = b.co.books.load_voucher(sale_id).number;
+    ASSERT_FALSE(invoice_no.empty());
+
+    auto settling = [&](const std::string& type, const std::string& bill) {
+        Voucher note = b.voucher(type, {InvoiceBooks::line(b.pen, 1, 50)}, {});
+        note.number = "N-1";
+        for (LedgerEntry& e : note.entries)
+            if (e.ledger == b.party) e.bills = {BillAlloc{0, "Agst Ref", bill, 0, e.amount}};
+        return note;
+    };
+    RecordingPage p = b.print(settling("Credit Note", invoice_no));
+    for (const std::string& text : {std::string("Credit Note"), std::string("Note No."), std::string("N-1"),
+                                   std::string("Original Invoice No."), invoice_no, std::string("10-Apr-26"),
+                                   std::string("Place of Supply"), std::string("Maharashtra, Code : 27")})
+        EXPECT_TRUE(has(p, text)) << text;
+    EXPECT_FALSE(has(p, "Invoice No."));
+
+    // A note that settles no bill of that name, or none at all, names no original invoice.
+    EXPECT_FALSE(has(b.print(settling("Credit Note", "NO-SUCH-BILL")), "Original Invoice No."));
+    const Voucher plain = b.voucher("Credit Note", {InvoiceBooks::line(b.pen, 1, 50)}, {});
+    EXPECT_FALSE(has(b.print(plain), "Original Invoice No."));
+
+    // A purchase raises its bill under the supplier's number: the debit note names that number
+    // and the supplier's date.
+    Voucher bought = b.voucher("Purchase", {InvoiceBooks::line(b.pen, 5, 40)}, {}, b.purchase);
+    for (LedgerEntry& e : bought.entries) e.amount = -e.amount;
+    bought.date = 20260405;
+    bought.ref_no = "SUP/99";
+    bought.ref_date = 20260402;
+    b.co.books.save_voucher(bought);
+    RecordingPage d = b.print(settling("Debit Note", "SUP/99"));
+    for (const char* text : {"Debit Note", "Note No.", "Original Invoice No.", "SUP/99", "2-Apr-26"})
+        EXPECT_TRUE(has(d, text)) << text;
+
+    // The place of supply follows the ship-to state when there is one.
+    Voucher shipped = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {});
+    shipped.ship_name = "Depot";
+    shipped.ship_state = "Gujarat";
+    EXPECT_TRUE(has(b.print(shipped), "Gujarat, Code : 24"));
+}
+
+// Line breaks in an address (Alt+Enter in a spreadsheet cell) print as lines on the picture
+// page and the text page alike, never as a box or run together.
+TEST(InvoicePage, AddressLineBreaksPrintAsLines) {
+    InvoiceBooks b;
+    Ledger party = *b.co.books.ledger_by_id(b.party);
+    party.address = "4 Station Road\r\nShivaji Nagar\nPune";
+    b.co.books.save_ledger(party);
+    CompanyInfo info = b.co.books.info;
+    info.address = "12 MI Road\nNear Ajmeri Gate";
+    b.co.books.alter_company(info);
+    const Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {});
+    RecordingPage p = b.print(v);
+    for (const char* text : {"4 Station Road", "Shivaji Nagar", "Pune, Ph 98290", "12 MI Road",
+                             "Near Ajmeri Gate, Jaipur"})
+        EXPECT_TRUE(has(p, text)) << text;
+    for (const Call& c : p.texts()) EXPECT_EQ(c.text.find_first_of("\r\n"), std::string::npos) << c.text;
+
+    TempFolder dir;
+    PdfPage vector(kA4Short, kA4Long);
+    invoice_copies(vector, b.co.books, v);
+    const std::string pdf = saved(dir, "address.pdf", write_vector_pdf(vector));
+    const std::string text = run("pdftotext -layout '" + pdf + "' -").out;
+    for (const char* line : {"4 Station Road\n", "Shivaji Nagar\n", "Pune, Ph 98290\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// Amounts, quantities, rates and the invoice number are never cut: their columns widen (the
+// description gives way), and past that they print smaller, whole.
+TEST(InvoiceTable, FiguresPrintWhole) {
+    InvoiceBooks b;
+    InvLine big = InvoiceBooks::line(b.pen, 123456.125, 81000000);
+    big.amount = 999999999999999;  // 99,99,99,99,99,999.99
+    Voucher v = b.sale({big}, {CompanyFixture::entry(b.igst, -99999999999)});
+    v.number = "INV/2026-27/0000012345";
+    RecordingPage p = b.print(v);
+    for (const char* text : {"99,99,99,99,99,999.99", "\u20B9 1,00,00,99,99,99,999.98", "123456.125 Nos",
+                             "8,10,00,000.00", "99,99,99,999.99", "INV/2026-27/0000012345"})
+        EXPECT_TRUE(has(p, text)) << text;
+    for (const Call& c : p.texts()) EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
+    // Each figure stays inside its own column: right-aligned amounts end before the border.
+    const Call* total = find_text(p, "\u20B9 1,00,00,99,99,99,999.98");
+    ASSERT_NE(total, nullptr);
+    EXPECT_LE(total->x + RecordingPage().text_width(total->text, true, total->size), kW - 30);
+}
+
 TEST(InvoiceTable, ItemRowCells) {
     InvoiceBooks b;
     InvLine l = InvoiceBooks::line(b.pen, 2, 50, 10);
@@ -286,7 +387,7 @@ TEST(InvoiceTable, ItemRowCells) {
     EXPECT_TRUE(has(p, "2"));  // the stray line still gets its row and serial
     EXPECT_TRUE(has(p, "\u20B9 111.20"));
     EXPECT_TRUE(has(p, "INR One Hundred Eleven and Twenty paise Only"));
-    EXPECT_TRUE(has(p, "3 Nos"));  // quantity total with the last unit
+    EXPECT_FALSE(has(p, "3 Nos"));  // a line without a unit beside one in Nos: no total
     b.co.books.set_meta("prt.descr", "No");
     EXPECT_FALSE(has(b.print(v), "blue ink"));
 
@@ -587,7 +688,8 @@ TEST(InvoicePage, LongTableContinuesWithTotalsOnTheLastPage) {
     RecordingPage p = b.print(v);
     EXPECT_EQ(count_of(p, "begin"), 2);
     EXPECT_EQ(page_of(p, "continued to page 2"), 1);
-    EXPECT_EQ(page_of(p, "Tax Invoice (page 2)"), 2);
+    EXPECT_EQ(page_of(p, "Page 1 of 2"), 1);
+    EXPECT_EQ(page_of(p, "Page 2 of 2"), 2);
     EXPECT_EQ(page_of(p, "60"), 2);  // serial numbers run on
     EXPECT_EQ(page_of(p, "\u20B9 690.00"), 2);
     EXPECT_EQ(page_of(p, "INR Six Hundred Ninety Only"), 2);
@@ -602,6 +704,88 @@ TEST(InvoicePage, LongTableContinuesWithTotalsOnTheLastPage) {
         const int last_row = page_of(q, std::to_string(rows));
         EXPECT_GE(total_page, last_row) << rows;
         for (const Call& c : q.texts()) EXPECT_LT(c.y, kH - 20) << rows << " " << c.text;
+    }
+}
+
+// The texts drawn on one page (from 1).
+std::vector<std::string> texts_on(const RecordingPage& p, int page) {
+    std::vector<std::string> out;
+    int at = 0;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++at;
+        if (c.op == "text" && at == page) out.push_back(c.text);
+    }
+    return out;
+}
+bool on_page(const RecordingPage& p, int page, const std::string& text) {
+    const std::vector<std::string> texts = texts_on(p, page);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A page torn from a long invoice still says whose invoice it is: every page carries the
+// title, the copy's label, "Page n of m", and on the pages after the first the number, the
+// date and the buyer in a band above the continued table. Each copy counts its own pages.
+TEST(InvoicePage, EveryPageNamesTheInvoiceAndCountsThePages) {
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.copies", "2");
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 110; ++i) lines.push_back(InvoiceBooks::line(b.pen, 1, 10));
+    Voucher v = b.sale(lines, {});
+    v.number = "INV/2026-27/000123";
+    RecordingPage p;
+    invoice_copies(p, b.co.books, v);
+    ASSERT_EQ(count_of(p, "begin"), 6);  // three pages a copy
+    const std::string labels[2] = {"(ORIGINAL FOR RECIPIENT)", "(DUPLICATE FOR TRANSPORTER)"};
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int n = 1; n <= 3; ++n) {
+            const int page = copy * 3 + n;
+            EXPECT_TRUE(on_page(p, page, "Page " + std::to_string(n) + " of 3")) << page;
+            EXPECT_TRUE(on_page(p, page, "Tax Invoice")) << page;
+            EXPECT_TRUE(on_page(p, page, labels[copy])) << page;
+            for (const char* text : {"Invoice No.", "INV/2026-27/000123", "Dated", "15-Apr-26", "Buyer (Bill to)",
+                                     "Mehta Stores"})
+                EXPECT_TRUE(on_page(p, page, text)) << page << " " << text;
+        }
+    }
+    // The continued table starts under the band, never over it.
+    double band_bottom = 0;
+    int page = 0;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (page == 2 && c.op == "text" && c.text == "Mehta Stores") band_bottom = c.y;
+        if (page == 2 && c.op == "text" && c.text == "Pen") {
+            EXPECT_GT(c.y, band_bottom + 20);
+        }
+    }
+    EXPECT_GT(band_bottom, 0);
+}
+
+// The total quantity adds only like with like: different units (or a line without one beside
+// one with a unit) leave the total blank.
+TEST(InvoiceTable, TotalQuantityOnlyForOneUnit) {
+    InvoiceBooks b;
+    StockItem rice;
+    rice.name = "Rice";
+    rice.unit = b.co.books.unit_by_symbol("Kg")->id;
+    const int64_t kg = b.co.books.save_item(rice);
+    struct Case {
+        std::vector<InvLine> lines;
+        std::string total;  // "" for none
+    } cases[] = {
+        {{InvoiceBooks::line(b.pen, 3, 10), InvoiceBooks::line(b.ink, 7, 10)}, "10 Nos"},
+        {{InvoiceBooks::line(b.pen, 3, 10), InvoiceBooks::line(b.ink, 7, 10), InvoiceBooks::line(kg, 2.375, 40)}, ""},
+        {{InvoiceBooks::line(kg, 2.375, 40), InvoiceBooks::line(kg, 1, 40)}, "3.375 Kg"},
+    };
+    for (const Case& c : cases) {
+        RecordingPage p = b.print(b.sale(c.lines, {}));
+        const Call* total = find_text(p, "Total");
+        ASSERT_NE(total, nullptr);
+        std::vector<std::string> on_total_line;
+        for (const Call& t : p.texts())
+            if (t.y == total->y && t.text != "Total" && t.text.rfind("\u20B9", 0) != 0) on_total_line.push_back(t.text);
+        EXPECT_EQ(on_total_line, c.total.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.total})
+            << c.lines.size();
+        EXPECT_FALSE(has(p, "12.375 Kg"));
     }
 }
 
@@ -667,7 +851,8 @@ TEST(InvoicePdf, SixtyLinesReadBackByOutsideTools) {
     EXPECT_NE(first.find("Mehta Stores"), std::string::npos) << first;
     EXPECT_NE(first.find("continued to page 2"), std::string::npos) << first;
     EXPECT_EQ(first.find("690.00"), std::string::npos);
-    EXPECT_NE(last.find("Tax Invoice (page 2)"), std::string::npos) << last;
+    for (const char* text : {"Tax Invoice", "Page 2 of 2", "Invoice No.", "Mehta Stores"})
+        EXPECT_NE(last.find(text), std::string::npos) << text << "\n" << last;
     EXPECT_NE(last.find("690.00"), std::string::npos) << last;
     EXPECT_NE(last.find("INR Six Hundred Ninety Only"), std::string::npos) << last;
 

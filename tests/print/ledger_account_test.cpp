@@ -93,4 +93,52 @@ TEST(LedgerAccount, SelectedVouchersAndPageBreaks) {
     EXPECT_EQ(serial_90, 1);
 }
 
+// A party's account with a crore-sized invoice of a long-named item: the item's name is cut
+// before its quantity and rate, every amount and the voucher number print whole, and the
+// detail ledgers give way to their amounts.
+TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
+    LedgerBook b;
+    const int64_t party = b.co.ledger("Mehta Stores", "Sundry Debtors");
+    const int64_t tax = b.co.ledger(std::string(60, 'T') + " Output CGST", "Duties & Taxes");
+    const std::string long_name = "Cotton Shirting Fabric Premium Quality Sixty Inch Width Roll Pack";
+    const int64_t cloth = b.co.item(long_name, "Kg");
+    const int64_t goods = 999999999999;  // 9,99,99,99,999.99
+    LedgerEntry sale = CompanyFixture::entry(b.sales, -goods);
+    sale.inv = {CompanyFixture::line(cloth, 123456.125, 81000000, goods)};
+    Voucher v = b.co.voucher("Sales", 20260410,
+                             {CompanyFixture::entry(party, goods + 900000), sale, CompanyFixture::entry(tax, -900000)});
+    v.number = "INV/2026-27/0000012345";
+    b.co.books.save_voucher(v);
+    RecordingPage p;
+    ledger_account_print(p, b.co.books, party, 20260401, 20260430, nullptr);
+    const auto texts = texts_of(p);
+    for (const char* whole : {"INV/2026-27/0000012345", "10,00,00,08,999.99", "123456.125 Kg  8,10,00,000.00/Kg",
+                              "9,99,99,99,999.99", "9,000.00 Cr"})
+        EXPECT_GE(count_of(texts, whole), 1) << whole << "\n" << testing::PrintToString(texts);
+    const Call* name = nullptr;
+    const Call* middle = nullptr;
+    const std::vector<Call> drawn = p.texts();
+    for (const Call& c : drawn) {
+        if (c.text.rfind("Cotton", 0) == 0) name = &c;
+        if (c.text.rfind("123456.125", 0) == 0) middle = &c;
+        if (c.text.find_first_of("0123456789") != std::string::npos) {
+            EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_TRUE(name->text.ends_with("..")) << name->text;
+    EXPECT_LE(name->x + p.text_width(name->text, false, 7), middle->x);
+    // The tax ledger's long name ends before its amount.
+    const Call* ledger = nullptr;
+    const Call* amount = nullptr;
+    for (const Call& c : drawn) {
+        if (c.text.rfind("TTT", 0) == 0) ledger = &c;
+        if (c.text == "9,000.00 Cr") amount = &c;
+    }
+    ASSERT_NE(ledger, nullptr);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_LE(ledger->x + p.text_width(ledger->text, true, 7.8), amount->x);
+}
+
 }  // namespace

@@ -56,11 +56,31 @@ TEST(WriteFile, WritesAndReplacesWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(WriteFile, AFileThatCannotBeMadeIsAnError) {
+// A folder that does not exist yet is made; a file that cannot be made says why, in the
+// system's words. A name at the file system's limit still writes (its temporary name is short).
+TEST(WriteFile, MakesTheFolderAndGivesTheSystemsReason) {
     TempFolder dir;
-    const std::string path = dir.file("missing/out.pdf");
-    EXPECT_EQ(error_of([&] { write_file(path, "x"); }),
-              "Cannot write " + path + " (is it open in another program?)");
+    const std::string fresh = dir.file("Exports/deep/out.csv");
+    write_file(fresh, "x");
+    EXPECT_EQ(read(fresh), "x");
+
+    const std::string longest = dir.file(std::string(251, 'n') + ".csv");
+    EXPECT_EQ(error_of([&] { write_file(longest, "y"); }), "(no error)");
+    EXPECT_EQ(read(longest), "y");
+
+    const std::string blocker = dir.file("blocker");
+    std::ofstream(blocker) << "a file where the folder should be";
+    const std::string too_long = dir.file(std::string(252, 'n') + ".csv");
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {too_long, "Cannot write " + too_long + ": File name too long"},
+        {blocker + "/out.csv", "Cannot make the folder " + blocker + ": Not a directory"},
+        {dir.file("out.csv/x"), "(no error)"},  // "out.csv" is made as a folder
+    };
+    for (const Case& c : cases) EXPECT_EQ(error_of([&] { write_file(c.path, "z"); }), c.error) << c.path;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("part"), std::string::npos) << entry.path();
 }
 
 TEST(WriteFile, AFailedWriteIsReportedAndKeepsTheOldFile) {

@@ -101,7 +101,7 @@ TEST(PrintReportForm, TwoPdfsInOneSecondAndAWriteFailure) {
     form->values["to"] = "PDF (preview, save or print from it)";
     form->on_accept(*form);
     EXPECT_TRUE(s.app.message_error);
-    EXPECT_NE(s.app.message_text.find("Cannot write"), std::string::npos) << s.app.message_text;
+    EXPECT_EQ(s.app.message_text, "Cannot make the folder " + blocked + ": Not a directory");
 }
 
 TEST(VoucherPrint, FormAndPagesOfSavedVouchers) {

@@ -151,8 +151,23 @@ TEST_F(Printing, AFailedSaveIsNeverReportedAsAPdf) {
     fs::create_directories(app.program_folder);
     std::ofstream(app.exports_path) << "a file where the folder should be";
     const std::string error = error_of([&] { save_pdf(app, "Invoice", invoice); });
-    EXPECT_EQ(error.rfind("Cannot write ", 0), 0u) << error;
+    EXPECT_EQ(error, "Cannot make the folder " + app.exports_path + ": Not a directory");
     EXPECT_EQ(app.message_text.rfind("PDF: ", 0), std::string::npos);
+}
+
+// A job titled after a long voucher type and number: the name is cut, the stamp and the
+// ending stay, and a second PDF in the same second still finds a name that fits.
+TEST_F(Printing, LongTitlesGivePdfNamesThatFit) {
+    const std::string title = std::string(300, 'S') + " 7";
+    const std::string first = save_pdf(app, title, invoice);
+    const std::string second = save_pdf(app, title, invoice);
+    for (const std::string& path : {first, second}) {
+        const std::string name = fs::path(path).filename().string();
+        EXPECT_LE(name.size(), 255u) << name;
+        EXPECT_TRUE(fs::exists(path)) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
+    }
+    EXPECT_NE(first, second);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -119,28 +120,56 @@ TEST(ReportExport, FormWritesIntoTheFolderAndRemembersIt) {
     EXPECT_EQ(e.app.message_text, "Exported: " + path);
 }
 
-// A new program folder has no Exports folder until something is exported into it.
-TEST(ReportExport, TheExportsFolderIsMadeAtItsFirstExport) {
-    ExportApp e;
-    e.app.exports_path = (e.out.path() / "Exports").string();
-    export_report(e.app, sample());
-    EXPECT_EQ(e.accept("HTML", e.app.exports_path, "tb"), "");
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(e.app.exports_path) / "tb.html"));
-}
-
 TEST(ReportExport, FailuresKeepTheFormAndTheExportsFolder) {
     ExportApp e;
     export_report(e.app, sample());
     const std::string before = e.app.exports_path;
     EXPECT_EQ(e.accept("", before, "x"), "Choose the file format");
     EXPECT_EQ(e.accept("HTML", "   ", "x"), "Enter the folder to export to");
-    const std::string missing = (e.out.path() / "no" / "such").string();
-    EXPECT_EQ(e.accept("HTML", missing, "x").rfind("Cannot write " + missing, 0), 0u);
+    // A folder that cannot be made: the system's reason, and nothing changes.
+    const std::string blocker = (e.out.path() / "blocker").string();
+    std::ofstream(blocker) << "a file where the folder should be";
+    EXPECT_EQ(e.accept("HTML", blocker + "/sub", "x"), "Cannot make the folder " + blocker + "/sub: Not a directory");
     EXPECT_EQ(e.app.exports_path, before);
     ASSERT_NE(e.form(), nullptr);
     // A blank name falls back to the title without a time stamp.
     EXPECT_EQ(e.accept("CSV (comma separated)", before, " "), "");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(before) / "Trial_Balance.csv"));
+}
+
+// On a fresh program folder the Exports folder does not exist yet: the export makes it.
+TEST(ReportExport, AFolderThatIsNotThereYetIsMade) {
+    ExportApp e;
+    export_report(e.app, sample());
+    const std::string fresh = (e.out.path() / "Exports" / "April").string();
+    EXPECT_EQ(e.accept("CSV (comma separated)", fresh, "tb"), "");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(fresh) / "tb.csv"));
+    EXPECT_EQ(e.app.exports_path, fresh);
+}
+
+// A title of 300 characters (a voucher type's register, say) still gives file names that fit
+// the file system, with the time stamp and the ending whole, in every format of the form.
+TEST(ReportExport, LongTitlesGiveFileNamesThatFit) {
+    ExportApp e;
+    RTable t = sample();
+    t.title = std::string(300, 'R') + " Register";
+    for (const std::string format : {"Excel (.xls)", "XML (Excel 2003)", "PDF", "HTML", "CSV (comma separated)"}) {
+        export_report(e.app, t);
+        FormEditor* f = e.form();
+        ASSERT_NE(f, nullptr);
+        const std::string name = f->values["name"];
+        EXPECT_EQ(name.size(), 255u - 5u) << name;
+        EXPECT_TRUE(std::regex_search(name, std::regex("^R+-[0-9]{8}-[0-9]{6}$"))) << name;
+        EXPECT_EQ(e.accept(format, e.out.path().string(), name), "") << format;
+        const std::string path = e.app.message_text.substr(std::string("Exported: ").size());
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_LE(std::filesystem::path(path).filename().string().size(), 255u);
+        std::filesystem::remove(path);
+    }
+    // A blank name: the title alone, cut to fit with the ending.
+    export_report(e.app, t);
+    EXPECT_EQ(e.accept("HTML", e.out.path().string(), ""), "");
+    EXPECT_TRUE(std::filesystem::exists(e.out.path() / (std::string(250, 'R') + ".html")));
 }
 
 TEST(ReportExport, GstrOneSwitchesFormats) {

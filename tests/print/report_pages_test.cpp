@@ -119,6 +119,91 @@ TEST(ReportPages, BalanceSheetSideBySide) {
     EXPECT_DOUBLE_EQ(y_left, y_right);
 }
 
+// The calls that drew this text.
+std::vector<Call> drawn(const RecordingPage& p, const std::string& text) {
+    std::vector<Call> out;
+    for (const Call& c : p.texts())
+        if (c.text == text) out.push_back(c);
+    return out;
+}
+
+// A figure column too narrow by its weight takes the room its widest figure and its head need
+// from the descriptive columns, whose texts are cut instead; figures are never cut.
+TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
+    CompanyFixture co;
+    RTable t;
+    t.title = "Day Book";
+    RPart part({"Particulars", "Vch No.", "Debit Amount"}, {12, 1, 1}, "lrr");
+    part.rows.push_back(RLine({std::string(200, 'P'), "INV/2026-27/000123", "1,00,00,00,000.00"}));
+    part.rows.push_back(RLine({"Mehta & Sons", "7", "1.00 Dr"}));
+    t.parts = {part};
+    RecordingPage p;
+    report_pages(p, co.books, t);
+    EXPECT_LT(p.width, p.height);  // it fits upright
+    for (const char* text : {"INV/2026-27/000123", "1,00,00,00,000.00", "Debit Amount", "Mehta & Sons", "1.00 Dr"}) {
+        const std::vector<Call> calls = drawn(p, text);
+        ASSERT_EQ(calls.size(), 1u) << text;
+        EXPECT_DOUBLE_EQ(calls[0].size, 8.5) << text;
+        EXPECT_LE(calls[0].x + p.text_width(text, calls[0].bold, 8.5), p.width - 36) << text;
+    }
+    bool cut = false;
+    for (const Call& c : p.texts()) cut = cut || (c.text.rfind("PPP", 0) == 0 && c.text.ends_with(".."));
+    EXPECT_TRUE(cut);  // the long name gave way
+}
+
+// Figures that cannot fit an upright page at a comfortable size turn it to landscape; a
+// printer's fixed paper keeps its way and the part's size steps down until they fit.
+TEST(ReportPages, WideFiguresTurnThePageOrStepTheSizeDown) {
+    CompanyFixture co;
+    RTable t;
+    t.title = "GSTR-1";
+    const std::string amount = "1,00,00,00,000.00";  // 17 characters, 78 points at 8.5 here
+    RPart part(std::vector<std::string>(8, "Tax"), std::vector<int32_t>(8, 1), "rrrrrrrr");
+    part.rows.push_back(RLine(std::vector<std::string>(8, amount)));
+    t.parts = {part};
+    RecordingPage p;
+    report_pages(p, co.books, t);
+    EXPECT_GT(p.width, p.height);
+    for (const Call& c : drawn(p, amount)) EXPECT_DOUBLE_EQ(c.size, 8.5);
+    EXPECT_EQ(drawn(p, amount).size(), 8u);
+
+    RecordingPage printer;
+    printer.size_fixed = true;
+    report_pages(printer, co.books, t);
+    EXPECT_LT(printer.width, printer.height);
+    const std::vector<Call> calls = drawn(printer, amount);
+    ASSERT_EQ(calls.size(), 8u);
+    for (const Call& c : calls) {
+        EXPECT_DOUBLE_EQ(c.size, 6.5);
+        EXPECT_LE(c.x + printer.text_width(amount, false, 6.5), printer.width - 36);
+    }
+}
+
+// The Day Book as a PDF, read back by pdftotext: its heads and every amount print whole.
+TEST(ReportPages, DayBookPdfShowsHeadsAndAmountsWhole) {
+    CompanyFixture co;
+    const int64_t party = co.ledger("Mehta & Sons Wholesale Cloth Merchants", "Sundry Debtors");
+    const int64_t sales = co.ledger("Sales A/c", "Sales Accounts");
+    for (const int64_t amount : {1290400000LL, 997940000LL, 54855900LL}) {
+        Voucher v = co.voucher("Journal", 20260410, {CompanyFixture::entry(party, amount),
+                                                     CompanyFixture::entry(sales, -amount)});
+        co.books.save_voucher(v);
+    }
+    RQuery q;
+    q.key = "daybook";
+    q.from = 20260401;
+    q.to = 20260430;
+    const RTable t = build_report(co.books, q);
+    PdfPage vector(kA4Short, kA4Long);
+    report_pages(vector, co.books, t);
+    const std::string pdf = saved(co.dir, "daybook.pdf", write_vector_pdf(vector));
+    const std::string text = run("pdftotext -layout '" + pdf + "' -").out;
+    for (const char* whole : {"Debit Amount", "Credit Amount", "1,29,04,000.00", "99,79,400.00", "5,48,559.00",
+                              "2,34,31,959.00"})
+        EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
+    EXPECT_EQ(text.find(".."), std::string::npos) << text;
+}
+
 // Every report of the catalogue, on a company with a few vouchers' worth of masters, becomes a
 // PDF that an outside reader accepts.
 TEST(ReportPages, EveryReportOfTheCatalogueMakesAValidPdf) {

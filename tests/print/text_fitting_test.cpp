@@ -68,7 +68,12 @@ TEST(WrapText, BreaksAtSpacesOnly) {
         {"a  b", 14.99, {"a", "b"}},
         {"  one two   three ", 35, {"one two", "three"}},
         {"averyveryverylongword x", 20, {"averyveryverylongword", "x"}},
-        {"line\nbreak stays", 100, {"line\nbreak stays"}},
+        // A line break typed into an address starts a new line (CR LF, LF or CR alike); blank
+        // lines give no line.
+        {"line\nbreak starts a line", 100, {"line", "break starts a line"}},
+        {"12 MI Road\r\nJaipur\rRajasthan", 100, {"12 MI Road", "Jaipur", "Rajasthan"}},
+        {"one\n\n two three", 22, {"one", "two", "three"}},
+        {"\n", 100, {}},
         {"tab\there", 10, {"tab\there"}},
     };
     for (const Case& c : cases) {

@@ -173,7 +173,10 @@ TEST(ItemsPageBreak, ContinuedOnTheNextPageWithHeads) {
     t.left = 30;
     t.right = 565;
     t.text_width = 535;
-    t.title = "Tax Invoice";
+    t.page_head = [&p](int n) {
+        p.text(30, 34, "head of page " + std::to_string(n), true, 12, false);
+        return 68.0;
+    };
     t.columns = {{"Description", "of Goods", 300, 'l'}, {"Amount", "", 235, 'r'}};
     t.xs = {30, 330};
     t.top = 200;
@@ -183,11 +186,11 @@ TEST(ItemsPageBreak, ContinuedOnTheNextPageWithHeads) {
     t.y = p.height - 60;
     items_page_break(t, 12);
     EXPECT_TRUE(has_text(p, "continued to page 2"));
-    EXPECT_TRUE(has_text(p, "Tax Invoice (page 2)"));
+    EXPECT_TRUE(has_text(p, "head of page 2"));
     EXPECT_TRUE(has_text(p, "of Goods"));
     EXPECT_EQ(t.page_no, 2);
-    EXPECT_DOUBLE_EQ(t.top, 46);
-    EXPECT_DOUBLE_EQ(t.y, 80);
+    EXPECT_DOUBLE_EQ(t.top, 68);  // the table starts under the page's head
+    EXPECT_DOUBLE_EQ(t.y, 68 + 34);
 }
 
 }  // namespace

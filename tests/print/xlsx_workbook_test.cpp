@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xlsx_reader.h"
 #include "core/zip_reader.h"
 #include "print/markup_escape.h"
 #include "print/xlsx_workbook.h"

@@ -15,6 +15,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST(ReportCsv, QuotingAndOrder) {
     EXPECT_EQ(table_csv(t),
               "\"Day Book\"\n\"\"\n"
               "\n\"Particulars\",\"Amount\"\n\"Opening\",\"\"\n\"Cash, petty\",\"1,23,456.78 Dr\"\n\n\"\",\"\"\n"
-              "\"Total\",\"1.00\"\n\"Closing\",\"line\nbreak\"\n"
+              "\"Total\",1.00\n\"Closing\",\"line\nbreak\"\n"
               "\n\"A\"\n\"Only total\"\n"
               "\"a \"\"note\"\"\"\n");
 }
@@ -208,7 +209,44 @@ TEST(ReportCsv, ReadBackByAnOutsideReader) {
     EXPECT_EQ(got,
               "[[\"Sales Register\"], [\"Sharma Traders  1-Apr-26 to 30-Apr-26\"], [], [\"Particulars\", \"Amount\"], "
               "[\"12\\\" pipe, \u0938\u093e\u092e\u093e\u0928\", \"1,23,456.78 Dr\"], [\"two\\nlines\", \"\"], "
-              "[\"Total\", \"1,23,456.78\"]]\n");
+              "[\"Total\", \"123456.78\"]]\n");
+}
+
+// A spreadsheet sums an amount column only when every amount is a number: Indian grouping in
+// quotes ("1,99,420.00") is read as text from a lakh up. Amounts go out plain and unquoted, so
+// Python's csv with QUOTE_NONNUMERIC reads them as numbers and every text as text; a text that
+// a spreadsheet would run as a formula carries the text mark.
+TEST(ReportCsv, AmountsAreNumbersAndFormulasStayText) {
+    RTable t;
+    t.title = "Day Book";
+    RPart p({"Date", "Particulars", "Vch No.", "Debit Amount", "Credit Amount", "Qty"}, {2, 6, 2, 2, 2, 1}, "llrrrr");
+    p.rows.emplace_back(Texts{"1-Apr-26", "Mehta & Sons", "12", "1,99,420.00", "", "2.375"});
+    p.rows.emplace_back(Texts{"2-Apr-26", "=1+2", "-3", "", "(-)5.00", "1,000.5"});
+    p.rows.emplace_back(Texts{"3-Apr-26", "+91 98290", "@SUM(A1)", "0.50", "1,234.50 Dr", ""});
+    p.rows.emplace_back(Texts{"4-Apr-26", "-Discount", "", "3,49,138.50", "(-)0.00", ""});
+    p.set_total({"", "Total", "", "5,48,559.00", "(-)5.00", ""});
+    t.parts.push_back(p);
+    TempFolder dir;
+    const std::string file = saved(dir, "day.csv", "\xEF\xBB\xBF" + table_csv(t));
+    // Each row as Python sees it: numbers in repr (floats), texts in quotes.
+    const Shell python = run(
+        "python3 -c \"import csv,sys\n"
+        "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), quoting=csv.QUOTE_NONNUMERIC))\n"
+        "for r in rows[3:]: print(repr(r))\n"
+        "print(sum(r[3] for r in rows[4:8] if r[3] != ''))\" '" + file + "'");
+    ASSERT_EQ(python.status, 0) << python.out;
+    EXPECT_EQ(python.out,
+              "['Date', 'Particulars', 'Vch No.', 'Debit Amount', 'Credit Amount', 'Qty']\n"
+              "['1-Apr-26', 'Mehta & Sons', '12', 199420.0, '', 2.375]\n"
+              "['2-Apr-26', \"'=1+2\", \"'-3\", '', -5.0, 1000.5]\n"
+              "['3-Apr-26', \"'+91 98290\", \"'@SUM(A1)\", 0.5, '1,234.50 Dr', '']\n"
+              "['4-Apr-26', \"'-Discount\", '', 349138.5, 0.0, '']\n"
+              "['', 'Total', '', 548559.0, -5.0, '']\n"
+              "548559.0\n");
+    // The file's own text: two decimals, a point and "-" as the sign.
+    const std::string text = table_csv(t);
+    for (const char* want : {",199420.00,", ",-5.00,", ",1000.50", ",0.50,", ",0.00,", "\"'=1+2\""})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 
 TEST(ReportText, ParseMoney) {

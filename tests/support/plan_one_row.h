@@ -11,7 +11,7 @@
 template <class Planner>
 import_xl::PlanRow plan_one_row(Planner planner, const Books& books, const std::vector<std::string>& headings,
                                 const std::vector<std::string>& cells) {
-    const import_xl::Plan plan = planner(books, import_xl::SheetRows{headings, cells});
+    const import_xl::Plan plan = planner(books, import_xl::SheetRows{headings, cells}, {});
     EXPECT_EQ(plan.rows.size(), 1u);
     return plan.rows.empty() ? import_xl::PlanRow{} : plan.rows[0];
 }

@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "app/grid_popup.h"
+#include "app/popup_screens.h"
 #include "print/xlsx_workbook.h"
+#include "print/zip_writer.h"
+#include "tests/support/background_steps.h"
 #include "tests/support/master_app.h"
 #include "tests/support/sales_shop.h"
 #include "tools/generate_sales_form.h"
@@ -34,6 +37,14 @@ struct PickedFile {
     PickedFile(const PickedFile&) = delete;
     PickedFile& operator=(const PickedFile&) = delete;
 };
+
+// Alt+I on the grid with the file picked; the workbook is read on its own thread behind the
+// wait box, which this waits out.
+void import_picked(MasterApp& a, const std::string& path) {
+    PickedFile pick(path);
+    a.app.key(Key{'I', 0, false, true, false});
+    EXPECT_TRUE(run_until(a.window, [&a] { return !dynamic_cast<WaitScreen*>(a.app.top()); }));
+}
 
 }  // namespace
 
@@ -79,8 +90,8 @@ TEST_F(ListShop, WithoutHeadingsTheColumnsKeepTheirOrder) {
 TEST_F(ListShop, SummaryAndInfoCountOnlyNamedRows) {
     const ItemListRows rows = {{{"what", "Cotton Shirt"}, {"qty", "10"}, {"value", "1,000"}},
                                {{"what", " \t"}, {"qty", "99"}, {"value", "99"}},
-                               {{"what", "HSN 6109"}, {"qty", "5 kg"}, {"value", "(-)100.50"}}};
-    EXPECT_EQ(item_list_summary(rows), "2 line(s)    quantity 15    value 899.50");
+                               {{"what", "HSN 6109"}, {"qty", "1,005"}, {"value", "(-)100.50"}}};
+    EXPECT_EQ(item_list_summary(rows), "2 line(s)    quantity 1015    value 899.50");
     EXPECT_EQ(item_list_info(rows), "2 line(s)");
     EXPECT_EQ(item_list_info({{{"what", " "}}}), "(no line yet)");
     EXPECT_EQ(item_list_summary({}), "0 line(s)    quantity     value ");
@@ -110,10 +121,7 @@ TEST(ItemListGrid, ImportsFromAWorkbookAndFillsUnits) {
         std::ofstream out(book, std::ios::binary);
         out << xlsx_from_rows("Sheet1", {{"Item", "Qty", "Value"}, {"Cotton Shirt", "4", "2000"}, {"Gift box", "1", "5"}});
     }
-    {
-        PickedFile pick(book);
-        a.app.key(Key{'I', 0, false, true, false});
-    }
+    import_picked(a, book);
     EXPECT_EQ(a.app.message_text, "1 line(s) imported - not an item or HSN: Gift box");
     EXPECT_TRUE(a.app.message_error);
     ASSERT_GE(grid->rows.size(), 2u);
@@ -123,16 +131,21 @@ TEST(ItemListGrid, ImportsFromAWorkbookAndFillsUnits) {
     // A file that is no workbook changes nothing.
     const std::string text = a.co.dir.file("list.csv");
     std::ofstream(text) << "Item,Qty\n";
-    {
-        PickedFile pick(text);
-        a.app.key(Key{'I', 0, false, true, false});
-    }
+    import_picked(a, text);
     EXPECT_EQ(a.app.message_text, "Could not read the file: This is not an .xlsx workbook (save it in Excel as .xlsx)");
-    {
-        PickedFile pick(a.co.dir.file("missing.xlsx"));
-        a.app.key(Key{'I', 0, false, true, false});
-    }
-    EXPECT_EQ(a.app.message_text, "Could not read the file: This is not an .xlsx workbook (save it in Excel as .xlsx)");
+    import_picked(a, a.co.dir.file("missing.xlsx"));
+    EXPECT_EQ(a.app.message_text, "Could not read the file: Cannot open " + a.co.dir.file("missing.xlsx"));
+    // A quantity left as a formula without its value would enter as nothing: the file is refused.
+    const std::string formula = a.co.dir.file("formula.xlsx");
+    std::ofstream(formula, std::ios::binary) << zip_store(
+        {{"xl/workbook.xml", R"(<workbook><sheets><sheet name="S" r:id="r1"/></sheets></workbook>)"},
+         {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="r1" Target="worksheets/s.xml"/></Relationships>)"},
+         {"xl/worksheets/s.xml",
+          R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Cotton Shirt</t></is></c>)"
+          R"(<c r="B1" t="inlineStr"><is><t>Nos</t></is></c><c r="C1"><f>2*2</f><v></v></c></row></sheetData></worksheet>)"}});
+    import_picked(a, formula);
+    EXPECT_EQ(a.app.message_text, "Could not read the file: Row 1, column C: a formula without a value - open and save "
+                                  "the file in a spreadsheet program first");
 
     a.app.key(Key{'A', 0, true, false, false});
     EXPECT_EQ(a.form(), form);
