@@ -70,13 +70,17 @@ void Editor::focus(const std::string& key) {
 
     const Cell& c = cells[static_cast<size_t>(i)];
     if (c.kind == CellKind::list || c.kind == CellKind::rate) {
+        // The list opens on the row that stores the field's value: a row shown under another
+        // text (the party row of a ledger's Under) is found by the value it stores.
         const std::vector<Opt> rows = list_rows();
         const std::string value = lower(utf16_to_utf8(edit));
         int pick = -1;
         for (size_t r = 0; r < rows.size() && pick < 0; ++r) {
-            if (rows[r].heading) continue;
-            if (value.empty() ? rows[r].detail == kListEndMarker
-                              : rows[r].detail != kListCreateMarker && lower(rows[r].text) == value)
+            const Opt& row = rows[r];
+            if (row.heading) continue;
+            if (value.empty() ? row.detail == kListEndMarker
+                              : row.detail != kListCreateMarker &&
+                                    (lower(row.text) == value || (!row.value.empty() && lower(row.value) == value)))
                 pick = static_cast<int>(r);
         }
         for (size_t r = 0; r < rows.size() && pick < 0; ++r)

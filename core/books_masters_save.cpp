@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/amount_text.h"
 #include "core/books.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
@@ -205,8 +206,8 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     if (bills && l.billwise) {
         int64_t sum = 0;
         for (const auto& b : *bills) sum = add_clamped(sum, b.amount);
-        require(sum == l.opening, "Opening bill-wise allocations (" + money_text(sum, false) +
-                                      ") must equal opening balance (" + money_text(l.opening, false) + ")");
+        require(sum == l.opening, "Opening bill-wise allocations (" + side_amount_text(sum) +
+                                      ") must equal opening balance (" + side_amount_text(l.opening) + ")");
     }
 
     const Ledger* before = l.id != 0 ? ledger_by_id(l.id) : nullptr;

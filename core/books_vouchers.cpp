@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/amount_text.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -245,8 +246,8 @@ std::string Books::validate_voucher(const Voucher& v) {
                 bills.add(b.amount);
             }
             if (bills.sum != e.amount)
-                return "Bill-wise allocation of " + l->name + " (" + money_text(bills.value(), false) +
-                       ") must equal " + money_text(e.amount, false);
+                return "Bill-wise allocation of " + l->name + " (" + side_amount_text(bills.value()) +
+                       ") must equal " + side_amount_text(e.amount);
             for (const BillAlloc& b : e.bills)
                 if (b.kind != "On Account" && trim(b.name).empty()) return "Bill name is required for " + l->name;
         }

@@ -157,10 +157,11 @@ void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor
             for (const char* key : kGstFields)
                 if (f.key == key) f.visible = [] { return false; };
     }
-    // The live name check. A unit is named by its symbol, so that field is checked too.
+    // The live name check. A unit is named by its symbol, so that field is checked too when a
+    // unit is altered (a new unit typed with a known symbol takes that unit instead).
     FormEditor* fp = &form;
     for (Field& f : form.fields) {
-        const bool named = f.key == "name" || f.key == "alias" || (kind == "unit" && f.key == "symbol");
+        const bool named = f.key == "name" || f.key == "alias" || (kind == "unit" && f.key == "symbol" && id != 0);
         if (!named) continue;
         f.validator = [a, kind, id, starting = form.values[f.key], key = f.key, fp](const std::string& t) {
             std::string r = check_master_name(*a, kind, id, t, starting);

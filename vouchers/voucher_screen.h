@@ -39,6 +39,7 @@ struct LedgerLine {
     bool manual = false;    // typed or loaded: recalc leaves it
     bool bills_set = false;
     bool auto_ = false;     // added by add_auto_ledgers
+    bool side_chosen = false;  // the side was set on this line, not proposed by the layout
     uint64_t uid = new_line_uid();
 };
 
@@ -196,6 +197,8 @@ private:
     // entries unchanged.
     void by_to_unless_kept();
     void set_line_ledger(size_t i, const std::string& text);
+    void set_line_amount(size_t i, const std::string& text);
+    void set_line_side(size_t i, const std::string& side);
     void ledger_cells(std::vector<Cell>& out);
     void payroll_cells(std::vector<Cell>& out);
     void item_grid(std::vector<Cell>& out);

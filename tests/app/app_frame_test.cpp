@@ -262,20 +262,30 @@ TEST(Dispatch, VoucherKeysAndRoleNames) {
     EXPECT_EQ(role_display_name("custom"), "custom");
 }
 
+// A key that answers nothing leaves the box up, reaches nothing below it, and is told which
+// keys answer (typing that ran on past the question is not taken without a word); a lone
+// modifier key says nothing.
 TEST(Dispatch, ConfirmBoxAnswers) {
     struct Case {
         Key key;
         bool leave;
         int expected;  // 1 yes, 0 no, -1 nothing
+        std::string told = "";
     } cases[] = {
         {typed(u'y'), false, 1},          {typed(u'Y'), false, 1},        {vkey(vk::Enter), false, 1},
         {vkey('A', true), false, 1},      {typed(u'n'), false, 0},        {vkey(vk::Back), false, 0},
-        {vkey(vk::Escape), false, 0},     {vkey(vk::Escape), true, 1},    {vkey(vk::Enter, true), false, -1},
-        {vkey(vk::Enter, false, true), false, -1}, {vkey('A', true, true), false, -1}, {typed(u'x'), false, -1},
+        {vkey(vk::Escape), false, 0},     {vkey(vk::Escape), true, 1},
+        {vkey(vk::Enter, true), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {vkey(vk::Enter, false, true), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {vkey('A', true, true), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {typed(u'x'), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {typed(u'C'), true, -1,
+         "Quit without saving?  Press Y, Enter or Esc for Yes, N for No - typing is not taken here"},
+        {vkey(vk::Shift), false, -1},
     };
     for (const auto& c : cases) {
         Frame f;
-        f.push("Form");
+        Probe* below = f.push("Form");
         int answer = -1;
         if (c.leave) {
             f.app.confirm_leave("Quit without saving?", [&] { answer = 1; });
@@ -285,6 +295,8 @@ TEST(Dispatch, ConfirmBoxAnswers) {
         f.app.key(c.key);
         EXPECT_EQ(answer, c.expected) << c.key.vk << "/" << static_cast<int>(c.key.ch);
         EXPECT_EQ(f.app.screens.size(), c.expected == -1 ? 2u : 1u);
+        EXPECT_EQ(f.app.message_text, c.told) << c.key.vk << "/" << static_cast<int>(c.key.ch);
+        EXPECT_TRUE(below->keys.empty());
     }
 }
 

@@ -340,7 +340,14 @@ TEST_F(MastersSave, LedgerOpeningBills) {
     bills[1].name = "INV-2";
     bills[1].amount = 40000;
     EXPECT_EQ(error_of([&] { books.save_ledger(l, &bills); }),
-              "Opening bill-wise allocations (1,000.00) must equal opening balance (900.00)");
+              "Opening bill-wise allocations (1,000.00 Dr) must equal opening balance (900.00 Dr)");
+    // A credit side reads as such, without brackets inside the message's brackets.
+    l.opening = -90000;
+    std::vector<BillAlloc> credits = bills;
+    for (BillAlloc& b : credits) b.amount = -b.amount;
+    EXPECT_EQ(error_of([&] { books.save_ledger(l, &credits); }),
+              "Opening bill-wise allocations (1,000.00 Cr) must equal opening balance (900.00 Cr)");
+    l.opening = 90000;
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Gupta & Sons'"), 0);
 
     l.opening = 100000;

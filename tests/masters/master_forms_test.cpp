@@ -375,12 +375,13 @@ TEST(MasterForm, LiveNameAndAliasCheck) {
     EXPECT_TRUE(m.set("name", "CASH."));
     EXPECT_TRUE(m.set("alias", "CSH"));
 
-    // A group may take the ledger alias; the check of a unit looks at unit symbols.
+    // A group may take the ledger alias; the check of a unit being altered looks at unit
+    // symbols (a new unit typed with a known symbol takes that unit instead).
     EXPECT_EQ(check_master_name(m.app, "group", 0, "CSH", ""), "");
     FormEditor unit;
     unit.values["symbol"] = "";
     add_field(unit, "symbol", "Symbol", CellKind::text, 0);
-    dress_master_form(m.app, "unit", 0, unit);
+    dress_master_form(m.app, "unit", m.books().unit_by_symbol("Kg")->id, unit);
     ASSERT_TRUE(unit.fields[0].validator);
     EXPECT_EQ(unit.fields[0].validator("nos"), "'nos' is already used: Nos. Type another name.");
     EXPECT_EQ(unit.fields[0].validator("Kgs2"), "");
