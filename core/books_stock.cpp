@@ -159,10 +159,10 @@ void settle_counts(std::span<StockMove> moves) {
     for (StockMove& m : moves) {
         double& on_hand = running[{m.godown, m.batch}];
         if (m.physical) {
-            m.qty = m.line_qty - on_hand;
+            m.qty = round_quantity(m.line_qty - on_hand);
             m.amount = 0;
         }
-        on_hand += m.qty;
+        on_hand = round_quantity(on_hand + m.qty);
     }
 }
 
@@ -187,7 +187,7 @@ double Books::stock_qty(int64_t item, int64_t godown, const std::string& batch, 
     for (const StockMove& m : stock_moves(item, date)) {
         if (godown != 0 && m.godown != godown) continue;
         if (!batch.empty() && m.batch != batch) continue;
-        total += m.qty;
+        total = round_quantity(total + m.qty);
     }
     return total;
 }
@@ -196,7 +196,8 @@ std::map<std::string, double> Books::batch_balances(int64_t item, int64_t godown
     std::map<std::string, double> out;
     for (const StockMove& m : stock_moves(item, date)) {
         if (godown != 0 && m.godown != godown) continue;
-        out[m.batch] += m.qty;
+        double& at = out[m.batch];
+        at = round_quantity(at + m.qty);
     }
     return out;
 }
@@ -419,34 +420,34 @@ StockValue Books::value_moves(int64_t item, std::span<const StockMove> moves, in
         if (m.voucher == 0 && m.base == "Opening") openings_total = add_paise(openings_total, m.amount);
         close_years_before(m.date);
         const double q = m.qty;
-        on_hand += q;
+        on_hand = round_quantity(on_hand + q);
         const bool before = m.date < from;
         if (q > 0) {
             if (!m.physical) {
                 double u = static_cast<double>(m.amount) / 100.0 / q;
                 layers.push_back({q, u});
                 pool = add_paise(pool, m.amount);
-                pool_qty += q;
+                pool_qty = round_quantity(pool_qty + q);
                 if (m.amount != 0) last_cost = u;
             }
             if (before) {
-                r.opening_qty += q;
+                r.opening_qty = round_quantity(r.opening_qty + q);
             } else {
-                r.in_qty += q;
+                r.in_qty = round_quantity(r.in_qty + q);
                 r.in_value = add_paise(r.in_value, m.amount);
             }
         } else {
             if (std::string_view(m.base) == std::string_view("Debit Note")) {  // lengths first: once per move
                 pool = sub_paise(pool, m.amount);
-                pool_qty -= std::fabs(q);
+                pool_qty = round_quantity(pool_qty - std::fabs(q));
                 take_layers(layers, std::fabs(q), true);
             } else {
                 take_layers(layers, std::fabs(q), false);
             }
             if (before) {
-                r.opening_qty += q;
+                r.opening_qty = round_quantity(r.opening_qty + q);
             } else {
-                r.out_qty += std::fabs(q);
+                r.out_qty = round_quantity(r.out_qty + std::fabs(q));
                 r.out_value = add_paise(r.out_value, m.amount);
             }
         }
@@ -455,9 +456,9 @@ StockValue Books::value_moves(int64_t item, std::span<const StockMove> moves, in
             return p.godown == m.godown && *p.batch == m.batch;
         });
         if (place == places.end()) place = places.insert(places.end(), PlaceQty{m.godown, &m.batch, 0});
-        place->qty += q;
+        place->qty = round_quantity(place->qty + q);
     }
-    r.closing_qty = r.opening_qty + r.in_qty - r.out_qty;
+    r.closing_qty = round_quantity(r.opening_qty + r.in_qty - r.out_qty);
     for (const PlaceQty& p : places) r.by_place.emplace(std::pair{p.godown, *p.batch}, p.qty);
 
     const StockItem* it = item_by_id(item);

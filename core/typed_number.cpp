@@ -1,5 +1,6 @@
 #include "core/typed_number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -63,8 +64,16 @@ int32_t field_whole_number(std::string_view text, const std::string& field) {
 }
 
 int64_t parse_amount(const std::string& text, bool* ok) {
-    double v = 0;
-    const bool good = typed_number(text, &v);
+    // The digits go to paise as written: through a double the last paisa below the limit
+    // would round up past it.
+    std::string plain;
+    plain.reserve(text.size());
+    for (char ch : text)
+        if (ch != ',' && ch != ' ') plain += ch;
+    if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
+    int64_t paise = 0;
+    const bool good = typed_number(text, nullptr) && decimal_paise(plain, paise);
     if (ok) *ok = good;
-    return good ? to_paise(v) : 0;
+    constexpr int64_t kHeld = 9'000'000'000'000'000'000;
+    return good ? std::clamp(paise, -kHeld, kHeld) : 0;
 }

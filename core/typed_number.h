@@ -21,6 +21,6 @@ double field_number(std::string_view text, const std::string& field);
 // is blank; a text that is no number, a fraction or a figure beyond the int32 range is refused
 // with "<field>: '<text>' is not a whole number".
 int32_t field_whole_number(std::string_view text, const std::string& field);
-// Paise of a typed amount: a typed number rounded to the paisa half away from zero and held
-// within +-9e18. 0 with ok false when the text is empty or not a typed number. ok may be null.
+// Paise of a typed amount: a typed number read from its digits (decimal_paise), rounded to the
+// paisa half away from zero and held within +-9e18. 0 with ok false when the text is empty or not a typed number. ok may be null.
 int64_t parse_amount(const std::string& text, bool* ok);

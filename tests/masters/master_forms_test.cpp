@@ -66,6 +66,8 @@ TEST(MasterReaders, ParseAmountReadsOnlyDecimalAmounts) {
         {"nan", 0, false},                {"0x1A", 0, false},       {"1e3", 0, false},
         {"1.2.3", 0, false},              {"5\t", 0, false},        {"99999999999999999999999", 9000000000000000000, true},
         {"(-)99999999999999999999", -9000000000000000000, true},
+        // From the digits, not through a double: the paisa below the limit, 1.005 half up.
+        {"99,99,99,99,99,99,999.99", 99999999999999999, true}, {"1.005", 101, true},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
