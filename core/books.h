@@ -188,6 +188,9 @@ public:
     double item_gst_rate(const StockItem& item, int32_t date) const;
     std::string item_hsn(const StockItem& item, int32_t date) const;
     double ledger_gst_rate(const Ledger& ledger, int32_t date) const;
+    // The GST rate the books tax a stock line at: its item's, or where the item has none, the
+    // rate of the ledger the line is booked to (none: nullptr).
+    double line_gst_rate(const InvLine& line, const Ledger* ledger, int32_t date) const;
     std::string ledger_hsn(const Ledger& ledger, int32_t date) const;
     std::string ledger_reg_type(const Ledger& ledger, int32_t date) const;
     std::string ledger_gstin(const Ledger& ledger, int32_t date) const;

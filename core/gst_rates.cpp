@@ -88,6 +88,12 @@ double Books::ledger_gst_rate(const Ledger& ledger, int32_t date) const {
     return leading_number(gst_hist_value(ledger.gst_hist, date, 0, qty_text(ledger.gst_rate, "")));
 }
 
+double Books::line_gst_rate(const InvLine& line, const Ledger* ledger, int32_t date) const {
+    const StockItem* item = item_by_id(line.item);
+    const double rate = item ? item_gst_rate(*item, date) : 0;
+    return rate == 0 && ledger ? ledger_gst_rate(*ledger, date) : rate;
+}
+
 std::string Books::ledger_hsn(const Ledger& ledger, int32_t date) const {
     return gst_hist_value(ledger.gst_hist, date, 1, ledger.hsn);
 }
@@ -173,8 +179,7 @@ std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) co
             double value = line.amount / 100.0;
             if (against) value = -value;
             const StockItem* item = item_by_id(line.item);
-            double rate = item ? item_gst_rate(*item, v.date) : 0;
-            if (rate == 0) rate = ledger_gst_rate(*l, v.date);
+            double rate = line_gst_rate(line, l, v.date);
             if (cess) {
                 double on_value = 0;
                 if (item && item->cess_rate > 0)

@@ -71,20 +71,14 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     for (const LedgerEntry& e : v.entries) {
         if (e.inv.empty()) continue;
         const Ledger* entry_ledger = books.ledger_by_id(e.ledger);
-        const double ledger_rate = entry_ledger ? books.ledger_gst_rate(*entry_ledger, v.date) : 0;
         // Goods on the other side of the same invoice (taken back) reduce it.
         const bool against = e.amount * sign < 0;
         for (const InvLine& line : e.inv) {
             GstLine out;
             out.value = static_cast<double>(line.amount) / 100.0;
             if (against) out.value = -out.value;
-            if (const StockItem* item = books.item_by_id(line.item)) {
-                out.rate = books.item_gst_rate(*item, v.date);
-                out.hsn = books.item_hsn(*item, v.date);
-                if (out.rate == 0) out.rate = ledger_rate;
-            } else {
-                out.rate = ledger_rate;
-            }
+            out.rate = books.line_gst_rate(line, entry_ledger, v.date);
+            if (const StockItem* item = books.item_by_id(line.item)) out.hsn = books.item_hsn(*item, v.date);
             out.qty = line.qty;
             out.item = line.item;
             item_sum += out.value;

@@ -46,11 +46,10 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
     };
     std::set<std::string> units;
     double qty_total = 0;
-    auto scan = [&](const std::vector<InvLine>& lines) {
+    auto scan = [&](const std::vector<InvLine>& lines, const Ledger* ledger) {
         for (const InvLine& l : lines) {
             const std::string unit = books.item_unit_symbol(l.item);
-            const StockItem* item = books.item_by_id(l.item);
-            const double r = item ? books.item_gst_rate(*item, v.date) : 0;
+            const double r = books.line_gst_rate(l, ledger, v.date);
             units.insert(unit);
             qty_total += l.qty;
             wider(f.qty, quantity_cell(l.qty, unit), true, 8.2);
@@ -62,8 +61,8 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
             wider(f.amount, money_text(l.amount, true), true, 8.2);
         }
     };
-    for (const LedgerEntry& e : v.entries) scan(e.inv);
-    scan(v.inv);
+    for (const LedgerEntry& e : v.entries) scan(e.inv, books.ledger_by_id(e.ledger));
+    scan(v.inv, nullptr);
     if (units.size() == 1) wider(f.qty, quantity_cell(qty_total, *units.begin()), true, 8.2);
     for (const LedgerEntry& e : v.entries)
         if (e.ledger != v.party && e.inv.empty()) wider(f.amount, money_text(t.sign * e.amount, true), true, 8.2);
@@ -177,14 +176,8 @@ void share_out_taxes(InvoiceTable& t, Books& books, const Voucher& v) {
         const Ledger* l = books.ledger_by_id(e.ledger);
         if (!l || e.ledger == v.party || l->duty_head.empty() || e.amount == 0) continue;
         const std::string& head = l->duty_head;
-        const bool gst = head == "IGST" || head == "CGST" || head == "SGST" || head == "SGST/UTGST";
         std::map<std::string, double> by_key;
-        for (const TaxShare& share : books.tax_shares(v, e.ledger)) {
-            const std::string key = share_key(books, v, share);
-            by_key[key] += share.tax;
-            auto row = t.hsn_sums.find(key);
-            if (gst && share.tax != 0 && row != t.hsn_sums.end()) row->second.rate = share.rate;
-        }
+        for (const TaxShare& share : books.tax_shares(v, e.ledger)) by_key[share_key(books, v, share)] += share.tax;
         std::vector<double> weights;
         double all = 0;
         for (const std::string& key : keys) {
@@ -215,7 +208,7 @@ int summary_rows(const InvoiceTable& t) {
     return rows;
 }
 
-void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const InvLine& line) {
+void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const InvLine& line, const Ledger* ledger) {
     Page& page = t.flow.page;
     const StockItem* item = books.item_by_id(line.item);
     const std::string unit = books.item_unit_symbol(line.item);
@@ -224,7 +217,8 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     if (print_setting_yes(books, "descr"))
         for (std::string& piece : description_lines(line.descr)) extra.push_back(std::move(piece));
     items_page_break(t.flow, static_cast<double>(extra.size() + 1) * 10.4 + 2);
-    const double r = item ? books.item_gst_rate(*item, v.date) : 0;
+    // The rate the books tax the line at, shown in its IGST column and its HSN/SAC summary row.
+    const double r = books.line_gst_rate(line, ledger, v.date);
     ++t.serial;
     const ColumnCells c = cells(t);
     const double y = t.flow.y;
@@ -290,8 +284,8 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     items_heads(t.flow);
 
     for (const LedgerEntry& e : v.entries)
-        for (const InvLine& l : e.inv) invoice_item_row(t, books, v, l);
-    for (const InvLine& l : v.inv) invoice_item_row(t, books, v, l);
+        for (const InvLine& l : e.inv) invoice_item_row(t, books, v, l, books.ledger_by_id(e.ledger));
+    for (const InvLine& l : v.inv) invoice_item_row(t, books, v, l, nullptr);
     t.flow.y += 6;
     const std::map<std::string, HsnSum> goods = t.hsn_sums;
 

@@ -14,6 +14,7 @@
 
 class Books;
 struct InvLine;
+struct Ledger;
 struct Voucher;
 
 // The taxable value of the lines under one HSN/SAC and the GST rate of the last one added;
@@ -59,7 +60,9 @@ void invoice_items(InvoiceTable& table, Books& books, const Voucher& voucher, co
                    const std::function<double(const InvoiceTable&)>& least_reserve = {});
 // The rows of the tax summary: the HSN/SAC sums that are not zero.
 int summary_rows(const InvoiceTable& table);
-// One stock line as a row with its batch and description lines; adds it to the sums.
-void invoice_item_row(InvoiceTable& table, Books& books, const Voucher& voucher, const InvLine& line);
+// One stock line, booked to `ledger` (nullptr: to none), as a row with its batch and
+// description lines; adds it to the sums.
+void invoice_item_row(InvoiceTable& table, Books& books, const Voucher& voucher, const InvLine& line,
+                      const Ledger* ledger);
 // The HSN/SAC tax summary and the tax in words from y; gives the y under them.
 double invoice_tax_summary(InvoiceTable& table, Books& books, double y);

@@ -587,6 +587,50 @@ TEST(InvoiceTable, TaxSummaryRowsAreTheBooksTaxAndAddUpToTheTotal) {
     }
 }
 
+// A line's IGST rate, its rate including tax and its HSN/SAC summary row all show the rate the
+// books tax it at: an item without a rate of its own is taxed at its sales ledger's 18 %, one
+// with its own 12 % at that.
+TEST(InvoiceTable, LineRatesAreTheRatesTheBooksTaxAt) {
+    InvoiceBooks b;
+    const int64_t refill = b.item("Refill", "9609", 0);
+    const Voucher v = b.voucher("Sales", {InvoiceBooks::line(refill, 2, 50), InvoiceBooks::line(b.ink, 1, 100)},
+                                {CompanyFixture::entry(b.igst, -3000)}, b.consulting);
+    ASSERT_EQ(b.co.books.tax_amount(v, b.igst), 3000);  // 18 % of 100.00 and 12 % of 100.00
+    RecordingPage p;
+    p.begin_page();
+    InvoiceTable t(p);
+    invoice_items(t, b.co.books, v, "Sales", false, 120, 0);
+    ASSERT_GE(t.igst_rate, 0);
+    // The texts drawn on the row that begins with the text, from the first call on.
+    auto row_of = [&p](const std::string& first, size_t from) {
+        std::vector<std::string> row;
+        const Call* at = nullptr;
+        for (size_t i = from; i < p.calls.size() && !at; ++i)
+            if (p.calls[i].op == "text" && p.calls[i].text == first) at = &p.calls[i];
+        if (!at) return row;
+        for (size_t i = from; i < p.calls.size(); ++i)
+            if (p.calls[i].op == "text" && p.calls[i].y == at->y && &p.calls[i] != at) row.push_back(p.calls[i].text);
+        return row;
+    };
+    auto igst_cell = [&](const std::string& name) {
+        const Call* row = find_text(p, name);
+        for (const Call& c : p.calls)
+            if (row && c.op == "text" && c.y == row->y && c.x >= t.edges[t.igst_rate] &&
+                c.x < t.edges[t.igst_rate + 1])
+                return c.text;
+        return std::string();
+    };
+    EXPECT_EQ(igst_cell("Refill"), "18 %");
+    EXPECT_EQ(igst_cell("Ink"), "12 %");
+    const std::vector<std::string> refill_row = row_of("Refill", 0);
+    EXPECT_NE(std::find(refill_row.begin(), refill_row.end(), "59.00"), refill_row.end());  // 50.00 and 18 %
+
+    const size_t from = p.calls.size();
+    invoice_tax_summary(t, b.co.books, t.flow.y + 10);
+    EXPECT_EQ(row_of("9609", from), (std::vector<std::string>{"100.00", "18%", "18.00", "18.00"}));
+    EXPECT_EQ(row_of("3215", from), (std::vector<std::string>{"100.00", "12%", "12.00", "12.00"}));
+}
+
 TEST(InvoicePage, BlocksUnderTheTable) {
     InvoiceBooks b;
     Voucher v = b.sale({InvoiceBooks::line(b.pen, 2, 50)}, {CompanyFixture::entry(b.igst, -1800)});
