@@ -339,6 +339,10 @@ private:
     void write_rows(Voucher& v, const VoucherType& type, bool was_new);
 };
 
+// A bill allocation from a statement row whose columns from `first` on are the bill's id,
+// kind, name, due date and amount.
+BillAlloc bill_alloc_at(sqlite3_stmt* stmt, int first);
+
 // Many masters saved as one: a savepoint over all of them, each save reading back only its own
 // record, and every master read again once at the end, so a batch of n saves costs n small
 // reads rather than n reloads. Lookups by name and id see each master as soon as it is saved;

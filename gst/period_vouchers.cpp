@@ -92,13 +92,7 @@ std::vector<Voucher> period_vouchers(Books& books, int32_t from, int32_t to, con
         while (s.step()) {
             auto it = entry_at.find(sqlite3_column_int64(s.stmt, 0));
             if (it == entry_at.end()) continue;
-            BillAlloc b;
-            b.id = sqlite3_column_int64(s.stmt, 1);
-            b.kind = column_text(s.stmt, 2);
-            b.name = column_text(s.stmt, 3);
-            b.due = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 4));
-            b.amount = sqlite3_column_int64(s.stmt, 5);
-            out[it->second.first].entries[it->second.second].bills.push_back(std::move(b));
+            out[it->second.first].entries[it->second.second].bills.push_back(bill_alloc_at(s.stmt, 1));
         }
     }
     return out;
