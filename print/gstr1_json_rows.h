@@ -14,7 +14,6 @@ std::string json_quote_escape(const std::string& text);
 // paise as the books round (to_paise, halves away from zero), then written with two decimals,
 // a point and "-" before a negative: 0.125 -> "0.13", 2.675 -> "2.68"; never "-0.00".
 std::string fixed2_text(double value);
-std::string json_money(double value);
 // A rate as a JSON number: 18, 12.5, 0.25, and 0 for no rate.
 std::string json_rate(double rate);
 // The "itms" array of one invoice or note.

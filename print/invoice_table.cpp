@@ -189,11 +189,11 @@ void share_out_taxes(InvoiceTable& t, Books& books, const Voucher& v) {
         const std::vector<int64_t> parts = split_paise(t.sign * e.amount, weights);
         for (size_t i = 0; i < keys.size(); ++i) {
             HsnSum& sum = t.hsn_sums[keys[i]];
-            int64_t& to = head == "IGST"                               ? sum.igst
-                          : head == "CGST"                             ? sum.cgst
-                          : head == "SGST" || head == "SGST/UTGST"     ? sum.sgst
-                          : head == "Cess"                             ? sum.cess
-                                                                       : sum.other;
+            int64_t& to = head == "IGST"                           ? sum.igst
+                          : head == "CGST"                         ? sum.cgst
+                          : head == "SGST" || head == "SGST/UTGST" ? sum.sgst
+                          : head == "Cess"                         ? sum.cess
+                                                                   : sum.other;
             to += parts[i];
         }
     }
@@ -357,9 +357,12 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     // Cess gets a column of its own when the invoice carries it, so each row adds up across.
     const bool cess = t.duty_sums.count("Cess") > 0;
     std::vector<double> fractions;
-    if (igst) fractions = cess ? std::vector<double>{0, 0.34, 0.50, 0.58, 0.72, 0.86} : std::vector<double>{0, 0.40, 0.56, 0.66, 0.82};
-    else fractions = cess ? std::vector<double>{0, 0.26, 0.39, 0.45, 0.56, 0.62, 0.73, 0.86}
-                          : std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85};
+    if (igst)
+        fractions = cess ? std::vector<double>{0, 0.34, 0.50, 0.58, 0.72, 0.86}
+                         : std::vector<double>{0, 0.40, 0.56, 0.66, 0.82};
+    else
+        fractions = cess ? std::vector<double>{0, 0.26, 0.39, 0.45, 0.56, 0.62, 0.73, 0.86}
+                         : std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85};
     std::vector<double> xs;
     for (double f : fractions) xs.push_back(30 + f * w);
     xs.push_back(R);
