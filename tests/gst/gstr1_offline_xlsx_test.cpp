@@ -12,6 +12,7 @@
 #include "gst/gstr1_reports.h"
 #include "print/gstr1_json_rows.h"
 #include "print/gstr1_tables.h"
+#include "print/pdf_file.h"
 #include "reports/report_catalogue.h"
 #include "print/report_export.h"
 #include "tests/support/error_of.h"
@@ -224,6 +225,17 @@ TEST(Gstr1OfflineXlsx, ANoteAgainstAB2cLargeInvoiceIsAnUnregisteredNoteInEveryFi
                 placed = true;
             }
     EXPECT_TRUE(placed);
+    // The tables PDF as pdftotext reads it: the note under the unregistered notes' heading,
+    // before the next table's.
+    PdfPage pdf(kA4Short, kA4Long);
+    gstr1_tables_pdf(pdf, g.books, q.from, q.to);
+    const std::string text = run("pdftotext -layout '" + saved(g.dir, "gstr1.pdf", write_vector_pdf(pdf)) + "' -").out;
+    const size_t heading = text.find("Credit / Debit Notes - Unregistered (9B)");
+    const size_t next = text.find("Nil rated, exempted and non-GST supplies (8)");
+    ASSERT_LT(heading, next) << text;
+    const std::string table = text.substr(heading, next - heading);
+    for (const char* cell : {"CN7", "20-Apr-26", "5,900.00", "5,000.00", "900.00"})
+        EXPECT_NE(table.find(cell), std::string::npos) << cell << " in " << table;
 }
 
 // The JSON and the workbook write the same figures, rounded once as the books round (halves
