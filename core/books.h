@@ -54,6 +54,16 @@ const T* find_by_id(const std::vector<T>& records, const IdIndex& index, int64_t
     return &records[it->second];
 }
 
+// One taxable line's part of a tax ledger's tax on a voucher: rupees, before rounding and
+// before the half that CGST and SGST take; negative for a line against the goods' side.
+struct TaxShare {
+    size_t entry = 0;  // the voucher entry
+    int line = -1;     // its inventory line: the goods, or the goods a rateless charge is spread over;
+                       // -1 for a charge taxed at its own rate
+    double rate = 0;   // the GST (for a Cess ledger, the cess) rate applied
+    double tax = 0;
+};
+
 // The kinds of master kept in memory, for refresh_master.
 enum class MasterKind { group, ledger, vtype, unit, stock_category, stock_group, godown, item, cost_centre };
 
@@ -178,14 +188,21 @@ public:
     double item_gst_rate(const StockItem& item, int32_t date) const;
     std::string item_hsn(const StockItem& item, int32_t date) const;
     double ledger_gst_rate(const Ledger& ledger, int32_t date) const;
+    // The GST rate the books tax a stock line at: its item's, or where the item has none, the
+    // rate of the ledger the line is booked to (none: nullptr).
+    double line_gst_rate(const InvLine& line, const Ledger* ledger, int32_t date) const;
     std::string ledger_hsn(const Ledger& ledger, int32_t date) const;
     std::string ledger_reg_type(const Ledger& ledger, int32_t date) const;
     std::string ledger_gstin(const Ledger& ledger, int32_t date) const;
     // The company's registration type at the date; "Regular" when none is recorded.
     std::string reg_type(int32_t date) const;
     bool is_interstate(int64_t party) const;
-    // Paise, never negative; 0 under reverse charge.
+    // Paise, never negative; 0 under reverse charge: the sum of tax_shares, halved for CGST and
+    // SGST, rounded once.
     int64_t tax_amount(const Voucher& v, int64_t tax_ledger) const;
+    // What each taxable line adds to the tax of the tax ledger on the voucher, in the order
+    // tax_amount adds them; empty where tax_amount answers 0 for want of tax.
+    std::vector<TaxShare> tax_shares(const Voucher& v, int64_t tax_ledger) const;
     // Reverse charge disregarded.
     void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const;
     // The (from, to) stretches of the period in which the registration type is exactly type.
@@ -321,6 +338,10 @@ private:
     // write_voucher's statements, without its words for a master gone meanwhile.
     void write_rows(Voucher& v, const VoucherType& type, bool was_new);
 };
+
+// A bill allocation from a statement row whose columns from `first` on are the bill's id,
+// kind, name, due date and amount.
+BillAlloc bill_alloc_at(sqlite3_stmt* stmt, int first);
 
 // Many masters saved as one: a savepoint over all of them, each save reading back only its own
 // record, and every master read again once at the end, so a batch of n saves costs n small

@@ -513,15 +513,7 @@ std::vector<BillAlloc> Books::opening_bills(int64_t ledger) {
     std::vector<BillAlloc> out;
     Stmt s(db, "SELECT id,kind,name,due,amount FROM bills WHERE ledger=? AND voucher IS NULL ORDER BY id");
     s.bind(ledger);
-    while (s.step()) {
-        BillAlloc b;
-        b.id = column_int(s, 0);
-        b.kind = column_text(s.stmt, 1);
-        b.name = column_text(s.stmt, 2);
-        b.due = column_date(s, 3);
-        b.amount = column_int(s, 4);
-        out.push_back(std::move(b));
-    }
+    while (s.step()) out.push_back(bill_alloc_at(s.stmt, 0));
     return out;
 }
 

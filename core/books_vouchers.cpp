@@ -421,6 +421,16 @@ void Books::insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry,
     s.run();
 }
 
+BillAlloc bill_alloc_at(sqlite3_stmt* stmt, int first) {
+    BillAlloc b;
+    b.id = sqlite3_column_int64(stmt, first);
+    b.kind = column_text(stmt, first + 1);
+    b.name = column_text(stmt, first + 2);
+    b.due = static_cast<int32_t>(sqlite3_column_int64(stmt, first + 3));
+    b.amount = sqlite3_column_int64(stmt, first + 4);
+    return b;
+}
+
 Voucher Books::load_voucher(int64_t id) {
     Voucher v;
     {
@@ -477,13 +487,7 @@ Voucher Books::load_voucher(int64_t id) {
         while (s.step()) {
             auto it = entry_pos.find(sqlite3_column_int64(s.stmt, 0));
             if (it == entry_pos.end()) continue;
-            BillAlloc b;
-            b.id = sqlite3_column_int64(s.stmt, 1);
-            b.kind = column_text(s.stmt, 2);
-            b.name = column_text(s.stmt, 3);
-            b.due = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 4));
-            b.amount = sqlite3_column_int64(s.stmt, 5);
-            v.entries[it->second].bills.push_back(std::move(b));
+            v.entries[it->second].bills.push_back(bill_alloc_at(s.stmt, 1));
         }
     }
     {

@@ -88,6 +88,12 @@ double Books::ledger_gst_rate(const Ledger& ledger, int32_t date) const {
     return leading_number(gst_hist_value(ledger.gst_hist, date, 0, qty_text(ledger.gst_rate, "")));
 }
 
+double Books::line_gst_rate(const InvLine& line, const Ledger* ledger, int32_t date) const {
+    const StockItem* item = item_by_id(line.item);
+    const double rate = item ? item_gst_rate(*item, date) : 0;
+    return rate == 0 && ledger ? ledger_gst_rate(*ledger, date) : rate;
+}
+
 std::string Books::ledger_hsn(const Ledger& ledger, int32_t date) const {
     return gst_hist_value(ledger.gst_hist, date, 1, ledger.hsn);
 }
@@ -114,19 +120,20 @@ bool Books::is_interstate(int64_t party) const {
     return p->gstin.compare(0, 2, info.gstin, 0, 2) != 0;
 }
 
-int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger) const {
+std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) const {
+    std::vector<TaxShare> shares;
     const Ledger* tax = ledger_by_id(tax_ledger);
-    if (!tax || tax->duty_head.empty() || v.rcm) return 0;
+    if (!tax || tax->duty_head.empty() || v.rcm) return shares;
     // A composition dealer charges no tax on what it sells.
     if (reg_type(v.date) == "Composition") {
         const VoucherType* t = vtype_by_id(v.vtype);
-        if (t && (t->base == "Sales" || t->base == "Credit Note")) return 0;
+        if (t && (t->base == "Sales" || t->base == "Credit Note")) return shares;
     }
     const std::string& head = tax->duty_head;
     const bool cess = head == "Cess";
     bool inter = is_interstate(v.party);
-    if (head == "IGST" && !inter) return 0;
-    if (is_split_head(head) && inter) return 0;
+    if (head == "IGST" && !inter) return shares;
+    if (is_split_head(head) && inter) return shares;
 
     auto taxable = [&](const LedgerEntry& e) -> const Ledger* {
         const Ledger* l = ledger_by_id(e.ledger);
@@ -154,20 +161,25 @@ int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger) const {
             }
     if (sign == 0) sign = 1;
 
-    double sum = 0;
-    std::vector<std::pair<double, double>> values;  // (value, rate) of each item line
+    struct Goods {
+        size_t entry;
+        int line;
+        double value, rate;
+    };
+    std::vector<Goods> goods;
     double total = 0;
-    for (const auto& e : v.entries) {
+    for (size_t i = 0; i < v.entries.size(); ++i) {
+        const LedgerEntry& e = v.entries[i];
         if (e.inv.empty()) continue;
         const Ledger* l = taxable(e);
         if (!l) continue;
         const bool against = negative_against(sign, e.amount);
-        for (const auto& line : e.inv) {
+        for (size_t k = 0; k < e.inv.size(); ++k) {
+            const InvLine& line = e.inv[k];
             double value = line.amount / 100.0;
             if (against) value = -value;
             const StockItem* item = item_by_id(line.item);
-            double rate = item ? item_gst_rate(*item, v.date) : 0;
-            if (rate == 0) rate = ledger_gst_rate(*l, v.date);
+            double rate = line_gst_rate(line, l, v.date);
             if (cess) {
                 double on_value = 0;
                 if (item && item->cess_rate > 0)
@@ -181,29 +193,38 @@ int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger) const {
                     per_unit = tax->cess_unit;
                 rate = on_value;
                 double by_qty = std::fabs(line.qty) * per_unit;
-                sum += value < 0 ? -by_qty : by_qty;
+                shares.push_back({i, static_cast<int>(k), 0, value < 0 ? -by_qty : by_qty});
             }
-            values.emplace_back(value, rate);
+            goods.push_back({i, static_cast<int>(k), value, rate});
             total += value;
         }
     }
-    for (const auto& [value, rate] : values) sum += value * rate / 100;
+    for (const Goods& g : goods) shares.push_back({g.entry, g.line, g.rate, g.value * g.rate / 100});
 
     // Charges without goods of their own (freight, packing): at their own rate, or else at
     // the rates of the goods in proportion to the goods' values.
-    for (const auto& e : v.entries) {
+    for (size_t i = 0; i < v.entries.size(); ++i) {
+        const LedgerEntry& e = v.entries[i];
         const Ledger* l = plain(e);
         if (!l) continue;
         double a = (sign < 0 ? -static_cast<double>(e.amount) : static_cast<double>(e.amount)) / 100;
         double r = ledger_gst_rate(*l, v.date);
         if (r > 0) {
-            sum += (cess ? tax->duty_rate : r) * a / 100;
+            const double applied = cess ? tax->duty_rate : r;
+            shares.push_back({i, -1, applied, applied * a / 100});
         } else if (total != 0) {
-            for (const auto& [value, rate] : values) sum += (value / total) * a * rate / 100;
+            for (const Goods& g : goods)
+                shares.push_back({g.entry, g.line, g.rate, (g.value / total) * a * g.rate / 100});
         }
     }
+    return shares;
+}
 
-    if (head != "IGST" && !cess) sum = sum / 2;
+int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger) const {
+    double sum = 0;
+    for (const TaxShare& s : tax_shares(v, tax_ledger)) sum += s.tax;
+    const Ledger* tax = ledger_by_id(tax_ledger);
+    if (tax && tax->duty_head != "IGST" && tax->duty_head != "Cess") sum = sum / 2;
     if (sum < 0) return 0;
     return to_paise(sum);
 }

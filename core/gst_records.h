@@ -49,6 +49,7 @@ struct GstVoucher {
     int64_t sgst = 0;
     int64_t cess = 0;
     bool is_note = false;
+    int64_t original = 0;  // the voucher of a note's original invoice (original_invoice); else 0
     std::vector<GstLine> lines;
     bool rcm = false;
     int64_t rcm_igst = 0;

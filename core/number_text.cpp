@@ -126,6 +126,18 @@ int64_t to_paise(double rupees) {
     return static_cast<int64_t>(std::round(p));
 }
 
+double round_rupees(double rupees) { return static_cast<double>(to_paise(rupees)) / 100.0; }
+
+std::string plain_money_text(int64_t paise) {
+    const uint64_t v = magnitude(paise);
+    std::string out = paise < 0 ? "-" : "";
+    out += std::to_string(v / 100);
+    out += '.';
+    out += static_cast<char>('0' + v % 100 / 10);
+    out += static_cast<char>('0' + v % 10);
+    return out;
+}
+
 std::string money_text(int64_t paise, bool blank_zero) {
     if (paise == 0 && blank_zero) return "";
     uint64_t v = magnitude(paise);

@@ -77,6 +77,11 @@ bool decimal_paise(std::string_view text, int64_t& paise);
 // Rupees held as a double to paise: the product x * 100 rounded half away from zero; NaN is 0
 // and values beyond +-9e18 paise are clamped there.
 int64_t to_paise(double rupees);
+// Rupees rounded to whole paise the way to_paise rounds, still as rupees: where the GST return
+// figures, held as doubles, are rounded.
+double round_rupees(double rupees);
+// Paise as a plain decimal for files other programs read: "1234.50", "-0.13", "0.00".
+std::string plain_money_text(int64_t paise);
 // "12,34,567.89" with Indian grouping, "(-)" before a negative amount; "" for zero when
 // blank_zero is set.
 std::string money_text(int64_t paise, bool blank_zero = false);

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/gstin.h"
 #include "core/hsn_list.h"
+#include "core/original_invoice.h"
 #include "core/text_fold.h"
 #include "gst/period_vouchers.h"
 
@@ -101,6 +102,13 @@ struct CheckRun {
             add("dupno", "Duplicate voucher number " + voucher.number, "Enter: open the voucher and change the number");
         }
 
+        // Without its invoice a note to an unregistered buyer in another state cannot be placed
+        // beside it (B2C Large or B2C Others) in GSTR-1.
+        if (base == "Credit Note" && gstin.empty() && books.is_interstate(party->id) &&
+            !original_invoice(books, voucher))
+            add("note_noinv", "Credit note names no original invoice",
+                "Enter: open the note and give the invoice's number in Reference No. (or settle its bill)");
+
         int64_t igst = 0, split = 0, goods = 0, untaxed = 0;
         for (const LedgerEntry& e : voucher.entries) {
             const Ledger* l = books.ledger_by_id(e.ledger);
@@ -165,6 +173,7 @@ std::string gst_problem_label(const std::string& code) {
         {"comp_tax", "GST under Composition"},
         {"notax", "no GST charged"},
         {"itc_unreg", "ITC from unregistered"},
+        {"note_noinv", "note without original invoice"},
     };
     auto it = labels.find(code);
     return it == labels.end() ? code : it->second;

@@ -20,7 +20,7 @@ struct GstProblem {
     std::string party_name;
     std::string text;
     std::string hint;
-    std::string code;  // one of the 14 codes of gst_problem_label
+    std::string code;  // one of the 15 codes of gst_problem_label
 };
 
 // The checks of the Sales, Credit Note, Purchase and Debit Note vouchers dated from..to, in

@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/original_invoice.h"
 #include "core/place_of_supply.h"
 #include "core/text_fold.h"
 #include "gst/period_vouchers.h"
@@ -36,6 +37,8 @@ int main_side(const Books& books, const Voucher& v) {
     return 1;
 }
 
+}  // namespace
+
 GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) {
     GstVoucher g;
     g.id = v.id;
@@ -44,6 +47,8 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     const VoucherType* type = books.vtype_by_id(v.vtype);
     g.vtype = type ? type->name : base;
     g.is_note = base == "Credit Note" || base == "Debit Note";
+    if (g.is_note)
+        if (const std::optional<OriginalInvoice> original = original_invoice(books, v)) g.original = original->voucher;
     g.rcm = v.rcm;
     if (v.rcm) {
         books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst);
@@ -66,20 +71,14 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     for (const LedgerEntry& e : v.entries) {
         if (e.inv.empty()) continue;
         const Ledger* entry_ledger = books.ledger_by_id(e.ledger);
-        const double ledger_rate = entry_ledger ? books.ledger_gst_rate(*entry_ledger, v.date) : 0;
         // Goods on the other side of the same invoice (taken back) reduce it.
         const bool against = e.amount * sign < 0;
         for (const InvLine& line : e.inv) {
             GstLine out;
             out.value = static_cast<double>(line.amount) / 100.0;
             if (against) out.value = -out.value;
-            if (const StockItem* item = books.item_by_id(line.item)) {
-                out.rate = books.item_gst_rate(*item, v.date);
-                out.hsn = books.item_hsn(*item, v.date);
-                if (out.rate == 0) out.rate = ledger_rate;
-            } else {
-                out.rate = ledger_rate;
-            }
+            out.rate = books.line_gst_rate(line, entry_ledger, v.date);
+            if (const StockItem* item = books.item_by_id(line.item)) out.hsn = books.item_hsn(*item, v.date);
             out.qty = line.qty;
             out.item = line.item;
             item_sum += out.value;
@@ -128,8 +127,6 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     g.taxable = g.lines.empty() ? 0 : to_paise(std::fabs(total));
     return g;
 }
-
-}  // namespace
 
 std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                                         const std::string& reg_type, std::string* parts_text) {

@@ -17,6 +17,10 @@
 std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                                         const std::string& reg_type, std::string* parts_text = nullptr);
 
+// One loaded voucher as the returns see it, selected by the base given (which makes it a note
+// for "Credit Note" and "Debit Note").
+GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base);
+
 // The note under a return that names the dates of the other registration type (or says the
 // company had none of reg_type); nothing when parts_text covers the whole query period.
 void gst_regime_notice(const RQuery& query, RTable& table, const std::string& reg_type, const std::string& parts_text);

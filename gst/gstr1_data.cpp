@@ -7,6 +7,8 @@
 
 #include "core/hsn_list.h"
 #include "core/indian_states.h"
+#include "core/number_text.h"
+#include "core/paise_split.h"
 #include "core/text_fold.h"
 #include "gst/gst_period_data.h"
 
@@ -14,31 +16,73 @@ namespace {
 
 constexpr int64_t kLargeInvoice = 10'000'000;  // paise: 1,00,000.00 rupees is not large yet
 
-// The voucher's lines grouped by exact rate, ascending, with nominal taxes and the Cess
-// ledgers' amount shared out by taxable value.
-std::vector<GstRateLine> rate_lines(const GstVoucher& v) {
-    std::map<double, GstRateLine> by_rate;
+// Inter-state, to a party without GSTIN, and above 1,00,000.00.
+bool large_b2c(const GstVoucher& v) { return v.gstin.empty() && v.interstate && v.party_amount > kLargeInvoice; }
+
+// A note to a party without GSTIN belongs beside the invoice it changes: in the unregistered
+// notes when that invoice is a B2C (Large) one. A note that names no invoice is placed there
+// only when it is large itself, which no smaller invoice could carry; the GST checks list it.
+bool against_b2c_large(Books& books, const GstVoucher& note) {
+    if (note.original == 0) return large_b2c(note);
+    const Voucher original = books.load_voucher(note.original);
+    const VoucherType* type = books.vtype_by_id(original.vtype);
+    if (!type || type->base != "Sales") return false;
+    const GstVoucher invoice = gst_voucher(books, original, "Sales");
+    return large_b2c(invoice) &&
+           std::any_of(invoice.lines.begin(), invoice.lines.end(), [](const GstLine& l) { return l.rate > 0; });
+}
+
+// Each line's share of its voucher's taxes, in paise. A voucher's tax of a head is rounded
+// once, as the books round it: its lines' tax at their rates summed (CGST and SGST half of it
+// each), then to paise. That amount, and the Cess ledgers' amount, are shared out over the
+// lines by their tax (the cess by their value), so the lines add up to the voucher exactly and
+// every table built from them adds up to the books.
+struct LineTaxes {
+    std::vector<int64_t> igst, cgst, sgst, cess;
+};
+
+LineTaxes line_taxes(const GstVoucher& v) {
+    std::vector<double> tax, value;
+    double sum = 0;
     for (const GstLine& line : v.lines) {
-        GstRateLine& r = by_rate[line.rate];
-        r.rate = line.rate;
-        const double value = std::fabs(line.value);
-        r.taxable += value;
-        const double tax = value * line.rate / 100.0;
-        if (v.interstate) {
-            r.igst += tax;
-        } else {
-            r.cgst += tax / 2;
-            r.sgst += tax / 2;
-        }
+        value.push_back(std::fabs(line.value));
+        tax.push_back(value.back() * line.rate / 100.0);
+        sum += tax.back();
+    }
+    LineTaxes t;
+    const std::vector<int64_t> none(v.lines.size(), 0);
+    if (v.interstate) {
+        t.igst = split_paise(to_paise(sum), tax);
+        t.cgst = t.sgst = none;
+    } else {
+        t.cgst = split_paise(to_paise(sum / 2), tax);
+        t.sgst = t.cgst;
+        t.igst = none;
+    }
+    t.cess = split_paise(v.cess, value);
+    return t;
+}
+
+double rupees(int64_t paise) { return static_cast<double>(paise) / 100.0; }
+
+// The voucher's lines grouped by exact rate, ascending, with their taxes.
+std::vector<GstRateLine> rate_lines(const GstVoucher& v, const LineTaxes& t) {
+    struct Sums {
+        double taxable = 0;
+        int64_t igst = 0, cgst = 0, sgst = 0, cess = 0;
+    };
+    std::map<double, Sums> by_rate;
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        Sums& r = by_rate[v.lines[i].rate];
+        r.taxable += std::fabs(v.lines[i].value);
+        r.igst += t.igst[i];
+        r.cgst += t.cgst[i];
+        r.sgst += t.sgst[i];
+        r.cess += t.cess[i];
     }
     std::vector<GstRateLine> out;
-    double taxable = 0;
-    for (auto& [rate, r] : by_rate) {
-        taxable += r.taxable;
-        out.push_back(r);
-    }
-    if (v.cess != 0 && taxable > 0)
-        for (GstRateLine& r : out) r.cess = static_cast<double>(v.cess) / 100.0 * r.taxable / taxable;
+    for (const auto& [rate, r] : by_rate)
+        out.push_back(GstRateLine{rate, r.taxable, rupees(r.igst), rupees(r.cgst), rupees(r.sgst), rupees(r.cess)});
     return out;
 }
 
@@ -51,12 +95,17 @@ void add_figures(Row& row, const GstRateLine& r, double sign) {
     row.cess += sign * r.cess;
 }
 
+template <class Row>
+void round_figures(Row& row) {
+    for (double* figure : {&row.taxable, &row.igst, &row.cgst, &row.sgst, &row.cess}) *figure = round_rupees(*figure);
+}
+
 using HsnKey = std::pair<std::string, double>;
 
-void add_hsn_lines(const Books& books, const GstVoucher& v, double sign, std::map<HsnKey, GstHsnRow>& rows) {
-    double all = 0;
-    for (const GstLine& line : v.lines) all += std::fabs(line.value);
-    for (const GstLine& line : v.lines) {
+void add_hsn_lines(const Books& books, const GstVoucher& v, const LineTaxes& t, double sign,
+                   std::map<HsnKey, GstHsnRow>& rows) {
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        const GstLine& line = v.lines[i];
         GstHsnRow& row = rows[{line.hsn, line.rate}];
         row.hsn = line.hsn;
         row.rate = line.rate;
@@ -70,17 +119,12 @@ void add_hsn_lines(const Books& books, const GstVoucher& v, double sign, std::ma
         } else if (row.uqc.empty()) {
             row.uqc = line.item != 0 ? "OTH" : "NA";
         }
-        const double value = std::fabs(line.value);
         row.qty += sign * line.qty;
-        row.taxable += sign * value;
-        const double tax = sign * value * line.rate / 100.0;
-        if (v.interstate) {
-            row.igst += tax;
-        } else {
-            row.cgst += tax / 2;
-            row.sgst += tax / 2;
-        }
-        if (v.cess != 0 && all > 0) row.cess += sign * static_cast<double>(v.cess) / 100.0 * value / all;
+        row.taxable += sign * std::fabs(line.value);
+        row.igst += sign * rupees(t.igst[i]);
+        row.cgst += sign * rupees(t.cgst[i]);
+        row.sgst += sign * rupees(t.sgst[i]);
+        row.cess += sign * rupees(t.cess[i]);
         row.total = row.taxable + row.igst + row.cgst + row.sgst + row.cess;
     }
 }
@@ -145,7 +189,8 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         inv.value = static_cast<double>(v.party_amount) / 100.0;
         inv.rcm = v.rcm;
         inv.interstate = v.interstate;
-        inv.rates = rate_lines(v);
+        const LineTaxes taxes = line_taxes(v);
+        inv.rates = rate_lines(v, taxes);
 
         if (!v.eco_gstin.empty()) {
             GstEcoRow& row = eco[v.eco_gstin];
@@ -159,14 +204,14 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         }
         const bool all_zero =
             std::none_of(inv.rates.begin(), inv.rates.end(), [](const GstRateLine& r) { return r.rate > 0; });
-        const bool large = v.interstate && v.party_amount > kLargeInvoice;
-        add_hsn_lines(books, v, sign, registered ? hsn_b2b : hsn_b2c);
+        const bool large = large_b2c(v);
+        add_hsn_lines(books, v, taxes, sign, registered ? hsn_b2b : hsn_b2c);
         if (registered) {
             if (v.is_note) d.cdnr.push_back(std::move(inv));
             else if (!all_zero) d.b2b.push_back(std::move(inv));
             continue;
         }
-        if (large) {
+        if (v.is_note ? against_b2c_large(books, v) : large) {
             if (v.is_note) d.cdnur.push_back(std::move(inv));
             else if (!all_zero) d.b2cl.push_back(std::move(inv));
             continue;
@@ -184,18 +229,32 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
     }
 
     d.docs = documents(books, from, to);
-    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) std::stable_sort(list->begin(), list->end(), gstr1_row_order);
+    // The taxes are whole paise already; the taxable values are rounded here, once, from their
+    // unrounded sums, so the reports and files only add and write what they show.
+    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) {
+        std::stable_sort(list->begin(), list->end(), gstr1_row_order);
+        for (GstInvoice& inv : *list)
+            for (GstRateLine& r : inv.rates) round_figures(r);
+    }
     for (auto& [key, row] : b2cs) {
-        if (std::fabs(row.taxable) <= 0.001) continue;
+        round_figures(row);
+        if (row.taxable == 0) continue;
         row.type = row.eco_gstin.empty() ? "OE" : "E";
         d.b2cs.push_back(row);
     }
-    for (auto& [key, row] : hsn_b2b) d.hsn_b2b.push_back(row);
-    for (auto& [key, row] : hsn_b2c) d.hsn_b2c.push_back(row);
+    for (auto* rows : {&hsn_b2b, &hsn_b2c})
+        for (auto& [key, row] : *rows) {
+            round_figures(row);
+            row.total = row.taxable + row.igst + row.cgst + row.sgst + row.cess;
+            (rows == &hsn_b2b ? d.hsn_b2b : d.hsn_b2c).push_back(row);
+        }
     for (auto& [gstin, row] : eco) {
         for (const Ledger& l : books.ledgers)
             if (trim(l.gstin) == gstin) row.name = l.name;
+        round_figures(row);
         d.supeco.push_back(row);
     }
+    for (auto* figures : {&d.nil, &d.exempt})
+        for (double& figure : *figures) figure = round_rupees(figure);
     return d;
 }

@@ -62,18 +62,18 @@ std::string rchrg(const GstInvoice& inv) { return inv.rcm ? "\"Y\"" : "\"N\""; }
 
 std::string b2b_invoice(const GstInvoice* inv) {
     return "{\"inum\":" + quoted(inv->number) + ",\"idt\":" + date_member(inv->date) +
-           ",\"val\":" + json_money(inv->value) + ",\"pos\":\"" + pos_code(inv->pos) + "\",\"rchrg\":" + rchrg(*inv) +
+           ",\"val\":" + fixed2_text(inv->value) + ",\"pos\":\"" + pos_code(inv->pos) + "\",\"rchrg\":" + rchrg(*inv) +
            ",\"inv_typ\":\"R\",\"itms\":" + gstr1_json_items(*inv) + "}";
 }
 
 std::string b2cl_invoice(const GstInvoice* inv) {
     return "{\"inum\":" + quoted(inv->number) + ",\"idt\":" + date_member(inv->date) +
-           ",\"val\":" + json_money(inv->value) + ",\"itms\":" + gstr1_json_items(*inv) + "}";
+           ",\"val\":" + fixed2_text(inv->value) + ",\"itms\":" + gstr1_json_items(*inv) + "}";
 }
 
 std::string note(const GstInvoice* n) {
     return "{\"ntty\":\"" + n->note_type + "\",\"nt_num\":" + quoted(n->number) + ",\"nt_dt\":" + date_member(n->date) +
-           ",\"val\":" + json_money(n->value) + ",\"pos\":\"" + pos_code(n->pos) + "\",\"rchrg\":" + rchrg(*n) +
+           ",\"val\":" + fixed2_text(n->value) + ",\"pos\":\"" + pos_code(n->pos) + "\",\"rchrg\":" + rchrg(*n) +
            ",\"inv_typ\":\"R\",\"itms\":" + gstr1_json_items(*n) + "}";
 }
 
@@ -95,30 +95,30 @@ std::string b2cs_row(const GstTextRow& r) {
     std::string out = "{\"sply_ty\":" + quoted(r.supply) + ",\"pos\":\"" + pos_code(r.pos) + "\",\"typ\":\"" +
                       (eco ? "E" : "OE") + "\"";
     if (eco) out += ",\"etin\":" + quoted(r.eco_gstin);
-    out += ",\"txval\":" + json_money(r.taxable) + ",\"rt\":" + json_rate(r.rate);
-    if (r.supply == "INTER") out += ",\"iamt\":" + json_money(r.igst);
-    else out += ",\"camt\":" + json_money(r.cgst) + ",\"samt\":" + json_money(r.sgst);
-    return out + ",\"csamt\":" + json_money(r.cess) + "}";
+    out += ",\"txval\":" + fixed2_text(r.taxable) + ",\"rt\":" + json_rate(r.rate);
+    if (r.supply == "INTER") out += ",\"iamt\":" + fixed2_text(r.igst);
+    else out += ",\"camt\":" + fixed2_text(r.cgst) + ",\"samt\":" + fixed2_text(r.sgst);
+    return out + ",\"csamt\":" + fixed2_text(r.cess) + "}";
 }
 
 std::string cdnur_note(const GstInvoice& n) {
     return "{\"typ\":\"B2CL\",\"ntty\":\"" + n.note_type + "\",\"nt_num\":" + quoted(n.number) +
-           ",\"nt_dt\":" + date_member(n.date) + ",\"val\":" + json_money(n.value) + ",\"pos\":\"" + pos_code(n.pos) +
+           ",\"nt_dt\":" + date_member(n.date) + ",\"val\":" + fixed2_text(n.value) + ",\"pos\":\"" + pos_code(n.pos) +
            "\",\"itms\":" + gstr1_json_items(n) + "}";
 }
 
 std::string eco_row(const GstEcoRow& e) {
-    return "{\"etin\":" + quoted(e.gstin) + ",\"suppval\":" + json_money(e.taxable) + ",\"igst\":" + json_money(e.igst) +
-           ",\"cgst\":" + json_money(e.cgst) + ",\"sgst\":" + json_money(e.sgst) + ",\"cess\":" + json_money(e.cess) +
-           ",\"flag\":\"N\"}";
+    return "{\"etin\":" + quoted(e.gstin) + ",\"suppval\":" + fixed2_text(e.taxable) +
+           ",\"igst\":" + fixed2_text(e.igst) + ",\"cgst\":" + fixed2_text(e.cgst) +
+           ",\"sgst\":" + fixed2_text(e.sgst) + ",\"cess\":" + fixed2_text(e.cess) + ",\"flag\":\"N\"}";
 }
 
 std::string nil_rows(const Gstr1Data& d) {
     static const char* const kTypes[4] = {"INTRB2B", "INTRAB2B", "INTRB2C", "INTRAB2C"};
     std::string out = "[";
     for (size_t i = 0; i < 4; ++i)
-        out += std::string(i ? "," : "") + "{\"sply_ty\":\"" + kTypes[i] + "\",\"nil_amt\":" + json_money(d.nil[i]) +
-               ",\"expt_amt\":" + json_money(d.exempt[i]) + ",\"ngsup_amt\":0}";
+        out += std::string(i ? "," : "") + "{\"sply_ty\":\"" + kTypes[i] + "\",\"nil_amt\":" + fixed2_text(d.nil[i]) +
+               ",\"expt_amt\":" + fixed2_text(d.exempt[i]) + ",\"ngsup_amt\":0}";
     return out + "]";
 }
 

@@ -1,5 +1,7 @@
 #include "gst/gstr3b.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/dates.h"
@@ -86,6 +88,44 @@ Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to) {
     return f;
 }
 
+GstSetOff gst_set_off(const Gstr3bFigures& f) {
+    enum { kIgst, kCgst, kSgst, kCess };
+    GstSetOff s;
+    const std::array<int64_t, 4> outward = {f.outward.igst, f.outward.cgst, f.outward.sgst, f.outward.cess};
+    const std::array<int64_t, 4> net = {f.itc_rcm.igst + f.itc_other.igst, f.itc_rcm.cgst + f.itc_other.cgst,
+                                        f.itc_rcm.sgst + f.itc_other.sgst, f.itc_rcm.cess + f.itc_other.cess};
+    s.reverse = {f.inward_rcm.igst, f.inward_rcm.cgst, f.inward_rcm.sgst, f.inward_rcm.cess};
+    std::array<int64_t, 4> left{};
+    for (int t = 0; t < 4; ++t) {
+        s.payable[t] = outward[t] - std::min<int64_t>(net[t], 0);
+        s.credit[t] = std::max<int64_t>(net[t], 0);
+        left[t] = std::max<int64_t>(s.payable[t], 0);
+        s.carried[t] = s.credit[t];
+    }
+    auto pay = [&](int credit, int tax, int64_t most) {
+        const int64_t amount = std::min({s.carried[credit], left[tax], most});
+        if (amount <= 0) return;
+        s.paid[credit][tax] += amount;
+        s.carried[credit] -= amount;
+        left[tax] -= amount;
+    };
+    constexpr int64_t kAll = INT64_MAX;
+    pay(kIgst, kIgst, kAll);
+    // After IGST the law leaves the order between CGST and SGST/UTGST to the taxpayer. Ours:
+    // first the part of each that its own credit cannot pay (CGST's before SGST/UTGST's), so
+    // the least cash is paid, then what remains of CGST, then of SGST/UTGST, so no IGST credit
+    // is carried while either has tax left (IGST credit must be used up before the others).
+    for (int tax : {kCgst, kSgst}) pay(kIgst, tax, left[tax] - s.carried[tax]);
+    for (int tax : {kCgst, kSgst}) pay(kIgst, tax, kAll);
+    pay(kCgst, kCgst, kAll);
+    pay(kSgst, kSgst, kAll);
+    pay(kCgst, kIgst, kAll);
+    pay(kSgst, kIgst, kAll);
+    pay(kCess, kCess, kAll);
+    for (int t = 0; t < 4; ++t) s.cash[t] = left[t] + std::max<int64_t>(s.reverse[t], 0);
+    return s;
+}
+
 void gstr3b(RTable& out, Books& books, const RQuery& query) {
     out.title = "GSTR-3B";
     out.subtitle = books.info.name + "  " + date_text(query.from) + " to " + date_text(query.to);
@@ -126,10 +166,15 @@ void gstr3b(RTable& out, Books& books, const RQuery& query) {
         std::vector<std::string>{"5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
                                  amount(f.exempt_in_inter) + " | " + amount(f.exempt_in_intra), "", "", "", ""},
         0, true);
-    const ItcSum payable{f.inward_rcm.igst + f.outward.igst - f.itc_rcm.igst - f.itc_other.igst,
-                         f.inward_rcm.cgst + f.outward.cgst - f.itc_rcm.cgst - f.itc_other.cgst,
-                         f.inward_rcm.sgst + f.outward.sgst - f.itc_rcm.sgst - f.itc_other.sgst,
-                         f.inward_rcm.cess + f.outward.cess - f.itc_rcm.cess - f.itc_other.cess};
-    part.rows.emplace_back(itc_cells("Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", payable), 0, true);
+    const GstSetOff s = gst_set_off(f);
+    auto taxes = [](const std::array<int64_t, 4>& a) { return ItcSum{a[0], a[1], a[2], a[3]}; };
+    std::array<int64_t, 4> due{};
+    for (size_t t = 0; t < 4; ++t) due[t] = s.payable[t] + s.reverse[t];
+    part.rows.emplace_back(itc_cells("Tax payable  (3.1(a) + 3.1(d))", taxes(due)), 0, true);
+    const char* const credits[4] = {"    Paid through IGST credit", "    Paid through CGST credit",
+                                    "    Paid through SGST/UTGST credit", "    Paid through Cess credit"};
+    for (size_t c = 0; c < 4; ++c) part.rows.emplace_back(itc_cells(credits[c], taxes(s.paid[c])), 1, false);
+    part.rows.emplace_back(itc_cells("Tax to pay in cash  (reverse charge always in cash)", taxes(s.cash)), 0, true);
+    part.rows.emplace_back(itc_cells("ITC carried forward", taxes(s.carried)), 0, true);
     out.parts.push_back(std::move(part));
 }

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/indian_states.h"
 #include "core/text_fold.h"
+#include "gst/gstr3b.h"
 #include "print/gstr3b_tables.h"
 #include "print/layout_ops.h"
 
@@ -83,18 +84,27 @@ void form_tables(Gstr3bState& s, const Gstr3bFigures& f) {
     gstr3b_table(s, "5.1 Interest & late fee payable", with_first("Description"), tax_weights,
                  {blanks("Interest", 4), blanks("Late Fees", 4)});
 
-    // Each tax is set off against its own credit only.
-    const int64_t liability[4] = {f.outward.igst + f.inward_rcm.igst, f.outward.cgst + f.inward_rcm.cgst,
-                                  f.outward.sgst + f.inward_rcm.sgst, f.outward.cess + f.inward_rcm.cess};
-    const int64_t credit[4] = {net.igst, net.cgst, net.sgst, net.cess};
+    // Paid in the order of the law (gst_set_off): a credit may pay another tax, so each credit
+    // has its column; reverse-charge tax is paid in cash only.
+    const GstSetOff set_off = gst_set_off(f);
     Rows payment;
-    for (size_t i = 0; i < 4; ++i)
-        payment.push_back({tax_heads[i], money_or_blank(liability[i]),
-                           money_or_blank(std::min(liability[i], credit[i])),
-                           money_or_blank(std::max<int64_t>(liability[i] - credit[i], 0))});
+    payment.push_back(blanks("(A) Other than reverse charge", 7));
+    for (size_t t = 0; t < 4; ++t) {
+        std::vector<std::string> row = {tax_heads[t], money_or_blank(set_off.payable[t])};
+        for (size_t c = 0; c < 4; ++c) row.push_back(money_or_blank(set_off.paid[c][t]));
+        row.push_back(money_or_blank(set_off.cash[t] - std::max<int64_t>(set_off.reverse[t], 0)));
+        row.push_back(money_or_blank(set_off.carried[t]));
+        payment.push_back(std::move(row));
+    }
+    payment.push_back(blanks("(B) Reverse charge", 7));
+    for (size_t t = 0; t < 4; ++t)
+        payment.push_back({tax_heads[t], money_or_blank(set_off.reverse[t]), "", "", "", "",
+                           money_or_blank(std::max<int64_t>(set_off.reverse[t], 0)), ""});
     gstr3b_table(s, "6. Payment of tax",
-                 {"Description", "Tax Payable", "Paid through ITC (IGST / CGST / SGST / Cess)", "Tax paid in cash"},
-                 {2.4, 1.6, 3, 1.6}, payment);
+                 {"Description", "Tax Payable", "Paid through ITC: Integrated Tax", "Paid through ITC: Central Tax",
+                  "Paid through ITC: State/UT Tax", "Paid through ITC: Cess", "Tax paid in cash",
+                  "ITC carried forward"},
+                 {2.2, 1.5, 1.4, 1.4, 1.4, 1.2, 1.5, 1.5}, payment);
 
     gstr3b_table(s, "7. TDS/TCS Credit", {"Details", "Integrated Tax", "Central Tax", "State/UT Tax"}, {4, 2, 2, 2},
                  {blanks("TDS", 3), blanks("TCS", 3)});

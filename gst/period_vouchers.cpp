@@ -17,7 +17,8 @@ std::vector<Voucher> period_vouchers(Books& books, int32_t from, int32_t to, con
     {
         const std::string sql =
             std::string("SELECT v.id,v.vtype,COALESCE(v.number,''),v.date,COALESCE(v.party,0),COALESCE(v.rcm,0),"
-                        "COALESCE(v.eco,''),COALESCE(v.ship_state,''),COALESCE(v.postdated,0)") +
+                        "COALESCE(v.eco,''),COALESCE(v.ship_state,''),COALESCE(v.postdated,0),COALESCE(v.ref_no,''),"
+                        "COALESCE(v.ref_date,0)") +
             kChosen + " ORDER BY v.date,v.id";
         Stmt s(books.db, sql.c_str());
         s.bind(from).bind(to).bind(base);
@@ -32,6 +33,8 @@ std::vector<Voucher> period_vouchers(Books& books, int32_t from, int32_t to, con
             v.eco = column_text(s.stmt, 6);
             v.ship_state = column_text(s.stmt, 7);
             v.postdated = sqlite3_column_int64(s.stmt, 8) != 0;
+            v.ref_no = column_text(s.stmt, 9);
+            v.ref_date = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 10));
             at[v.id] = out.size();
             out.push_back(std::move(v));
         }
@@ -77,6 +80,19 @@ std::vector<Voucher> period_vouchers(Books& books, int32_t from, int32_t to, con
             l.disc = sqlite3_column_double(s.stmt, 7);
             l.amount = sqlite3_column_int64(s.stmt, 8);
             out[it->second.first].entries[it->second.second].inv.push_back(std::move(l));
+        }
+    }
+    // A note's bills name the invoice it changes.
+    if (base == "Credit Note" || base == "Debit Note") {
+        const std::string sql = std::string("SELECT b.entry,b.id,b.kind,COALESCE(b.name,''),b.due,b.amount FROM bills b "
+                                            "WHERE b.voucher IN (SELECT v.id") +
+                                kChosen + ") ORDER BY b.voucher,b.id";
+        Stmt s(books.db, sql.c_str());
+        s.bind(from).bind(to).bind(base);
+        while (s.step()) {
+            auto it = entry_at.find(sqlite3_column_int64(s.stmt, 0));
+            if (it == entry_at.end()) continue;
+            out[it->second.first].entries[it->second.second].bills.push_back(bill_alloc_at(s.stmt, 1));
         }
     }
     return out;

@@ -1,22 +1,8 @@
 #include "print/gstr1_json_rows.h"
 
-#include <cmath>
-#include <cstdio>
-#include <string_view>
-
 #include "core/json.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
-
-namespace {
-
-// A tiny negative rounds to a negative zero, which "%.2f" would print as "-0.00".
-double paise(double value) {
-    const double rounded = std::round(value * 100.0) / 100.0;
-    return rounded == 0 ? 0.0 : rounded;
-}
-
-}  // namespace
 
 std::string json_quote_escape(const std::string& text) {
     std::string quoted;
@@ -24,15 +10,7 @@ std::string json_quote_escape(const std::string& text) {
     return quoted.substr(1, quoted.size() - 2);
 }
 
-std::string fixed2_text(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    // A tiny negative prints as "-0.00", which the portal and the offline tool read as a bad number.
-    if (std::string_view(buf) == "-0.00") return "0.00";
-    return buf;
-}
-
-std::string json_money(double value) { return fixed2_text(paise(value)); }
+std::string fixed2_text(double value) { return plain_money_text(to_paise(value)); }
 
 std::string json_rate(double rate) {
     if (rate == 0) return "0";
@@ -44,11 +22,11 @@ std::string gstr1_json_items(const GstInvoice& invoice) {
     int num = 0;
     for (const GstRateLine& l : invoice.rates) {
         if (num > 0) out += ",";
-        out += "{\"num\":" + std::to_string(++num) + ",\"itm_det\":{\"txval\":" + json_money(l.taxable) +
+        out += "{\"num\":" + std::to_string(++num) + ",\"itm_det\":{\"txval\":" + fixed2_text(l.taxable) +
                ",\"rt\":" + json_rate(l.rate);
-        if (invoice.interstate) out += ",\"iamt\":" + json_money(l.igst);
-        else out += ",\"camt\":" + json_money(l.cgst) + ",\"samt\":" + json_money(l.sgst);
-        out += ",\"csamt\":" + json_money(l.cess) + "}}";
+        if (invoice.interstate) out += ",\"iamt\":" + fixed2_text(l.igst);
+        else out += ",\"camt\":" + fixed2_text(l.cgst) + ",\"samt\":" + fixed2_text(l.sgst);
+        out += ",\"csamt\":" + fixed2_text(l.cess) + "}}";
     }
     return out + "]";
 }
@@ -59,10 +37,10 @@ std::string gstr1_json_hsn_items(const std::vector<GstHsnRow>& rows) {
     for (const GstHsnRow& r : rows) {
         if (num > 0) out += ",";
         out += "{\"num\":" + std::to_string(++num) + ",\"hsn_sc\":\"" + json_quote_escape(r.hsn) + "\",\"uqc\":\"" +
-               json_quote_escape(r.uqc) + "\",\"qty\":" + json_money(r.qty) + ",\"rt\":" + json_rate(r.rate) +
-               ",\"txval\":" + json_money(r.taxable) + ",\"iamt\":" + json_money(r.igst) +
-               ",\"camt\":" + json_money(r.cgst) + ",\"samt\":" + json_money(r.sgst) +
-               ",\"csamt\":" + json_money(r.cess) + "}";
+               json_quote_escape(r.uqc) + "\",\"qty\":" + fixed2_text(r.qty) + ",\"rt\":" + json_rate(r.rate) +
+               ",\"txval\":" + fixed2_text(r.taxable) + ",\"iamt\":" + fixed2_text(r.igst) +
+               ",\"camt\":" + fixed2_text(r.cgst) + ",\"samt\":" + fixed2_text(r.sgst) +
+               ",\"csamt\":" + fixed2_text(r.cess) + "}";
     }
     return out + "]";
 }

@@ -10,10 +10,10 @@
 // stays valid JSON, control characters as \n, \t, \r or \u00XX and bytes that are not UTF-8
 // as U+FFFD.
 std::string json_quote_escape(const std::string& text);
-// "%.2f" of the value as stored; "0.00" for a tiny negative, never "-0.00".
+// An amount of the GSTR-1 files (the JSON and the offline tool's workbook alike): rounded to
+// paise as the books round (to_paise, halves away from zero), then written with two decimals,
+// a point and "-" before a negative: 0.125 -> "0.13", 2.675 -> "2.68"; never "-0.00".
 std::string fixed2_text(double value);
-// Rounded to paise (halves away from zero) first, then "%.2f": 2.675 -> "2.68"; never "-0.00".
-std::string json_money(double value);
 // A rate as a JSON number: 18, 12.5, 0.25, and 0 for no rate.
 std::string json_rate(double rate);
 // The "itms" array of one invoice or note.

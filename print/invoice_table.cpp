@@ -9,6 +9,7 @@
 
 #include "core/books.h"
 #include "core/number_text.h"
+#include "core/paise_split.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
 #include "print/amount_words.h"
@@ -45,11 +46,10 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
     };
     std::set<std::string> units;
     double qty_total = 0;
-    auto scan = [&](const std::vector<InvLine>& lines) {
+    auto scan = [&](const std::vector<InvLine>& lines, const Ledger* ledger) {
         for (const InvLine& l : lines) {
             const std::string unit = books.item_unit_symbol(l.item);
-            const StockItem* item = books.item_by_id(l.item);
-            const double r = item ? books.item_gst_rate(*item, v.date) : 0;
+            const double r = books.line_gst_rate(l, ledger, v.date);
             units.insert(unit);
             qty_total += l.qty;
             wider(f.qty, quantity_cell(l.qty, unit), true, 8.2);
@@ -61,8 +61,8 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
             wider(f.amount, money_text(l.amount, true), true, 8.2);
         }
     };
-    for (const LedgerEntry& e : v.entries) scan(e.inv);
-    scan(v.inv);
+    for (const LedgerEntry& e : v.entries) scan(e.inv, books.ledger_by_id(e.ledger));
+    scan(v.inv, nullptr);
     if (units.size() == 1) wider(f.qty, quantity_cell(qty_total, *units.begin()), true, 8.2);
     for (const LedgerEntry& e : v.entries)
         if (e.ledger != v.party && e.inv.empty()) wider(f.amount, money_text(t.sign * e.amount, true), true, 8.2);
@@ -152,6 +152,53 @@ std::vector<std::string> description_lines(const std::string& descr) {
     return out;
 }
 
+// The HSN/SAC sum a share of the books' tax belongs to, keyed as the table keys its lines.
+std::string share_key(Books& books, const Voucher& v, const TaxShare& share) {
+    const LedgerEntry& e = v.entries[share.entry];
+    if (share.line < 0) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        return l ? books.ledger_hsn(*l, v.date) : "";
+    }
+    const StockItem* item = books.item_by_id(e.inv[static_cast<size_t>(share.line)].item);
+    return item ? books.item_hsn(*item, v.date) : "";
+}
+
+// Each tax line of the voucher shared out over the HSN/SAC rows by what the books' tax of the
+// row's lines is (Books::tax_shares), so a row shows the tax the books hold for its lines and
+// the rows add up to the tax ledgers. A tax the books would not charge on these lines (typed
+// by hand) is shared by taxable value.
+void share_out_taxes(InvoiceTable& t, Books& books, const Voucher& v) {
+    std::vector<std::string> keys;
+    for (const auto& [key, sum] : t.hsn_sums)
+        if (sum.total != 0) keys.push_back(key);
+    if (keys.empty()) return;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = books.ledger_by_id(e.ledger);
+        if (!l || e.ledger == v.party || l->duty_head.empty() || e.amount == 0) continue;
+        const std::string& head = l->duty_head;
+        std::map<std::string, double> by_key;
+        for (const TaxShare& share : books.tax_shares(v, e.ledger)) by_key[share_key(books, v, share)] += share.tax;
+        std::vector<double> weights;
+        double all = 0;
+        for (const std::string& key : keys) {
+            weights.push_back(by_key[key]);
+            all += weights.back();
+        }
+        if (all == 0)
+            for (size_t i = 0; i < keys.size(); ++i) weights[i] = static_cast<double>(t.hsn_sums[keys[i]].total);
+        const std::vector<int64_t> parts = split_paise(t.sign * e.amount, weights);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            HsnSum& sum = t.hsn_sums[keys[i]];
+            int64_t& to = head == "IGST"                           ? sum.igst
+                          : head == "CGST"                         ? sum.cgst
+                          : head == "SGST" || head == "SGST/UTGST" ? sum.sgst
+                          : head == "Cess"                         ? sum.cess
+                                                                   : sum.other;
+            to += parts[i];
+        }
+    }
+}
+
 }  // namespace
 
 int summary_rows(const InvoiceTable& t) {
@@ -161,7 +208,7 @@ int summary_rows(const InvoiceTable& t) {
     return rows;
 }
 
-void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const InvLine& line) {
+void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const InvLine& line, const Ledger* ledger) {
     Page& page = t.flow.page;
     const StockItem* item = books.item_by_id(line.item);
     const std::string unit = books.item_unit_symbol(line.item);
@@ -170,7 +217,8 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     if (print_setting_yes(books, "descr"))
         for (std::string& piece : description_lines(line.descr)) extra.push_back(std::move(piece));
     items_page_break(t.flow, static_cast<double>(extra.size() + 1) * 10.4 + 2);
-    const double r = item ? books.item_gst_rate(*item, v.date) : 0;
+    // The rate the books tax the line at, shown in its IGST column and its HSN/SAC summary row.
+    const double r = books.line_gst_rate(line, ledger, v.date);
     ++t.serial;
     const ColumnCells c = cells(t);
     const double y = t.flow.y;
@@ -236,8 +284,8 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     items_heads(t.flow);
 
     for (const LedgerEntry& e : v.entries)
-        for (const InvLine& l : e.inv) invoice_item_row(t, books, v, l);
-    for (const InvLine& l : v.inv) invoice_item_row(t, books, v, l);
+        for (const InvLine& l : e.inv) invoice_item_row(t, books, v, l, books.ledger_by_id(e.ledger));
+    for (const InvLine& l : v.inv) invoice_item_row(t, books, v, l, nullptr);
     t.flow.y += 6;
     const std::map<std::string, HsnSum> goods = t.hsn_sums;
 
@@ -283,6 +331,8 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         t.flow.y += 11.4;
     }
 
+    share_out_taxes(t, books, v);
+
     t.summary = print_setting_yes(books, "hsn_summary") && !t.duty_sums.empty() && !composition;
     double reserve = 130 + extra_reserve;
     if (t.summary) reserve = 180 + 11.5 * (1 + summary_rows(t)) + extra_reserve;
@@ -304,16 +354,25 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     Page& page = t.flow.page;
     const double w = page.width - 60, R = page.width - 30;
     const bool igst = t.duty_sums.count("IGST") > 0;
+    // Cess gets a column of its own when the invoice carries it, so each row adds up across.
+    const bool cess = t.duty_sums.count("Cess") > 0;
+    std::vector<double> fractions;
+    if (igst)
+        fractions = cess ? std::vector<double>{0, 0.34, 0.50, 0.58, 0.72, 0.86}
+                         : std::vector<double>{0, 0.40, 0.56, 0.66, 0.82};
+    else
+        fractions = cess ? std::vector<double>{0, 0.26, 0.39, 0.45, 0.56, 0.62, 0.73, 0.86}
+                         : std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85};
     std::vector<double> xs;
-    for (double f : igst ? std::vector<double>{0, 0.40, 0.56, 0.66, 0.82} :
-                           std::vector<double>{0, 0.34, 0.48, 0.55, 0.66, 0.73, 0.85})
-        xs.push_back(30 + f * w);
+    for (double f : fractions) xs.push_back(30 + f * w);
     xs.push_back(R);
     const int last = static_cast<int>(xs.size()) - 2;
+    const int cess_col = cess ? last - 1 : -1;
     // Tax groups: the first column of each (its rate), the amount is the next one.
     const std::vector<std::pair<int, std::string>> groups =
         igst ? std::vector<std::pair<int, std::string>>{{2, "IGST"}}
              : std::vector<std::pair<int, std::string>>{{2, "CGST"}, {4, "SGST/UTGST"}};
+    const int groups_end = groups.back().first + 2;
 
     grid_cell(page, xs, 0, y + 13, "HSN/SAC", false, 'c');
     grid_cell(page, xs, 1, y + 9, "Taxable", false, 'c');
@@ -323,31 +382,36 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
         grid_cell(page, xs, col, y + 20, "Rate", false, 'c');
         grid_cell(page, xs, col + 1, y + 20, "Amount", false, 'c');
     }
+    if (cess) {
+        grid_cell(page, xs, cess_col, y + 9, "Cess", false, 'c');
+        grid_cell(page, xs, cess_col, y + 18, "Amount", false, 'c');
+    }
     grid_cell(page, xs, last, y + 9, "Total", false, 'c');
     grid_cell(page, xs, last, y + 18, "Tax Amount", false, 'c');
-    page.line(xs[2], y + 12, xs[last], y + 12, 0.4);
+    page.line(xs[2], y + 12, xs[groups_end], y + 12, 0.4);
     page.line(30, y + 23, R, y + 23, 0.4);
 
+    // The rows show the tax the books hold for their lines, so they add up to the tax ledgers.
     double row = y + 23;
     int64_t taxable = 0;
     for (const auto& [key, sum] : t.hsn_sums) {
         if (sum.total == 0) continue;
         row += 10.5;
-        const int64_t tax = to_paise(static_cast<double>(sum.total) / 100 * sum.rate / 100);
+        const int64_t tax = sum.igst + sum.cgst + sum.sgst + sum.cess + sum.other;
         taxable += sum.total;
         grid_cell(page, xs, 0, row, key.empty() ? "-" : key, false, 'l');
         grid_cell(page, xs, 1, row, money_text(sum.total, true), false, 'r');
         if (igst) {
             grid_cell(page, xs, 2, row, qty_text(sum.rate, "") + "%", false, 'r');
-            grid_cell(page, xs, 3, row, money_text(tax, true), false, 'r');
+            grid_cell(page, xs, 3, row, money_text(sum.igst, true), false, 'r');
         } else {
-            const int64_t half = tax / 2;
             const std::string rate = qty_text(sum.rate / 2, "") + "%";
             grid_cell(page, xs, 2, row, rate, false, 'r');
-            grid_cell(page, xs, 3, row, money_text(half, true), false, 'r');
+            grid_cell(page, xs, 3, row, money_text(sum.cgst, true), false, 'r');
             grid_cell(page, xs, 4, row, rate, false, 'r');
-            grid_cell(page, xs, 5, row, money_text(tax - half, true), false, 'r');
+            grid_cell(page, xs, 5, row, money_text(sum.sgst, true), false, 'r');
         }
+        grid_cell(page, xs, cess_col, row, money_text(sum.cess, true), false, 'r');
         grid_cell(page, xs, last, row, money_text(tax, true), false, 'r');
     }
     row += 4;
@@ -355,16 +419,19 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     row += 10;
     int64_t all_tax = 0;
     for (const auto& [head, amount] : t.duty_sums) all_tax += amount;
+    auto head_sum = [&t](const char* head) {
+        const auto it = t.duty_sums.find(head);
+        return it == t.duty_sums.end() ? int64_t{0} : it->second;
+    };
     grid_cell(page, xs, 0, row, "Total", true, 'r');
     grid_cell(page, xs, 1, row, money_text(taxable, true), true, 'r');
     if (igst) {
-        grid_cell(page, xs, 3, row, money_text(all_tax, true), true, 'r');
+        grid_cell(page, xs, 3, row, money_text(head_sum("IGST"), true), true, 'r');
     } else {
-        const auto cgst = t.duty_sums.find("CGST");
-        const int64_t central = cgst == t.duty_sums.end() ? 0 : cgst->second;
-        grid_cell(page, xs, 3, row, money_text(central, true), true, 'r');
-        grid_cell(page, xs, 5, row, money_text(all_tax - central, true), true, 'r');
+        grid_cell(page, xs, 3, row, money_text(head_sum("CGST"), true), true, 'r');
+        grid_cell(page, xs, 5, row, money_text(head_sum("SGST") + head_sum("SGST/UTGST"), true), true, 'r');
     }
+    grid_cell(page, xs, cess_col, row, money_text(head_sum("Cess"), true), true, 'r');
     grid_cell(page, xs, last, row, money_text(all_tax, true), true, 'r');
     for (int i = 1; i <= last; ++i) {
         bool inside_group = false;

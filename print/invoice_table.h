@@ -14,12 +14,16 @@
 
 class Books;
 struct InvLine;
+struct Ledger;
 struct Voucher;
 
-// The taxable value of the lines under one HSN/SAC and the GST rate of the last one added.
+// The taxable value of the lines under one HSN/SAC and the GST rate of the last one added;
+// then the voucher's tax ledger amounts shared out to those lines as the books tax them.
 struct HsnSum {
     int64_t total = 0;
     double rate = 0;
+    int64_t igst = 0, cgst = 0, sgst = 0, cess = 0;
+    int64_t other = 0;  // tax ledgers of a duty head that is none of those
 };
 
 // The drawing state the item table shares with the invoice page and the tax summary.
@@ -56,7 +60,9 @@ void invoice_items(InvoiceTable& table, Books& books, const Voucher& voucher, co
                    const std::function<double(const InvoiceTable&)>& least_reserve = {});
 // The rows of the tax summary: the HSN/SAC sums that are not zero.
 int summary_rows(const InvoiceTable& table);
-// One stock line as a row with its batch and description lines; adds it to the sums.
-void invoice_item_row(InvoiceTable& table, Books& books, const Voucher& voucher, const InvLine& line);
+// One stock line, booked to `ledger` (nullptr: to none), as a row with its batch and
+// description lines; adds it to the sums.
+void invoice_item_row(InvoiceTable& table, Books& books, const Voucher& voucher, const InvLine& line,
+                      const Ledger* ledger);
 // The HSN/SAC tax summary and the tax in words from y; gives the y under them.
 double invoice_tax_summary(InvoiceTable& table, Books& books, double y);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
+#include "core/number_text.h"
+#include "gst/gst_checks.h"
 #include "tests/support/gst_company.h"
 
 namespace {
@@ -138,6 +142,79 @@ TEST(Gstr1Data, RegisteredNotesGoToCdnrWithTheirNoteTypeAndLargeUnregisteredOnes
     ASSERT_EQ(d.b2cs.size(), 1u);
     EXPECT_NEAR(d.b2cs[0].taxable, -200.0, 1e-9);
     EXPECT_EQ(d.b2cs[0].supply, "INTER");
+}
+
+// Gives the party line of a saved voucher one bill of that kind and name for its whole amount.
+void bill_of(GstCompany& g, int64_t voucher, const std::string& kind, const std::string& name) {
+    Voucher v = g.books.load_voucher(voucher);
+    for (LedgerEntry& e : v.entries)
+        if (e.ledger == v.party) e.bills = {BillAlloc{0, kind, name, 0, e.amount}};
+    g.books.save_voucher(v);
+}
+
+// A note to a party without GSTIN goes beside the invoice it changes: to the unregistered notes
+// when that invoice is a B2C (Large) one, else into B2C (Others). A credit note that names no
+// invoice (or one it cannot tell from another) is listed by the GST checks; it goes to the
+// unregistered notes only when it is large itself.
+TEST(Gstr1Data, AnUnregisteredNoteGoesBesideTheInvoiceItChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(GstCompany&, int64_t note)> refer;
+        int64_t goods;  // of the note, paise
+        bool cdnur, listed;
+    };
+    auto ref = [](const std::string& number, int32_t date) {
+        return [number, date](GstCompany& g, int64_t note) {
+            Voucher v = g.books.load_voucher(note);
+            v.ref_no = number;
+            v.ref_date = date;
+            g.books.save_voucher(v);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"reference number of the large invoice", ref("L1", 0), 500000, true, false},
+        {"its number and date", ref(" L1 ", 20260402), 500000, true, false},
+        {"its number with another date", ref("L1", 20260403), 500000, false, true},
+        {"the bill of the large invoice",
+         [](GstCompany& g, int64_t note) { bill_of(g, note, "Agst Ref", "L1"); }, 500000, true, false},
+        {"reference number of a small invoice", ref("S1", 0), 500000, false, false},
+        {"a number two invoices carry", ref("D1", 0), 500000, false, true},
+        {"no invoice, small", [](GstCompany&, int64_t) {}, 500000, false, true},
+        {"no invoice, large itself", [](GstCompany&, int64_t) {}, 11000000, true, true},
+    };
+    for (const Case& c : cases) {
+        GstCompany g;
+        const int64_t far = g.party("Pune Walk-in", "Maharashtra");
+        const int64_t tv = g.item("Television", 18);
+        const auto numbered = [](const std::string& number) { return [number](Voucher& v) { v.number = number; }; };
+        const int64_t large =
+            g.invoice("Sales", 20260402, far, {GstCompany::line(tv, 1, 15000000)}, {{}, {}, numbered("L1")});
+        bill_of(g, large, "New Ref", "L1");
+        g.invoice("Sales", 20260403, far, {GstCompany::line(tv, 1, 1000000)}, {{}, {}, numbered("S1")});
+        g.manual_type("Counter Sales", "Sales");
+        g.invoice("Sales", 20260404, far, {GstCompany::line(tv, 1, 20000000)}, {{}, {}, numbered("D1")});
+        g.invoice("Counter Sales", 20260404, far, {GstCompany::line(tv, 1, 1000000)}, {{}, {}, numbered("D1")});
+        const int64_t note = g.invoice("Credit Note", 20260420, far, {GstCompany::line(tv, 1, c.goods)});
+        c.refer(g, note);
+
+        const Gstr1Data d = april(g);
+        ASSERT_EQ(d.cdnur.size(), c.cdnur ? 1u : 0u) << c.name;
+        // The small invoices' B2C (Others) row, less the note when it is placed there.
+        ASSERT_EQ(d.b2cs.size(), 1u) << c.name;
+        EXPECT_NEAR(d.b2cs[0].taxable, 20000.0 - (c.cdnur ? 0 : c.goods / 100.0), 1e-6) << c.name;
+        if (c.cdnur) {
+            EXPECT_EQ(d.cdnur[0].id, note);
+            EXPECT_NEAR(d.cdnur[0].rates.at(0).taxable, c.goods / 100.0, 1e-6);
+        }
+        int listed = 0;
+        for (const GstProblem& p : gst_problems(g.books, kApr1, kApr30))
+            if (p.code == "note_noinv") {
+                ++listed;
+                EXPECT_EQ(p.voucher, note);
+                EXPECT_EQ(p.text, "Credit note names no original invoice");
+            }
+        EXPECT_EQ(listed, c.listed ? 1 : 0) << c.name;
+    }
 }
 
 TEST(Gstr1Data, B2cOthersKeyThatNotesCancelHasNoRow) {
@@ -286,11 +363,60 @@ TEST(Gstr1Data, TotalsEqualTheSalesAndNotesOfTheBooks) {
         got_tax += r.igst + r.cgst + r.sgst;
     }
     EXPECT_NEAR(got_taxable, taxable / 100.0, 0.005);
-    EXPECT_NEAR(got_tax, tax / 100.0, 0.05);  // nominal taxes against the books' rounded lines
+    EXPECT_NEAR(got_tax, tax / 100.0, 0.005);
     double hsn_taxable = 0;
     for (const auto* rows : {&d.hsn_b2b, &d.hsn_b2c})
         for (const GstHsnRow& r : *rows) hsn_taxable += r.taxable;
     EXPECT_NEAR(hsn_taxable, taxable / 100.0, 0.005);
+}
+
+}  // namespace
+
+namespace {
+
+// Each invoice's tax is rounded once, as the books round it, so every table adds up to the tax
+// ledgers to the paisa: seven small sales whose halves each round up (73.116 to 73.12) sum to
+// 511.84 in B2C (Others) and the HSN summary, not the 511.81 of their unrounded sum.
+TEST(Gstr1Data, EveryTableAddsUpToTheTaxLedgersToThePaisa) {
+    GstCompany g;
+    const int64_t walk_in = g.party("Walk-in", "Rajasthan"), far = g.party("Kerala Walk-in", "Kerala");
+    const int64_t reg = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t sofa = g.item("Sofa", 18, "9401"), rice = g.item("Rice", 5, "1006"), bag = g.item("Bag", 18, "4202");
+    for (int i = 0; i < 7; ++i) g.invoice("Sales", 20260410, walk_in, {GstCompany::line(sofa, 1, 81240)});
+    for (int i = 0; i < 3; ++i) g.invoice("Sales", 20260411, far, {GstCompany::line(rice, 1, 5350)});  // 2.675 each
+    for (int i = 0; i < 3; ++i)
+        g.invoice("Sales", 20260412, reg,
+                  {GstCompany::line(sofa, 1, 10005), GstCompany::line(bag, 1, 10005), GstCompany::line(rice, 3, 33333)});
+    g.invoice("Credit Note", 20260413, walk_in, {GstCompany::line(sofa, 1, 81240)});
+    const Gstr1Data d = april(g);
+
+    std::map<int64_t, int64_t> books;  // tax ledger -> credits less debits
+    for (const RegisterRow& row : g.books.voucher_register(kApr1, kApr30, "", 0, 0, false))
+        for (const LedgerEntry& e : g.books.load_voucher(row.id).entries) books[e.ledger] -= e.amount;
+    struct Heads {
+        double igst = 0, cgst = 0, sgst = 0;
+        void add(double sign, double i, double c, double s) {
+            igst += sign * i;
+            cgst += sign * c;
+            sgst += sign * s;
+        }
+    } tables, hsn;
+    for (const auto* list : {&d.b2b, &d.b2cl})
+        for (const GstInvoice& inv : *list)
+            for (const GstRateLine& r : inv.rates) tables.add(1, r.igst, r.cgst, r.sgst);
+    for (const auto* list : {&d.cdnr, &d.cdnur})
+        for (const GstInvoice& inv : *list)
+            for (const GstRateLine& r : inv.rates) tables.add(-1, r.igst, r.cgst, r.sgst);
+    for (const GstTextRow& r : d.b2cs) tables.add(1, r.igst, r.cgst, r.sgst);
+    for (const auto* rows : {&d.hsn_b2b, &d.hsn_b2c})
+        for (const GstHsnRow& r : *rows) hsn.add(1, r.igst, r.cgst, r.sgst);
+    for (const Heads* h : {&tables, &hsn}) {
+        EXPECT_EQ(to_paise(h->igst), books[g.igst]);
+        EXPECT_EQ(to_paise(h->cgst), books[g.cgst]);
+        EXPECT_EQ(to_paise(h->sgst), books[g.sgst]);
+    }
+    ASSERT_EQ(d.b2cs.size(), 2u);  // by supply: 5 % inter-state, then 18 % within the state
+    EXPECT_EQ(to_paise(d.b2cs[1].cgst), 6 * 7312);
 }
 
 }  // namespace

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <map>
+
 #include "gst/gst_reports_install.h"
+#include "gst/gstr1_data.h"
+#include "gst/gstr1_json.h"
+#include "gst/gstr1_reports.h"
+#include "print/gstr1_json_rows.h"
+#include "print/gstr1_tables.h"
+#include "print/pdf_file.h"
+#include "reports/report_catalogue.h"
 #include "print/report_export.h"
 #include "tests/support/error_of.h"
 #include "tests/support/gst_company.h"
@@ -134,6 +145,159 @@ TEST(Gstr1OfflineXlsx, TheToolsSheetsHeadsSummaryAndEntries) {
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n---\n" << r.out;
     EXPECT_EQ(r.out.find("-0.00"), std::string::npos);
     EXPECT_EQ(r.out.find("never written"), std::string::npos);
+}
+
+// Rows of one sheet as the reader prints them, keyed by their row number ("5" -> "A5=...").
+std::map<std::string, std::string> sheet_rows(const std::string& out, const std::string& sheet) {
+    std::map<std::string, std::string> rows;
+    const size_t at = out.find("#" + sheet + "\n");
+    if (at == std::string::npos) return rows;
+    size_t pos = at + sheet.size() + 2;
+    while (pos < out.size() && out[pos] != '#') {
+        const size_t end = out.find('\n', pos);
+        const std::string line = out.substr(pos, end - pos);
+        size_t digits = 1;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+        if (!line.empty()) rows[line.substr(1, digits - 1)] = line;
+        pos = end + 1;
+    }
+    return rows;
+}
+
+// A credit note to an unregistered buyer in another state, naming a B2C (Large) invoice as
+// its reference, is an unregistered note in the JSON, the workbook, the GSTR-1 report and the
+// tables PDF alike, and takes nothing off B2C (Others).
+TEST(Gstr1OfflineXlsx, ANoteAgainstAB2cLargeInvoiceIsAnUnregisteredNoteInEveryFile) {
+    GstCompany g;
+    install_gst_reports();
+    const int64_t far = g.party("Pune Walk-in", "Maharashtra");
+    const int64_t tv = g.item("Television", 18, "8528");
+    g.invoice("Sales", 20260402, far, {GstCompany::line(tv, 1, 15000000)}, {{}, {}, [](Voucher& v) { v.number = "L1"; }});
+    g.invoice("Credit Note", 20260420, far, {GstCompany::line(tv, 1, 500000)}, {{}, {}, [](Voucher& v) {
+                  v.number = "CN7";
+                  v.ref_no = "L1";
+              }});
+    const Gstr1Data d = gstr1_data(g.books, 20260401, 20260430);
+
+    const std::string json = saved(g.dir, "r.json", gstr1_json(g.books, d));
+    const Shell py = run("python3 -c \"import json,sys; d=json.load(open(sys.argv[1]), parse_float=str); "
+                         "n=d['cdnur'][0]; print(n['typ'], n['ntty'], n['nt_num'], n['val'], n['pos'], "
+                         "n['itms'][0]['itm_det']['txval'], n['itms'][0]['itm_det']['iamt'], 'b2cs' in d)\" '" +
+                         json + "'");
+    EXPECT_EQ(py.out, "B2CL C CN7 5900.00 27 5000.00 900.00 False\n") << py.out;
+
+    const Shell r = read_back(g, gstr1_offline_xlsx(g.books, d), "cdnur b2cs");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto cdnur = sheet_rows(r.out, "cdnur");
+    EXPECT_EQ(cdnur.at("3"), "B3=1;F3=5900.00;I3=5000.00;J3=0.00");
+    EXPECT_EQ(cdnur.at("5"), "A5=B2CL;B5=CN7;C5=20-Apr-2026;D5=C;E5=27-Maharashtra;F5=5900.00;H5=18.00;I5=5000.00;J5=0.00");
+    EXPECT_EQ(sheet_rows(r.out, "b2cs").count("5"), 0u);
+
+    RQuery q;
+    q.key = "gstr1";
+    q.from = 20260401;
+    q.to = 20260430;
+    RTable summary;
+    gstr1_summary(summary, g.books, q);
+    for (const RLine& row : summary.parts.at(0).rows) {
+        if (row.cells[0] == "9B - Credit / Debit Notes (Unregistered)") {
+            EXPECT_EQ(row.cells[1], "1");
+        }
+        if (row.cells[0] == "7 - B2C (Others)") {
+            EXPECT_EQ(row.cells[1], "0");
+        }
+    }
+    RQuery sq = q;
+    sq.key = "gstr1sec";
+    sq.text = "cdnur";
+    RTable section;
+    gstr1_section(section, g.books, sq);
+    EXPECT_EQ(section.parts.at(0).rows.at(0).cells,
+              (std::vector<std::string>{"CN7", "Pune Walk-in", "20-Apr-26", "5,900.00", "27-Maharashtra", "18",
+                                        "5,000.00", "900.00"}));
+
+    const RTable tables = gstr1_tables(g.books, q.from, q.to, build_report);
+    bool placed = false;
+    for (const RPart& part : tables.parts)
+        for (const RLine& row : part.rows)
+            if (!row.cells.empty() && row.cells[0] == "CN7") {
+                EXPECT_NE(part.title.find("Unregistered"), std::string::npos) << part.title;
+                placed = true;
+            }
+    EXPECT_TRUE(placed);
+    // The tables PDF as pdftotext reads it: the note under the unregistered notes' heading,
+    // before the next table's.
+    PdfPage pdf(kA4Short, kA4Long);
+    gstr1_tables_pdf(pdf, g.books, q.from, q.to);
+    const std::string text = run("pdftotext -layout '" + saved(g.dir, "gstr1.pdf", write_vector_pdf(pdf)) + "' -").out;
+    const size_t heading = text.find("Credit / Debit Notes - Unregistered (9B)");
+    const size_t next = text.find("Nil rated, exempted and non-GST supplies (8)");
+    ASSERT_LT(heading, next) << text;
+    const std::string table = text.substr(heading, next - heading);
+    for (const char* cell : {"CN7", "20-Apr-26", "5,900.00", "5,000.00", "900.00"})
+        EXPECT_NE(table.find(cell), std::string::npos) << cell << " in " << table;
+}
+
+// The JSON and the workbook write the same figures, rounded once as the books round (halves
+// away from zero), also where a figure ends in exactly half a paisa: each HSN row of the month
+// has the tax its invoice's ledger holds, and the workbook's totals add up its rows.
+TEST(Gstr1OfflineXlsx, TheWorkbookAndTheJsonRoundHalvesAsTheBooksDo) {
+    GstCompany g;
+    const int64_t far = g.party("Pune Walk-in", "Maharashtra"), local = g.party("Walk-in", "Rajasthan");
+    struct Line {
+        const char* hsn;
+        double rate;
+        int64_t party, goods;                      // paise
+        const char *taxable, *igst, *cgst, *sgst;  // as every file and the books show them
+    };
+    const std::vector<Line> lines = {
+        {"0713", 5, far, 5350, "53.50", "2.68", "0.00", "0.00"},         // 2.675
+        {"1001", 5, far, 441250, "4412.50", "220.63", "0.00", "0.00"},   // 220.625
+        {"1006", 5, far, 250, "2.50", "0.13", "0.00", "0.00"},           // 0.125
+        {"6205", 18, local, 1250, "12.50", "0.00", "1.13", "1.13"},      // 1.125 each
+        {"6403", 5, local, 33350, "333.50", "0.00", "8.34", "8.34"},     // 8.3375 each
+    };
+    for (const Line& l : lines) {
+        const int64_t item = g.item(std::string("Goods ") + l.hsn, l.rate, l.hsn);
+        const int64_t id = g.invoice("Sales", 20260410, l.party, {GstCompany::line(item, 1, l.goods)});
+        // The books hold the same tax.
+        for (const LedgerEntry& e : g.books.load_voucher(id).entries) {
+            const std::string head = g.books.ledger_by_id(e.ledger)->duty_head;
+            if (head == "IGST") {
+                EXPECT_EQ(fixed2_text(-e.amount / 100.0), l.igst) << l.hsn;
+            }
+            if (head == "CGST") {
+                EXPECT_EQ(fixed2_text(-e.amount / 100.0), l.cgst) << l.hsn;
+            }
+        }
+    }
+    const Gstr1Data d = gstr1_data(g.books, 20260401, 20260430);
+    const std::string json = saved(g.dir, "r.json", gstr1_json(g.books, d));
+    const Shell py = run("python3 -c \"import json,sys; d=json.load(open(sys.argv[1]), parse_float=str)\n"
+                         "for r in d['hsn']['hsn_b2c']: print(r['hsn_sc'], r['txval'], r['iamt'], r['camt'], r['samt'])\" '" +
+                         json + "'");
+    std::string want;
+    for (const Line& l : lines)
+        want += std::string(l.hsn) + " " + l.taxable + " " + l.igst + " " + l.cgst + " " + l.sgst + "\n";
+    EXPECT_EQ(py.out, want);
+
+    const Shell r = read_back(g, gstr1_offline_xlsx(g.books, d), "'hsn(b2c)'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rows = sheet_rows(r.out, "hsn(b2c)");
+    int64_t igst = 0, cgst = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        const std::string n = std::to_string(i + 5);
+        const std::string row = rows.count(n) ? rows.at(n) : "";
+        for (const std::string& cell : {"G" + n + "=" + l.taxable, "H" + n + "=" + l.igst, "I" + n + "=" + l.cgst,
+                                        "J" + n + "=" + l.sgst})
+            EXPECT_NE(row.find(cell + ";"), std::string::npos) << cell << " in " << row;
+        igst += std::llround(std::stod(l.igst) * 100);
+        cgst += std::llround(std::stod(l.cgst) * 100);
+    }
+    EXPECT_NE(rows.at("3").find("H3=" + fixed2_text(igst / 100.0) + ";I3=" + fixed2_text(cgst / 100.0)),
+              std::string::npos)
+        << rows.at("3");
 }
 
 TEST(Gstr1OfflineXlsx, OpenpyxlReadsTheWorkbook) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "core/indian_states.h"
 #include "gst/gst_reports_install.h"
@@ -26,13 +28,6 @@ bool has(const std::vector<std::string>& all, const std::string& text) {
     return std::find(all.begin(), all.end(), text) != all.end();
 }
 
-// The texts drawn right after the first cell of a row (its cells in order).
-std::vector<std::string> row_after(const std::vector<std::string>& all, const std::string& first, size_t cells) {
-    const auto at = std::find(all.begin(), all.end(), first);
-    if (at == all.end()) return {};
-    return {at + 1, at + 1 + static_cast<long>(std::min<size_t>(cells, static_cast<size_t>(all.end() - at - 1)))};
-}
-
 Gstr3bFigures may() {
     Gstr3bFigures f;
     f.from = 20260501;
@@ -40,27 +35,56 @@ Gstr3bFigures may() {
     return f;
 }
 
-// Table 6 sets each tax off against its own credit only: IGST 1,000 against 1,500 is all
-// paid through credit, CGST 1,000 against 400 leaves 600 in cash, a negative SGST liability
-// shows as a negative credit use and no cash.
-TEST(Gstr3bForm, PaymentOfTaxSetsEachTaxAgainstItsOwnCredit) {
+// The cells of table 6's row that follows the one beginning with `after` and starts with
+// `first`, by column (1 the
+// tax payable ... 7 the credit carried forward); a blank cell is absent. Columns are told
+// apart by where their right-aligned texts end.
+std::map<int, std::string> payment_row(RecordingPage& page, const std::string& after, const std::string& first) {
+    const std::vector<double> weights = {2.2, 1.5, 1.4, 1.4, 1.4, 1.2, 1.5, 1.5};
+    double all = 0;
+    for (double w : weights) all += w;
+    std::vector<double> edges = {40};
+    for (double w : weights) edges.push_back(edges.back() + w * (page.width - 80) / all);
+    bool in_table = false, in_part = false;
+    double y = -1;
+    std::map<int, std::string> cells;
+    for (const RecordingPage::Call& c : page.calls) {
+        if (c.op != "text") continue;
+        if (c.text == "6. Payment of tax") in_table = true;
+        if (in_table && c.text.rfind(after, 0) == 0) in_part = true;
+        if (in_part && y < 0 && c.text == first) {
+            y = c.y;
+            continue;
+        }
+        if (y < 0 || c.y != y) continue;
+        const double right = c.x + page.text_width(c.text, c.bold, c.size);
+        for (size_t i = 1; i + 1 < edges.size(); ++i)
+            if (std::abs(right - (edges[i + 1] - 4)) < 0.01) cells[static_cast<int>(i)] = c.text;
+    }
+    return cells;
+}
+
+// Table 6 pays in the order of the law: the month's IGST is paid from its own credit and then
+// from CGST credit, not in cash; reverse-charge tax is paid in cash; what is left of each
+// credit is carried forward.
+TEST(Gstr3bForm, PaymentOfTaxFollowsTheOrderOfTheLaw) {
     GstCompany g;
     Gstr3bFigures f = may();
-    f.outward.igst = 100000;
-    f.itc_other.igst = 150000;
-    f.outward.cgst = 100000;
-    f.itc_rcm.cgst = 40000;
-    f.outward.sgst = -5000;
+    f.outward.igst = 289875;
+    f.itc_other.cgst = f.itc_other.sgst = 802404;
+    f.inward_rcm.igst = 10000;
+    f.itc_rcm.igst = 10000;
     RecordingPage page;
     gstr3b_pdf(page, g.books, f);
+    using Cells = std::map<int, std::string>;
+    const std::string forward = "(A) Other than", reverse = "(B) Reverse";
+    EXPECT_EQ(payment_row(page, forward, "Integrated Tax"), (Cells{{1, "2,898.75"}, {2, "100.00"}, {3, "2,798.75"}}));
+    EXPECT_EQ(payment_row(page, forward, "Central Tax"), (Cells{{7, "5,225.29"}}));
+    EXPECT_EQ(payment_row(page, forward, "State/UT Tax"), (Cells{{7, "8,024.04"}}));
+    EXPECT_EQ(payment_row(page, forward, "Cess"), Cells{});
+    EXPECT_EQ(payment_row(page, reverse, "Integrated Tax"), (Cells{{1, "100.00"}, {6, "100.00"}}));
+    EXPECT_EQ(payment_row(page, reverse, "Central Tax"), Cells{});
     const std::vector<std::string> all = texts(page);
-    // The numbers row of table 6 comes first; the tax rows carry their cells after the name.
-    const auto six = std::find(all.begin(), all.end(), "6. Payment of tax");
-    ASSERT_NE(six, all.end());
-    const std::vector<std::string> rest(six, all.end());
-    EXPECT_EQ(row_after(rest, "Integrated Tax", 2), (std::vector<std::string>{"1,000.00", "1,000.00"}));
-    EXPECT_EQ(row_after(rest, "Central Tax", 3), (std::vector<std::string>{"1,000.00", "400.00", "600.00"}));
-    EXPECT_EQ(row_after(rest, "State/UT Tax", 2), (std::vector<std::string>{"(-)50.00", "(-)50.00"}));
     EXPECT_TRUE(has(all, "May"));
     EXPECT_TRUE(has(all, "2026"));
     EXPECT_TRUE(has(all, "Sharma Traders"));  // no mailing name: the name is the legal name

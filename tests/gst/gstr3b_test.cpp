@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <tuple>
 
 #include "gst/gstr1_reports.h"
@@ -83,12 +85,19 @@ TEST(Gstr3b, ReverseChargeSalesStandApartAndReverseChargePurchasesAreTaxAndCredi
                   "    3.2 Inter-state to unregistered: Kerala", "4A(3) ITC: inward supplies liable to reverse charge",
                   "4A(5) ITC: all other ITC (net of debit notes)",
                   "5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
-                  "Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))"}));
+                  "Tax payable  (3.1(a) + 3.1(d))", "    Paid through IGST credit", "    Paid through CGST credit",
+                  "    Paid through SGST/UTGST credit", "    Paid through Cess credit",
+                  "Tax to pay in cash  (reverse charge always in cash)", "ITC carried forward"}));
     EXPECT_EQ(rows[3].level, 1);
     EXPECT_EQ(rows[3].cells.at(5), "");
-    // Reverse charge on purchases pays and claims the same tax: only the other credit is left.
-    EXPECT_EQ(rows[8].cells, (std::vector<std::string>{"Tax payable  (3.1(a) + 3.1(d))  -  ITC (4A(3) + 4A(5))", "",
-                                                       "", "(-)90.00", "(-)90.00", ""}));
+    // Reverse charge on purchases is paid in cash, never from credit; its credit is carried
+    // forward with the other.
+    EXPECT_EQ(rows[8].cells,
+              (std::vector<std::string>{"Tax payable  (3.1(a) + 3.1(d))", "", "", "45.00", "45.00", ""}));
+    EXPECT_EQ(rows[10].cells, (std::vector<std::string>{"    Paid through CGST credit", "", "", "", "", ""}));
+    EXPECT_EQ(rows[13].cells, (std::vector<std::string>{"Tax to pay in cash  (reverse charge always in cash)", "", "",
+                                                        "45.00", "45.00", ""}));
+    EXPECT_EQ(rows[14].cells, (std::vector<std::string>{"ITC carried forward", "", "", "135.00", "135.00", ""}));
     EXPECT_EQ(rows[7].cells.at(1), " | ");
 }
 
@@ -136,6 +145,125 @@ TEST(Gstr3b, PeriodUnderCompositionHasNoFiguresAndPointsToCmp08) {
     ASSERT_EQ(t.notes.size(), 1u);
     EXPECT_EQ(t.notes[0], "The company was not Regular in this period - see CMP-08 (Composition)");
     for (size_t i = 1; i < 6; ++i) EXPECT_EQ(t.parts.at(0).rows.at(0).cells.at(i), "");
+}
+
+// The payment of a month's tax in the order of the law, one month per case of the order.
+TEST(Gstr3bSetOff, EachCreditPaysInTheOrderOfTheLaw) {
+    enum { I, C, S, X };  // IGST, CGST, SGST/UTGST, Cess
+    struct Paid {
+        int credit, tax;
+        int64_t amount;
+    };
+    struct Month {
+        const char* name;
+        std::function<void(Gstr3bFigures&)> books;
+        std::vector<Paid> paid;  // every other pairing pays nothing
+        std::array<int64_t, 4> cash, carried;
+    };
+    const std::vector<Month> months = {
+        {"IGST tax is paid from CGST and SGST credit, not in cash",
+         [](Gstr3bFigures& f) {
+             f.outward.igst = 289875;
+             f.itc_other.cgst = f.itc_other.sgst = 802404;
+         },
+         {{C, I, 289875}},
+         {0, 0, 0, 0},
+         {0, 512529, 802404, 0}},
+        {"IGST credit pays IGST first, then what CGST and SGST credit cannot",
+         [](Gstr3bFigures& f) {
+             f.outward.igst = 100000;
+             f.outward.cgst = f.outward.sgst = 50000;
+             f.itc_other.igst = 150000;
+             f.itc_other.cgst = 20000;
+         },
+         {{I, I, 100000}, {I, C, 30000}, {I, S, 20000}, {C, C, 20000}},
+         {0, 0, 30000, 0},
+         {0, 0, 0, 0}},
+        {"IGST credit left over goes to CGST, then SGST, before their own credit",
+         [](Gstr3bFigures& f) {
+             f.outward.cgst = f.outward.sgst = 100000;
+             f.itc_other.igst = 150000;
+             f.itc_other.cgst = f.itc_other.sgst = 100000;
+         },
+         {{I, C, 100000}, {I, S, 50000}, {S, S, 50000}},
+         {0, 0, 0, 0},
+         {0, 100000, 50000, 0}},
+        {"CGST credit never pays SGST, nor SGST credit CGST",
+         [](Gstr3bFigures& f) {
+             f.outward.sgst = 100000;
+             f.outward.cgst = 30000;
+             f.itc_other.cgst = 500000;
+             f.itc_other.sgst = 10000;
+         },
+         {{C, C, 30000}, {S, S, 10000}},
+         {0, 0, 90000, 0},
+         {0, 470000, 0, 0}},
+        {"CGST and then SGST credit pay the IGST that IGST credit leaves",
+         [](Gstr3bFigures& f) {
+             f.outward.igst = 300000;
+             f.itc_other.igst = 100000;
+             f.itc_other.cgst = f.itc_other.sgst = 150000;
+         },
+         {{I, I, 100000}, {C, I, 150000}, {S, I, 50000}},
+         {0, 0, 0, 0},
+         {0, 0, 100000, 0}},
+        {"Cess credit pays cess only, and no other credit pays cess",
+         [](Gstr3bFigures& f) {
+             f.outward.cess = 50000;
+             f.outward.igst = 10000;
+             f.itc_other.igst = 1000000;
+             f.itc_other.cess = 20000;
+         },
+         {{I, I, 10000}, {X, X, 20000}},
+         {0, 0, 0, 30000},
+         {990000, 0, 0, 0}},
+        {"Reverse-charge tax is paid in cash; its credit pays the other tax",
+         [](Gstr3bFigures& f) {
+             f.outward.cgst = f.outward.sgst = 100000;
+             f.inward_rcm.cgst = f.inward_rcm.sgst = 20000;
+             f.itc_rcm.cgst = f.itc_rcm.sgst = 20000;
+             f.itc_other.cgst = 50000;
+         },
+         {{C, C, 70000}, {S, S, 20000}},
+         {0, 50000, 100000, 0},
+         {0, 0, 0, 0}},
+        {"Credit below zero (debit notes above the purchases) is paid back in cash",
+         [](Gstr3bFigures& f) {
+             f.outward.cgst = 100000;
+             f.itc_other.cgst = -30000;
+         },
+         {},
+         {0, 130000, 0, 0},
+         {0, 0, 0, 0}},
+        {"Credit notes above the sales leave nothing to pay and the credit whole",
+         [](Gstr3bFigures& f) {
+             f.outward.sgst = -50000;
+             f.itc_other.sgst = 20000;
+         },
+         {},
+         {0, 0, 0, 0},
+         {0, 0, 20000, 0}},
+    };
+    for (const Month& m : months) {
+        Gstr3bFigures f;
+        m.books(f);
+        const GstSetOff s = gst_set_off(f);
+        std::array<std::array<int64_t, 4>, 4> paid{};
+        for (const Paid& p : m.paid) paid[p.credit][p.tax] = p.amount;
+        EXPECT_EQ(s.paid, paid) << m.name;
+        EXPECT_EQ(s.cash, m.cash) << m.name;
+        EXPECT_EQ(s.carried, m.carried) << m.name;
+        for (int t = 0; t < 4; ++t) {
+            // What is owed is paid, by credit or in cash; what each credit paid has left it.
+            int64_t by_credit = 0, used = 0;
+            for (int c = 0; c < 4; ++c) {
+                by_credit += s.paid[c][t];
+                used += s.paid[t][c];
+            }
+            EXPECT_EQ(by_credit + s.cash[t], std::max<int64_t>(s.payable[t], 0) + s.reverse[t]) << m.name << t;
+            EXPECT_EQ(used + s.carried[t], s.credit[t]) << m.name << t;
+        }
+    }
 }
 
 // Table 3.1(a) of GSTR-3B is the liability GSTR-1 reports for the same month.

@@ -10,12 +10,14 @@
 
 namespace {
 
+// The JSON and the workbook write an amount alike: rounded to paise as the books round,
+// halves (also exact binary halves, which printf would round to even) away from zero.
 TEST(Gstr1JsonRows, MoneyAndFixedTexts) {
-    EXPECT_EQ(json_money(2.675), "2.68");
-    EXPECT_EQ(fixed2_text(2.675), "2.67");
-    EXPECT_EQ(json_money(2.5), "2.50");
-    EXPECT_EQ(json_money(-1.005), "-1.00");
-    EXPECT_EQ(json_money(0), "0.00");
+    const std::vector<std::pair<double, std::string>> cases = {
+        {2.675, "2.68"},   {0.125, "0.13"},       {220.625, "220.63"}, {-0.125, "-0.13"}, {1.375, "1.38"},
+        {2.5, "2.50"},     {-1.005, "-1.00"},     {0, "0.00"},         {-0.001, "0.00"},  {1234567.891, "1234567.89"},
+        {-0.004, "0.00"},  {99999.995, "100000.00"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(fixed2_text(value), text) << value;
 }
 
 TEST(Gstr1JsonRows, ItemsInterAndIntraState) {

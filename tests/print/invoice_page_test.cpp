@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "print/invoice_table.h"
 #include "print/pdf_file.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/gst_company.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
 
@@ -451,6 +454,181 @@ TEST(InvoiceTable, TaxSummaryHalvesAnOddTax) {
     EXPECT_FALSE(has(q, "SGST/UTGST"));
     b.co.books.set_meta("prt.hsn_summary", "No");
     EXPECT_FALSE(has(b.print(inter), "Taxable"));
+}
+
+// The tax summary as drawn: each row's cells keyed by where they end (right-aligned figures
+// of one column end at one x), the HSN/SAC cell left out; the Total row apart.
+struct DrawnSummary {
+    std::vector<std::map<long, std::string>> rows;
+    std::map<long, std::string> total;
+};
+
+DrawnSummary drawn_summary(RecordingPage& page, size_t from, double top) {
+    std::map<double, std::vector<Call>> by_line;
+    for (size_t i = from; i < page.calls.size(); ++i)
+        if (page.calls[i].op == "text" && page.calls[i].y > top + 23 && !page.calls[i].text.empty())
+            by_line[page.calls[i].y].push_back(page.calls[i]);
+    DrawnSummary out;
+    for (auto& [y, calls] : by_line) {
+        std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.x < b.x; });
+        std::map<long, std::string> cells;
+        for (size_t i = 1; i < calls.size(); ++i)
+            cells[std::lround((calls[i].x + page.text_width(calls[i].text, calls[i].bold, calls[i].size)) * 10)] =
+                calls[i].text;
+        if (calls[0].text == "Total") {
+            out.total = cells;
+            break;
+        }
+        out.rows.push_back(cells);
+    }
+    return out;
+}
+
+int64_t paise_in(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',') digits += c;
+    return std::llround(std::stod(digits) * 100);
+}
+
+// Each row of the HSN/SAC tax summary shows the tax the books hold for its lines: the rows add
+// up to the Total row column by column, each row's taxes add up to its total, and the Total row
+// is the invoice's tax ledgers. Every row's GST stays within a paisa a tax of its own value.
+TEST(InvoiceTable, TaxSummaryRowsAreTheBooksTaxAndAddUpToTheTotal) {
+    GstCompany g;
+    const int64_t local = g.party("Walk-in", "Rajasthan"), far = g.party("Pune Traders", "Maharashtra");
+    const int64_t sofa = g.item("Sofa", 18, "9401"), bag = g.item("Bag", 18, "4202"), rice = g.item("Rice", 5, "1006"),
+                  pen = g.item("Pen", 12, "9608");
+    const int64_t cola = g.item("Cola", 28, "2202", [](StockItem& it) { it.cess_rate = 12; });
+    const int64_t freight = g.ledger("Freight", "Indirect Incomes", [](Ledger& l) { l.gst_applicable = true; });
+    struct Case {
+        const char* name;
+        int64_t party;
+        std::vector<InvLine> lines;
+        std::vector<std::pair<int64_t, int64_t>> charges;
+    };
+    const std::vector<Case> cases = {
+        {"one line of 812.40 at 18 %", local, {GstCompany::line(sofa, 1, 81240)}, {}},
+        {"an invoice of 35,999.97", local, {GstCompany::line(sofa, 1, 3050845)}, {}},
+        {"two codes at 18 % whose halves each round up",
+         local,
+         {GstCompany::line(sofa, 1, 10005), GstCompany::line(bag, 1, 10005), GstCompany::line(bag, 2, 10005)},
+         {}},
+        {"several rates within the state",
+         local,
+         {GstCompany::line(sofa, 3, 123455), GstCompany::line(rice, 7, 99999), GstCompany::line(pen, 1, 1001)},
+         {}},
+        {"several rates to another state",
+         far,
+         {GstCompany::line(sofa, 3, 123455), GstCompany::line(rice, 7, 99999), GstCompany::line(pen, 1, 1001)},
+         {}},
+        {"cess beside GST", local, {GstCompany::line(cola, 24, 57613), GstCompany::line(sofa, 1, 81240)}, {}},
+        {"cess to another state", far, {GstCompany::line(cola, 24, 57613), GstCompany::line(pen, 3, 33333)}, {}},
+        {"freight without a rate spread over the goods",
+         far,
+         {GstCompany::line(sofa, 1, 60001), GstCompany::line(rice, 1, 40003)},
+         {{freight, 10001}}},
+    };
+    for (const Case& c : cases) {
+        const int64_t id = g.invoice("Sales", 20260410, c.party, c.lines, {c.charges, {}, {}});
+        const Voucher v = g.books.load_voucher(id);
+        std::map<std::string, int64_t> ledgers;  // tax by duty head, as the books hold it
+        for (const LedgerEntry& e : v.entries)
+            if (const Ledger* l = g.books.ledger_by_id(e.ledger); l && !l->duty_head.empty())
+                ledgers[l->duty_head == "SGST/UTGST" ? "SGST" : l->duty_head] -= e.amount;
+        RecordingPage page;
+        page.begin_page();
+        InvoiceTable t(page);
+        invoice_items(t, g.books, v, "Sales", false, 120, 0);
+        const size_t from = page.calls.size();
+        const double top = t.flow.y + 10;
+        invoice_tax_summary(t, g.books, top);
+        const DrawnSummary s = drawn_summary(page, from, top);
+        ASSERT_FALSE(s.rows.empty()) << c.name;
+        ASSERT_FALSE(s.total.empty()) << c.name;
+
+        // The Total row: taxable value, then the taxes by head in the order of the columns,
+        // then their sum; all as the books hold them.
+        std::vector<int64_t> want;
+        int64_t all = 0;
+        for (const char* head : {"IGST", "CGST", "SGST", "Cess"})
+            if (ledgers.count(head)) {
+                want.push_back(ledgers[head]);
+                all += ledgers[head];
+            }
+        want.push_back(all);
+        std::vector<int64_t> total;
+        for (auto it = std::next(s.total.begin()); it != s.total.end(); ++it) total.push_back(paise_in(it->second));
+        EXPECT_EQ(total, want) << c.name;
+
+        for (const auto& [at, text] : s.total) {
+            int64_t sum = 0;
+            for (const auto& row : s.rows)
+                if (row.count(at)) sum += paise_in(row.at(at));
+            EXPECT_EQ(sum, paise_in(text)) << c.name << ": the rows do not add up to " << text;
+        }
+        const long tax_total = s.total.rbegin()->first, taxable = s.total.begin()->first;
+        for (const auto& row : s.rows) {
+            int64_t taxes = 0, gst = 0;
+            double rate = 0;
+            for (const auto& [at, text] : row) {
+                if (text.back() == '%') {
+                    rate += std::stod(text);
+                } else if (at != taxable && at != tax_total) {
+                    taxes += paise_in(text);
+                    if (!s.total.count(at) || at != std::prev(s.total.end(), 2)->first || !ledgers.count("Cess"))
+                        gst += paise_in(text);
+                }
+            }
+            EXPECT_EQ(taxes, row.count(tax_total) ? paise_in(row.at(tax_total)) : 0) << c.name;
+            const double own = static_cast<double>(paise_in(row.at(taxable))) * rate / 100;
+            EXPECT_LE(std::fabs(static_cast<double>(gst) - own), 2.0) << c.name << " " << row.at(taxable);
+        }
+    }
+}
+
+// A line's IGST rate, its rate including tax and its HSN/SAC summary row all show the rate the
+// books tax it at: an item without a rate of its own is taxed at its sales ledger's 18 %, one
+// with its own 12 % at that.
+TEST(InvoiceTable, LineRatesAreTheRatesTheBooksTaxAt) {
+    InvoiceBooks b;
+    const int64_t refill = b.item("Refill", "9609", 0);
+    const Voucher v = b.voucher("Sales", {InvoiceBooks::line(refill, 2, 50), InvoiceBooks::line(b.ink, 1, 100)},
+                                {CompanyFixture::entry(b.igst, -3000)}, b.consulting);
+    ASSERT_EQ(b.co.books.tax_amount(v, b.igst), 3000);  // 18 % of 100.00 and 12 % of 100.00
+    RecordingPage p;
+    p.begin_page();
+    InvoiceTable t(p);
+    invoice_items(t, b.co.books, v, "Sales", false, 120, 0);
+    ASSERT_GE(t.igst_rate, 0);
+    // The texts drawn on the row that begins with the text, from the first call on.
+    auto row_of = [&p](const std::string& first, size_t from) {
+        std::vector<std::string> row;
+        const Call* at = nullptr;
+        for (size_t i = from; i < p.calls.size() && !at; ++i)
+            if (p.calls[i].op == "text" && p.calls[i].text == first) at = &p.calls[i];
+        if (!at) return row;
+        for (size_t i = from; i < p.calls.size(); ++i)
+            if (p.calls[i].op == "text" && p.calls[i].y == at->y && &p.calls[i] != at) row.push_back(p.calls[i].text);
+        return row;
+    };
+    auto igst_cell = [&](const std::string& name) {
+        const Call* row = find_text(p, name);
+        for (const Call& c : p.calls)
+            if (row && c.op == "text" && c.y == row->y && c.x >= t.edges[t.igst_rate] &&
+                c.x < t.edges[t.igst_rate + 1])
+                return c.text;
+        return std::string();
+    };
+    EXPECT_EQ(igst_cell("Refill"), "18 %");
+    EXPECT_EQ(igst_cell("Ink"), "12 %");
+    const std::vector<std::string> refill_row = row_of("Refill", 0);
+    EXPECT_NE(std::find(refill_row.begin(), refill_row.end(), "59.00"), refill_row.end());  // 50.00 and 18 %
+
+    const size_t from = p.calls.size();
+    invoice_tax_summary(t, b.co.books, t.flow.y + 10);
+    EXPECT_EQ(row_of("9609", from), (std::vector<std::string>{"100.00", "18%", "18.00", "18.00"}));
+    EXPECT_EQ(row_of("3215", from), (std::vector<std::string>{"100.00", "12%", "12.00", "12.00"}));
 }
 
 TEST(InvoicePage, BlocksUnderTheTable) {

@@ -118,7 +118,7 @@ struct GstCompany {
         for (const auto& [ledger_id, amount] : extras.charges) v.entries.push_back(entry(ledger_id, side * amount));
         if (extras.set) extras.set(v);
         if (!extras.untaxed && extras.taxes.empty())
-            for (int64_t tax : {igst, cgst, sgst}) {
+            for (int64_t tax : {igst, cgst, sgst, cess}) {
                 const int64_t amount = books.tax_amount(v, tax);
                 if (amount != 0) v.entries.push_back(entry(tax, side * amount));
             }
