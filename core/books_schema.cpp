@@ -4,6 +4,7 @@
 #include "core/books.h"
 #include "core/ledger_totals.h"
 #include "core/seed_units.h"
+#include "core/stock_month_totals.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
 #include "core/voucher_month_totals.h"
@@ -259,6 +260,7 @@ void Books::ensure_schema() {
     docsync::install(db);
     install_ledger_totals(db);
     install_voucher_month_totals(db);
+    install_stock_totals(db);
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

@@ -1,0 +1,159 @@
+#include "core/stock_month_totals.h"
+
+#include <string>
+
+#include "core/kept_tables.h"
+#include "core/stock_movement.h"
+#include "core/voucher.h"
+
+namespace {
+
+// The names carry a version: changed trigger text gets new names, and a file with the old
+// set is rebuilt.
+const char* const kTables[] = {"stock_month_totals", "stock_place_totals"};
+const char* const kTriggers[] = {"smt1_inv_ai",      "smt1_inv_ad",    "smt1_inv_au",    "smt1_vouchers_bd",
+                                 "smt1_vouchers_au", "smt1_vtypes_ai", "smt1_vtypes_ad", "smt1_vtypes_au"};
+
+// The quoted names of the voucher bases whose moves pass the test, for an SQL IN list.
+template <class Test>
+std::string bases_where(Test test) {
+    std::string in;
+    for (const std::string& b : voucher_bases())
+        if (test(BaseMoves(b))) in += (in.empty() ? "('" : ",'") + b + "'";
+    return in.empty() ? "('')" : in + ")";
+}
+
+std::string counted(const std::string& v) { return v + ".optional=0 AND " + v + ".cancelled=0"; }
+
+// The stock lines of `source` (a FROM ... WHERE text in which the line is `i`, its voucher's
+// row `v` and its voucher type t), one plain row each: kind 0 moves nothing, 1 moves q, 2 is
+// a physical count; sale is 1 for a posting sale, -1 for a posting credit note, else 0.
+std::string line_rows(const std::string& i, const std::string& v, const std::string& source) {
+    using R = BaseMoves;
+    const std::string count = bases_where([](const R& m) { return m.rule == R::kCount; });
+    const std::string journal = bases_where([](const R& m) { return m.rule == R::kJournal; });
+    const std::string out = bases_where([](const R& m) { return m.rule == R::kDirection && m.direction < 0; });
+    const std::string in = bases_where([](const R& m) { return m.rule == R::kDirection && m.direction > 0; });
+    const std::string follows = bases_where([](const R& m) { return m.rule == R::kDirection && m.follows_note; });
+    const std::string debit = bases_where([](const R& m) { return m.debit_note; });
+    const std::string x = "CAST(COALESCE(" + i + ".qty,0) AS REAL)";
+    const std::string date = "CAST(" + v + ".date AS INTEGER)";
+    return "SELECT " + i + ".item AS item, COALESCE(" + i + ".godown,0) AS godown, COALESCE(" + i +
+           ".batch,'') AS batch, " + date + "/100 AS month, CASE WHEN " + v + ".postdated=0 THEN 0 ELSE " + date +
+           " END AS day, CASE WHEN t.base IN " + count + " THEN 2 WHEN t.base IN " + journal +
+           " THEN 1 WHEN t.base IN " + follows + " AND " + i + ".tracking_no<>'' THEN 0 WHEN t.base IN " + out +
+           " OR t.base IN " + in + " THEN 1 ELSE 0 END AS kind, CASE WHEN t.base IN " + journal + " THEN (CASE CAST(" +
+           i + ".role AS INTEGER) WHEN 1 THEN -" + x + " WHEN 2 THEN " + x + " ELSE 0.0 END) WHEN t.base IN " + out +
+           " THEN -" + x + " WHEN t.base IN " + in + " THEN " + x + " ELSE 0.0 END AS q, " + x +
+           " AS x, CAST(COALESCE(" + i + ".amount,0) AS INTEGER) AS amount, t.base IN " + debit +
+           " AS debit, CASE WHEN " + v + ".posting=1 THEN (CASE t.base WHEN 'Sales' THEN 1 WHEN 'Credit Note' THEN "
+           "-1 ELSE 0 END) ELSE 0 END AS sale " + source;
+}
+
+// Row by row, never a SUM: an upsert's + turns a total beyond int64 into a real instead of
+// failing the write that caused it.
+std::string month_upsert(const std::string& rows, const char* sign) {
+    const std::string s = std::string(sign) + "*";
+    const std::string q = qty_micro_sql("q");
+    return "INSERT INTO stock_month_totals(item,month,day,moves,counts,in_qty,in_value,out_qty,out_value,debit_qty,"
+           "debit_value,costed,sold,sold_qty,sold_value) SELECT item, month, day, " +
+           s + "(kind=1), " + s + "(kind=2), " + s + "(CASE WHEN kind=1 AND q>0 THEN " + q + " ELSE 0 END), " + s +
+           "(CASE WHEN kind=1 AND q>0 THEN amount ELSE 0 END), " + s + "(CASE WHEN kind=1 AND NOT q>0 THEN " + q +
+           " ELSE 0 END), " + s + "(CASE WHEN kind=1 AND NOT q>0 THEN amount ELSE 0 END), " + s +
+           "(CASE WHEN kind=1 AND NOT q>0 AND debit THEN " + q + " ELSE 0 END), " + s +
+           "(CASE WHEN kind=1 AND NOT q>0 AND debit THEN amount ELSE 0 END), " + s +
+           "(kind=1 AND q>0 AND amount<>0), " + s + "(sale<>0), " + s + "(CASE WHEN sale<>0 THEN " +
+           qty_micro_sql("sale*x") + " ELSE 0 END), " + s + "(sale*amount) FROM (" + rows +
+           ") WHERE kind<>0 OR sale<>0 ON CONFLICT(item,month,day) DO UPDATE SET moves=moves+excluded.moves, "
+           "counts=counts+excluded.counts, in_qty=in_qty+excluded.in_qty, in_value=in_value+excluded.in_value, "
+           "out_qty=out_qty+excluded.out_qty, out_value=out_value+excluded.out_value, "
+           "debit_qty=debit_qty+excluded.debit_qty, debit_value=debit_value+excluded.debit_value, "
+           "costed=costed+excluded.costed, sold=sold+excluded.sold, sold_qty=sold_qty+excluded.sold_qty, "
+           "sold_value=sold_value+excluded.sold_value;";
+}
+
+std::string place_upsert(const std::string& rows, const char* sign) {
+    const std::string s(sign);
+    return "INSERT INTO stock_place_totals(item,month,godown,batch,moves,qty) SELECT item, month, godown, batch, " + s +
+           ", " + s + "*" + qty_micro_sql("q") + " FROM (" + rows +
+           ") WHERE kind=1 ON CONFLICT(item,month,godown,batch) DO UPDATE SET moves=moves+excluded.moves, "
+           "qty=qty+excluded.qty;";
+}
+
+std::string change(const std::string& rows, const char* sign) { return month_upsert(rows, sign) + place_upsert(rows, sign); }
+
+// The rows of the items `items` (an SQL IN list or a single value) left with no lines.
+std::string drop_empty(const std::string& items) {
+    return "DELETE FROM stock_month_totals WHERE item IN (" + items +
+           ") AND moves=0 AND counts=0 AND sold=0; DELETE FROM stock_place_totals WHERE item IN (" + items +
+           ") AND moves=0;";
+}
+
+// One line (NEW or OLD) with its voucher as it now stands in the file; nothing when the
+// voucher is gone (its lines were taken away before it was deleted) or does not count.
+std::string line_change(const char* row, const char* sign) {
+    const std::string r(row);
+    return change(line_rows(r, "v", "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.id=" + r + ".voucher AND " +
+                                        counted("v")),
+                  sign);
+}
+
+// Every line of a voucher, counted by the voucher's row as given (OLD or NEW).
+std::string voucher_change(const char* row, const char* sign) {
+    const std::string r(row);
+    return change(line_rows("i", r, "FROM inv i JOIN vtypes t ON t.id=" + r + ".vtype WHERE i.voucher=" + r + ".id AND " +
+                                        counted(r)),
+                  sign);
+}
+
+std::string fill() {
+    return change(line_rows("i", "v", "FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE " +
+                                          counted("v")),
+                  "1");
+}
+
+void create_all(Db& db) {
+    sql_check(db.handle,
+              "CREATE TABLE stock_month_totals(item INTEGER NOT NULL, month INTEGER NOT NULL, day INTEGER NOT NULL, "
+              "moves INTEGER NOT NULL, counts INTEGER NOT NULL, in_qty INTEGER NOT NULL, in_value INTEGER NOT NULL, "
+              "out_qty INTEGER NOT NULL, out_value INTEGER NOT NULL, debit_qty INTEGER NOT NULL, debit_value INTEGER "
+              "NOT NULL, costed INTEGER NOT NULL, sold INTEGER NOT NULL, sold_qty INTEGER NOT NULL, sold_value INTEGER "
+              "NOT NULL, PRIMARY KEY(item,month,day)) WITHOUT ROWID;"
+              "CREATE TABLE stock_place_totals(item INTEGER NOT NULL, month INTEGER NOT NULL, godown INTEGER NOT "
+              "NULL, batch TEXT NOT NULL, moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY "
+              "KEY(item,month,godown,batch)) WITHOUT ROWID;");
+    const std::string voucher_items = "SELECT item FROM inv WHERE voucher=OLD.id OR voucher=NEW.id";
+    const std::string rebuild = "DELETE FROM stock_month_totals; DELETE FROM stock_place_totals;" + fill();
+    const std::string triggers[] = {
+        "CREATE TRIGGER smt1_inv_ai AFTER INSERT ON inv BEGIN " + line_change("NEW", "1") + " END;",
+        "CREATE TRIGGER smt1_inv_ad AFTER DELETE ON inv BEGIN " + line_change("OLD", "-1") + drop_empty("OLD.item") +
+            " END;",
+        "CREATE TRIGGER smt1_inv_au AFTER UPDATE OF voucher,item,godown,batch,qty,amount,role,tracking_no ON inv BEGIN " +
+            line_change("OLD", "-1") + line_change("NEW", "1") + drop_empty("OLD.item") + " END;",
+        // Before: the cascade deletes the lines after the voucher row is gone, when their own
+        // trigger can no longer see its date and flags.
+        "CREATE TRIGGER smt1_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_change("OLD", "-1") +
+            drop_empty("SELECT item FROM inv WHERE voucher=OLD.id") + " END;",
+        "CREATE TRIGGER smt1_vouchers_au AFTER UPDATE OF id,vtype,date,posting,optional,cancelled,postdated ON "
+        "vouchers WHEN OLD.id IS NOT NEW.id OR OLD.vtype IS NOT NEW.vtype OR OLD.date IS NOT NEW.date OR OLD.posting "
+        "IS NOT NEW.posting OR OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled OR "
+        "OLD.postdated IS NOT NEW.postdated BEGIN " +
+            voucher_change("OLD", "-1") + voucher_change("NEW", "1") + drop_empty(voucher_items) + " END;",
+        // How a voucher moves stock follows its type's base: a change of type is rare, and
+        // counted again from the start.
+        "CREATE TRIGGER smt1_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "vtype=NEW.id) BEGIN " + rebuild + " END;",
+        "CREATE TRIGGER smt1_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "vtype=OLD.id) BEGIN " + rebuild + " END;",
+        "CREATE TRIGGER smt1_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "NOT NEW.base BEGIN " + rebuild + " END;",
+    };
+    for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
+    sql_check(db.handle, fill().c_str());
+}
+
+}  // namespace
+
+void install_stock_totals(Db& db) {
+    install_kept_tables(db, kTables, kTriggers, "smt", [&] { create_all(db); });
+}
