@@ -1,0 +1,487 @@
+// The stock figures the file keeps per item and month must always equal what the stock lines
+// say: after every kind of write the kept rows equal ones worked out afresh from the lines, and
+// the value of every item read from them equals the item valued from its lines alone, for
+// periods whole and cut, under every valuation method.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/books.h"
+#include "core/bulk_delete.h"
+#include "core/dates.h"
+#include "core/stock_month_totals.h"
+#include "core/stock_movement.h"
+#include "core/sync_outbox.h"
+#include "tests/support/company_fixture.h"
+#include "tests/support/kept_table_writes.h"
+#include "tests/support/random_writes.h"
+
+namespace {
+
+using MonthKey = std::tuple<int64_t, int64_t, int64_t>;                // item, month, day
+using PlaceKey = std::tuple<int64_t, int64_t, int64_t, std::string>;  // item, month, godown, batch
+using MonthRow = std::vector<int64_t>;  // moves .. sold_value, in the table's order
+struct Kept {
+    std::map<MonthKey, MonthRow> months;
+    std::map<PlaceKey, std::pair<int64_t, int64_t>> places;
+    bool operator==(const Kept&) const = default;
+};
+
+Kept kept(Books& b) {
+    Kept k;
+    Stmt s(b.db,
+           "SELECT item, month, day, moves, counts, in_qty, in_value, out_qty, out_value, debit_qty, debit_value, "
+           "costed, sold, sold_qty, sold_value FROM stock_month_totals");
+    while (s.step()) {
+        MonthRow row;
+        for (int i = 3; i < 15; ++i) row.push_back(sqlite3_column_int64(s.stmt, i));
+        k.months[{sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1), sqlite3_column_int64(s.stmt, 2)}] =
+            row;
+    }
+    Stmt p(b.db, "SELECT item, month, godown, batch, moves, qty FROM stock_place_totals");
+    while (p.step())
+        k.places[{sqlite3_column_int64(p.stmt, 0), sqlite3_column_int64(p.stmt, 1), sqlite3_column_int64(p.stmt, 2),
+                  column_text(p.stmt, 3)}] = {sqlite3_column_int64(p.stmt, 4), sqlite3_column_int64(p.stmt, 5)};
+    return k;
+}
+
+// Every stock line of a counted voucher, as plain code reads it.
+struct Line {
+    int64_t item, godown, amount, role;
+    int32_t date;
+    std::string batch, base;
+    double qty;
+    bool tracked, posting, postdated, null_qty;
+};
+std::vector<Line> counted_lines(Books& b) {
+    std::vector<Line> out;
+    Stmt s(b.db,
+           "SELECT i.item, COALESCE(i.godown,0), COALESCE(i.amount,0), COALESCE(i.role,0), v.date, COALESCE(i.batch,''), "
+           "t.base, i.qty, COALESCE(i.tracking_no,'')<>'', v.posting, v.postdated, i.qty IS NULL FROM inv i JOIN "
+           "vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE v.optional=0 AND v.cancelled=0");
+    while (s.step()) {
+        auto c = [&](int i) { return sqlite3_column_int64(s.stmt, i); };
+        out.push_back({c(0), c(1), c(2), c(3), static_cast<int32_t>(c(4)), column_text(s.stmt, 5),
+                       column_text(s.stmt, 6), sqlite3_column_double(s.stmt, 7), c(8) != 0, c(9) == 1, c(10) != 0,
+                       c(11) != 0});
+    }
+    return out;
+}
+
+Kept worked_out(Books& b) {
+    Kept k;
+    for (const Line& l : counted_lines(b)) {
+        const BaseMoves moves(l.base);
+        double q = 0;
+        bool physical = false;
+        const bool moved = line_movement(moves, l.qty, l.role, l.tracked, q, physical);
+        const int sale = !l.posting ? 0 : l.base == "Sales" ? 1 : l.base == "Credit Note" ? -1 : 0;
+        if (!moved && sale == 0) continue;
+        MonthRow& row = k.months[{l.item, l.date / 100, l.postdated ? l.date : 0}];
+        row.resize(12);
+        const int64_t micro = qty_micro(q);
+        if (moved && physical) {
+            ++row[1];
+        } else if (moved) {
+            ++row[0];
+            if (q > 0) {
+                row[2] += micro, row[3] += l.amount;
+                if (l.amount != 0) ++row[8];
+            } else {
+                row[4] += micro, row[5] += l.amount;
+                if (moves.debit_note) row[6] += micro, row[7] += l.amount;
+            }
+            auto& place = k.places[{l.item, l.date / 100, l.godown, l.batch}];
+            ++place.first;
+            place.second += micro;
+        }
+        if (sale != 0) {
+            ++row[9];
+            row[10] += qty_micro(sale * l.qty);
+            row[11] += sale * l.amount;
+        }
+    }
+    return k;
+}
+
+// Each item's sales from the lines, as item-wise profit counts them.
+std::map<int64_t, std::pair<double, int64_t>> sales_from_lines(Books& b, int32_t from, int32_t to) {
+    std::map<int64_t, std::pair<int64_t, int64_t>> micro;
+    for (const Line& l : counted_lines(b)) {
+        const int sign = l.base == "Sales" ? 1 : l.base == "Credit Note" ? -1 : 0;
+        if (sign == 0 || !l.posting || l.date < from || l.date > to || (l.postdated && l.date > b.today)) continue;
+        auto& m = micro[l.item];
+        m.first += qty_micro(sign * l.qty);
+        m.second += sign * l.amount;
+    }
+    std::map<int64_t, std::pair<double, int64_t>> out;
+    for (const auto& [item, m] : micro) out[item] = {qty_of(m.first), m.second};
+    return out;
+}
+
+// Whole years, months cut at either end, a period inside one month, the next year and one
+// ending on a year end; under an April year and under one whose years end mid-month; at
+// working dates before and after the post-dated vouchers.
+void expect_exact(Books& b, const std::string& after) {
+    EXPECT_TRUE(kept(b) == worked_out(b)) << after << ": the kept rows differ from the lines";
+    const int32_t saved_today = b.today, saved_fy = b.info.fy_from;
+    const std::pair<int32_t, int32_t> periods[] = {
+        {20260401, 20270331}, {20260415, 20270320}, {20260501, 20260531}, {20260410, 20260420},
+        {20270401, 20280331}, {20260601, 20270228}, {20261231, 20270101}, {20250401, 20260731},
+    };
+    for (int32_t fy : {20260401, 20260415}) {
+        b.info.fy_from = fy;
+        for (int32_t today : {saved_today, 20260601}) {
+            b.today = today;
+            for (const auto& [from, to] : periods) {
+                const std::string at = after + " " + std::to_string(from) + "-" + std::to_string(to) + " year from " +
+                                       std::to_string(fy) + " today " + std::to_string(today);
+                std::map<int64_t, ItemSales> sales;
+                const auto all = b.stock_values(from, to, &sales);
+                const auto without_places = b.stock_values(from, to, nullptr, false);
+                std::set<int64_t> moved;
+                for (const StockItem& it : b.items) moved.insert(it.id);
+                for (const ItemOpening& o : b.item_openings(0)) moved.insert(o.item);
+                for (const Line& l : counted_lines(b)) {
+                    double q = 0;
+                    bool physical = false;
+                    if (l.date <= to && line_movement(BaseMoves(l.base), l.qty, l.role, l.tracked, q, physical))
+                        moved.insert(l.item);
+                }
+                std::set<int64_t> got_ids;
+                for (const auto& [id, v] : all) got_ids.insert(id);
+                EXPECT_EQ(got_ids, moved) << at;
+                for (const auto& [id, got] : all) {
+                    const StockValue one = b.stock_value(id, from, to);
+                    const StockValue& bare = without_places.at(id);
+                    const std::string where = at + " item " + std::to_string(id);
+                    EXPECT_EQ(got.opening_qty, one.opening_qty) << where;
+                    EXPECT_EQ(got.opening_value, one.opening_value) << where;
+                    EXPECT_EQ(got.in_qty, one.in_qty) << where;
+                    EXPECT_EQ(got.in_value, one.in_value) << where;
+                    EXPECT_EQ(got.out_qty, one.out_qty) << where;
+                    EXPECT_EQ(got.out_value, one.out_value) << where;
+                    EXPECT_EQ(got.closing_qty, one.closing_qty) << where;
+                    EXPECT_EQ(got.closing_value, one.closing_value) << where;
+                    EXPECT_EQ(got.by_place, one.by_place) << where;
+                    EXPECT_EQ(bare.closing_value, one.closing_value) << where;
+                    EXPECT_TRUE(bare.by_place.empty()) << where;
+                }
+                std::map<int64_t, std::pair<double, int64_t>> got_sales;
+                for (const auto& [item, s] : sales) got_sales[item] = {s.qty, s.value};
+                EXPECT_EQ(got_sales, sales_from_lines(b, from, to)) << at;
+            }
+        }
+    }
+    b.today = saved_today;
+    b.info.fy_from = saved_fy;
+}
+
+struct Shop : CompanyFixture {
+    int64_t cash = books.ledger_by_name("Cash")->id;
+    int64_t sales = books.ledger_by_name("Sales")->id;
+    int64_t purchase = books.ledger_by_name("Purchase")->id;
+    int64_t mehta = ledger("Mehta & Sons", "Sundry Debtors");
+    int64_t back = godown("Back Store");
+    int64_t front = godown("Front Shop");
+    int64_t rice = 0, tea = 0, salt = 0, sugar = 0, oil = 0, dal = 0;
+
+    Shop() {
+        std::vector<ItemOpening> openings = {{0, 0, back, "", 10, 4, 4000}, {0, 0, front, "B1", 5, 4.5, 2250}};
+        rice = valued("Rice", "FIFO", 0, &openings);
+        tea = valued("Tea", "Avg. Cost");
+        salt = valued("Salt", "Last Purchase Cost");
+        sugar = valued("Sugar", "Std. Cost", 3.5);
+        oil = valued("Oil", "Avg. Cost", 0, &openings);
+        dal = valued("Dal", "Last Purchase Cost");
+    }
+    int64_t godown(const std::string& name) {
+        Godown g;
+        g.name = name;
+        return books.save_godown(g);
+    }
+    int64_t valued(const std::string& name, const std::string& valuation, double std_rate = 0,
+                   const std::vector<ItemOpening>* openings = nullptr) {
+        StockItem it;
+        it.name = name;
+        it.unit = books.unit_by_symbol("Kg")->id;
+        it.valuation = valuation;
+        it.std_rate = std_rate;
+        return books.save_item(it, openings);
+    }
+    static InvLine at(int64_t item, double qty, int64_t amount, int64_t godown = 0, const std::string& batch = "") {
+        InvLine l = line(item, qty, qty != 0 ? amount / 100.0 / qty : 0, amount);
+        l.godown = godown;
+        l.batch = batch;
+        return l;
+    }
+    static InvLine role(InvLine l, int r) {
+        l.role = r;
+        return l;
+    }
+    int64_t invoice(const std::string& type, int32_t date, std::vector<InvLine> lines,
+                    const std::function<void(Voucher&)>& tweak = {}) {
+        int64_t total = 0;
+        for (const auto& l : lines) total += l.amount;
+        const bool sales_side = type == "Sales" || type == "Credit Note";
+        const int64_t sign = type == "Purchase" || type == "Credit Note" ? 1 : -1;
+        LedgerEntry goods = entry(sales_side ? sales : purchase, sign * total);
+        goods.inv = std::move(lines);
+        Voucher v = voucher(type, date, {goods, entry(cash, -sign * total)});
+        if (tweak) tweak(v);
+        return books.save_voucher(v);
+    }
+    int64_t stock(const std::string& type, int32_t date, std::vector<InvLine> lines, int64_t party = 0) {
+        Voucher v = voucher(type, date, {});
+        v.party = party;
+        v.inv = std::move(lines);
+        return books.save_voucher(v);
+    }
+};
+
+}  // namespace
+
+// The same operations in the same order on both sides: SQL and this program read a quantity
+// as the same number of millionths, halves away from zero, stopping at the ends of int64.
+TEST(StockQuantities, MillionthsReadTheSameInSqlAndHere) {
+    Shop f;
+    const double values[] = {0,         -0.0,        0.1,       0.3,         -0.3,       2.5,       1.0 / 3,
+                             5e-7,      -5e-7,       4.999e-7,  1.5e-6,      -2.5e-6,    0.0000015, 12.345675,
+                             -12.345675, 9.9999995,  1e9 + 0.5e-6, 123456789.123456789, 1e13, 9.3e12, 1e19,
+                             -1e19,     1e300,       -1e300};
+    Stmt s(f.books.db, ("SELECT " + qty_micro_sql("?1")).c_str());
+    for (double v : values) {
+        s.bind(v);
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(sqlite3_column_int64(s.stmt, 0), qty_micro(v)) << v;
+        s.run();
+    }
+    EXPECT_EQ(qty_micro(0.1), 100000);
+    EXPECT_EQ(qty_micro(5e-7), 1);
+    EXPECT_EQ(qty_micro(-5e-7), -1);
+    EXPECT_EQ(qty_micro(1e19), INT64_MAX);
+    // Millionths add up the same in any order: 0.1 + 0.2 is 0.3 whichever comes first.
+    EXPECT_EQ(qty_of(qty_micro(0.1) + qty_micro(0.2)), 0.3);
+}
+
+TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
+    Shop f;
+    f.books.today = 20260915;
+    int64_t p1 = 0, s1 = 0, s2 = 0, count = 0;
+    std::vector<int64_t> bulk;
+    struct Write {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Write> writes = {
+        {"save", [&] {
+             p1 = f.invoice("Purchase", 20260405,
+                            {Shop::at(f.rice, 10, 6000, f.back), Shop::at(f.tea, 8.5, 4250, f.front),
+                             Shop::at(f.salt, 3, 300), Shop::at(f.oil, 2.25, 900, f.front, "B1"),
+                             Shop::at(f.dal, 20, 2000, f.back)});
+             s1 = f.invoice("Sales", 20260410,
+                            {Shop::at(f.rice, 12, 12000, f.back), Shop::at(f.tea, 0.1, 60, f.front),
+                             Shop::at(f.oil, 0.3, 200, f.front, "B1")});
+             f.invoice("Credit Note", 20260418, {Shop::at(f.tea, 0.2, 120, f.front)});
+             f.invoice("Debit Note", 20260420, {Shop::at(f.tea, 1, 500, f.front)});
+             f.invoice("Purchase", 20260502, {Shop::at(f.salt, 2, 260), Shop::at(f.dal, 5, 600, f.front)});
+             count = f.stock("Physical Stock", 20260515, {Shop::at(f.dal, 18, 0, f.back), Shop::at(f.oil, 9, 0, f.back)});
+             f.stock("Stock Journal", 20260601,
+                     {Shop::role(Shop::at(f.tea, 2, 1000, f.front), 1), Shop::role(Shop::at(f.sugar, 4, 1000), 2)});
+             const int64_t note = f.stock("Delivery Note", 20260701, {Shop::at(f.salt, 1, 150)}, f.mehta);
+             s2 = f.invoice("Sales", 20260702, {Shop::at(f.salt, 1, 150)}, [&](Voucher& v) {
+                 v.entries[0].inv[0].tracking_no = f.books.load_voucher(note).number;
+             });
+             f.invoice("Purchase", 20260714, {Shop::at(f.dal, 2, 300, f.back)});
+             f.stock("Physical Stock", 20260720, {Shop::at(f.dal, 4, 0, f.back)});
+             f.invoice("Purchase", 20270501, {Shop::at(f.tea, 5, 3500, f.back), Shop::at(f.salt, 1, 90)});
+             for (int i = 0; i < 6; ++i)
+                 bulk.push_back(f.invoice("Sales", 20260601 + i * 100, {Shop::at(f.tea, 0.1 * (i + 1), 100 + i, f.back)}));
+         }},
+        {"alter quantities, items and places", [&] {
+             Voucher v = f.books.load_voucher(s1);
+             v.entries[0].inv[1].qty = 3.3;
+             v.entries[0].inv[1].item = f.sugar;
+             v.entries[0].inv[2].godown = f.back;
+             v.entries[0].inv[2].batch = "B2";
+             f.books.save_voucher(v);
+         }},
+        {"alter the date into another month and year", [&] {
+             Voucher v = f.books.load_voucher(p1);
+             v.date = 20260503;
+             f.books.save_voucher(v);
+             Voucher c = f.books.load_voucher(count);
+             c.date = 20270410;
+             f.books.save_voucher(c);
+         }},
+        {"alter to optional and back", [&] {
+             Voucher v = f.books.load_voucher(s1);
+             v.optional = true;
+             f.books.save_voucher(v);
+             Voucher w = f.books.load_voucher(p1);
+             w.optional = true;
+             f.books.save_voucher(w);
+             w = f.books.load_voucher(p1);
+             w.optional = false;
+             f.books.save_voucher(w);
+         }},
+        {"save post-dated", [&] {
+             f.invoice("Sales", 20260901, {Shop::at(f.tea, 0.5, 400, f.front)}, [](Voucher& v) { v.postdated = true; });
+             f.invoice("Sales", 20261001, {Shop::at(f.salt, 1, 300)}, [](Voucher& v) { v.postdated = true; });
+         }},
+        {"cancel", [&] {
+             f.books.cancel_voucher(s2);
+             f.books.cancel_voucher(bulk[5]);
+         }},
+        {"delete", [&] { f.books.delete_voucher(s1); }},
+        {"renumber", [&] { renumber_with_prefix(f.books, "Sales", "S/"); }},
+        {"bulk delete cancelled half way", [&] { bulk_delete_cancelled_half_way(f.books, bulk); }},
+        {"bulk delete", [&] { bulk_delete(f.books, {bulk[0], bulk[1]}); }},
+        {"import inside an outer savepoint", [&] {
+             Tx outer(f.books.db);
+             f.books.importing = true;
+             f.invoice("Purchase", 20260801, {Shop::at(f.rice, 7, 4900, f.front)});
+             f.invoice("Sales", 20260802, {Shop::at(f.rice, 2, 2000, f.front), Shop::at(f.salt, 1, 99)});
+             f.books.importing = false;
+             outer.commit();
+         }},
+        {"an import rolled back whole", [&] {
+             Tx outer(f.books.db);
+             f.invoice("Purchase", 20260803, {Shop::at(f.tea, 100, 100000)});
+             f.books.delete_voucher(bulk[3]);
+         }},
+        {"applying downloaded documents", [&] {
+             docsync::set_applying(f.books.db, true);
+             f.invoice("Purchase", 20260805, {Shop::at(f.oil, 4, 1600, f.back)});
+             Voucher v = f.books.load_voucher(bulk[4]);
+             v.entries[0].inv[0].qty = 7;
+             f.books.save_voucher(v);
+             docsync::set_applying(f.books.db, false);
+         }},
+        {"writes made by hand in SQL", [&] {
+             sql_check(f.books.db.handle,
+                       "UPDATE inv SET qty=qty*2, amount=amount+1 WHERE id=(SELECT MIN(id) FROM inv);"
+                       "UPDATE inv SET godown=NULL, batch=NULL WHERE id=(SELECT MAX(id) FROM inv);"
+                       "UPDATE inv SET role=0 WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                       "v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base='Stock Journal');"
+                       "UPDATE inv SET tracking_no='X1' WHERE id=(SELECT MAX(i.id) FROM inv i JOIN vouchers v ON "
+                       "v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base='Purchase');"
+                       "UPDATE inv SET qty=NULL WHERE id=(SELECT MIN(i.id) FROM inv i JOIN vouchers v ON "
+                       "v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales');"
+                       "UPDATE vouchers SET posting=0 WHERE id=(SELECT MAX(v.id) FROM vouchers v JOIN vtypes t ON "
+                       "t.id=v.vtype WHERE t.base='Sales');"
+                       "UPDATE vouchers SET date=20260415 WHERE id=(SELECT MAX(id) FROM vouchers);"
+                       "DELETE FROM inv WHERE id=(SELECT MIN(id) FROM inv WHERE item IN (SELECT id FROM items WHERE "
+                       "name='Tea'));");
+             // A line of an item in no list, late in a month: a period to a day before it does
+             // not list that item at all.
+             const int64_t late = f.invoice("Purchase", 20270325, {Shop::at(f.tea, 1, 100)});
+             sql_check(f.books.db.handle, "PRAGMA foreign_keys=OFF");
+             Stmt(f.books.db, "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(?,9,99999,0,2,300)")
+                 .bind(late)
+                 .run();
+             sql_check(f.books.db.handle, "PRAGMA foreign_keys=ON");
+         }},
+        {"a voucher type's base changed", [&] {
+             sql_check(f.books.db.handle, "UPDATE vtypes SET base='Purchase' WHERE name='Credit Note'");
+         }},
+        {"a file from before the totals, opened again", [&] {
+             sql_check(f.books.db.handle, "DROP TABLE stock_month_totals; DROP TABLE stock_place_totals;"
+                                          "DROP TRIGGER smt1_inv_ai; DROP TRIGGER smt1_vouchers_au;");
+             f.books.open(f.file);
+         }},
+        {"a file with only part of the triggers, opened again", [&] {
+             sql_check(f.books.db.handle, "DROP TRIGGER smt1_inv_ad; DELETE FROM stock_place_totals;");
+             f.books.open(f.file);
+         }},
+        {"restored from a copy", [&] {
+             reopen_as_copy(f);
+             f.books.today = 20260915;
+             f.invoice("Sales", 20260901, {Shop::at(f.dal, 0.5, 100, f.back)});
+         }},
+    };
+    for (const Write& w : writes) {
+        w.run();
+        expect_exact(f.books, w.name);
+    }
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE day<>0"), 0);
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE counts<>0"), 0);
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE debit_qty<>0"), 0);
+}
+
+// Derived rows are nobody's document: building them afresh, as opening an older file does,
+// queues nothing for the other computers, and opening a current file writes nothing.
+TEST(StockMonthTotals, RebuildingQueuesNothingAndACurrentFileIsLeftAlone) {
+    Shop f;
+    f.invoice("Purchase", 20260405, {Shop::at(f.tea, 8, 4000, f.front)});
+    docsync::clear_outbox(f.books.db);
+    sql_check(f.books.db.handle, "DROP TABLE stock_place_totals");
+    f.books.open(f.file);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM stock_place_totals"), 1);
+    f.invoice("Sales", 20260406, {Shop::at(f.tea, 1, 600, f.front)});
+    docsync::clear_outbox(f.books.db);
+    // A type's base changed and changed back: everything counted again, only the type queued.
+    sql_check(f.books.db.handle, "UPDATE vtypes SET base='Purchase' WHERE name='Sales';"
+                                 "UPDATE vtypes SET base='Sales' WHERE name='Sales';");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox"), 1);
+    expect_exact(f.books, "counted again");
+    const int64_t before = f.count("PRAGMA data_version");
+    const int64_t changes = sqlite3_total_changes64(f.books.db.handle);
+    install_stock_totals(f.books.db);
+    EXPECT_EQ(sqlite3_total_changes64(f.books.db.handle), changes);
+    EXPECT_EQ(f.count("PRAGMA data_version"), before);
+}
+
+// A generated year of purchases, sales, returns, counts and journals of items under every
+// method, over two godowns and a batch, altered, cancelled and deleted at random.
+TEST(StockMonthTotals, EqualTheLinesOverAGeneratedYear) {
+    Shop f;
+    f.books.today = 20270131;
+    const int64_t items[] = {f.rice, f.tea, f.salt, f.sugar, f.oil, f.dal};
+    const int64_t godowns[] = {f.back, f.front};
+    const char* const types[] = {"Purchase", "Purchase", "Sales", "Sales", "Credit Note", "Debit Note"};
+    std::mt19937_64 rng(20260401);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    auto some_line = [&]() {
+        const double qty = static_cast<double>(pick(1, 400)) / 20;
+        return Shop::at(items[pick(0, 5)], qty, pick(0, 50'000), godowns[pick(0, 1)], pick(0, 3) == 0 ? "B1" : "");
+    };
+    std::vector<int64_t> saved;
+    Tx batch(f.books.db);
+    for (int n = 0; n < 300; ++n) {
+        const int32_t date = add_days(20260401, static_cast<int32_t>(pick(0, 420)));
+        const int64_t roll = pick(0, 9);
+        if (roll == 0) {
+            saved.push_back(f.stock("Physical Stock", date, {some_line()}));
+        } else if (roll == 1) {
+            saved.push_back(f.stock("Stock Journal", date,
+                                    {Shop::role(some_line(), 1), Shop::role(some_line(), 2)}));
+        } else {
+            std::vector<InvLine> lines;
+            for (int64_t i = pick(1, 3); i > 0; --i) lines.push_back(some_line());
+            saved.push_back(f.invoice(types[pick(0, 5)], date, lines, [&](Voucher& v) {
+                v.optional = pick(0, 19) == 0;
+                v.postdated = pick(0, 9) == 0;
+            }));
+        }
+        random_write(f.books, saved, rng, 12, [&](Voucher& w) {
+            w.date = add_days(20260401, static_cast<int32_t>(pick(0, 420)));
+            for (LedgerEntry& e : w.entries)
+                for (InvLine& l : e.inv) {
+                    l.qty += 0.3;
+                    l.godown = godowns[pick(0, 1)];
+                }
+            for (InvLine& l : w.inv) l.qty += 0.05;
+        });
+    }
+    batch.commit();
+    expect_exact(f.books, "a generated year");
+}
