@@ -541,8 +541,8 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             if (sum.any) sales->emplace_hint(sales->end(), item, ItemSales{qty_of(sum.qty), sum.value});
     }
 
-    // The places of whole months: of every item when they are asked for, else only of the
-    // items whose counts compare with what a place holds.
+    // The places of an item with physical counts, month by month: a count compares with what
+    // its place holds at that day.
     struct PlaceMonth {
         int32_t month;
         int64_t godown;
@@ -550,24 +550,58 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         int64_t qty;
     };
     std::unordered_map<int64_t, std::vector<PlaceMonth>> place_months;
-    auto read_places = [&](Stmt& s) {
-        while (s.step()) {
-            sqlite3_stmt* r = s.stmt;
-            place_months[sqlite3_column_int64(r, 0)].push_back(
-                PlaceMonth{static_cast<int32_t>(sqlite3_column_int64(r, 1)), sqlite3_column_int64(r, 2),
-                           column_text(r, 3), sqlite3_column_int64(r, 4)});
-        }
+    for (int64_t item : counted_items) {
+        Stmt s(db, "SELECT month, godown, batch, qty FROM stock_place_months WHERE item=? AND month<=?");
+        s.bind(item).bind(to_month);
+        while (s.step())
+            place_months[item].push_back(PlaceMonth{static_cast<int32_t>(sqlite3_column_int64(s.stmt, 0)),
+                                                    sqlite3_column_int64(s.stmt, 1), column_text(s.stmt, 2),
+                                                    sqlite3_column_int64(s.stmt, 3)});
+    }
+    // Every other item's places, when asked for: the totals of all months less the months
+    // after the last one and the months walked from their lines.
+    struct PlaceSum {
+        int64_t godown;
+        std::string batch;
+        int64_t moves, qty;
     };
+    std::unordered_map<int64_t, std::vector<PlaceSum>> place_sums;
     if (places) {
-        Stmt s(db, "SELECT item, month, godown, batch, qty FROM stock_place_totals WHERE month<=?");
-        s.bind(to_month);
-        read_places(s);
-    } else {
-        for (int64_t item : counted_items) {
-            Stmt s(db, "SELECT item, month, godown, batch, qty FROM stock_place_totals WHERE item=? AND month<=?");
-            s.bind(item).bind(to_month);
-            read_places(s);
+        auto add = [&](int64_t item, int64_t godown, std::string batch, int64_t moves, int64_t qty) {
+            if (counted_items.count(item)) return;
+            std::vector<PlaceSum>& list = place_sums[item];
+            auto p = std::find_if(list.begin(), list.end(),
+                                  [&](const PlaceSum& p) { return p.godown == godown && p.batch == batch; });
+            if (p == list.end()) p = list.insert(list.end(), PlaceSum{godown, std::move(batch), 0, 0});
+            p->moves = add_clamped(p->moves, moves);
+            p->qty = add_clamped(p->qty, qty);
+        };
+        auto read = [&](Stmt& s, int64_t sign) {
+            while (s.step()) {
+                auto c = [&](int i) { return sqlite3_column_int64(s.stmt, i); };
+                add(c(0), c(1), column_text(s.stmt, 2), sign * c(3), sign * c(4));
+            }
+        };
+        {
+            Stmt s(db, "SELECT item, godown, batch, moves, qty FROM stock_place_totals");
+            read(s, 1);
         }
+        {
+            Stmt s(db, "SELECT item, godown, batch, moves, qty FROM stock_place_months WHERE month>?");
+            s.bind(to_month);
+            read(s, -1);
+        }
+        for (int32_t month : cut_months) {
+            Stmt s(db, "SELECT item, godown, batch, moves, qty FROM stock_place_months WHERE month=?");
+            s.bind(month);
+            read(s, -1);
+        }
+        for (const auto& [month, own] : own_months)
+            for (int64_t item : own) {
+                Stmt s(db, "SELECT item, godown, batch, moves, qty FROM stock_place_months WHERE item=? AND month=?");
+                s.bind(item).bind(month);
+                read(s, -1);
+            }
     }
 
     std::unordered_map<int64_t, std::vector<ItemOpening>> openings;
@@ -591,6 +625,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     static const std::vector<KeptMonth> kNoMonths;
     static const std::vector<StockLine> kNoLines;
     static const std::vector<PlaceMonth> kNoPlaces;
+    static const std::vector<PlaceSum> kNoSums;
     std::map<int64_t, StockValue> out;
     StockMove m;
     for (int64_t item : ids) {
@@ -608,6 +643,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         const std::vector<KeptMonth>& kept = find_or(months, kNoMonths);
         const std::vector<StockLine>& item_lines = find_or(lines, kNoLines);
         const std::vector<PlaceMonth>& item_places = find_or(place_months, kNoPlaces);
+        const std::vector<PlaceSum>& item_sums = find_or(place_sums, kNoSums);
         const auto own = [&](int32_t month) {
             if (cut_months.count(month)) return true;
             auto o = own_months.find(month);
@@ -615,6 +651,8 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         };
 
         ValueWalk walk(info, it);
+        for (const PlaceSum& p : item_sums)
+            if (p.moves > 0) walk.place_month(p.godown, p.batch, p.qty);
         if (auto o = openings.find(item); o != openings.end())
             for (const ItemOpening& row : o->second) walk.move(opening_move(row), from);
         // The value of the day before the period, at the first movement inside it.

@@ -10,7 +10,7 @@ namespace {
 
 // The names carry a version: changed trigger text gets new names, and a file with the old
 // set is rebuilt.
-const char* const kTables[] = {"stock_month_totals", "stock_place_totals"};
+const char* const kTables[] = {"stock_month_totals", "stock_place_months", "stock_place_totals"};
 const char* const kTriggers[] = {"smt1_inv_ai",      "smt1_inv_ad",    "smt1_inv_au",    "smt1_vouchers_bd",
                                  "smt1_vouchers_au", "smt1_vtypes_ai", "smt1_vtypes_ad", "smt1_vtypes_au"};
 
@@ -74,10 +74,12 @@ std::string month_upsert(const std::string& rows, const char* sign) {
 
 std::string place_upsert(const std::string& rows, const char* sign) {
     const std::string s(sign);
-    return "INSERT INTO stock_place_totals(item,month,godown,batch,moves,qty) SELECT item, month, godown, batch, " + s +
-           ", " + s + "*" + qty_micro_sql("q") + " FROM (" + rows +
-           ") WHERE kind=1 ON CONFLICT(item,month,godown,batch) DO UPDATE SET moves=moves+excluded.moves, "
-           "qty=qty+excluded.qty;";
+    const std::string figures = s + ", " + s + "*" + qty_micro_sql("q") + " FROM (" + rows + ") WHERE kind=1 ";
+    return "INSERT INTO stock_place_months(item,month,godown,batch,moves,qty) SELECT item, month, godown, batch, " +
+           figures +
+           "ON CONFLICT(item,month,godown,batch) DO UPDATE SET moves=moves+excluded.moves, qty=qty+excluded.qty;"
+           "INSERT INTO stock_place_totals(item,godown,batch,moves,qty) SELECT item, godown, batch, " +
+           figures + "ON CONFLICT(item,godown,batch) DO UPDATE SET moves=moves+excluded.moves, qty=qty+excluded.qty;";
 }
 
 std::string change(const std::string& rows, const char* sign) { return month_upsert(rows, sign) + place_upsert(rows, sign); }
@@ -85,8 +87,8 @@ std::string change(const std::string& rows, const char* sign) { return month_ups
 // The rows of the items `items` (an SQL IN list or a single value) left with no lines.
 std::string drop_empty(const std::string& items) {
     return "DELETE FROM stock_month_totals WHERE item IN (" + items +
-           ") AND moves=0 AND counts=0 AND sold=0; DELETE FROM stock_place_totals WHERE item IN (" + items +
-           ") AND moves=0;";
+           ") AND moves=0 AND counts=0 AND sold=0; DELETE FROM stock_place_months WHERE item IN (" + items +
+           ") AND moves=0; DELETE FROM stock_place_totals WHERE item IN (" + items + ") AND moves=0;";
 }
 
 // One line (NEW or OLD) with its voucher as it now stands in the file; nothing when the
@@ -119,11 +121,15 @@ void create_all(Db& db) {
               "out_qty INTEGER NOT NULL, out_value INTEGER NOT NULL, debit_qty INTEGER NOT NULL, debit_value INTEGER "
               "NOT NULL, costed INTEGER NOT NULL, sold INTEGER NOT NULL, sold_qty INTEGER NOT NULL, sold_value INTEGER "
               "NOT NULL, PRIMARY KEY(item,month,day)) WITHOUT ROWID;"
-              "CREATE TABLE stock_place_totals(item INTEGER NOT NULL, month INTEGER NOT NULL, godown INTEGER NOT "
+              "CREATE TABLE stock_place_months(item INTEGER NOT NULL, month INTEGER NOT NULL, godown INTEGER NOT "
               "NULL, batch TEXT NOT NULL, moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY "
-              "KEY(item,month,godown,batch)) WITHOUT ROWID;");
+              "KEY(item,month,godown,batch)) WITHOUT ROWID;"
+              "CREATE INDEX stock_place_months_by_month ON stock_place_months(month,qty);"
+              "CREATE TABLE stock_place_totals(item INTEGER NOT NULL, godown INTEGER NOT NULL, batch TEXT NOT NULL, "
+              "moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY KEY(item,godown,batch)) WITHOUT ROWID;");
     const std::string voucher_items = "SELECT item FROM inv WHERE voucher=OLD.id OR voucher=NEW.id";
-    const std::string rebuild = "DELETE FROM stock_month_totals; DELETE FROM stock_place_totals;" + fill();
+    const std::string rebuild =
+        "DELETE FROM stock_month_totals; DELETE FROM stock_place_months; DELETE FROM stock_place_totals;" + fill();
     const std::string triggers[] = {
         "CREATE TRIGGER smt1_inv_ai AFTER INSERT ON inv BEGIN " + line_change("NEW", "1") + " END;",
         "CREATE TRIGGER smt1_inv_ad AFTER DELETE ON inv BEGIN " + line_change("OLD", "-1") + drop_empty("OLD.item") +

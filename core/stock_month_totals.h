@@ -22,8 +22,9 @@
 //   costed                movements into stock with an amount: the month holds a purchase cost
 //   sold                  lines of posting sales and credit notes, whatever they move
 //   sold_qty, sold_value  their quantities and amounts, credit notes taken away
-// stock_place_totals: (item, month, godown, batch) -> moves, qty: the movements of each place,
-// physical counts apart.
+// stock_place_months: (item, month, godown, batch) -> moves, qty: the movements of each place,
+// physical counts apart; stock_place_totals: (item, godown, batch) -> moves, qty: the same over
+// all months, so the stock of each place at the last day of the books reads one row.
 //
 // A row whose lines all went is deleted.
 

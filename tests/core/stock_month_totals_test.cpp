@@ -28,9 +28,11 @@ namespace {
 using MonthKey = std::tuple<int64_t, int64_t, int64_t>;                // item, month, day
 using PlaceKey = std::tuple<int64_t, int64_t, int64_t, std::string>;  // item, month, godown, batch
 using MonthRow = std::vector<int64_t>;  // moves .. sold_value, in the table's order
+using TotalKey = std::tuple<int64_t, int64_t, std::string>;          // item, godown, batch
 struct Kept {
     std::map<MonthKey, MonthRow> months;
     std::map<PlaceKey, std::pair<int64_t, int64_t>> places;
+    std::map<TotalKey, std::pair<int64_t, int64_t>> totals;
     bool operator==(const Kept&) const = default;
 };
 
@@ -45,10 +47,14 @@ Kept kept(Books& b) {
         k.months[{sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1), sqlite3_column_int64(s.stmt, 2)}] =
             row;
     }
-    Stmt p(b.db, "SELECT item, month, godown, batch, moves, qty FROM stock_place_totals");
+    Stmt p(b.db, "SELECT item, month, godown, batch, moves, qty FROM stock_place_months");
     while (p.step())
         k.places[{sqlite3_column_int64(p.stmt, 0), sqlite3_column_int64(p.stmt, 1), sqlite3_column_int64(p.stmt, 2),
                   column_text(p.stmt, 3)}] = {sqlite3_column_int64(p.stmt, 4), sqlite3_column_int64(p.stmt, 5)};
+    Stmt t(b.db, "SELECT item, godown, batch, moves, qty FROM stock_place_totals");
+    while (t.step())
+        k.totals[{sqlite3_column_int64(t.stmt, 0), sqlite3_column_int64(t.stmt, 1), column_text(t.stmt, 2)}] = {
+            sqlite3_column_int64(t.stmt, 3), sqlite3_column_int64(t.stmt, 4)};
     return k;
 }
 
@@ -101,6 +107,9 @@ Kept worked_out(Books& b) {
             auto& place = k.places[{l.item, l.date / 100, l.godown, l.batch}];
             ++place.first;
             place.second += micro;
+            auto& total = k.totals[{l.item, l.godown, l.batch}];
+            ++total.first;
+            total.second += micro;
         }
         if (sale != 0) {
             ++row[9];
@@ -393,12 +402,12 @@ TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
              sql_check(f.books.db.handle, "UPDATE vtypes SET base='Purchase' WHERE name='Credit Note'");
          }},
         {"a file from before the totals, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TABLE stock_month_totals; DROP TABLE stock_place_totals;"
+             sql_check(f.books.db.handle, "DROP TABLE stock_month_totals; DROP TABLE stock_place_months;"
                                           "DROP TRIGGER smt1_inv_ai; DROP TRIGGER smt1_vouchers_au;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER smt1_inv_ad; DELETE FROM stock_place_totals;");
+             sql_check(f.books.db.handle, "DROP TRIGGER smt1_inv_ad; DELETE FROM stock_place_months;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
@@ -422,10 +431,10 @@ TEST(StockMonthTotals, RebuildingQueuesNothingAndACurrentFileIsLeftAlone) {
     Shop f;
     f.invoice("Purchase", 20260405, {Shop::at(f.tea, 8, 4000, f.front)});
     docsync::clear_outbox(f.books.db);
-    sql_check(f.books.db.handle, "DROP TABLE stock_place_totals");
+    sql_check(f.books.db.handle, "DROP TABLE stock_place_months");
     f.books.open(f.file);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox"), 0);
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM stock_place_totals"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM stock_place_months"), 1);
     f.invoice("Sales", 20260406, {Shop::at(f.tea, 1, 600, f.front)});
     docsync::clear_outbox(f.books.db);
     // A type's base changed and changed back: everything counted again, only the type queued.
