@@ -14,40 +14,44 @@ const char* const kTables[] = {"stock_month_totals", "stock_place_months", "stoc
 const char* const kTriggers[] = {"smt1_inv_ai",      "smt1_inv_ad",    "smt1_inv_au",    "smt1_vouchers_bd",
                                  "smt1_vouchers_au", "smt1_vtypes_ai", "smt1_vtypes_ad", "smt1_vtypes_au"};
 
-// The quoted names of the voucher bases whose moves pass the test, for an SQL IN list.
-template <class Test>
-std::string bases_where(Test test) {
-    std::string in;
-    for (const std::string& b : voucher_bases())
-        if (test(BaseMoves(b))) in += (in.empty() ? "('" : ",'") + b + "'";
-    return in.empty() ? "('')" : in + ")";
-}
-
 std::string counted(const std::string& v) { return v + ".optional=0 AND " + v + ".cancelled=0"; }
+
+// How each voucher base moves stock, as one number an SQL expression tests with & (its low
+// bits the rule: 1 a count, 2 a journal, 3 out, 4 in; 8 a line with a tracking number moves
+// nothing; 16 a debit note). A plain CASE, as an IN list would be built anew for every line.
+std::string base_rule(const std::string& base) {
+    std::string sql = "CASE " + base;
+    for (const std::string& b : voucher_bases()) {
+        const BaseMoves m(b);
+        int rule = 0;
+        if (m.rule == BaseMoves::kCount) rule = 1;
+        if (m.rule == BaseMoves::kJournal) rule = 2;
+        if (m.rule == BaseMoves::kDirection) rule = m.direction < 0 ? 3 : 4;
+        if (m.follows_note) rule |= 8;
+        if (m.debit_note) rule |= 16;
+        if (rule != 0) sql += " WHEN '" + b + "' THEN " + std::to_string(rule);
+    }
+    return sql + " ELSE 0 END";
+}
 
 // The stock lines of `source` (a FROM ... WHERE text in which the line is `i`, its voucher's
 // row `v` and its voucher type t), one plain row each: kind 0 moves nothing, 1 moves q, 2 is
-// a physical count; sale is 1 for a posting sale, -1 for a posting credit note, else 0.
+// a physical count; sale is 1 for a posting sale, -1 for a posting credit note, else 0. Each
+// level is kept apart (LIMIT -1) so that every value is worked out once per line.
 std::string line_rows(const std::string& i, const std::string& v, const std::string& source) {
-    using R = BaseMoves;
-    const std::string count = bases_where([](const R& m) { return m.rule == R::kCount; });
-    const std::string journal = bases_where([](const R& m) { return m.rule == R::kJournal; });
-    const std::string out = bases_where([](const R& m) { return m.rule == R::kDirection && m.direction < 0; });
-    const std::string in = bases_where([](const R& m) { return m.rule == R::kDirection && m.direction > 0; });
-    const std::string follows = bases_where([](const R& m) { return m.rule == R::kDirection && m.follows_note; });
-    const std::string debit = bases_where([](const R& m) { return m.debit_note; });
-    const std::string x = "CAST(COALESCE(" + i + ".qty,0) AS REAL)";
     const std::string date = "CAST(" + v + ".date AS INTEGER)";
-    return "SELECT " + i + ".item AS item, COALESCE(" + i + ".godown,0) AS godown, COALESCE(" + i +
-           ".batch,'') AS batch, " + date + "/100 AS month, CASE WHEN " + v + ".postdated=0 THEN 0 ELSE " + date +
-           " END AS day, CASE WHEN t.base IN " + count + " THEN 2 WHEN t.base IN " + journal +
-           " THEN 1 WHEN t.base IN " + follows + " AND " + i + ".tracking_no<>'' THEN 0 WHEN t.base IN " + out +
-           " OR t.base IN " + in + " THEN 1 ELSE 0 END AS kind, CASE WHEN t.base IN " + journal + " THEN (CASE CAST(" +
-           i + ".role AS INTEGER) WHEN 1 THEN -" + x + " WHEN 2 THEN " + x + " ELSE 0.0 END) WHEN t.base IN " + out +
-           " THEN -" + x + " WHEN t.base IN " + in + " THEN " + x + " ELSE 0.0 END AS q, " + x +
-           " AS x, CAST(COALESCE(" + i + ".amount,0) AS INTEGER) AS amount, t.base IN " + debit +
-           " AS debit, CASE WHEN " + v + ".posting=1 THEN (CASE t.base WHEN 'Sales' THEN 1 WHEN 'Credit Note' THEN "
-           "-1 ELSE 0 END) ELSE 0 END AS sale " + source;
+    const std::string plain =
+        "SELECT " + i + ".item AS item, COALESCE(" + i + ".godown,0) AS godown, COALESCE(" + i +
+        ".batch,'') AS batch, " + date + "/100 AS month, CASE WHEN " + v + ".postdated=0 THEN 0 ELSE " + date +
+        " END AS day, " + base_rule("t.base") + " AS rule, CAST(" + i + ".role AS INTEGER) AS role, " + i +
+        ".tracking_no<>'' AS tracked, CAST(COALESCE(" + i + ".qty,0) AS REAL) AS x, CAST(COALESCE(" + i +
+        ".amount,0) AS INTEGER) AS amount, CASE WHEN " + v +
+        ".posting=1 THEN (CASE t.base WHEN 'Sales' THEN 1 WHEN 'Credit Note' THEN -1 ELSE 0 END) ELSE 0 END AS sale " +
+        source + " LIMIT -1";
+    return "SELECT item, godown, batch, month, day, CASE rule&7 WHEN 1 THEN 2 WHEN 2 THEN 1 WHEN 0 THEN 0 ELSE "
+           "(CASE WHEN rule&8 AND tracked THEN 0 ELSE 1 END) END AS kind, CASE rule&7 WHEN 2 THEN (CASE role WHEN 1 "
+           "THEN -x WHEN 2 THEN x ELSE 0.0 END) WHEN 3 THEN -x WHEN 4 THEN x ELSE 0.0 END AS q, x, amount, "
+           "(rule&16)<>0 AS debit, sale FROM (" + plain + ") LIMIT -1";
 }
 
 // Row by row, never a SUM: an upsert's + turns a total beyond int64 into a real instead of
