@@ -95,6 +95,7 @@ void App::paint(Canvas& canvas) {
     // Hint bar.
     p.fill(0, H - 28, W, 28, Theme::surface);
     p.fill(0, H - 28, W, 1, Theme::line);
+    int hints_end = 0;
     if (!screens.empty()) {
         int x = 8;
         for (const Button& b : screens.back()->hints()) {
@@ -103,6 +104,7 @@ void App::paint(Canvas& canvas) {
             p.text(x, H - 28, kw + 2, 28, b.key_text + ":", Theme::accent_text, 3, 'l');
             p.text(x + kw + 3, H - 28, lw + 4, 28, b.label, Theme::text, 2, 'l');
             zones.push_back({{x, H - 28, x + kw + lw + 10, H}, b});
+            hints_end = x + kw + lw + 10;
             x += kw + lw + 26;
         }
     }
@@ -116,14 +118,17 @@ void App::paint(Canvas& canvas) {
 
     if (calc_open && hooks.draw_calculator) hooks.draw_calculator(*this, p, W, H);
 
-    // Message line.
+    // Message line: in the bar at the bottom, after the key hints, so it never stands over a
+    // field of the screen.
     if (!message_text.empty() && static_cast<int32_t>(message_until - ticks()) > 0) {
-        const int w = std::min(p.text_width(message_text, 1) + 40, W - 236);
-        const int x = (W - 196 - w) / 2;
-        const int y = bottom - 44;
-        p.fill(x, y, w, 32, message_error ? Theme::error_background : Theme::accent_deep);
-        p.frame(x, y, w, 32, message_error ? Theme::error : Theme::accent_deep);
-        p.text(x, y, w, 32, message_text, message_error ? Theme::error : Theme::text_on_accent, 1, 'c');
+        const int left = hints_end + 16;
+        const int room = W - 8 - left;
+        const int w = std::min(p.text_width(message_text, 1) + 40, room);
+        const int x = left + std::max(0, (W - 196 - w) / 2 - left);
+        const int y = H - 27;
+        p.fill(x, y, w, 26, message_error ? Theme::error_background : Theme::accent_deep);
+        p.frame(x, y, w, 26, message_error ? Theme::error : Theme::accent_deep);
+        p.text(x + 8, y, w - 16, 26, message_text, message_error ? Theme::error : Theme::text_on_accent, 1, 'c');
     }
 }
 

@@ -9,18 +9,11 @@
 #include "app/painter.h"
 #include "app/theme.h"
 #include "core/text_fold.h"
+#include "platform/text_scripts.h"
 
 namespace {
 
 bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_only; }
-
-// Byte length of the UTF-8 sequence that starts with this byte.
-size_t sequence_length(unsigned char c) {
-    if (c >= 0xF0) return 4;
-    if (c >= 0xE0) return 3;
-    if (c >= 0xC0) return 2;
-    return 1;
-}
 
 }  // namespace
 
@@ -70,13 +63,17 @@ void Editor::focus(const std::string& key) {
 
     const Cell& c = cells[static_cast<size_t>(i)];
     if (c.kind == CellKind::list || c.kind == CellKind::rate) {
+        // The list opens on the row that stores the field's value: a row shown under another
+        // text (the party row of a ledger's Under) is found by the value it stores.
         const std::vector<Opt> rows = list_rows();
         const std::string value = lower(utf16_to_utf8(edit));
         int pick = -1;
         for (size_t r = 0; r < rows.size() && pick < 0; ++r) {
-            if (rows[r].heading) continue;
-            if (value.empty() ? rows[r].detail == kListEndMarker
-                              : rows[r].detail != kListCreateMarker && lower(rows[r].text) == value)
+            const Opt& row = rows[r];
+            if (row.heading) continue;
+            if (value.empty() ? row.detail == kListEndMarker
+                              : row.detail != kListCreateMarker &&
+                                    (lower(row.text) == value || (!row.value.empty() && lower(row.value) == value)))
                 pick = static_cast<int>(r);
         }
         for (size_t r = 0; r < rows.size() && pick < 0; ++r)
@@ -247,9 +244,10 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
     if (c.align != 'r' && c.align != 'c' && p.text_width(shown, c.font) > c.value_w) {
         std::string rest = text;
         while (true) {
-            const size_t n = sequence_length(static_cast<unsigned char>(rest[0]));
-            if (n >= rest.size()) break;  // keep at least one character
-            rest.erase(0, n);
+            // Whole clusters go, so no vowel sign is left without its letter.
+            const std::vector<size_t> starts = cluster_starts(rest);
+            if (starts.size() < 2) break;  // keep at least one cluster
+            rest.erase(0, starts[1]);
             shown = "\xE2\x80\xA6" + rest;
             if (p.text_width(shown, c.font) <= c.value_w) break;
         }
@@ -271,17 +269,56 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
     p.fill(x, y + 4, 1, 14, Theme::text);
 }
 
+namespace {
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+Rect Editor::cell_rect(const Cell& c) const {
+    const int y = area.top + c.y - (c.pinned ? 0 : scroll);
+    return Rect{c.label.empty() ? c.value_x - 3 : c.label_x, y, c.value_x + c.value_w + 3, y + 22};
+}
+
+Rect Editor::list_panel(int width) const {
+    // Along the right edge over the button bar, the full height, unless that hides a field.
+    const Rect full{area.right + 196 - width, area.top, area.right + 196, area.bottom};
+    const Cell* f = nullptr;
+    for (const Cell& c : cells)
+        if (c.key == focus_key) f = &c;
+    if (!f) return full;
+    bool hides = false;
+    for (const Cell& c : cells) {
+        const Rect r = cell_rect(c);
+        if (r.bottom > area.top && r.top < area.bottom && overlaps(r, full)) hides = true;
+    }
+    if (!hides) return full;
+    // A grid's figures lie to the right: the list goes below the focused row (or above it when
+    // there is more room there), so the row with its figures and the totals stay in view.
+    const Rect row = cell_rect(*f);
+    const Rect below{full.left, row.bottom + 2, full.right, area.bottom - footer_h};
+    const Rect above{full.left, area.top, full.right, row.top - 2};
+    constexpr int kEnough = 24 + 20 + 20 * 4 + 4;  // title, heads and four rows
+    if (below.height() >= kEnough || below.height() >= above.height()) return below;
+    return above;
+}
+
 void Editor::draw_list(Painter& p, Rect a) {
+    area = a;
     const std::vector<Opt> rows = list_rows();
     const Cell* c = focused();
     int W = 316;
     for (int32_t w : list_widths) W += w;
-    const int x = a.right + 196 - W;
-    const int top = a.top;
-    const int height = a.height();
+    const Rect panel = list_panel(W);
+    const int x = panel.left;
+    const int top = panel.top;
+    const int height = panel.height();
+    if (height <= 0) return;
     p.fill(x - 2, top, W + 2, height, Theme::rule);
     p.fill(x, top, W, height, Theme::band);
-    p.fill(x, top, W, 24, Theme::emphasis);
+    p.fill(x, top, W, 24, Theme::accent);
     const std::string title = c && !c->list_title.empty() ? c->list_title : std::string("List");
     p.text(x + 10, top, W - 20, 24, title, Theme::text_on_accent, 1, 'l');
 
@@ -327,7 +364,9 @@ void Editor::draw_list(Painter& p, Rect a) {
                 p.text(cx, ry, list_widths[j] - 6, 20, row.columns[j], main, 2, 'r');
                 cx += list_widths[j];
             }
-            const int cw = row.detail.empty() ? 0 : std::min(p.text_width(row.detail, 2) + 6, 140);
+            // A note takes what it needs, up to half the name column, so it is seldom cut.
+            const int cw =
+                row.detail.empty() ? 0 : std::min(p.text_width(row.detail, 2) + 6, std::max(140, (columns - x - 34) / 2));
             p.text(x + 14, ry, (columns - x) - cw - 20, 20, row.text, main, 0, 'l');
             if (!row.alias.empty()) {
                 const int ax = x + 20 + p.text_width(row.text, 0);

@@ -7,13 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/editor.h"
 #include "app/key_script.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool calculate(const std::string& t, double* result) {
     bool ok = true;
     auto apply = [&] {
         double x = 0;
-        if (!decimal_number(number, &x)) ok = false;
+        if (!typed_number(number, &x)) ok = false;
         switch (op) {
             case '+': value += x; break;
             case '-': value -= x; break;
@@ -81,11 +81,7 @@ bool convert_number(std::string& t) {
         }
         t = out;
     }
-    std::string plain;
-    for (char ch : t)
-        if (ch != ',' && ch != ' ') plain += ch;
-    if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
-    return decimal_number(plain, nullptr);
+    return typed_number(t, nullptr);
 }
 
 }  // namespace
@@ -263,7 +259,11 @@ bool Editor::table_key(const Key& k) {
                 edit.erase(static_cast<size_t>(pos - 1), 1);
                 if (caret >= 0) caret = pos - 1;
             }
+            // The list follows what is left as it follows typing: an erased ledger of a new
+            // line selects End of List, never Create.
             list_sel = 0;
+            list_moved = false;
+            if (focus_has_list()) select_first_plain_row();
             return true;
         }
         case vk::Delete:
@@ -276,6 +276,8 @@ bool Editor::table_key(const Key& k) {
                 fresh = false;
                 caret = -1;
             }
+            list_moved = false;
+            if (focus_has_list()) select_first_plain_row();
             return true;
         default:
             return false;
@@ -392,6 +394,9 @@ void Editor::created_from_list(const std::string& key, const std::string& name) 
 // --- commit ---
 
 bool Editor::convert_list(Cell& c, std::string& t) {
+    // Enter on a field left as it was keeps its value, whichever row the list shows: a value
+    // that no row spells the same way is never swapped for another master.
+    if (fresh && !list_moved && !t.empty()) return true;
     const std::vector<Opt> rows = list_rows();
     const bool typed = !fresh && !t.empty();
     const bool strict = c.kind == CellKind::list;
@@ -404,6 +409,8 @@ bool Editor::convert_list(Cell& c, std::string& t) {
                 create_master(c.master, [this, key](const std::string& name) { created_from_list(key, name); });
                 return false;
             }
+            // An empty text names nothing to create: it is stored empty (and leaves a group).
+            if (t.empty()) return true;
             error = "'" + t + "' is not in the list. Press Alt+C (or choose Create) to create it.";
             return false;
         }

@@ -37,6 +37,34 @@ void run_accept_hook(FormEditor& form) {
     }
 }
 
+// Gives every label the room it needs: a column's value boxes move right rather than a long
+// label being squeezed into a narrower font, as far as the values keep a useful width.
+void fit_labels(FormEditor& form, Painter& p, int window_width) {
+    int need[2] = {0, 0};
+    bool second_column = false;
+    for (const Field& f : form.fields) {
+        if (!shown(f)) continue;
+        const int column = group_of(f) == 1 ? 1 : 0;
+        second_column = second_column || column == 1;
+        if (!f.label.empty()) need[column] = std::max(need[column], p.text_width(f.label, 0) + 12);
+    }
+    constexpr int kValueRoom = 100;
+    int main_limit = form.popup ? (form.box_width != 0 ? form.box_width : 640) - 34 - 24 - kValueRoom
+                                : window_width - 24 - kValueRoom;
+    if (second_column) main_limit = std::min(main_limit, form.second_x - 26 - 24 - kValueRoom);
+    const int second_limit = window_width - 12 - form.second_x - kValueRoom;
+    bool moved = false;
+    if (need[0] > form.value_x && form.value_x < main_limit) {
+        form.value_x = std::min(need[0], main_limit);
+        moved = true;
+    }
+    if (need[1] > form.second_value_dx && form.second_value_dx < second_limit) {
+        form.second_value_dx = std::min(need[1], second_limit);
+        moved = true;
+    }
+    if (moved) form.relayout();
+}
+
 }  // namespace
 
 Field form_field(const std::string& key, const std::string& label, int kind, int width) {
@@ -179,6 +207,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
 // --- drawing ---
 
 void FormEditor::draw_header(Painter& p, Rect area) {
+    fit_labels(*this, p, win_w());
     const int W = box_w();
     const int bx = box_x();
     const int by = box_y();
@@ -196,7 +225,12 @@ void FormEditor::draw_header(Painter& p, Rect area) {
     }
 
     const int title_w = box_width != 0 ? std::min(W - 40, 600) : 600;
-    p.text(bx + 24, top + by + 6, title_w, 24, title, warning ? Theme::error_text : Theme::emphasis, 4, 'l');
+    // In a popup the title stands inside the frame, below its top band and above the first row.
+    if (popup)
+        p.text(bx + 24, top + by + 14, std::min(title_w, W - 48), 22, title,
+               warning ? Theme::error_text : Theme::emphasis, 4, 'l');
+    else
+        p.text(bx + 24, top + by + 6, title_w, 24, title, warning ? Theme::error_text : Theme::emphasis, 4, 'l');
 
     if (!popup) {
         // One panel behind each group of rows.

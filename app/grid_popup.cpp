@@ -5,12 +5,12 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "core/utf16.h"
 
 namespace {

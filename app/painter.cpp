@@ -53,6 +53,30 @@ const Picture* load_picture(const std::string& name) {
     return &slot;
 }
 
+// Shown in place of a line break inside a one-line text (an address typed in a spreadsheet
+// cell with Alt+Enter): the text stays one line and the break stays visible.
+constexpr std::string_view kBreakSeparator = " \xE2\x86\xB5 ";  // " ↵ "
+
+bool line_break(char c) { return c == '\n' || c == '\r'; }
+
+// The text with every run of line breaks as one separator, and none at its ends.
+std::string one_line(std::string_view text) {
+    std::string out;
+    bool pending = false;
+    for (char c : text) {
+        if (line_break(c)) {
+            pending = !out.empty();
+            continue;
+        }
+        if (pending) out += kBreakSeparator;
+        pending = false;
+        out += c;
+    }
+    return out;
+}
+
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
 }  // namespace
 
 FontSpec Painter::make_font(int height, int weight, bool italic) const {
@@ -84,11 +108,17 @@ void Painter::hline(int x0, int x1, int y, Rgba colour) { fill(x0, y, x1 - x0, 1
 void Painter::vline(int x, int y0, int y1, Rgba colour) { fill(x, y0, 1, y1 - y0, colour); }
 
 int Painter::text_width(std::string_view text, int f) {
+    if (has_line_break(text)) return text_width(one_line(text), f);
     return static_cast<int>(canvas.measure(text, font(f)) / scale + 0.5);
 }
 
 void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colour, int f, char align) {
     if (text.empty() || w <= 0) return;
+    if (has_line_break(text)) {
+        const std::string line = one_line(text);
+        if (!line.empty()) this->text(x, y, w, h, line, colour, f, align);
+        return;
+    }
     const DeviceRect box = device_rect(x, y, w, h);
     FontSpec use = font(f);
     const int a = box.width();
@@ -108,34 +138,50 @@ void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colou
 
 int Painter::wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour,
                        int f) {
+    // Words, with an empty entry for each line break: a break starts a new line.
     std::vector<std::string> words;
     std::string word;
+    auto end_word = [&] {
+        if (!word.empty()) words.push_back(std::move(word));
+        word.clear();
+    };
     for (char c : text) {
-        if (c == ' ' || c == '\n') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
+        if (c == ' ') {
+            end_word();
+        } else if (line_break(c)) {
+            end_word();
+            words.emplace_back();
         } else {
             word += c;
         }
     }
-    if (!word.empty()) words.push_back(std::move(word));
-    if (words.empty()) return 0;
+    end_word();
     std::string line;
     int i = 0;
+    bool broken = false;  // a line break stands between the line and the next word
+    auto draw_line = [&] {
+        this->text(x, y + line_height * i, w, line_height, line, colour, f, 'l');
+        ++i;
+        line.clear();
+    };
     for (const std::string& wd : words) {
-        std::string candidate = line.empty() ? wd : line + " " + wd;
+        if (wd.empty()) {
+            if (line.empty()) continue;
+            // On the last line allowed the break shows as the separator.
+            if (i + 1 != max_lines) draw_line();
+            else broken = true;
+            continue;
+        }
+        std::string candidate = line.empty() ? wd : line + (broken ? std::string(kBreakSeparator) : " ") + wd;
+        broken = false;
         if (!line.empty() && text_width(candidate, f) > w && i + 1 != max_lines) {
-            this->text(x, y + line_height * i, w, line_height, line, colour, f, 'l');
-            ++i;
+            draw_line();
             line = wd;
         } else {
             line = std::move(candidate);
         }
     }
-    if (!line.empty() && i < max_lines) {
-        this->text(x, y + line_height * i, w, line_height, line, colour, f, 'l');
-        ++i;
-    }
+    if (!line.empty() && i < max_lines) draw_line();
     return i;
 }
 

@@ -22,7 +22,9 @@ public:
     void hline(int x0, int x1, int y, Rgba colour);
     void vline(int x, int y0, int y1, Rgba colour);
     int text_width(std::string_view text, int font);
+    // One line: line breaks inside the text show as " ↵ ".
     void text(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
+    // Words wrapped into at most max_lines lines; a line break starts a new line.
     int wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour, int font);
     // A built-in picture blended into the box; w <= 0 keeps the picture's aspect.
     void picture(int x, int y, int w, int h, const std::string& name);

@@ -32,7 +32,18 @@ bool ConfirmBox::key(const Key& k) {
                (!esc_is_yes && k.ch == 0 && k.vk == vk::Escape && plain)) {
         answer_no = true;
     }
-    if (!answer_yes && !answer_no) return true;
+    if (!answer_yes && !answer_no) {
+        // A key that answers nothing stays in the box, away from the screen below, and the
+        // user is told which keys answer: text typed on past the question is not taken as an
+        // answer without a word.
+        const bool modifier = k.ch == 0 && (k.vk == vk::Shift || k.vk == vk::Control || k.vk == vk::Menu);
+        if (!modifier && app)
+            app->message(question + (esc_is_yes ? "  Press Y, Enter or Esc for Yes, N for No"
+                                                : "  Press Y or Enter for Yes, N or Esc for No") +
+                             " - typing is not taken here",
+                         true);
+        return true;
+    }
     auto action = answer_yes ? yes : no;  // copied: the box is retired before the action runs
     App* a = app;
     a->pop();

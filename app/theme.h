@@ -37,7 +37,7 @@ struct Theme {
 
     // Names some screens use for the same roles.
     static inline Rgba& label = text_secondary;
-    static inline Rgba& emphasis = accent;
+    static inline Rgba& emphasis = accent_text;
     static inline Rgba& wait_band = busy_strip;
     static inline Rgba& band = tint;
     static inline Rgba& heading = accent_bright;

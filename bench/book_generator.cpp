@@ -420,7 +420,8 @@ void add_masters(Books& books, const BookSpec& spec) {
     Draw d(spec.seed);
     const bool was_quiet = books.quiet;
     books.quiet = true;
-    Tx tx(books.db);
+    // One savepoint, each save reading back only its own master: linear in the masters.
+    MasterBatch batch(books);
 
     std::set<std::string> names;
     for (const Ledger& l : books.ledgers) names.insert(lower(l.name));
@@ -538,7 +539,7 @@ void add_masters(Books& books, const BookSpec& spec) {
         books.save_item(it, &openings_of_item);
     }
 
-    tx.commit();
+    batch.commit();
     books.quiet = was_quiet;
 }
 

@@ -76,7 +76,7 @@ private:
     std::unordered_map<int64_t, double> item_rate_;
 };
 
-// Saves the masters a BookSpec asks for into an open company, in batches inside outer savepoints.
+// Saves the masters a BookSpec asks for into an open company, as one MasterBatch.
 void add_masters(Books& books, const BookSpec& spec);
 // Saves spec.vouchers vouchers, 1,000 to a savepoint, with the history log quiet.
 void add_vouchers(Books& books, const BookSpec& spec);

@@ -114,7 +114,8 @@ void data_menu(App& app) {
         rows.emplace_back("Import into this company", closing(app, [a] { import_menu(*a); }));
     if (open && allowed(app, "view_reports"))
         rows.emplace_back("Export to Tally (XML for Tally's Import Data)", [a] { export_to_tally(*a); });
-    if (allowed(app, "import_data")) {
+    // Signed in, only an office administrator creates companies, these included.
+    if (allowed(app, "import_data") && may_create_company(app)) {
         rows.emplace_back("Import from Tally - new company (running Tally, live)",
                           closing(app, [a] { tally_live_import(*a, true); }));
         rows.emplace_back("Import from Tally - new company (XML files)",

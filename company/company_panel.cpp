@@ -28,7 +28,9 @@ std::string weekday_name(int date) {
 
 int panel_box_base(Painter& p, int w, const std::string& big, const std::string& small) {
     int h0 = 42;
-    if (!small.empty()) h0 = p.text_width(small, 2) < w - 39 ? 62 : 80;
+    // The small text takes two lines when it is wide or holds a line break.
+    if (!small.empty())
+        h0 = small.find_first_of("\r\n") == std::string::npos && p.text_width(small, 2) < w - 39 ? 62 : 80;
     if (!big.empty()) h0 += 28;
     return h0;
 }

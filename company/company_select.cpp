@@ -90,13 +90,13 @@ void CompanySelect::refill() {
     if (may_create_company(a)) {
         MenuItem create;
         create.caption = "Create Company   (Alt+C)";
-        create.align = 'r';
+        create.align = 'l';  // the menu reads from the left like every other menu
         create.action = [ap] { ap->push(make_company_form(*ap, false)); };
         items.push_back(create);
     }
     MenuItem path;
     path.caption = "Select from Specify Path   (Alt+P)";
-    path.align = 'r';
+    path.align = 'l';
     path.action = [ap] { change_data_path(*ap); };
     items.push_back(path);
     items.push_back(heading_row(""));

@@ -12,6 +12,7 @@
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
     }
     c.gst_reg_type = gst("reg");
     const std::string comp = gst("comp");
-    double rate = std::strtod(comp.c_str(), nullptr);
+    double rate = field_number(comp, "Composition tax % on turnover");
     if (!(rate > 0)) rate = 1;
     c.gst_comp_rate = rate;
     c.gst_period = gst("period");

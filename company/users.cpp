@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 
 #include "core/hex_text.h"
 #include "core/sha256.h"
 #include "core/text_fold.h"
+#include "platform/password_hash.h"
 
 namespace users {
 
@@ -36,6 +36,17 @@ bool active_admin(Db& db, const std::string& name, bool* found = nullptr) {
     return row && column_text(s.stmt, 0) == "admin" && sqlite3_column_int64(s.stmt, 1) != 0;
 }
 
+// Whether the password gives the stored hash: an Argon2id text, or the salted PBKDF2 digits
+// passwords were kept as before it.
+bool right_password(const std::string& password, const std::string& salt, const std::string& stored);
+
+// Checks a password against a hash of no user, so an unknown name costs what a wrong password
+// costs. Made once, at the first such check.
+void spend_a_check(const std::string& password) {
+    static const std::string nobody = password_hash("nobody's password");
+    (void)password_matches(nobody, password);
+}
+
 // Compares every byte whatever the first difference, so the time does not tell where it is.
 bool same_secret(const std::string& a, const std::string& b) {
     uint32_t d = static_cast<uint32_t>(a.size()) ^ static_cast<uint32_t>(b.size());
@@ -44,6 +55,11 @@ bool same_secret(const std::string& a, const std::string& b) {
         for (size_t i = 0; i < n; ++i) d |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
     }
     return d == 0;
+}
+
+bool right_password(const std::string& password, const std::string& salt, const std::string& stored) {
+    if (is_password_hash(stored)) return password_matches(stored, password);
+    return same_secret(hash_password(password, salt), stored);
 }
 
 }  // namespace
@@ -77,13 +93,6 @@ std::set<std::string> permissions(const std::string& role) {
     if (role == "data_entry") return {"view_reports", "enter_vouchers", "manage_masters"};
     if (role == "viewer") return {"view_reports"};
     return {};
-}
-
-std::string make_salt() {
-    std::random_device device("default");
-    std::string bytes(16, '\0');
-    for (char& b : bytes) b = static_cast<char>(device() & 0xFF);
-    return to_hex(bytes);
 }
 
 std::string hash_password(const std::string& password, const std::string& salt) {
@@ -126,11 +135,17 @@ std::string check_login(Db& db, const std::string& name, const std::string& pass
         }
     }
     if (!found) {
-        // An unknown name costs what a wrong password costs.
-        (void)hash_password(password, "x");
+        spend_a_check(password);
         return "";
     }
-    if (!same_secret(hash_password(password, salt), stored)) return "";
+    if (!right_password(password, salt, stored)) return "";
+    // A hash made the old way, or with weaker limits than today's, is made again now that the
+    // password is at hand.
+    if (password_hash_outdated(stored)) {
+        Stmt h(db, "UPDATE app_users SET salt='', hash=? WHERE name=?");
+        h.bind(password_hash(password)).bind(stored_name);
+        h.run();
+    }
     Stmt u(db, "UPDATE app_users SET last_login=datetime('now','localtime') WHERE name=?");
     u.bind(stored_name);
     u.run();
@@ -163,18 +178,16 @@ void save(Db& db, const std::string& old_name, const User& user, const std::stri
             return;
         }
         require(password.size() >= kMinPassword, "The password needs at least 4 characters");
-        const std::string salt = make_salt();
-        Stmt s(db, "UPDATE app_users SET name=?, role=?, active=?, salt=?, hash=? WHERE name=?");
-        s.bind(name).bind(user.role).bind(user.active ? 1 : 0).bind(salt).bind(hash_password(password, salt)).bind(
-            old_name);
+        // The Argon2id text carries its own salt: the salt column stays empty.
+        Stmt s(db, "UPDATE app_users SET name=?, role=?, active=?, salt='', hash=? WHERE name=?");
+        s.bind(name).bind(user.role).bind(user.active ? 1 : 0).bind(password_hash(password)).bind(old_name);
         s.run();
         return;
     }
     require(!password.empty(), "Give the new user a password");
     require(password.size() >= kMinPassword, "The password needs at least 4 characters");
-    const std::string salt = make_salt();
-    Stmt s(db, "INSERT INTO app_users(name, role, salt, hash, active) VALUES(?,?,?,?,?)");
-    s.bind(name).bind(user.role).bind(salt).bind(hash_password(password, salt)).bind(user.active ? 1 : 0);
+    Stmt s(db, "INSERT INTO app_users(name, role, salt, hash, active) VALUES(?,?,'',?,?)");
+    s.bind(name).bind(user.role).bind(password_hash(password)).bind(user.active ? 1 : 0);
     s.run();
 }
 

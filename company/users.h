@@ -27,16 +27,18 @@ std::string role_from_label(const std::string& text);
 // The rights of the role; empty for an unknown or empty role.
 std::set<std::string> permissions(const std::string& role);
 
-// 32 lower-case hexadecimal digits from 16 random bytes.
-std::string make_salt();
 // PBKDF2-HMAC-SHA-256 of the password over the salt text, 20000 rounds: 64 hexadecimal digits.
+// Passwords were kept this way before Argon2id (platform/password_hash.h), which every new or
+// changed password gets; a user whose row still holds such a hash gets an Argon2id one at the
+// next right login.
 std::string hash_password(const std::string& password, const std::string& salt);
 
 void ensure_table(Db& db);
 // Active Administrators other than that user.
 int other_admins(Db& db, const std::string& name);
 // The role of an active user whose name and password are right; "" otherwise (never throws
-// for a wrong name or password). A right login records its time.
+// for a wrong name or password). A right login records its time, and stores the password's hash
+// afresh when it was made the old way.
 std::string check_login(Db& db, const std::string& name, const std::string& password);
 // Creates the user (old name empty or unknown) or alters the user of the old name. An empty
 // password keeps the old one when altering. Throws the rule it breaks; writes nothing then.

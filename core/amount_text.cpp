@@ -11,3 +11,5 @@ std::string amount_text(int64_t paise) {
     const std::string mark = "(-)";
     return (text.compare(0, mark.size(), mark) == 0 ? text.substr(mark.size()) : text) + " Cr";
 }
+
+std::string side_amount_text(int64_t paise) { return paise == 0 ? money_text(0) + " Dr" : amount_text(paise); }

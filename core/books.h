@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "core/stock_records.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
+#include "core/voucher_numbers.h"
 
 // A voucher type's highest number, kept exact as vouchers are written (see Books::next_number):
 // the largest numeric part among its vouchers read with this prefix and suffix, -1 for none.
@@ -52,6 +54,9 @@ const T* find_by_id(const std::vector<T>& records, const IdIndex& index, int64_t
     return &records[it->second];
 }
 
+// The kinds of master kept in memory, for refresh_master.
+enum class MasterKind { group, ledger, vtype, unit, stock_category, stock_group, godown, item, cost_centre };
+
 class Books {
 public:
     Books() = default;
@@ -73,6 +78,13 @@ public:
 
     // --- masters in memory ---
     void reload();
+    // Reads the one saved record back into memory, in place of its old copy or appended to its
+    // list (whose order is then the load order no more); everything is read again when an
+    // alteration changed its name or alias, or the row is gone.
+    void refresh_master(MasterKind kind, int64_t id);
+    // How many MasterBatch guards are open: while one is, a master save reads back only its own
+    // record (refresh_master), and the batch reads every master once at its end.
+    int master_batches = 0;
     const Group* group_by_id(int64_t id) const { return find_by_id(groups, group_ids, id); }
     const Ledger* ledger_by_id(int64_t id) const { return find_by_id(ledgers, ledger_ids, id); }
     const VoucherType* vtype_by_id(int64_t id) const { return find_by_id(vtypes, vtype_ids, id); }
@@ -97,6 +109,9 @@ public:
     const StockCategory* stock_category_by_name(std::string_view n) const;
 
     std::string ledger_name(int64_t id) const;
+    // The quantity as the books keep it for that item: rounded to three decimals, or to its
+    // unit's decimals where they are more (core/number_text.h).
+    double kept_quantity(int64_t item, double qty) const;
     std::string item_unit_symbol(int64_t item) const;
     // mode 0 name, 1 alias (or name), 2 "name (alias)".
     std::string ledger_label(int64_t id, int mode) const;
@@ -139,7 +154,11 @@ public:
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
     int64_t save_voucher(Voucher& v);
-    // save_voucher's rows of a checked voucher, inside its write transaction.
+    // save_voucher's two halves, for a caller that holds the write transaction (a bulk import):
+    // check_for_save numbers the voucher, checks it and asks the permission hook, writing
+    // nothing (it throws the refusal); write_voucher writes its rows, and a failure there may
+    // leave some of them behind in the caller's transaction.
+    VoucherType check_for_save(Voucher& v);
     void write_voucher(Voucher& v, const VoucherType& type, bool was_new);
     Voucher load_voucher(int64_t id);
     void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
@@ -235,6 +254,13 @@ public:
     // Creates missing tables, indexes and columns, then the synchronisation objects.
     // Idempotent: on a current file it writes nothing.
     void ensure_schema();
+    // The tables of totals kept by triggers (ledger and voucher-month totals): each built afresh
+    // from the rows when any of its objects is missing; on a file that has them all, nothing.
+    void ensure_kept_tables();
+    // For a bulk write that brings many vouchers at once (a large import): the kept tables'
+    // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
+    // writer must call before its transaction ends, builds the tables afresh once.
+    void drop_kept_triggers();
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");
@@ -292,10 +318,31 @@ public:
     // last step, a saver holding its savepoint across slices): the sync round and every other
     // writer wait for its end, so a stop can roll back the run's own work and nothing else.
     bool step_write_open = false;
+
+private:
+    // write_voucher's statements, without its words for a master gone meanwhile.
+    void write_rows(Voucher& v, const VoucherType& type, bool was_new);
 };
 
-// The numeric part of a number written with that prefix and suffix; -1 when it has none.
-int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix);
+// Many masters saved as one: a savepoint over all of them, each save reading back only its own
+// record, and every master read again once at the end, so a batch of n saves costs n small
+// reads rather than n reloads. Lookups by name and id see each master as soon as it is saved;
+// the lists keep their load order again only after the batch.
+class MasterBatch {
+public:
+    explicit MasterBatch(Books& books);
+    // Without commit: rolls back every save of the batch and reads the masters again; never
+    // throws.
+    ~MasterBatch();
+    MasterBatch(const MasterBatch&) = delete;
+    MasterBatch& operator=(const MasterBatch&) = delete;
+    // Keeps the batch (inside any transaction around it) and reads the masters again.
+    void commit();
+
+private:
+    Books& books;
+    std::unique_ptr<Tx> tx;
+};
 
 // The companies in a data folder (one per numbered folder holding a books.db), by name.
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/amount_text.h"
 #include "core/books.h"
+#include "core/ledger_totals.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
@@ -76,11 +78,13 @@ void require_updated(Books& books, const char* kind) {
     require(sqlite3_changes(books.db.handle) > 0, std::string(kind) + " not found");
 }
 
-// Runs the writes in one savepoint, then reloads the masters. Nothing in memory changes
-// before the commit, so a failure anywhere in `write` leaves the masters as they were. A name
-// that another window took after the masters in memory were read fails with `duplicate`.
+// Runs the writes in one savepoint, then reloads the masters, or inside a MasterBatch reads
+// back only the record saved (kind and the id that `write` leaves in `id`). Nothing in memory
+// changes before the commit, so a failure anywhere in `write` leaves the masters as they were.
+// A name that another window took after the masters in memory were read fails with
+// `duplicate`.
 template <class Write>
-void write_and_reload(Books& books, Write write, const std::string& duplicate = "") {
+void write_and_reload(Books& books, MasterKind kind, const int64_t& id, Write write, const std::string& duplicate) {
     try {
         Tx tx(books.db);
         write();
@@ -89,7 +93,10 @@ void write_and_reload(Books& books, Write write, const std::string& duplicate = 
         if (e.code == SQLITE_CONSTRAINT_UNIQUE && !duplicate.empty()) throw std::runtime_error(duplicate);
         throw;
     }
-    books.reload();
+    if (books.master_batches > 0 && id != 0)
+        books.refresh_master(kind, id);
+    else
+        books.reload();
 }
 
 // A name or symbol after trimming: not blank, and text that can be stored and found again.
@@ -152,7 +159,7 @@ int64_t Books::save_group(Group& g) {
     }
     std::string nature = g.nature ? std::string(1, g.nature) : std::string();
     int64_t id = g.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::group, id, [&] {
         if (id != 0) {
             Stmt s(db, "UPDATE groups SET name=?,alias=?,parent=?,nature=?,gross=?,subledger=? WHERE id=?");
             s.bind(g.name).bind(g.alias).bind(g.parent).bind(nature).bind(g.gross).bind(g.subledger).bind(id);
@@ -205,15 +212,22 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     if (bills && l.billwise) {
         int64_t sum = 0;
         for (const auto& b : *bills) sum = add_clamped(sum, b.amount);
-        require(sum == l.opening, "Opening bill-wise allocations (" + money_text(sum, false) +
-                                      ") must equal opening balance (" + money_text(l.opening, false) + ")");
+        require(sum == l.opening, "Opening bill-wise allocations (" + side_amount_text(sum) +
+                                      ") must equal opening balance (" + side_amount_text(l.opening) + ")");
     }
 
     const Ledger* before = l.id != 0 ? ledger_by_id(l.id) : nullptr;
     std::string old_name = before ? before->name : std::string();
     bool creating = l.id == 0;
     int64_t id = l.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::ledger, id, [&] {
+        // The openings count in every balance sheet's sum: they stay within what the books add
+        // up exactly, like the vouchers' amounts.
+        const BooksTotals now = read_books_totals(db);
+        BooksTotals after = now;
+        after.openings += (l.opening < 0 ? -static_cast<__int128>(l.opening) : l.opening);
+        if (before) after.openings -= (before->opening < 0 ? -static_cast<__int128>(before->opening) : before->opening);
+        if (!after.fit() && after.openings > now.openings) throw std::runtime_error(books_total_too_large(l.name));
         auto bind_fields = [&](Stmt& s) {
             s.bind(l.name).bind(l.alias).bind(l.grp).bind(l.opening).bind(l.billwise).bind(l.credit_days);
             s.bind(l.cost_centres).bind(l.interest).bind(l.int_rate).bind(l.inventory).bind(l.roundoff);
@@ -319,7 +333,7 @@ int64_t Books::save_vtype(VoucherType& t, int* renumbered) {
     const VoucherType* before = vtype_by_id(t.id);
     const std::string old_prefix = before ? before->prefix : std::string();
     const std::string old_suffix = before ? before->suffix : std::string();
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::vtype, id, [&] {
         auto bind_fields = [&](Stmt& s) {
             s.bind(t.name).bind(t.base).bind(t.abbr).bind(t.numbering).bind(t.prefix).bind(t.suffix);
             s.bind(t.width).bind(t.start).bind(t.prevent_dup).bind(t.active).bind(t.effective_date);
@@ -362,7 +376,7 @@ int64_t Books::save_unit(Unit& u) {
     require(u.decimals >= 0 && u.decimals <= 4, "Decimal places must be 0 to 4");
     std::string uqc = u.uqc == "Not Applicable" ? std::string() : u.uqc;
     int64_t id = u.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::unit, id, [&] {
         if (id != 0) {
             Stmt s(db, "UPDATE units SET symbol=?,formal=?,decimals=?,uqc=? WHERE id=?");
             s.bind(u.symbol).bind(u.formal).bind(u.decimals).bind(uqc).bind(id);
@@ -391,7 +405,7 @@ int64_t Books::save_stock_category(StockCategory& c) {
     std::string old_name = before ? before->name : std::string();
     bool altering = before != nullptr;
     int64_t id = c.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::stock_category, id, [&] {
         if (id != 0) {
             Stmt s(db, "UPDATE stock_cats SET name=?,parent=? WHERE id=?");
             s.bind(c.name).bind(c.parent).bind(id);
@@ -424,7 +438,7 @@ int64_t Books::save_stock_group(StockGroup& g) {
     require(!would_loop(g.id, g.parent, [this](int64_t id) { return parent_in(stock_groups, id); }),
             "A group cannot be under itself");
     int64_t id = g.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::stock_group, id, [&] {
         if (id != 0) {
             Stmt s(db, "UPDATE stock_groups SET name=?,parent=?,addable=? WHERE id=?");
             s.bind(g.name).bind(g.parent).bind(g.addable).bind(id);
@@ -450,7 +464,7 @@ int64_t Books::save_godown(Godown& d) {
     require(!would_loop(d.id, d.parent, [this](int64_t id) { return parent_in(godowns, id); }),
             "A godown cannot be under itself");
     int64_t id = d.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::godown, id, [&] {
         if (id != 0) {
             Stmt s(db, "UPDATE godowns SET name=?,parent=?,address=? WHERE id=?");
             s.bind(d.name).bind(d.parent).bind(d.address).bind(id);
@@ -484,6 +498,7 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
     if (openings) {
         for (const auto& o : *openings) {
             check_number(o.qty, "Opening quantity");
+            require(quantity_fits(o.qty), "Opening quantity is too large - quantities go up to 1,000 crore");
             check_number(o.rate, "Opening rate");
             check_amount(o.amount != 0 ? o.amount : to_paise(o.qty * o.rate), "Opening value");
         }
@@ -492,7 +507,7 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
     std::string category = trim(it.category);
     bool creating = it.id == 0;
     int64_t id = it.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::item, id, [&] {
         auto bind_fields = [&](Stmt& s) {
             s.bind(it.name).bind(it.alias).bind(it.grp).bind(it.unit).bind(it.hsn).bind(it.valuation);
             s.bind(it.part_no).bind(it.gst_rate).bind(it.std_rate).bind(it.reorder).bind(it.batches);
@@ -523,10 +538,13 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
             del.bind(id);
             del.run();
             Stmt ins(db, "INSERT INTO item_openings(item,godown,batch,qty,rate,amount) VALUES(?,?,?,?,?,?)");
+            const Unit* unit = unit_by_id(it.unit);
             for (const auto& o : *openings) {
+                // Kept as shown, like a voucher's quantities.
                 if (o.qty == 0) continue;
+                const double qty = round_quantity(o.qty, quantity_decimals(unit ? unit->decimals : 0));
                 int64_t amount = o.amount != 0 ? o.amount : to_paise(o.qty * o.rate);
-                ins.bind(id).bind(o.godown).bind(o.batch).bind(o.qty).bind(o.rate).bind(amount);
+                ins.bind(id).bind(o.godown).bind(o.batch).bind(qty).bind(o.rate).bind(amount);
                 ins.run();
             }
         }
@@ -548,7 +566,7 @@ int64_t Books::save_cost_centre(CostCentre& c) {
                         }),
             "A cost centre cannot be under itself");
     int64_t id = c.id;
-    write_and_reload(*this, [&] {
+    write_and_reload(*this, MasterKind::cost_centre, id, [&] {
         auto bind_fields = [&](Stmt& s) {
             s.bind(c.name).bind(c.parent).bind(c.employee).bind(c.joining).bind(c.dob).bind(c.designation);
             s.bind(c.emp_no).bind(c.gender).bind(c.pan).bind(c.aadhaar).bind(c.uan).bind(c.pf).bind(c.esi);
@@ -656,14 +674,15 @@ void Books::delete_master(std::string_view kind_view, int64_t id) {
         throw std::invalid_argument("unknown kind of master: " + kind);
     }
 
-    write_and_reload(*this, [&] {
+    // A deletion inside a batch reads everything again too: lists only ever grow by refreshing.
+    write_and_reload(*this, MasterKind::group, 0, [&] {
         for (const char* sql : statements) {
             Stmt s(db, sql);
             s.bind(id);
             s.run();
         }
         log_history(history_kind, "Deleted", name, "");
-    });
+    }, "");
 }
 
 int64_t Books::item_voucher_count(int64_t item) {

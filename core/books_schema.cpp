@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/kept_tables.h"
 #include "core/ledger_totals.h"
 #include "core/seed_units.h"
 #include "core/stock_month_totals.h"
@@ -252,15 +253,26 @@ CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
 
 void Books::ensure_schema() {
     sql_check(db.handle, kBaseScript);
+    // Each column group is added whole or not at all, and only once when two windows open an
+    // older file together.
     for (const Migration& m : kMigrations)
-        if (!has_column(m.table, m.column)) sql_check(db.handle, m.sql);
+        write_if_needed(db, [&] { return !has_column(m.table, m.column); }, [&] { sql_check(db.handle, m.sql); });
     sql_check(db.handle,
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
+    ensure_kept_tables();
+}
+
+void Books::ensure_kept_tables() {
     install_ledger_totals(db);
     install_voucher_month_totals(db);
     install_stock_totals(db);
+}
+
+void Books::drop_kept_triggers() {
+    // The families ensure_kept_tables builds, each made whole again there.
+    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers}) ::drop_kept_triggers(db, family);
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

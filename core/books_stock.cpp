@@ -327,7 +327,7 @@ double Books::stock_qty(int64_t item, int64_t godown, const std::string& batch, 
     for (const StockMove& m : stock_moves(item, date)) {
         if (godown != 0 && m.godown != godown) continue;
         if (!batch.empty() && m.batch != batch) continue;
-        total += m.qty;
+        total = round_quantity(total + m.qty);
     }
     return total;
 }
@@ -336,7 +336,8 @@ std::map<std::string, double> Books::batch_balances(int64_t item, int64_t godown
     std::map<std::string, double> out;
     for (const StockMove& m : stock_moves(item, date)) {
         if (godown != 0 && m.godown != godown) continue;
-        out[m.batch] += m.qty;
+        double& at = out[m.batch];
+        at = round_quantity(at + m.qty);
     }
     return out;
 }

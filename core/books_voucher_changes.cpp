@@ -59,7 +59,6 @@ int Books::renumber(int64_t vtype, const std::string& old_prefix, const std::str
 
 int Books::apply_numbering(const VoucherType& t, const std::string& old_prefix, const std::string& old_suffix) {
     const int64_t vtype = t.id;
-    const int width = std::clamp(static_cast<int>(t.width), 0, 9);
 
     struct Change {
         int64_t id;
@@ -77,9 +76,7 @@ int Books::apply_numbering(const VoucherType& t, const std::string& old_prefix, 
             std::string result = number;
             const int64_t n = number_part(number, old_prefix, old_suffix);
             if (n >= 0) {
-                char digits[32];
-                std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(n));
-                std::string renamed = t.prefix + digits + t.suffix;
+                std::string renamed = voucher_number_text(t.prefix, t.width, t.suffix, n);
                 if (renamed != number) {
                     changes.push_back({id, number, renamed});
                     result = renamed;
@@ -99,28 +96,7 @@ int Books::apply_numbering(const VoucherType& t, const std::string& old_prefix, 
         }
     }
 
-    Stmt set_number(db, "UPDATE vouchers SET number=? WHERE id=?");
-    // The voucher's own bills take the new name, and so do the references that settle them
-    // (Agst Ref bills of the same ledger elsewhere); same-named bills of other vouchers are
-    // other bills and keep their names.
-    Stmt own_bills(db, "UPDATE bills SET name=? WHERE voucher=? AND name=?");
-    Stmt references(db,
-                    "UPDATE bills SET name=? WHERE name=? AND kind='Agst Ref' AND (voucher IS NULL OR voucher<>?) AND "
-                    "ledger IN (SELECT ledger FROM bills WHERE voucher=? AND name=?)");
-    Stmt orders(db, "UPDATE inv SET order_no=? WHERE order_no=? AND voucher=?");
-    Stmt tracking(db, "UPDATE inv SET tracking_no=? WHERE tracking_no=? AND voucher=?");
-    for (const Change& c : changes) {
-        set_number.bind(c.to).bind(c.id);
-        set_number.run();
-        references.bind(c.to).bind(c.from).bind(c.id).bind(c.id).bind(c.from);
-        references.run();
-        own_bills.bind(c.to).bind(c.id).bind(c.from);
-        own_bills.run();
-        orders.bind(c.to).bind(c.from).bind(c.id);
-        orders.run();
-        tracking.bind(c.to).bind(c.from).bind(c.id);
-        tracking.run();
-    }
+    for (const Change& c : changes) change_voucher_number(db, c.id, c.from, c.to);
     log_history("Voucher Type", "Renumbered", t.name,
                 std::to_string(changes.size()) + " voucher(s) to prefix '" + t.prefix + "' suffix '" + t.suffix + "'");
     return static_cast<int>(changes.size());

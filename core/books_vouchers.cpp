@@ -4,15 +4,13 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/amount_text.h"
 #include "core/books.h"
 #include "core/dates.h"
+#include "core/ledger_totals.h"
 #include "core/number_text.h"
 
 namespace {
-
-bool automatic(const std::string& method) {
-    return method == "Automatic" || method == "Automatic (Manual Override)" || method == "Multi-user Auto";
-}
 
 // Sums amounts without overflow; a total beyond int64 is clamped (it is never 0 then).
 struct Total {
@@ -29,35 +27,53 @@ struct Total {
 int64_t abs64(int64_t v) { return v < 0 ? (v == INT64_MIN ? INT64_MAX : -v) : v; }
 
 std::string too_large(const std::string& whose) { return amount_too_large("Amount of " + whose); }
+std::string too_large_rate(const std::string& whose) { return amount_too_large("Rate of " + whose); }
 
 // NaN or an infinity would be stored as 0 or poison every stock figure after it.
 std::string line_numbers_fault(const InvLine& l, const std::string& item_name) {
     if (!std::isfinite(l.qty)) return "Quantity of " + item_name + " is not a valid number";
+    if (!quantity_fits(l.qty)) return "Quantity of " + item_name + " is too large - quantities go up to 1,000 crore";
     if (!std::isfinite(l.rate)) return "Rate of " + item_name + " is not a valid number";
+    if (!(std::fabs(l.rate) < static_cast<double>(kLargestAmount) / 100)) return too_large_rate(item_name);
     if (!std::isfinite(l.disc)) return "Discount of " + item_name + " is not a valid number";
     if (!amount_fits(l.amount)) return too_large(item_name);
     return "";
 }
 
+// Refuses a save that would take the books' grand totals past what every report adds up
+// exactly (kBooksTotalLimit), naming the ledger of the voucher's largest amount. A save that
+// takes nothing further past it (a file already beyond, from before the check) goes through.
+void check_books_room(Books& b, const Voucher& v, const VoucherType& type, bool was_new) {
+    const BooksTotals now = read_books_totals(b.db);
+    BooksTotals after = now;
+    if (!was_new) {
+        Stmt s(b.db,
+               "SELECT COALESCE(SUM(MAX(e.amount,0)),0), COALESCE(SUM(MAX(-e.amount,0)),0) FROM entries e JOIN "
+               "vouchers v ON v.id=e.voucher WHERE v.id=? AND v.posting=1 AND v.optional=0 AND v.cancelled=0");
+        s.bind(v.id);
+        if (s.step()) {
+            after.debit -= sqlite3_column_int64(s.stmt, 0);
+            after.credit -= sqlite3_column_int64(s.stmt, 1);
+        }
+    }
+    const LedgerEntry* largest = nullptr;
+    if (posts_to_ledgers(type.base) && !v.optional && !v.cancelled) {
+        for (const LedgerEntry& e : v.entries) {
+            const __int128 a = e.amount;
+            (a > 0 ? after.debit : after.credit) += a > 0 ? a : -a;
+            if (!largest || abs64(e.amount) > abs64(largest->amount)) largest = &e;
+        }
+    }
+    if (largest && !after.fit() && (after.debit > now.debit || after.credit > now.credit))
+        throw std::runtime_error(books_total_too_large(b.ledger_name(largest->ledger)));
+}
+
 }  // namespace
 
-int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
-    std::string s = number;
-    if (!prefix.empty() && s.compare(0, prefix.size(), prefix) == 0) s.erase(0, prefix.size());
-    if (!suffix.empty() && s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        s.erase(s.size() - suffix.size());
-        if (s.empty()) return -1;
-    } else if (s.empty()) {
-        return -1;
-    }
-    int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return -1;
-        // A number too long for 64 bits is no usable number part.
-        if (value > (INT64_MAX - (c - '0')) / 10) return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+double Books::kept_quantity(int64_t item, double qty) const {
+    const StockItem* it = item_by_id(item);
+    const Unit* u = it ? unit_by_id(it->unit) : nullptr;
+    return round_quantity(qty, quantity_decimals(u ? u->decimals : 0));
 }
 
 namespace {
@@ -134,10 +150,7 @@ std::string Books::next_number(int64_t vtype) {
     const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, it->second.highest);
     if (highest == INT64_MAX)
         throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
-    const int width = std::clamp(static_cast<int>(t->width), 0, 9);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%0*lld", width, static_cast<long long>(highest + 1));
-    return t->prefix + digits + t->suffix;
+    return voucher_number_text(t->prefix, t->width, t->suffix, highest + 1);
 }
 
 std::string Books::validate_voucher(const Voucher& v) {
@@ -245,8 +258,8 @@ std::string Books::validate_voucher(const Voucher& v) {
                 bills.add(b.amount);
             }
             if (bills.sum != e.amount)
-                return "Bill-wise allocation of " + l->name + " (" + money_text(bills.value(), false) +
-                       ") must equal " + money_text(e.amount, false);
+                return "Bill-wise allocation of " + l->name + " (" + side_amount_text(bills.value()) +
+                       ") must equal " + side_amount_text(e.amount);
             for (const BillAlloc& b : e.bills)
                 if (b.kind != "On Account" && trim(b.name).empty()) return "Bill name is required for " + l->name;
         }
@@ -274,20 +287,32 @@ std::string Books::validate_voucher(const Voucher& v) {
 }
 
 int64_t Books::save_voucher(Voucher& v) {
-    const VoucherType* t = vtype_by_id(v.vtype);
-    if (!t) throw std::runtime_error("Select a voucher type");
-    const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
     const bool was_new = v.id == 0;
     // The number is taken, checked for duplicates and stored under one write lock: another
     // window saving at the same moment waits, then sees this voucher.
     Tx tx(db);
-    if (trim(v.number).empty() && automatic(type.numbering) && was_new) v.number = next_number(type.id);
+    const VoucherType type = check_for_save(v);
+    write_voucher(v, type, was_new);
+    tx.commit();
+    return v.id;
+}
+
+VoucherType Books::check_for_save(Voucher& v) {
+    const VoucherType* t = vtype_by_id(v.vtype);
+    if (!t) throw std::runtime_error("Select a voucher type");
+    const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
+    const bool was_new = v.id == 0;
+    if (trim(v.number).empty() && automatic_numbering(type.numbering) && was_new) v.number = next_number(type.id);
     if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         s.bind(v.id);
         if (!s.step()) throw std::runtime_error("Voucher not found");
         if (trim(v.number).empty() && type.numbering != "Manual") v.number = column_text(s.stmt, 0);
     }
+    // Quantities are kept as they are shown, so what goes in and out in tenths comes to nought.
+    for (InvLine& l : v.inv) l.qty = kept_quantity(l.item, l.qty);
+    for (LedgerEntry& e : v.entries)
+        for (InvLine& l : e.inv) l.qty = kept_quantity(l.item, l.qty);
     if (type.base == "Delivery Note" || type.base == "Receipt Note") {
         for (InvLine& l : v.inv) l.tracking_no = v.number;
     } else if (type.base == "Sales Order" || type.base == "Purchase Order") {
@@ -296,20 +321,23 @@ int64_t Books::save_voucher(Voucher& v) {
     const std::string err = validate_voucher(v);
     if (!err.empty()) throw std::runtime_error(err);
     if (permission_hook) permission_hook(was_new ? "enter_vouchers" : "alter_vouchers");
+    check_books_room(*this, v, type, was_new);
+    return type;
+}
+
+void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
     try {
-        write_voucher(v, type, was_new);
+        write_rows(v, type, was_new);
     } catch (const SqlFailure& e) {
         // A master this voucher names was deleted in another window after it was checked.
         if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)
             throw std::runtime_error("A ledger, item or other master of this voucher no longer exists");
         throw;
     }
-    tx.commit();
-    return v.id;
 }
 
 // The rows of a checked voucher, inside the caller's write transaction.
-void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
+void Books::write_rows(Voucher& v, const VoucherType& type, bool was_new) {
     const int posting = posts_to_ledgers(type.base) ? 1 : 0;
     if (!was_new) {
         Stmt s(db,

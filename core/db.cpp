@@ -249,6 +249,14 @@ Tx::~Tx() {
     }
 }
 
+void write_if_needed(Db& db, const std::function<bool()>& needed, const std::function<void()>& write) {
+    if (!needed()) return;
+    Tx tx(db);
+    if (!needed()) return;
+    write();
+    tx.commit();
+}
+
 void checkpoint_wal(Db& db) {
     Stmt s(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     // The row is (busy, log frames, frames checkpointed); busy means a reader held it back.

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -108,6 +109,11 @@ public:
     int64_t changes_at_start;  // a rollback with nothing written since undoes nothing
     bool done = false;
 };
+
+// Runs `write` in a write transaction when `needed` says so, asking again once the lock is
+// held: another window opening the same file at the same moment may have done it meanwhile.
+// The lock is waited for as long as any save waits; nothing is locked when nothing is needed.
+void write_if_needed(Db& db, const std::function<bool()>& needed, const std::function<void()>& write);
 
 // Folds the write-ahead log back into the database file, so a copy of the file alone holds
 // every committed change. Throws when another connection keeps it from finishing.

@@ -11,6 +11,14 @@ std::string quoted_list(std::span<const char* const> names) {
     return out;
 }
 
+// Drops what there is of them and builds them again, inside the caller's transaction.
+void rebuild(Db& db, std::span<const char* const> tables, const char* trigger_prefix,
+             const std::function<void()>& create) {
+    drop_kept_triggers(db, trigger_prefix);
+    for (const char* t : tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
+    create();
+}
+
 }  // namespace
 
 void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
@@ -18,17 +26,18 @@ void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<
     const std::string probe = "SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name IN (" +
                               quoted_list(tables) + ")) OR (type='trigger' AND name IN (" + quoted_list(triggers) +
                               "))";
-    if (db.scalar(probe.c_str()) == static_cast<int64_t>(tables.size() + triggers.size())) return;
+    // Another window opening the file at the same moment may have built them meanwhile.
+    write_if_needed(
+        db, [&] { return db.scalar(probe.c_str()) != static_cast<int64_t>(tables.size() + triggers.size()); },
+        [&] { rebuild(db, tables, trigger_prefix, create); });
+}
 
-    Tx tx(db);
-    std::vector<std::string> stale;
+void drop_kept_triggers(Db& db, const char* trigger_prefix) {
+    std::vector<std::string> names;
     {
         Stmt old(db, "SELECT name FROM sqlite_master WHERE type='trigger' AND substr(name,1,length(?))=?");
         old.bind(trigger_prefix).bind(trigger_prefix);
-        while (old.step()) stale.push_back(column_text(old.stmt, 0));
+        while (old.step()) names.push_back(column_text(old.stmt, 0));
     }
-    for (const std::string& t : stale) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
-    for (const char* t : tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
-    create();
-    tx.commit();
+    for (const std::string& t : names) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
 }

@@ -13,3 +13,8 @@
 // all in one savepoint. On a file that has them it writes nothing.
 void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
                          const char* trigger_prefix, const std::function<void()>& create);
+
+// Drops every trigger whose name starts with `trigger_prefix`. A bulk write (a large import)
+// drops a kept table's triggers so its rows go in without per-row upkeep; install_kept_tables
+// then finds a trigger missing and builds the table afresh from the rows, once.
+void drop_kept_triggers(Db& db, const char* trigger_prefix);

@@ -76,6 +76,48 @@ double number_at_start(std::string_view text) {
     return scan_number(text, &v) ? v : 0;
 }
 
+bool decimal_paise(std::string_view t, int64_t& paise) {
+    size_t i = 0, end = t.size();
+    while (i < end && is_blank(t[i])) ++i;
+    while (end > i && is_blank(t[end - 1])) --end;
+    bool negative = false;
+    if (i < end && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    // Whole paise from the digits before the point and the first two after it; the third
+    // decides the rounding, the rest only have to be digits.
+    unsigned __int128 whole = 0;
+    constexpr unsigned __int128 kCap = static_cast<unsigned __int128>(INT64_MAX) + 1;
+    bool digits = false, point = false;
+    int decimals = 0;
+    bool round_up = false;
+    for (; i < end; ++i) {
+        const char c = t[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!is_digit(c)) return false;
+        digits = true;
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (!point || decimals < 2) {
+            // Held below the cap, so a thousand digits cannot overflow the sum.
+            if (whole < kCap) whole = whole * 10 + d;
+            if (point) ++decimals;
+        } else if (decimals == 2) {
+            round_up = d >= 5;
+            ++decimals;
+        }
+    }
+    if (!digits) return false;
+    for (; decimals < 2; ++decimals)
+        if (whole < kCap) whole *= 10;
+    if (round_up) ++whole;
+    if (negative)
+        paise = whole >= kCap ? INT64_MIN : -static_cast<int64_t>(whole);
+    else
+        paise = whole >= kCap ? INT64_MAX : static_cast<int64_t>(whole);
+    return true;
+}
+
 int64_t to_paise(double rupees) {
     double p = rupees * 100.0;
     if (std::isnan(p)) return 0;
@@ -145,4 +187,14 @@ std::string qty_text(double quantity, const std::string& unit) {
     }
     if (!unit.empty()) digits += " " + unit;
     return digits;
+}
+
+double round_quantity(double q, int decimals) {
+    if (!std::isfinite(q)) return q;
+    static const double kScale[] = {1, 10, 100, 1000, 10000};
+    const double scale = kScale[decimals < 0 ? 0 : decimals > kFinestQuantityDecimals ? kFinestQuantityDecimals : decimals];
+    // Past 2^53 a double has no fraction left to round.
+    if (std::fabs(q) * scale >= 9007199254740992.0) return q;
+    const double r = std::round(q * scale) / scale;
+    return r == 0 ? 0.0 : r;  // no "-0" left from a trace below zero
 }

@@ -14,6 +14,35 @@ inline bool amount_fits(int64_t paise) { return paise > -kLargestAmount && paise
 inline std::string amount_too_large(const std::string& what) {
     return what + " is too large - amounts go up to 1,000 lakh crore";
 }
+// The most the books add up, in paise: 40,000 lakh crore. Every counted debit together, and
+// every counted credit together, each with the ledgers' openings (without sign) on top, stay
+// within it; so any balance, and any sum of balances, debits or credits a report takes, fits
+// an int64 exactly with room to spare. A save that would pass it is refused.
+inline constexpr int64_t kBooksTotalLimit = 4'000'000'000'000'000'000;
+// The refusal of a save that would take the books past kBooksTotalLimit, naming the ledger
+// whose amount it is.
+inline std::string books_total_too_large(const std::string& ledger) {
+    return "Not saved: with this amount for " + ledger +
+           " the totals of the books would pass 40,000 lakh crore, more than they can add up exactly";
+}
+
+// Quantities are kept to three decimals, as every screen and report shows them, or to the
+// unit's own decimals where it has more; at most four.
+inline constexpr int kQuantityDecimals = 3;
+inline constexpr int kFinestQuantityDecimals = 4;
+inline int quantity_decimals(int unit_decimals) {
+    return unit_decimals > kQuantityDecimals ? (unit_decimals < kFinestQuantityDecimals ? unit_decimals
+                                                                                       : kFinestQuantityDecimals)
+                                             : kQuantityDecimals;
+}
+// The largest quantity a line or an opening may hold: 1,000 crore units.
+inline constexpr double kLargestQuantity = 1e10;
+inline bool quantity_fits(double q) { return q > -kLargestQuantity && q < kLargestQuantity; }
+// The quantity rounded, half away from zero, to that many decimals. A sum of quantities kept
+// this way is rounded the same way before use, so 0.1 + 0.1 + 0.1 - 0.3 is 0 and not a trace.
+// NaN and infinities come back as they are.
+double round_quantity(double q, int decimals = kFinestQuantityDecimals);
+
 // A sum that cannot overflow: a total beyond the int64 range stops at its end.
 inline int64_t add_clamped(int64_t a, int64_t b) {
     int64_t r;
@@ -38,6 +67,13 @@ size_t scan_number(std::string_view text, double* value);
 // The number at the start of the text as scan_number reads it; 0 when there is none.
 double number_at_start(std::string_view text);
 
+// Paise of an amount written as plain decimal text: blanks around it, an optional sign, digits
+// with at most one point and at least one digit ("-1234.565", ".5", "12."). Read from the digits
+// themselves, never through a double, and rounded once, half away from zero; a value past the
+// int64 range stops at its end (amount_fits refuses it). False, with paise untouched, for any
+// other text: exponents, "inf", a second point, grouping commas and currency marks (callers
+// that allow grouping take it out first).
+bool decimal_paise(std::string_view text, int64_t& paise);
 // Rupees held as a double to paise: the product x * 100 rounded half away from zero; NaN is 0
 // and values beyond +-9e18 paise are clamped there.
 int64_t to_paise(double rupees);

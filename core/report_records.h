@@ -26,6 +26,9 @@ struct RQuery {
     bool invdet = false;
     int32_t det = 0;  // 0 ledgers and inventory, 1 ledgers only, 2 inventory only
     bool det_hsn = false;
+    // The key of the report whose line was drilled into this one ("" when opened otherwise):
+    // a report that counts a figure on another basis than that report says where they part.
+    std::string drilled_from;
 };
 
 // One line of a report table.

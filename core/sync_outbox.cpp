@@ -34,14 +34,23 @@ void install(Db& db) {
               "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));");
     // Writes only what is missing: an open that changes nothing must not wait for another
     // window's save, nor hold that window up.
-    if (db.scalar("SELECT COUNT(*) FROM sync_ctl") == 0) sql_check(db.handle, "INSERT INTO sync_ctl(applying) VALUES(0)");
+    // Each check is asked again under the lock: two windows may open an older file together.
+    write_if_needed(
+        db, [&] { return db.scalar("SELECT COUNT(*) FROM sync_ctl") == 0; },
+        [&] { sql_check(db.handle, "INSERT INTO sync_ctl(applying) VALUES(0)"); });
     for (const DocKind& k : doc_kinds()) {
         const std::string t = k.table;
-        const auto cols = columns(db, t);
-        if (std::find(cols.begin(), cols.end(), "uid") == cols.end()) {
-            sql_check(db.handle, ("ALTER TABLE " + t + " ADD COLUMN uid TEXT").c_str());
-            sql_check(db.handle, ("UPDATE " + t + " SET uid=lower(hex(randomblob(16))) WHERE uid IS NULL").c_str());
-        }
+        write_if_needed(
+            db,
+            [&] {
+                const auto cols = columns(db, t);
+                return std::find(cols.begin(), cols.end(), "uid") == cols.end();
+            },
+            [&] {
+                sql_check(db.handle, ("ALTER TABLE " + t + " ADD COLUMN uid TEXT").c_str());
+                sql_check(db.handle,
+                          ("UPDATE " + t + " SET uid=lower(hex(randomblob(16))) WHERE uid IS NULL").c_str());
+            });
         sql_check(db.handle, ("CREATE UNIQUE INDEX IF NOT EXISTS ux_" + t + "_uid ON " + t + "(uid)").c_str());
         sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_" + t + "_ai AFTER INSERT ON " + t + " BEGIN UPDATE " +
                               t + " SET uid=lower(hex(randomblob(16))) WHERE id=NEW.id AND uid IS NULL; " +

@@ -9,15 +9,16 @@ namespace {
 // The names carry a version: changed trigger text gets new names, and a file with the old
 // set is rebuilt.
 const char* const kTables[] = {"voucher_month_totals", "voucher_month_parts"};
-const char* const kTriggers[] = {"vmt1_vouchers_ai", "vmt1_vouchers_ad", "vmt1_vouchers_bd", "vmt1_vouchers_bu",
-                                 "vmt1_vouchers_au", "vmt1_entries_ai",  "vmt1_entries_ad",  "vmt1_entries_au",
-                                 "vmt1_inv_ai",      "vmt1_inv_ad",      "vmt1_inv_au",      "vmt1_vtypes_ai",
-                                 "vmt1_vtypes_ad",   "vmt1_vtypes_au"};
+const char* const kTriggers[] = {"vmt2_vouchers_ai", "vmt2_vouchers_ad", "vmt2_vouchers_bd", "vmt2_vouchers_bu",
+                                 "vmt2_vouchers_au", "vmt2_entries_ai",  "vmt2_entries_ad",  "vmt2_entries_au",
+                                 "vmt2_inv_ai",      "vmt2_inv_ad",      "vmt2_inv_au",      "vmt2_vtypes_ai",
+                                 "vmt2_vtypes_ad",   "vmt2_vtypes_au"};
 
 const char* const kCounted = "v.optional=0 AND v.cancelled=0";
 
-// Row by row, never a SUM: an upsert's + turns a total beyond int64 into a real instead of
-// failing the write that caused it. A row back at no vouchers drops what rounding left in qty.
+// Row by row: a total past the int64 range fails the write (the tables are strict) instead of
+// being held at the range's end as a SUM would. A row back at no vouchers drops what rounding
+// left in qty.
 std::string upsert(const std::string& select) {
     return "INSERT INTO voucher_month_totals(month,kind,key,vouchers,amount,qty) " + select +
            " ON CONFLICT(month,kind,key) DO UPDATE SET vouchers=vouchers+excluded.vouchers, "
@@ -84,57 +85,68 @@ std::string of_base(const std::string& id, const char* bases) {
     return "(SELECT t.base FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.id=" + id + ") IN " + bases;
 }
 
+// Everything from the rows, grouped: the sums stop at the ends of the int64 range, so a file
+// written before totals were checked still opens.
 std::string fill() {
-    return parts_of("1") + month_rows("1", "1") + voucher_lines("i.voucher", "1");
+    const std::string insert = "INSERT INTO voucher_month_totals(month,kind,key,vouchers,amount,qty) ";
+    return parts_of("1") + insert +
+           "SELECT month, 1, vtype, COUNT(*), SUM(money), 0 FROM voucher_month_parts GROUP BY month, vtype;" + insert +
+           "SELECT month, 2, party, COUNT(*), SUM(value), 0 FROM voucher_month_parts WHERE sale=1 GROUP BY month, "
+           "party;" +
+           insert +
+           "SELECT v.date/100, 3, i.item, COUNT(*), SUM(COALESCE(i.amount,0)), SUM(COALESCE(i.qty,0.0)) FROM inv i "
+           "JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' AND i.entry IS NOT "
+           "NULL AND " +
+           kCounted + " GROUP BY 1, 3;";
 }
 
 void create_all(Db& db) {
     sql_check(db.handle,
               "CREATE TABLE voucher_month_totals(month INTEGER NOT NULL, kind INTEGER NOT NULL, key INTEGER NOT "
               "NULL, vouchers INTEGER NOT NULL, amount INTEGER NOT NULL, qty REAL NOT NULL, PRIMARY "
-              "KEY(month,kind,key)) WITHOUT ROWID;"
+              "KEY(month,kind,key)) STRICT, WITHOUT ROWID;"
               "CREATE TABLE voucher_month_parts(voucher INTEGER PRIMARY KEY, month INTEGER NOT NULL, vtype INTEGER "
               "NOT NULL, party INTEGER NOT NULL, money INTEGER NOT NULL, sale INTEGER NOT NULL, value INTEGER NOT "
-              "NULL);");
+              "NULL) STRICT;");
     const char* const voucher_columns = "id,vtype,date,party,optional,cancelled";
     const std::string changed =
         "OLD.id IS NOT NEW.id OR OLD.vtype IS NOT NEW.vtype OR OLD.date IS NOT NEW.date OR OLD.party IS NOT "
         "NEW.party OR OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled";
     const std::string rebuild = "DELETE FROM voucher_month_totals; DELETE FROM voucher_month_parts;" + fill();
     const std::string triggers[] = {
-        "CREATE TRIGGER vmt1_vouchers_ai AFTER INSERT ON vouchers BEGIN " + resync("NEW.id") +
+        "CREATE TRIGGER vmt2_vouchers_ai AFTER INSERT ON vouchers BEGIN " + resync("NEW.id") +
             voucher_lines("NEW.id", "1") + " END;",
         // The stock lines go before the row: its cascade deletes them once the voucher, whose
         // date and flags they are counted by, is gone.
-        "CREATE TRIGGER vmt1_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
-        "CREATE TRIGGER vmt1_vouchers_ad AFTER DELETE ON vouchers BEGIN " + resync("OLD.id") + " END;",
-        "CREATE TRIGGER vmt1_vouchers_bu BEFORE UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
+        "CREATE TRIGGER vmt2_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
+        "CREATE TRIGGER vmt2_vouchers_ad AFTER DELETE ON vouchers BEGIN " + resync("OLD.id") + " END;",
+        "CREATE TRIGGER vmt2_vouchers_bu BEFORE UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
             changed + " BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
-        "CREATE TRIGGER vmt1_vouchers_au AFTER UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
+        "CREATE TRIGGER vmt2_vouchers_au AFTER UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
             changed + " BEGIN " + resync("OLD.id") + resync("NEW.id") + voucher_lines("NEW.id", "1") + " END;",
         // A voucher's lines change its part only when it is a sale, receipt or payment; any
         // other keeps money and value at 0, and a voucher gone is its own row's business.
-        "CREATE TRIGGER vmt1_entries_ai AFTER INSERT ON entries WHEN " + of_base("NEW.voucher", kMoneyBases) +
+        "CREATE TRIGGER vmt2_entries_ai AFTER INSERT ON entries WHEN " + of_base("NEW.voucher", kMoneyBases) +
             " BEGIN " + resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER vmt1_entries_ad AFTER DELETE ON entries WHEN " + of_base("OLD.voucher", kMoneyBases) +
+        "CREATE TRIGGER vmt2_entries_ad AFTER DELETE ON entries WHEN " + of_base("OLD.voucher", kMoneyBases) +
             " BEGIN " + resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER vmt1_entries_au AFTER UPDATE OF voucher,seq,ledger,amount ON entries WHEN " +
+        "CREATE TRIGGER vmt2_entries_au AFTER UPDATE OF voucher,seq,ledger,amount ON entries WHEN " +
             of_base("OLD.voucher", kMoneyBases) + " OR " + of_base("NEW.voucher", kMoneyBases) + " BEGIN " +
             resync("OLD.voucher") + resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER vmt1_inv_ai AFTER INSERT ON inv WHEN " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
+        "CREATE TRIGGER vmt2_inv_ai AFTER INSERT ON inv WHEN " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
             line_rows("NEW", "1") + resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER vmt1_inv_ad AFTER DELETE ON inv WHEN " + of_base("OLD.voucher", kSalesBase) + " BEGIN " +
+        "CREATE TRIGGER vmt2_inv_ad AFTER DELETE ON inv WHEN " + of_base("OLD.voucher", kSalesBase) + " BEGIN " +
             line_rows("OLD", "-1") + resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER vmt1_inv_au AFTER UPDATE OF voucher,entry,item,qty,amount ON inv WHEN " +
+        "CREATE TRIGGER vmt2_inv_au AFTER UPDATE OF voucher,entry,item,qty,amount ON inv WHEN " +
             of_base("OLD.voucher", kSalesBase) + " OR " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
             line_rows("OLD", "-1") + line_rows("NEW", "1") + resync("OLD.voucher") + resync("NEW.voucher") + " END;",
         // Which vouchers are sales, receipts or payments follows their type: a change of type
         // is rare, and counted again from the start.
-        "CREATE TRIGGER vmt1_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER vmt2_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=NEW.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER vmt1_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER vmt2_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=OLD.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER vmt1_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "CREATE TRIGGER vmt2_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
@@ -144,5 +156,5 @@ void create_all(Db& db) {
 }  // namespace
 
 void install_voucher_month_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, "vmt", [&] { create_all(db); });
+    install_kept_tables(db, kTables, kTriggers, kVoucherMonthTriggers, [&] { create_all(db); });
 }

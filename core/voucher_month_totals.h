@@ -28,3 +28,5 @@ enum class VoucherMonthKind : int64_t {
 // Creates the tables and triggers and fills them when any is missing (a new file, or one
 // from before them); on a file that has them it writes nothing.
 void install_voucher_month_totals(Db& db);
+// The start of the names of its triggers (drop_kept_triggers).
+inline constexpr char kVoucherMonthTriggers[] = "vmt";

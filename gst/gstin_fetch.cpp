@@ -11,6 +11,7 @@
 #include "core/indian_states.h"
 #include "core/json.h"
 #include "core/text_fold.h"
+#include "core/web_address.h"
 #include "platform/picture_decode.h"
 
 namespace {
@@ -22,24 +23,6 @@ const char* const kUserAgent =
 constexpr int32_t kCaptchaTimeoutMs = 20000;
 constexpr int32_t kDetailsTimeoutMs = 30000;
 constexpr int kF5 = vk::F1 + 4;
-
-// "scheme://authority" and the rest of an address; the authority is empty when there is none.
-std::pair<std::string, std::string> split_authority(const std::string& base) {
-    const size_t scheme_end = base.find("://");
-    if (scheme_end == std::string::npos) return {};
-    const size_t path = base.find('/', scheme_end + 3);
-    return {base.substr(0, path), path == std::string::npos ? std::string() : base.substr(path)};
-}
-
-bool loopback_http(const std::string& lowered) {
-    for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-        const std::string h = host;
-        if (lowered.compare(0, h.size(), h) == 0 && lowered.size() > h.size() &&
-            (lowered[h.size()] == ':' || lowered[h.size()] == '/'))
-            return true;
-    }
-    return false;
-}
 
 // The portal's address as one text; a member looked up in anything but an object reads null.
 std::string text_at(const Json& answer, std::initializer_list<const char*> path) {
@@ -96,19 +79,21 @@ std::string gst_portal_base(const std::string& setting) {
     std::string base = trim(setting);
     if (base.empty()) return kGstPortalDefault;
     if (base.back() != '/') base += '/';
-    const std::string lowered = lower(base);
-    const bool usable = lowered.compare(0, 8, "https://") == 0 || loopback_http(lowered);
-    // The details and the captcha go over HTTPS only, as the portal itself demands.
-    if (!usable || split_authority(base).first.size() <= lowered.find("://") + 3) return kGstPortalDefault;
+    // The details and the captcha go over HTTPS only, as the portal itself demands; plain
+    // http only to a stand-in on this computer.
+    WebAddress a;
+    if (!parse_web_address(base, a) || (a.scheme != "https" && !loopback_http(base))) return kGstPortalDefault;
     return base;
 }
 
-std::string gst_portal_origin(const std::string& base) { return split_authority(base).first; }
+std::string gst_portal_origin(const std::string& base) {
+    WebAddress a;
+    return parse_web_address(base, a) ? a.scheme + "://" + a.authority : std::string();
+}
 
 std::string gst_portal_host(const std::string& base) {
-    const std::string origin = gst_portal_origin(base);
-    const size_t at = origin.find("://");
-    return at == std::string::npos ? origin : origin.substr(at + 3);
+    WebAddress a;
+    return parse_web_address(base, a) ? a.authority : std::string();
 }
 
 HttpHeaders portal_headers(const std::string& base, const std::string& accept) {

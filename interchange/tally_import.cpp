@@ -4,8 +4,12 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "core/dates.h"
+#include "core/gstin.h"
+#include "core/indian_states.h"
+#include "core/ledger_totals.h"
 #include "core/text_fold.h"
 
 namespace {
@@ -17,38 +21,51 @@ void report(const TallyProgress& progress, const std::string& text) {
 }
 
 // "Damaged XML at line 12: a bare '&'. Nothing was imported"
-std::string damage_message(const std::string& xml, const XmlDamage& damage) {
-    const size_t upto = std::min(damage.at, xml.size());
-    const auto line = 1 + std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(upto), '\n');
-    return "Damaged XML at line " + std::to_string(line) + ": " + damage.what + ". Nothing was imported";
+std::string damage_message(const XmlDamage& damage) {
+    return "Damaged XML at line " + std::to_string(damage.line) + ": " + damage.what + ". Nothing was imported";
 }
 
-// The elements directly inside every TALLYMESSAGE, in document order. A damaged text is
+// The kinds of object the import reads before the vouchers; others are passed over unread.
+bool master_kind(const std::string& name) {
+    static const char* const kinds[] = {"COMPANY", "GROUP",       "UNIT",   "STOCKGROUP", "GODOWN",
+                                        "COSTCENTRE", "VOUCHERTYPE", "LEDGER", "STOCKITEM"};
+    for (const char* kind : kinds)
+        if (name == kind) return true;
+    return false;
+}
+
+// From this many vouchers in a text (and at least a quarter of what the books hold), the text is
+// saved in bulk: no savepoint per voucher, and the kept totals built once after the last one
+// rather than row by row (building them reads every voucher of the books, hence the quarter).
+constexpr size_t kBulkVouchers = 2000;
+
+// What the first reading of a text keeps: its masters (few) and, of its vouchers (many), only
+// their count and earliest date; the vouchers are read again one at a time when they are saved.
+struct FirstReading {
+    std::vector<std::unique_ptr<XNode>> masters;
+    size_t vouchers = 0;
+    int32_t earliest = 0;  // the earliest voucher date, deleted vouchers included
+};
+
+// Reads the whole text once. A damaged text, or one with nothing in Tally's messages, is
 // refused here, before the books are touched.
-std::vector<std::unique_ptr<XNode>> cut_objects(const std::string& xml) {
-    std::vector<std::unique_ptr<XNode>> objects;
-    XmlDamage damage;
-    size_t p = 0;
-    while (true) {
-        const size_t open = xml.find("<TALLYMESSAGE", p);
-        if (open == std::string::npos) break;
-        const size_t close = xml.find("</TALLYMESSAGE>", open);
-        if (close == std::string::npos) {
-            // A file cut short: importing the part before would lose the rest unseen.
-            damage.at = open;
-            damage.what = "a TALLYMESSAGE element is never closed (is the file complete?)";
-            break;
+FirstReading read_first(const TallyPieces& pieces) {
+    FirstReading out;
+    TallyXmlReader reader(pieces);
+    while (std::unique_ptr<XNode> o = reader.next()) {
+        if (o->name == "VOUCHER") {
+            ++out.vouchers;
+            const int32_t d = tally_date(o->text_of("DATE"));
+            if (d != 0 && (out.earliest == 0 || d < out.earliest)) out.earliest = d;
+        } else if (master_kind(o->name)) {
+            out.masters.push_back(std::move(o));
         }
-        XNode holder;
-        size_t pos = xml.find('>', open) + 1;
-        parse_xml(xml, pos, close, &holder, &damage);
-        if (damage.found()) break;
-        for (auto& child : holder.children) objects.push_back(std::move(child));
-        holder.children.clear();
-        p = close + 15;
     }
-    if (damage.found()) throw std::runtime_error(damage_message(xml, damage));
-    return objects;
+    if (reader.damage().found()) throw std::runtime_error(damage_message(reader.damage()));
+    if (reader.wrappers() == 0)
+        throw std::runtime_error(
+            "The file holds no Tally messages (TALLYMESSAGE elements): it is not a Tally export. Nothing was imported");
+    return out;
 }
 
 int leading_int(const std::string& text) {
@@ -217,6 +234,81 @@ std::string tally_duty_head(const std::string& text) {
     return "";
 }
 
+int32_t tally_year_start(int32_t starting_from, int32_t books_from) {
+    return starting_from != 0 && starting_from < books_from ? starting_from : books_from;
+}
+
+int64_t TallyFigures::amount(const std::string& text) {
+    int64_t paise = 0;
+    if (!tally_amount(text, paise) && fault.empty()) fault = "Amount '" + trim(text) + "' is not a plain decimal number";
+    return paise;
+}
+
+double TallyFigures::qty(const std::string& text) {
+    double q = 0;
+    if (!tally_qty(text, q) && fault.empty()) fault = "Quantity '" + trim(text) + "' is not a plain decimal number";
+    return q;
+}
+
+double TallyFigures::rate(const std::string& text) {
+    double r = 0;
+    if (!tally_rate(text, r) && fault.empty()) fault = "Rate '" + trim(text) + "' is not a plain decimal number";
+    return r;
+}
+
+void take_company_details(Books& books, const std::vector<const XNode*>& objects, TallyImportResult& r) {
+    if (objects.empty()) return;
+    // The first text found for a field, among every COMPANY object and its REMOTECMPINFO lists.
+    const auto find = [&objects](std::initializer_list<const char*> fields) {
+        for (const XNode* o : objects) {
+            for (const char* f : fields)
+                if (std::string t = o->text_of(f); !t.empty()) return t;
+            for (const XNode* info : o->all("REMOTECMPINFO.LIST"))
+                for (const char* f : fields)
+                    if (std::string t = info->text_of(f); !t.empty()) return t;
+        }
+        return std::string();
+    };
+    CompanyInfo d = books.info;
+    std::string address;
+    for (const XNode* o : objects) {
+        for (const XNode* list : o->all("ADDRESS.LIST"))
+            for (const XNode* line : list->all("ADDRESS"))
+                if (std::string t = trim(line->text); !t.empty()) address += (address.empty() ? "" : ", ") + t;
+        if (!address.empty()) break;
+    }
+    if (!address.empty()) d.address = address;
+    if (std::string pin = find({"PINCODE"}); !pin.empty()) d.pin = pin;
+    if (std::string email = find({"EMAIL"}); !email.empty()) d.email = email;
+    if (std::string phone = find({"PHONENUMBER", "MOBILENUMBERS"}); !phone.empty()) d.phone = phone;
+    if (std::string pan = find({"INCOMETAXNUMBER"}); !pan.empty()) d.pan = pan;
+    if (std::string gstin = find({"GSTREGISTRATIONNUMBER", "GSTIN"}); !gstin.empty()) {
+        if (gstin_valid(upper(gstin)))
+            d.gstin = upper(gstin);
+        else
+            r.issues.push_back("Company GSTIN " + gstin + " fails check digit, kept blank");
+    }
+    // Every party of the company's own state is intra-state: a state the books cannot name
+    // would make them all inter-state, so it is said rather than guessed.
+    const std::string state = find({"REMOTECMPSTATE", "STATENAME"});
+    if (!state.empty()) {
+        if (std::string name = state_name(state); !name.empty())
+            d.state = name;
+        else
+            r.issues.push_back("Company state '" + state + "' is not an Indian state, kept " + d.state);
+    } else if (!d.gstin.empty()) {
+        if (std::string name = gstin_state_name(d.gstin); !name.empty()) d.state = name;
+    }
+    const int32_t starting = tally_date(find({"STARTINGFROM"}));
+    int32_t books_from = tally_date(find({"BOOKSFROM"}));
+    if (books_from == 0) books_from = starting;
+    if (books_from != 0) {
+        d.books_from = books_from;
+        d.fy_from = tally_year_start(starting, books_from);
+    }
+    books.alter_company(d);
+}
+
 std::string tally_vtype_base(const std::map<std::string, std::string>& parents, const std::string& name) {
     std::string current = name;
     for (int step = 0; step < 10; ++step) {
@@ -261,24 +353,39 @@ std::vector<const XNode*> create_in_passes(TallyImportResult& result, const std:
     return pending;
 }
 
-int64_t first_godown(const Books& books) { return books.godowns.empty() ? 0 : books.godowns.front().id; }
+int64_t first_godown(const Books& books) {
+    // Looked for by name: while a batch of masters is being saved the list is not in name order.
+    const Godown* first = nullptr;
+    for (const Godown& g : books.godowns)
+        if (!first || g.name < first->name) first = &g;
+    return first ? first->id : 0;
+}
 
 void add_voucher_issue(TallyImportResult& result, const std::string& text) {
     if (result.issues.size() < kMaxVoucherIssues) result.issues.push_back(text);
 }
 
-TallyImportResult import_tally_file(Books& books, const std::string& path, TallyProgress progress) {
+TallyImportResult import_tally_file(Books& books, const std::string& path, TallyProgress progress, bool new_company) {
     report(progress, "Reading " + path);
-    std::string text = read_tally_file(path);
-    return import_tally_text(books, std::move(text), progress);
+    // Opened now, so a file that cannot be read fails before anything else is reported.
+    TallyPieces first = tally_file_pieces(path);
+    return import_tally(books, [&path, &first]() {
+        if (first) return std::exchange(first, nullptr);
+        return tally_file_pieces(path);
+    }, progress, new_company);
 }
 
-TallyImportResult import_tally_text(Books& books, std::string xml, TallyProgress progress) {
+TallyImportResult import_tally_text(Books& books, std::string xml, TallyProgress progress, bool new_company) {
+    const std::string text = std::move(xml);
+    return import_tally(books, [&text] { return tally_text_pieces(text); }, progress, new_company);
+}
+
+TallyImportResult import_tally(Books& books, const std::function<TallyPieces()>& open, TallyProgress progress,
+                               bool new_company) {
     report(progress, "Parsing XML...");
-    const std::vector<std::unique_ptr<XNode>> objects = cut_objects(xml);
-    std::string().swap(xml);
+    FirstReading first = read_first(open());
     std::map<std::string, Objects> kinds;
-    for (const auto& o : objects) kinds[o->name].push_back(o.get());
+    for (const auto& o : first.masters) kinds[o->name].push_back(o.get());
     const auto of = [&kinds](const char* kind) -> const Objects& {
         static const Objects none;
         auto it = kinds.find(kind);
@@ -294,18 +401,51 @@ TallyImportResult import_tally_text(Books& books, std::string xml, TallyProgress
     try {
         Tx tx(books.db);
         const int64_t known_before = books.db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers");
-        import_groups(books, of("GROUP"), r);
-        report(progress, "Masters: units, stock groups, godowns...");
-        import_units(books, of("UNIT"), r);
-        import_stock_groups(books, of("STOCKGROUP"), r);
-        import_godowns(books, of("GODOWN"), r);
-        import_cost_centres(books, of("COSTCENTRE"), r);
-        import_vtypes(books, of("VOUCHERTYPE"), r);
-        report(progress, "Masters: ledgers...");
-        import_tally_ledgers(books, of("LEDGER"), r);
-        report(progress, "Masters: stock items...");
-        import_tally_items(books, of("STOCKITEM"), r);
-        import_tally_vouchers(books, of("VOUCHER"), r, progress, known_before);
+        if (new_company) take_company_details(books, of("COMPANY"), r);
+        {
+            // Thousands of masters: each save reads back only itself, the batch all at its end.
+            MasterBatch batch(books);
+            import_groups(books, of("GROUP"), r);
+            report(progress, "Masters: units, stock groups, godowns...");
+            import_units(books, of("UNIT"), r);
+            import_stock_groups(books, of("STOCKGROUP"), r);
+            import_godowns(books, of("GODOWN"), r);
+            import_cost_centres(books, of("COSTCENTRE"), r);
+            import_vtypes(books, of("VOUCHERTYPE"), r);
+            report(progress, "Masters: ledgers...");
+            import_tally_ledgers(books, of("LEDGER"), r);
+            report(progress, "Masters: stock items...");
+            import_tally_items(books, of("STOCKITEM"), r);
+            batch.commit();
+        }
+        kinds.clear();
+        first.masters.clear();
+        if (first.vouchers > 0) {
+            move_books_beginning(books, first.earliest);
+            const int64_t held = books.db.scalar("SELECT COUNT(*) FROM vouchers");
+            const bool bulk = first.vouchers >= kBulkVouchers && static_cast<int64_t>(first.vouchers) * 4 >= held;
+            if (bulk) books.drop_kept_triggers();
+            // The second reading hands over one voucher at a time; a text that reads otherwise
+            // now than it did a moment ago (a file changed meanwhile) is not half imported.
+            TallyXmlReader reader(open());
+            size_t n = 0;
+            while (std::unique_ptr<XNode> o = reader.next()) {
+                if (o->name != "VOUCHER") continue;
+                if (++n % 500 == 0) report(progress, "Vouchers: " + std::to_string(n) + " / " + std::to_string(first.vouchers));
+                import_tally_voucher(books, *o, r, known_before, bulk);
+            }
+            if (reader.damage().found() || n != first.vouchers)
+                throw std::runtime_error("The file changed while it was being imported. Nothing was imported");
+            if (bulk) {
+                books.ensure_kept_tables();
+                // The per-voucher check read totals the dropped triggers no longer kept: the
+                // rebuilt ones say whether the whole file stays within what the books add up.
+                if (!read_books_totals(books.db).fit())
+                    throw std::runtime_error(
+                        "The vouchers of this file would take the totals of the books past 40,000 lakh crore, more "
+                        "than they can add up exactly. Nothing was imported");
+            }
+        }
         move_working_date(books);
         tx.commit();
     } catch (...) {
@@ -322,7 +462,6 @@ TallyImportResult import_tally_text(Books& books, std::string xml, TallyProgress
     books.importing = false;
     const int64_t latest = books.db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers");
     if (latest != 0) books.today = static_cast<int32_t>(latest);
-    books.reload();
     report(progress, "Import finished");
     return r;
 }

@@ -45,7 +45,12 @@ void update_opening(Books& books, const Ledger& stored, const XNode* o, TallyImp
     if (stored.reserved && stored.name != "Profit & Loss A/c") return;
     if (!has_child(o, "OPENINGBALANCE")) return;
     Ledger copy = stored;
-    copy.opening = -tally_amount(o->text_of("OPENINGBALANCE"));
+    TallyFigures figures;
+    copy.opening = books_sign(figures.amount(o->text_of("OPENINGBALANCE")));
+    if (!figures.fault.empty()) {
+        r.issues.push_back("Ledger " + stored.name + ": opening balance not updated: " + figures.fault);
+        return;
+    }
     if (copy.opening == stored.opening) return;
     try {
         books.save_ledger(copy);
@@ -54,7 +59,7 @@ void update_opening(Books& books, const Ledger& stored, const XNode* o, TallyImp
     }
 }
 
-Ledger new_ledger(Books& books, const XNode* o, const std::string& n, TallyImportResult& r) {
+Ledger new_ledger(Books& books, TallyFigures& figures, const XNode* o, const std::string& n, TallyImportResult& r) {
     Ledger l;
     l.name = n;
     const std::string parent = o->text_of("PARENT");
@@ -66,7 +71,7 @@ Ledger new_ledger(Books& books, const XNode* o, const std::string& n, TallyImpor
         l.grp = suspense ? suspense->id : 0;
         r.issues.push_back("Ledger " + n + ": group '" + parent + "' not found, put under Suspense A/c");
     }
-    l.opening = -tally_amount(o->text_of("OPENINGBALANCE"));
+    l.opening = books_sign(figures.amount(o->text_of("OPENINGBALANCE")));
     l.billwise = tally_yes(o->text_of("ISBILLWISEON"));
     l.credit_days = static_cast<int32_t>(std::clamp(tally_number(o->text_of("BILLCREDITPERIOD")), -1e9, 1e9));
     l.cost_centres = tally_yes(o->text_of("ISCOSTCENTRESON"));
@@ -105,17 +110,17 @@ Ledger new_ledger(Books& books, const XNode* o, const std::string& n, TallyImpor
 }
 
 // Opening bills of a bill-wise ledger, topped up so that they always equal the opening.
-std::vector<BillAlloc> opening_bills(const XNode* o, const Ledger& l) {
+std::vector<BillAlloc> opening_bills(TallyFigures& figures, const XNode* o, const Ledger& l) {
     std::vector<BillAlloc> bills;
     int64_t sum = 0;
     for (const XNode* b : o->all("BILLALLOCATIONS.LIST")) {
-        const int64_t a = tally_amount(b->text_of("OPENINGBALANCE"));
+        const int64_t a = figures.amount(b->text_of("OPENINGBALANCE"));
         if (a == 0) continue;
         BillAlloc bill;
         bill.kind = "New Ref";
         bill.name = b->text_of("NAME");
         bill.due = tally_date(b->text_of("BILLDATE"));
-        bill.amount = -a;
+        bill.amount = books_sign(a);
         sum = add_clamped(sum, bill.amount);
         bills.push_back(bill);
     }
@@ -155,35 +160,50 @@ void read_gst_details(const XNode* o, StockItem& it) {
         if (std::string hsn = h->text_of("HSNCODE"); !hsn.empty()) it.hsn = hsn;
 }
 
-std::vector<ItemOpening> item_openings(const Books& books, const XNode* o, bool batches) {
+// One opening row from an element holding OPENINGBALANCE, OPENINGRATE and OPENINGVALUE.
+ItemOpening opening_row(TallyFigures& figures, int64_t godown, double qty, const XNode* from) {
+    ItemOpening row;
+    row.godown = godown;
+    row.qty = qty;
+    row.rate = figures.rate(from->text_of("OPENINGRATE"));
+    row.amount = amount_magnitude(figures.amount(from->text_of("OPENINGVALUE")));
+    return row;
+}
+
+std::vector<ItemOpening> item_openings(const Books& books, TallyFigures& figures, const XNode* o, bool batches) {
     std::vector<ItemOpening> rows;
     for (const XNode* b : o->all("BATCHALLOCATIONS.LIST")) {
-        const double q = tally_qty(b->text_of("OPENINGBALANCE"));
+        const double q = figures.qty(b->text_of("OPENINGBALANCE"));
         if (q == 0) continue;
-        ItemOpening row;
         const Godown* g = books.godown_by_name(tally_parent(b->text_of("GODOWNNAME")));
-        row.godown = g ? g->id : first_godown(books);
+        ItemOpening row = opening_row(figures, g ? g->id : first_godown(books), q, b);
         row.batch = tally_parent(b->text_of("BATCHNAME"));
-        row.qty = q;
-        row.rate = tally_rate(b->text_of("OPENINGRATE"));
-        row.amount = std::llabs(tally_amount(b->text_of("OPENINGVALUE")));
         rows.push_back(row);
     }
     if (rows.empty()) {
-        const double q = tally_qty(o->text_of("OPENINGBALANCE"));
-        if (q != 0) {
-            ItemOpening row;
-            row.godown = first_godown(books);
-            row.qty = q;
-            row.rate = tally_rate(o->text_of("OPENINGRATE"));
-            row.amount = std::llabs(tally_amount(o->text_of("OPENINGVALUE")));
-            rows.push_back(row);
-        }
+        const double q = figures.qty(o->text_of("OPENINGBALANCE"));
+        if (q != 0) rows.push_back(opening_row(figures, first_godown(books), q, o));
     }
     if (batches)
         for (ItemOpening& row : rows)
             if (row.batch.empty()) row.batch = "Primary Batch";
     return rows;
+}
+
+// An opening value with no quantity anywhere (on the item or its batches): stock of no
+// quantity cannot be kept, so it is not imported, and said. "" when there is no such value.
+std::string value_without_quantity(const std::vector<ItemOpening>& rows, const XNode* o) {
+    if (!rows.empty()) return "";
+    int64_t value = 0;
+    std::vector<const XNode*> holders{o};
+    for (const XNode* b : o->all("BATCHALLOCATIONS.LIST")) holders.push_back(b);
+    for (const XNode* h : holders) {
+        int64_t v = 0;
+        if (tally_amount(h->text_of("OPENINGVALUE"), v)) value = add_clamped(value, amount_magnitude(v));
+        if (h == o && value != 0) break;  // the item's own value already sums its batches
+    }
+    if (value == 0) return "";
+    return "opening value " + money_text(value) + " has no quantity, not imported";
 }
 
 }  // namespace
@@ -197,13 +217,15 @@ void import_tally_ledgers(Books& books, const std::vector<const XNode*>& objects
             continue;
         }
         try {
-            Ledger l = new_ledger(books, o, n, r);
-            if (l.billwise) {
-                const std::vector<BillAlloc> bills = opening_bills(o, l);
-                books.save_ledger(l, &bills);
-            } else {
-                books.save_ledger(l);
+            TallyFigures figures;
+            Ledger l = new_ledger(books, figures, o, n, r);
+            const std::vector<BillAlloc> bills = l.billwise ? opening_bills(figures, o, l) : std::vector<BillAlloc>();
+            // A balance that is no number is not guessed at: the ledger is left out, said.
+            if (!figures.fault.empty()) {
+                r.issues.push_back("Ledger " + n + ": " + figures.fault + ", not imported");
+                continue;
             }
+            books.save_ledger(l, l.billwise ? &bills : nullptr);
             ++r.ledgers;
         } catch (const std::exception& e) {
             r.issues.push_back("Ledger " + n + ": " + e.what());
@@ -226,9 +248,16 @@ void import_tally_items(Books& books, const std::vector<const XNode*>& objects, 
             it.batches = tally_yes(o->text_of("ISBATCHWISEON"));
             it.expiry = tally_yes(o->text_of("ISPERISHABLEON"));
             read_gst_details(o, it);
-            const std::vector<ItemOpening> rows = item_openings(books, o, it.batches);
+            TallyFigures figures;
+            const std::vector<ItemOpening> rows = item_openings(books, figures, o, it.batches);
+            if (!figures.fault.empty()) {
+                r.issues.push_back("Item " + n + ": " + figures.fault + ", not imported");
+                continue;
+            }
             books.save_item(it, &rows);
             ++r.items;
+            if (std::string lost = value_without_quantity(rows, o); !lost.empty())
+                r.issues.push_back("Item " + n + ": " + lost);
         } catch (const std::exception& e) {
             r.issues.push_back("Item " + n + ": " + e.what());
         }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/form_editor.h"
+#include "company/online_state.h"
 #include "core/text_fold.h"
 #include "interchange/file_picking.h"
 #include "interchange/import_mode_guard.h"
@@ -21,6 +22,9 @@ const std::vector<FileFilter>& tally_xml_filter() {
 // Enter or Tab on an empty file field asks for the file; on a filled one it moves on.
 class TallyImportForm : public FormEditor {
 public:
+    // The company was made for this import: it takes the company details the files carry.
+    bool new_company = false;
+
     bool extra_key(const Key& k) override {
         const bool file_field = focus_key == "masters" || focus_key == "vouchers";
         if (file_field && (k.is(vk::Enter) || k.is(vk::Tab))) {
@@ -56,8 +60,9 @@ void show_progress(App& app, const std::string& text) {
 
 }  // namespace
 
-std::unique_ptr<FormEditor> make_import(App& app) {
+std::unique_ptr<FormEditor> make_import(App& app, bool new_company) {
     auto form = std::make_unique<TallyImportForm>();
+    form->new_company = new_company;
     form->title = "Import Tally XML";
     form->values["masters"] = "";
     form->values["vouchers"] = "";
@@ -80,13 +85,15 @@ void run_import(App& app, FormEditor& form) {
     if (files.empty()) throw std::runtime_error("Choose at least one XML file");
     app.require("import_data");
 
+    const auto* tally_form = dynamic_cast<const TallyImportForm*>(&form);
+    const bool new_company = tally_form && tally_form->new_company;
     std::string summary;
     {
         ImportModeGuard guard(app.books);
         App* a = &app;
         const TallyProgress progress = [a](const std::string& text) { show_progress(*a, text); };
         for (const std::string& file : files) {
-            const TallyImportResult r = import_tally_file(app.books, file, progress);
+            const TallyImportResult r = import_tally_file(app.books, file, progress, new_company);
             summary += tally_import_summary(r);
             if (!r.issues.empty()) summary += "  - first issue: " + r.issues.front();
             summary += "  ";
@@ -97,10 +104,21 @@ void run_import(App& app, FormEditor& form) {
     app.period_to = to;
     app.pop();
     app.message(summary, false);
-    if (!app.online_company_id.empty() && app.hooks.sync_now) app.hooks.sync_now(app);
+    sync_after_import(app);
+}
+
+void sync_after_import(App& app) {
+    if (app.online_company_id.empty()) return;
+    // The office takes the upload as one import, not as a run of ordinary edits.
+    if (app.upload_mode == "edit") app.upload_mode = "import";
+    if (app.hooks.sync_now) app.hooks.sync_now(app);
 }
 
 void new_company_from_xml(App& app) {
+    if (!may_create_company(app)) {
+        app.message(kAdministratorsCreate, true);
+        return;
+    }
     App* a = &app;
     app.push(make_input(app, "New company from Tally XML", "Company name", "",
                         [a](const std::string& text) { new_company_accept(*a, text); }));
@@ -115,6 +133,13 @@ void new_company_accept(App& app, const std::string& text) {
     CompanyInfo details;
     details.name = name;
     details.mailing = name;
+    // Signed in to the office, the company is made online as Create Company makes it; the
+    // import form opens on it once it is made and opened.
+    if (working_online(app) && app.hooks.create_online_company) {
+        App* a = &app;
+        app.hooks.create_online_company(app, details, [a] { a->push(make_import(*a, true)); });
+        return;
+    }
     std::string path;
     try {
         path = Books::create_company(app.data_path, details, 0);
@@ -124,7 +149,7 @@ void new_company_accept(App& app, const std::string& text) {
         return;
     }
     app.open_company(path);
-    if (app.company_open) app.push(make_import(app));
+    if (app.company_open) app.push(make_import(app, true));
 }
 
 void import_tally_xml(App& app, bool new_company) {
@@ -133,7 +158,7 @@ void import_tally_xml(App& app, bool new_company) {
         return;
     }
     if (!app.company_open) return;
-    app.push(make_import(app));
+    app.push(make_import(app, false));
 }
 
 void install_tally_import(App& app) {

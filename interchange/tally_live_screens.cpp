@@ -9,10 +9,12 @@
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
+#include "company/online_state.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
 #include "interchange/tally_import.h"
+#include "interchange/tally_import_screens.h"
 #include "interchange/tally_live.h"
 #include "platform/http_transport.h"
 
@@ -31,11 +33,6 @@ std::string default_address() {
 int32_t next_month(int32_t date) {
     const int32_t year = date / 10000, month = date / 100 % 100;
     return month == 12 ? (year + 1) * 10000 + 101 : year * 10000 + (month + 1) * 100 + 1;
-}
-
-// The financial year starts at Tally's STARTINGFROM when it lies before BOOKSFROM.
-int32_t year_start(int32_t starting_from, int32_t books_from) {
-    return starting_from != 0 && starting_from < books_from ? starting_from : books_from;
 }
 
 // One exchange with Tally under the wait box, its answer imported on this thread. A stop, a
@@ -97,7 +94,16 @@ void start_job(App& app, const tally_live::Company& company, const std::string& 
     details.mailing = company.name;
     if (company.books_from != 0) {
         details.books_from = company.books_from;
-        details.fy_from = year_start(company.starting_from, company.books_from);
+        details.fy_from = tally_year_start(company.starting_from, company.books_from);
+    }
+    // Signed in to the office, the company is made online as Create Company makes it; the job
+    // starts once it is made and opened.
+    if (working_online(app) && app.hooks.create_online_company) {
+        app.hooks.create_online_company(app, details, [job] {
+            job->new_company = true;
+            live_start(job);
+        });
+        return;
     }
     const std::string path = Books::create_company(app.data_path, details, 0);
     app.open_company(path);
@@ -192,13 +198,13 @@ void live_start(const std::shared_ptr<LiveJob>& job) {
     job->tx = std::make_unique<Tx>(books.db);
     if (job->books_from != 0 && job->new_company) {
         CompanyInfo info = books.info;
-        info.fy_from = year_start(job->starting_from, job->books_from);
+        info.fy_from = tally_year_start(job->starting_from, job->books_from);
         info.books_from = job->books_from;
         books.alter_company(info);
     }
     request_step(job, "Tally: reading masters of " + job->company, tally_live::masters_request(job->company),
                  [job](const std::string& text) {
-                     job->result.add(import_tally_text(job->app.books, text, nullptr));
+                     job->result.add(import_tally_text(job->app.books, text, nullptr, job->new_company));
                      job->app.books.reload();
                      job->next_date = job->books_from != 0 ? job->books_from : job->app.books.info.books_from;
                      live_step(job);
@@ -252,7 +258,7 @@ void live_finish(const std::shared_ptr<LiveJob>& job, bool stopped) {
         app.message("Nothing was imported from Tally: " + lost, true);
         return;
     }
-    if (!app.online_company_id.empty() && app.hooks.sync_now) app.hooks.sync_now(app);
+    sync_after_import(app);
     std::string text = "Imported from Tally: " + tally_import_summary(job->result);
     if (!job->result.issues.empty()) text += "  - first issue: " + job->result.issues.front();
     app.message(text, !job->result.issues.empty());
@@ -260,5 +266,9 @@ void live_finish(const std::shared_ptr<LiveJob>& job, bool stopped) {
 
 void open_tally_live(App& app, bool new_company) {
     if (!new_company && !app.company_open) return;
+    if (new_company && !may_create_company(app)) {
+        app.message(kAdministratorsCreate, true);
+        return;
+    }
     app.push(make_tally_live(app, new_company));
 }

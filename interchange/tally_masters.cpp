@@ -162,6 +162,9 @@ std::string ledger_element(Books& books, const Ledger& l, int32_t from) {
     out += ledger_gst_block(books, l, from);
     out += ledger_party_block(books, l, from);
     if (!l.pan.empty()) out += xml_tag("INCOMETAXNUMBER", xml_escape(l.pan));
+    // A bank ledger's account: the number and IFSC under Tally's own names, read back by the import.
+    if (!l.bank_acno.empty()) out += xml_tag("BANKDETAILS", xml_escape(l.bank_acno));
+    if (!l.ifsc.empty()) out += xml_tag("IFSCODE", xml_escape(l.ifsc));
     if (l.billwise && l.opening != 0)
         for (const BillAlloc& b : books.opening_bills(l.id))
             out += "<BILLALLOCATIONS.LIST>" + xml_tag("NAME", xml_escape(b.name)) +

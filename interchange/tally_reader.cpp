@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,17 +19,13 @@
 namespace {
 
 // A file this size is far beyond any company's export; reading it whole would only exhaust
-// memory.
+// memory. The import streams its files and has no such bound.
 constexpr std::streamoff kMaxFileBytes = std::streamoff(1) << 30;
+// Bytes read from a file at a time.
+constexpr size_t kFileBlock = size_t(1) << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-void note(XmlDamage* damage, size_t at, const std::string& what) {
-    if (damage && !damage->found()) {
-        damage->at = at;
-        damage->what = what;
-    }
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A '&' that starts no reference: a name or number of letters and digits closed by ';'.
 size_t bare_ampersand(std::string_view s) {
@@ -42,32 +39,21 @@ size_t bare_ampersand(std::string_view s) {
     return std::string_view::npos;
 }
 
-// Character data of the element, decoded, with its bare '&' noted.
-void add_text(XNode& node, const std::string& text, size_t from, size_t to, XmlDamage* damage) {
-    if (to <= from) return;
-    const std::string raw = text.substr(from, to - from);
-    if (damage && !damage->found())
-        if (size_t bad = bare_ampersand(raw); bad != std::string::npos) note(damage, from + bad, "a bare '&'");
-    node.text += tally_unescape(raw);
-}
-
 // Double-quoted attributes of the text after a tag's name; an unquoted value takes the next
-// quoted one, as Tally's own reader does.
-void read_attrs(XNode& node, const std::string& rest, size_t at, XmlDamage* damage) {
+// quoted one, as Tally's own reader does. The offset in `rest` of a bare '&' goes to `bad`.
+void read_attrs(XNode& node, std::string_view rest, size_t& bad) {
     size_t q = 0;
     while (q < rest.size()) {
         const size_t eq = rest.find('=', q);
-        if (eq == std::string::npos) break;
-        const std::string name = trim(rest.substr(q, eq - q));
+        if (eq == std::string_view::npos) break;
         const size_t open = rest.find('"', eq + 1);
-        if (open == std::string::npos) break;
+        if (open == std::string_view::npos) break;
         const size_t close = rest.find('"', open + 1);
-        if (close == std::string::npos) break;
-        const std::string raw = rest.substr(open + 1, close - open - 1);
-        if (damage && !damage->found())
-            if (size_t bad = bare_ampersand(raw); bad != std::string::npos)
-                note(damage, at + open + 1 + bad, "a bare '&'");
-        node.attrs[name] = tally_unescape(raw);
+        if (close == std::string_view::npos) break;
+        const std::string_view raw = rest.substr(open + 1, close - open - 1);
+        if (bad == std::string_view::npos)
+            if (size_t amp = bare_ampersand(raw); amp != std::string_view::npos) bad = open + 1 + amp;
+        node.attrs[trim(std::string(rest.substr(q, eq - q)))] = tally_unescape(std::string(raw));
         q = close + 1;
     }
 }
@@ -101,12 +87,12 @@ double leading_number(const std::string& buffer) {
     size_t i = 0;
     if (i < buffer.size() && buffer[i] == '-') ++i;
     const size_t int_at = i;
-    while (i < buffer.size() && buffer[i] >= '0' && buffer[i] <= '9') ++i;
+    while (i < buffer.size() && is_digit(buffer[i])) ++i;
     size_t digits = i - int_at;
     const size_t int_end = i;
     if (i < buffer.size() && buffer[i] == '.') {
         size_t j = i + 1;
-        while (j < buffer.size() && buffer[j] >= '0' && buffer[j] <= '9') ++j;
+        while (j < buffer.size() && is_digit(buffer[j])) ++j;
         digits += j - i - 1;
         if (j > i + 1 || digits > 0) i = j;
     }
@@ -121,6 +107,43 @@ double leading_number(const std::string& buffer) {
         return buffer[0] == '-' ? -HUGE_VAL : HUGE_VAL;
     }
     return ec == std::errc() ? value : 0;
+}
+
+// The number of a Tally figure without its grouping commas and the blanks around it, when
+// the text is a plain decimal (a comma only between two digits); nullopt otherwise. An empty
+// text is "0".
+std::optional<std::string> plain_figure(std::string_view text) {
+    size_t from = 0, to = text.size();
+    while (from < to && is_blank(text[from])) ++from;
+    while (to > from && is_blank(text[to - 1])) --to;
+    if (from == to) return std::string("0");
+    std::string out;
+    out.reserve(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const char c = text[i];
+        if (c == ',') {
+            if (i == from || i + 1 == to || !is_digit(text[i - 1]) || !is_digit(text[i + 1])) return std::nullopt;
+            continue;
+        }
+        out.push_back(c);
+    }
+    int64_t ignored = 0;
+    if (!decimal_paise(out, ignored)) return std::nullopt;
+    return out;
+}
+
+// A plain figure as a double; false for text that is none, or past the range of a double.
+bool plain_double(std::string_view text, double& value) {
+    const std::optional<std::string> plain = plain_figure(text);
+    if (!plain) return false;
+    const char* first = plain->data();
+    const char* last = first + plain->size();
+    if (first != last && *first == '+') ++first;  // from_chars takes no '+'
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return false;
+    value = v;
+    return true;
 }
 
 }  // namespace
@@ -159,33 +182,85 @@ std::string XNode::master_name() const {
     return text_of("NAME");
 }
 
-std::string tally_text_decode(const std::string& bytes) {
-    const size_t n = bytes.size();
-    const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    std::string out;
+void TallyDecoder::feed(std::string_view bytes, std::string& out) {
+    if (form_ == Form::unknown) {
+        head_.append(bytes);
+        decide(false, out);
+        return;
+    }
+    take(bytes, out);
+}
+
+void TallyDecoder::finish(std::string& out) {
+    if (form_ == Form::unknown) decide(true, out);
+    // A high surrogate that is the last unit is written as it is; an odd last byte is dropped.
+    if (high_ != 0) put_utf8(out, high_);
+    high_ = 0;
+    odd_ = -1;
+}
+
+// The form shows in the first four bytes (fewer when the text is shorter): UTF-16 LE with its
+// mark FF FE, or without it when the second and fourth bytes are 0; else 8-bit text, which
+// may open with the UTF-8 mark.
+void TallyDecoder::decide(bool at_end, std::string& out) {
+    const size_t n = head_.size();
+    if (n < 4 && !at_end) return;
+    const auto byte = [this](size_t i) { return static_cast<unsigned char>(head_[i]); };
     const bool utf16 = (n >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) || (n >= 4 && byte(1) == 0 && byte(3) == 0);
     if (utf16) {
-        out.reserve(n / 2);
-        size_t i = byte(0) == 0xFF ? 2 : 0;
-        while (i + 1 < n) {
-            const uint32_t unit = byte(i) | (static_cast<uint32_t>(byte(i + 1)) << 8);
-            i += 2;
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n) {
-                const uint32_t second = byte(i) | (static_cast<uint32_t>(byte(i + 1)) << 8);
-                i += 2;
-                put_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (second - 0xDC00));
-            } else if (unit == 0x09 || unit == 0x0A || unit == 0x0D || unit >= 0x20) {
-                put_utf8(out, unit);
-            }
+        form_ = Form::utf16;
+        skip_ = byte(0) == 0xFF ? 2 : 0;
+    } else {
+        form_ = Form::eight_bit;
+        skip_ = n >= 3 && byte(0) == 0xEF ? 3 : 0;
+    }
+    std::string head;
+    head.swap(head_);
+    take(head, out);
+}
+
+void TallyDecoder::take(std::string_view bytes, std::string& out) {
+    const size_t skipped = std::min(skip_, bytes.size());
+    skip_ -= skipped;
+    bytes.remove_prefix(skipped);
+    if (form_ == Form::eight_bit) {
+        // Runs of kept bytes go over whole; no UTF-8 check, as Tally's reader makes none.
+        size_t run = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c == 0x09 || c == 0x0A || c == 0x0D || c >= 0x20) continue;
+            out.append(bytes.data() + run, i - run);
+            run = i + 1;
         }
-        return out;
+        out.append(bytes.data() + run, bytes.size() - run);
+        return;
     }
-    out.reserve(n);
-    const size_t start = n >= 3 && byte(0) == 0xEF ? 3 : 0;
-    for (size_t i = start; i < n; ++i) {
-        const unsigned char c = byte(i);
-        if (c == 0x09 || c == 0x0A || c == 0x0D || c >= 0x20) out.push_back(static_cast<char>(c));
+    out.reserve(out.size() + bytes.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (odd_ < 0) {
+            odd_ = b;
+            continue;
+        }
+        const uint32_t unit = static_cast<uint32_t>(odd_) | (static_cast<uint32_t>(b) << 8);
+        odd_ = -1;
+        if (high_ != 0) {
+            // Whatever the second unit is, the two make one code point.
+            put_utf8(out, 0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00));
+            high_ = 0;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+            high_ = unit;
+        } else if (unit == 0x09 || unit == 0x0A || unit == 0x0D || unit >= 0x20) {
+            put_utf8(out, unit);
+        }
     }
+}
+
+std::string tally_text_decode(const std::string& bytes) {
+    std::string out;
+    TallyDecoder decoder;
+    decoder.feed(bytes, out);
+    decoder.finish(out);
     return out;
 }
 
@@ -221,79 +296,228 @@ std::string tally_unescape(const std::string& s) {
     return out;
 }
 
-void parse_xml(const std::string& text, size_t& pos, size_t end, XNode* parent, XmlDamage* damage) {
-    end = std::min(end, text.size());
-    // The open elements, the caller's parent first; a closing tag ends the innermost one.
-    std::vector<XNode*> open{parent};
-    const auto unclosed = [&] {
-        if (open.size() > 1) note(damage, pos, "<" + open.back()->name + "> is never closed");
+TallyPieces tally_text_pieces(const std::string& text, size_t piece) {
+    auto at = std::make_shared<size_t>(0);
+    const std::string* whole = &text;
+    piece = std::max<size_t>(piece, 1);
+    return [whole, at, piece](std::string& out) {
+        if (*at >= whole->size()) return false;
+        const size_t n = std::min(piece, whole->size() - *at);
+        out.append(*whole, *at, n);
+        *at += n;
+        return true;
     };
-    while (true) {
-        XNode& cur = *open.back();
-        if (pos >= end) {
-            unclosed();
-            return;
+}
+
+TallyPieces tally_file_pieces(const std::string& path) {
+    std::error_code ec;
+    // A folder opens as a stream on some systems but has no bytes to give.
+    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("Cannot open " + path);
+    struct File {
+        std::ifstream in;
+        TallyDecoder decoder;
+        std::string block;
+        bool done = false;
+    };
+    auto file = std::make_shared<File>();
+    file->in.open(path, std::ios::binary);
+    if (!file->in) throw std::runtime_error("Cannot open " + path);
+    file->block.resize(kFileBlock);
+    return [file, path](std::string& out) {
+        if (file->done) return false;
+        file->in.read(file->block.data(), static_cast<std::streamsize>(file->block.size()));
+        const auto got = static_cast<size_t>(file->in.gcount());
+        if (file->in.bad()) throw std::runtime_error("Cannot open " + path);
+        file->decoder.feed(std::string_view(file->block.data(), got), out);
+        if (got < file->block.size()) {
+            file->decoder.finish(out);
+            file->done = true;
         }
-        const size_t lt = text.find('<', pos);
-        if (lt == std::string::npos || lt >= end) {
-            add_text(cur, text, pos, end, damage);
-            pos = end;
-            unclosed();
-            return;
-        }
-        add_text(cur, text, pos, lt, damage);
-        pos = lt;
-        const std::string_view rest(text.data() + lt, end - lt);
-        if (rest.starts_with("<!--") || rest.starts_with("<?")) {
-            const char* closer = rest[1] == '!' ? "-->" : "?>";
-            const size_t stop = text.find(closer, pos);
-            if (stop == std::string::npos || stop >= end) {
-                note(damage, lt, rest[1] == '!' ? "a comment is never closed" : "an instruction is never closed");
-                pos = end;
-                return;
-            }
-            pos = stop + std::string_view(closer).size();
-            continue;
-        }
-        if (rest.starts_with("</")) {
-            const size_t gt = text.find('>', pos);
-            if (gt == std::string::npos || gt >= end) note(damage, lt, "a closing tag is never ended with '>'");
-            const std::string closing =
-                trim(text.substr(lt + 2, (gt == std::string::npos ? end : std::min(gt, end)) - lt - 2));
-            if (open.size() == 1)
-                note(damage, lt, "</" + closing + "> closes no element");
-            else if (closing != cur.name)
-                note(damage, lt, "</" + closing + "> does not close <" + cur.name + ">");
-            pos = gt == std::string::npos ? end : gt + 1;
-            if (open.size() == 1) return;
-            open.pop_back();
-            continue;
-        }
-        const size_t gt = text.find('>', pos);
-        if (gt == std::string::npos || gt >= end) {
-            note(damage, lt, "a tag is never ended with '>'");
-            if (gt == std::string::npos) {
-                pos = end;
-                return;
-            }
-        }
-        if (static_cast<int>(open.size()) > kMaxXmlDepth) {
-            note(damage, lt, "elements are nested more than " + std::to_string(kMaxXmlDepth) + " levels deep");
-            pos = end;
-            return;
-        }
-        const bool self_closing = text[gt - 1] == '/' && gt - 1 > lt;
-        const std::string inner = text.substr(lt + 1, gt - lt - 1 - (self_closing ? 1 : 0));
-        auto node = std::make_unique<XNode>();
-        size_t name_end = 0;
-        while (name_end < inner.size() && !is_blank(inner[name_end])) ++name_end;
-        node->name = inner.substr(0, name_end);
-        read_attrs(*node, inner.substr(name_end), lt + 1 + name_end, damage);
-        pos = gt + 1;
-        XNode* made = node.get();
-        cur.children.push_back(std::move(node));
-        if (!self_closing) open.push_back(made);
+        return true;
+    };
+}
+
+TallyXmlReader::TallyXmlReader(TallyPieces pieces, std::string wrapper)
+    : pieces_(std::move(pieces)), wrapper_(std::move(wrapper)) {}
+
+// Drops what has been read from the front of the buffer, then appends the next piece.
+bool TallyXmlReader::fill() {
+    if (ended_) return false;
+    if (pos_ > 0) {
+        base_line_ += static_cast<size_t>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_), '\n'));
+        base_ += pos_;
+        buf_.erase(0, pos_);
+        pos_ = 0;
     }
+    if (!pieces_(buf_)) ended_ = true;
+    return true;
+}
+
+void TallyXmlReader::note(size_t index, const std::string& what) {
+    if (damage_.found()) return;
+    index = std::min(index, buf_.size());
+    damage_.at = base_ + index;
+    damage_.line = base_line_ + static_cast<size_t>(std::count(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(index), '\n'));
+    damage_.what = what;
+}
+
+// Character data from..to: kept in the element being read when it is part of an object,
+// checked for a bare '&' wherever it stands.
+void TallyXmlReader::add_text(size_t from, size_t to) {
+    if (to <= from) return;
+    const std::string_view raw(buf_.data() + from, to - from);
+    // The same bound as a run still waiting for its '<' (next), so where a run is refused does
+    // not depend on how the text was cut into pieces.
+    if (raw.size() > kMaxXmlTextBytes) {
+        note(from, "more than " + std::to_string(kMaxXmlTextBytes >> 20) + " MB of text without markup");
+        return;
+    }
+    if (size_t bad = bare_ampersand(raw); bad != std::string_view::npos) {
+        note(from + bad, "a bare '&'");
+        return;
+    }
+    if (nodes_.empty()) return;
+    XNode& node = *nodes_.back();
+    if (node.text.size() + raw.size() > kMaxXmlTextBytes) {
+        note(from, "<" + node.name + "> holds more than " + std::to_string(kMaxXmlTextBytes >> 20) + " MB of text");
+        return;
+    }
+    if (raw.find('&') == std::string_view::npos)
+        node.text.append(raw);
+    else
+        node.text += tally_unescape(std::string(raw));
+}
+
+std::unique_ptr<XNode> TallyXmlReader::next() {
+    while (!damage_.found()) {
+        const size_t lt = buf_.find('<', pos_);
+        if (lt == std::string::npos) {
+            if (buf_.size() - pos_ > kMaxXmlTextBytes) {
+                note(pos_, "more than " + std::to_string(kMaxXmlTextBytes >> 20) + " MB of text without markup");
+                break;
+            }
+            if (fill()) continue;
+            // The end of the text.
+            add_text(pos_, buf_.size());
+            pos_ = buf_.size();
+            if (!open_.empty()) note(buf_.size(), "the text ends inside <" + open_.back() + "> (is the file complete?)");
+            break;
+        }
+        add_text(pos_, lt);
+        if (damage_.found()) break;
+        pos_ = lt;
+        const int taken = take_markup();
+        if (taken == 0 && !fill()) {
+            // take_markup needed more text than there is: it has noted why.
+            continue;
+        }
+        if (taken == 2) return std::move(object_);
+    }
+    object_.reset();
+    nodes_.clear();
+    return nullptr;
+}
+
+// The markup at pos_ ('<'). Answers 0 when it runs past the text held (more must be read
+// first, or at the end of the text the damage is noted), 1 when it was taken, 2 when it
+// completed an object.
+int TallyXmlReader::take_markup() {
+    const size_t lt = pos_;
+    const std::string_view rest(buf_.data() + lt, buf_.size() - lt);
+    if (rest.size() < 4 && !ended_) return 0;
+    if (rest.starts_with("<!--") || rest.starts_with("<?")) {
+        const bool comment = rest[1] == '!';
+        const std::string_view closer = comment ? "-->" : "?>";
+        const size_t stop = rest.find(closer, comment ? 4 : 2);
+        if (stop == std::string_view::npos) {
+            const char* what = comment ? "a comment" : "an instruction";
+            if (rest.size() > kMaxXmlTextBytes)
+                note(lt, std::string(what) + " runs past " + std::to_string(kMaxXmlTextBytes >> 20) + " MB");
+            else if (ended_)
+                note(lt, std::string(what) + " is never closed");
+            return 0;
+        }
+        pos_ = lt + stop + closer.size();
+        return 1;
+    }
+    const size_t end = rest.find('>');
+    if (end == std::string_view::npos) {
+        if (rest.size() > kMaxXmlTagBytes)
+            note(lt, "a tag runs past " + std::to_string(kMaxXmlTagBytes >> 10) + " KB");
+        else if (ended_)
+            note(lt, "a tag is never ended with '>'");
+        return 0;
+    }
+    if (end > kMaxXmlTagBytes) {
+        note(lt, "a tag runs past " + std::to_string(kMaxXmlTagBytes >> 10) + " KB");
+        return 0;
+    }
+    const size_t gt = lt + end;
+    if (!rest.starts_with("</")) return take_start_tag(lt, gt);
+
+    const std::string closing = trim(buf_.substr(lt + 2, gt - lt - 2));
+    if (open_.empty()) {
+        note(lt, "</" + closing + "> closes no element");
+        return 0;
+    }
+    if (closing != open_.back()) {
+        note(lt, "</" + closing + "> does not close <" + open_.back() + ">");
+        return 0;
+    }
+    pos_ = gt + 1;
+    open_.pop_back();
+    if (wrapper_at_ >= 0 && static_cast<long>(open_.size()) == wrapper_at_) wrapper_at_ = -1;
+    if (nodes_.empty()) return 1;
+    nodes_.pop_back();
+    return nodes_.empty() ? 2 : 1;
+}
+
+int TallyXmlReader::take_start_tag(size_t lt, size_t gt) {
+    if (open_.size() >= static_cast<size_t>(kMaxXmlDepth)) {
+        note(lt, "elements are nested more than " + std::to_string(kMaxXmlDepth) + " levels deep");
+        return 0;
+    }
+    const bool self_closing = buf_[gt - 1] == '/' && gt - 1 > lt;
+    const std::string_view inner(buf_.data() + lt + 1, gt - lt - 1 - (self_closing ? 1 : 0));
+    size_t name_end = 0;
+    while (name_end < inner.size() && !is_blank(inner[name_end])) ++name_end;
+    auto node = std::make_unique<XNode>();
+    node->name = std::string(inner.substr(0, name_end));
+    size_t bad = std::string_view::npos;
+    read_attrs(*node, inner.substr(name_end), bad);
+    if (bad != std::string_view::npos) {
+        note(lt + 1 + name_end + bad, "a bare '&'");
+        return 0;
+    }
+    pos_ = gt + 1;
+    // An object starts directly inside a wrapper (or, without a wrapper name, at the top).
+    const bool object_level = nodes_.empty() && (wrapper_.empty() ? open_.empty()
+                                                                  : wrapper_at_ >= 0 &&
+                                                                        static_cast<long>(open_.size()) == wrapper_at_ + 1);
+    const std::string name = node->name;
+    bool completed = false;
+    if (!nodes_.empty()) {
+        XNode* made = node.get();
+        nodes_.back()->children.push_back(std::move(node));
+        if (!self_closing) nodes_.push_back(made);
+    } else if (object_level) {
+        object_ = std::move(node);
+        if (self_closing)
+            completed = true;
+        else
+            nodes_.push_back(object_.get());
+    } else if (!self_closing && wrapper_at_ < 0 && name == wrapper_) {
+        wrapper_at_ = static_cast<long>(open_.size());
+        ++wrappers_;
+    }
+    if (!self_closing) open_.push_back(name);
+    return completed ? 2 : 1;
+}
+
+XmlDamage parse_xml(const std::string& text, XNode& root) {
+    TallyXmlReader reader(tally_text_pieces(text), "");
+    while (std::unique_ptr<XNode> element = reader.next()) root.children.push_back(std::move(element));
+    return reader.damage();
 }
 
 std::string read_tally_file(const std::string& path) {
@@ -316,7 +540,7 @@ std::string read_tally_file(const std::string& path) {
 double tally_number(const std::string& text) {
     std::string buffer;
     for (char c : text) {
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+        if (is_digit(c) || c == '-' || c == '.') {
             buffer.push_back(c);
         } else if (c == ' ') {
             if (!buffer.empty()) break;
@@ -327,11 +551,23 @@ double tally_number(const std::string& text) {
     return leading_number(buffer);
 }
 
-int64_t tally_amount(const std::string& text) { return to_paise(tally_number(text)); }
+bool tally_amount(const std::string& text, int64_t& paise) {
+    const std::optional<std::string> plain = plain_figure(text);
+    return plain && decimal_paise(*plain, paise);
+}
 
-double tally_rate(const std::string& text) { return tally_number(text.substr(0, text.find('/'))); }
+bool tally_rate(const std::string& text, double& rate) {
+    return plain_double(std::string_view(text).substr(0, text.find('/')), rate);
+}
 
-double tally_qty(const std::string& text) { return tally_number(trim(text)); }
+bool tally_qty(const std::string& text, double& qty) {
+    // The unit, when there is one, follows the number after a blank.
+    std::string_view t(text);
+    while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+    size_t end = 0;
+    while (end < t.size() && !is_blank(t[end])) ++end;
+    return plain_double(t.substr(0, end), qty);
+}
 
 std::string tally_import_summary(const TallyImportResult& r) {
     char buffer[512];

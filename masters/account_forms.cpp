@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "core/books.h"
@@ -11,6 +10,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "core/voucher.h"
 #include "masters/master_options.h"
 
@@ -81,8 +81,8 @@ void accept_vtype_form(App& app, FormEditor& form, int64_t id, const MasterDone&
     t.common_narr = v["common"] == "Yes";
     t.narr_each = v["each"] == "Yes";
     t.single_entry = v["single"] == "Yes";
-    t.width = leading_int(v["width"]);
-    t.start = leading_int(v["start"]);
+    t.width = field_whole_number(v["width"], "Width of numerical part");
+    t.start = field_whole_number(v["start"], "Starting number");
     if (t.start <= 0) t.start = 1;
     t.inv_mode = v["invmode"] == "Item Invoice" ? std::string() : v["invmode"];
     // The four tax ledgers have no field here: they stay as stored, since clearing them would

@@ -9,7 +9,9 @@
 #include "app/grid_popup.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
+#include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_form.h"
 
 namespace {
@@ -34,6 +36,18 @@ int32_t read_date(const std::string& text, int32_t default_date) {
 std::string history_value_refusal(const std::string& t) {
     if (t.find_first_of("|;") == std::string::npos) return "";
     return "A GST detail cannot contain '|' or ';'";
+}
+
+// A rate must be a typed number; it is kept as plain digits, the form in which the tax
+// figures read a rate back from the history.
+std::string history_rate_refusal(const std::string& t) {
+    if (trim(t).empty() || typed_number(t, nullptr)) return "";
+    return "GST rate %: '" + trim(t) + "' is not a number";
+}
+
+std::string history_rate_text(const std::string& t) {
+    double rate = 0;
+    return typed_number(t, &rate) ? fixed_text(rate, 6) : t;
 }
 
 }  // namespace
@@ -114,7 +128,7 @@ void edit_history(App& app, FormEditor* form, const std::vector<std::pair<std::s
         c.heading = heading;
         c.kind = CellKind::text;
         c.width = key == "gstin" ? 170 : 110;
-        c.validator = history_value_refusal;
+        c.validator = key == "rate" ? history_rate_refusal : history_value_refusal;
         grid->columns.push_back(std::move(c));
     }
     std::string text = form->values["__hist"];
@@ -136,8 +150,11 @@ void edit_history(App& app, FormEditor* form, const std::vector<std::pair<std::s
             for (const auto& col : columns) {
                 h.fields.push_back(trim(row[col.first]));
                 any = any || !h.fields.back().empty();
-                if (!history_value_refusal(h.fields.back()).empty())
-                    throw std::runtime_error(history_value_refusal(h.fields.back()));
+                const bool rate = col.first == "rate";
+                const std::string refusal =
+                    rate ? history_rate_refusal(h.fields.back()) : history_value_refusal(h.fields.back());
+                if (!refusal.empty()) throw std::runtime_error(refusal);
+                if (rate) h.fields.back() = history_rate_text(h.fields.back());
             }
             if (!any) continue;
             if (!when.empty() && when[0] != '(') {

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "core/books.h"
@@ -13,6 +12,7 @@
 #include "core/hsn_list.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/gst_history.h"
 #include "masters/master_options.h"
 #include "masters/stock_forms.h"
@@ -115,9 +115,9 @@ void item_form_on_change(App& app, FormEditor& form, const std::string& key) {
             if (rates.size() == 1) v["gst"] = qty_text(*rates.begin(), "");
         }
     } else if (key == "oq" || key == "orate") {
-        v["oval"] = amount_text(value_of(parse_amount(v["orate"], nullptr), plain_number(v["oq"])));
+        v["oval"] = amount_text(value_of(parse_amount(v["orate"], nullptr), typed_number_or_zero(v["oq"])));
     } else if (key == "oval") {
-        const double q = plain_number(v["oq"]);
+        const double q = typed_number_or_zero(v["oq"]);
         if (q != 0) v["orate"] = rate_text(parse_amount(v["oval"], nullptr), q);
     }
 }
@@ -249,7 +249,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     it.alias = v["alias"];
     it.part_no = v["part"];
     it.hsn = v["hsn"];
-    it.gst_rate = plain_number(v["gst"]);
+    it.gst_rate = field_number(v["gst"], "GST Rate %");
 
     // 3. From when a changed rate or code applies; asked once per form.
     const std::string edited = v["__hist"];
@@ -276,7 +276,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     if (!it.gst_hist.empty() && (!edited.empty() || state.from > 0)) {
         const std::vector<std::string> now = hist_at(it.gst_hist, b.today);
         if (!now.empty()) {
-            it.gst_rate = plain_number(now[0]);
+            it.gst_rate = field_number(now[0], "GST rate %");
             if (now.size() > 1) it.hsn = now[1];
         }
     }
@@ -295,17 +295,17 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     it.batches = v["batches"] == "Yes";
     it.expiry = v["expiry"] == "Yes";
     it.valuation = v["val"].empty() ? "Avg. Cost" : v["val"];
-    it.std_rate = plain_number(v["std"]);
-    it.reorder = plain_number(v["reorder"]);
+    it.std_rate = field_number(v["std"], "Standard cost");
+    it.reorder = field_number(v["reorder"], "Reorder level");
     it.category = v["cat"] == "Not Applicable" ? std::string() : trim(v["cat"]);
-    it.cess_rate = plain_number(v["cess"]);
-    it.cess_qty = plain_number(v["cessq"]);
+    it.cess_rate = field_number(v["cess"], "Cess % (on value)");
+    it.cess_qty = field_number(v["cessq"], "Cess per unit (Rs)");
     it.gst_app = v["gstapp"] != "Not Applicable";
     if (!it.gst_app) it.cess_rate = it.cess_qty = 0;
 
     // 13. The opening stock is what the form shows: a quantity, rate or value typed after the
     // allocations were made is never dropped.
-    const double q = plain_number(v["oq"]);
+    const double q = field_number(v["oq"], "Opening Quantity");
     const int64_t value = parse_amount(v["oval"], nullptr);
     std::vector<ItemOpening> openings = state.openings;
     double listed_qty = 0;
@@ -351,7 +351,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
     App& app = *state.app;
     Books& b = app.books;
     auto& v = form.values;
-    const double q = plain_number(v["oq"]);
+    const double q = typed_number_or_zero(v["oq"]);
     if (q == 0 && state.openings.empty()) return;
     const bool batches = v["batches"] == "Yes";
     if (b.godowns.size() <= 1 && !batches) {
@@ -392,7 +392,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
     grid->on_change = [](GridPopup& g, int row, const std::string& key) {
         if (key != "qty" && key != "rate") return;
         auto& r = g.rows[static_cast<size_t>(row)];
-        r["val"] = amount_text(value_of(parse_amount(r["rate"], nullptr), plain_number(r["qty"])));
+        r["val"] = amount_text(value_of(parse_amount(r["rate"], nullptr), typed_number_or_zero(r["qty"])));
     };
     FormEditor* f = &form;
     std::shared_ptr<ItemFormState> s = shared;
@@ -409,7 +409,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
             ItemOpening o;
             o.godown = gd->id;
             o.batch = r["batch"];
-            o.qty = plain_number(r["qty"]);
+            o.qty = field_number(r["qty"], "Quantity");
             o.rate = static_cast<double>(parse_amount(r["rate"], nullptr)) / 100.0;
             o.amount = parse_amount(r["val"], nullptr);
             qty += o.qty;

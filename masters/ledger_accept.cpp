@@ -1,8 +1,6 @@
 // The ledger form's acceptance and its opening bill-wise allocations grid.
-#include <cstdlib>
 #include <stdexcept>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "company/gst_details.h"
@@ -14,14 +12,13 @@
 #include "core/gstin.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/gst_history.h"
 #include "masters/ledger_form.h"
 
 namespace {
 
 void fail(const std::string& message) { throw std::runtime_error(message); }
-
-double number_of(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 std::string without_spaces(const std::string& t) {
     std::string out;
@@ -110,20 +107,23 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
 
     // 3. Flags, tax fields and contact details.
     l.billwise = v["billwise"] == "Yes" && (within("Sundry Debtors") || within("Sundry Creditors"));
-    l.credit_days = std::atoi(v["credit"].c_str());
+    l.credit_days = field_whole_number(v["credit"], "Default credit period (days)");
     l.cost_centres = v["cc"] == "Yes" || state.payhead;
     l.interest = v["interest"] == "Yes";
-    l.int_rate = number_of(v["rate"]);
+    l.int_rate = field_number(v["rate"], "Rate % (per 365 days)");
     l.inventory = v["inventory"] == "Yes";
     l.roundoff = v["roundoff"] == "Yes";
     const bool duties = within("Duties & Taxes");
     l.tax_type = duties ? v["taxtype"] : "";
     l.duty_head = duties && v["taxtype"] == "GST" ? v["duty"] : "";
     l.cess_type = l.duty_head == "Cess" ? v["cesstype"] : "";
-    l.duty_rate = l.duty_head == "Cess" && l.cess_type == "On Quantity" ? 0 : number_of(v["dutyrate"]);
-    l.cess_unit = l.duty_head == "Cess" && l.cess_type != "On Value" ? number_of(v["cessunit"]) : 0;
+    l.duty_rate = l.duty_head == "Cess" && l.cess_type == "On Quantity"
+                      ? 0
+                      : field_number(v["dutyrate"], "Percentage of calculation");
+    l.cess_unit =
+        l.duty_head == "Cess" && l.cess_type != "On Value" ? field_number(v["cessunit"], "Rate per unit (Rs)") : 0;
     l.gst_applicable = v["gstapp"] == "Applicable";
-    l.gst_rate = number_of(v["gstrate"]);
+    l.gst_rate = field_number(v["gstrate"], "GST Rate %");
     l.hsn = v["hsn"];
     l.address = v["address"];
     l.state = v["state"];
@@ -174,7 +174,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     // 11. Depreciation.
     l.dep_on = within("Fixed Assets") && v["dep"] == "Yes";
     l.dep_method = v["depm"].empty() ? "WDV" : v["depm"];
-    l.dep_rate = number_of(v["depr"]);
+    l.dep_rate = field_number(v["depr"], "Rate % per year");
     l.dep_half = v["deph"] == "Yes";
     if (l.dep_on && l.dep_rate <= 0) fail("Enter the depreciation rate % (or set Activate depreciation = No)");
     // 12. The default opening bill. One made by an earlier, failed acceptance is made again
@@ -251,7 +251,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     if (!l.gst_hist.empty() && (state.from != 0 || !edited.empty())) {
         const std::vector<std::string> now = hist_at(l.gst_hist, b.today);
         if (!now.empty()) {
-            l.gst_rate = number_of(now[0]);
+            l.gst_rate = field_number(now[0], "GST rate %");
             if (now.size() > 1) l.hsn = now[1];
             if (now.size() > 2 && !now[2].empty()) l.reg_type = now[2];
             if (now.size() > 3) l.gstin = now[3];

@@ -306,7 +306,15 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     add_field(*f, "name", "Name", CellKind::text, 0);
     add_field(*f, "alias", "(alias)", CellKind::text, 0);
     Field& under = add_field(*f, "under", "Under", CellKind::list, 0);
-    under.options = [a] { return ledger_group_options(*a); };
+    under.options = [a, f] {
+        std::vector<Opt> rows = ledger_group_options(*a);
+        // The party row stands for both party groups: a creditor's list opens on it, and Enter
+        // there keeps Sundry Creditors.
+        if (f->values["under"] == "Sundry Creditors")
+            for (Opt& o : rows)
+                if (o.value == "Sundry Debtors") o.value = "Sundry Creditors";
+        return rows;
+    };
     under.list_title = "List of Groups";
     under.master = "group";
     if (payhead) {

@@ -1,9 +1,6 @@
 #include "masters/master_form.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "app/app.h"
@@ -160,10 +157,11 @@ void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor
             for (const char* key : kGstFields)
                 if (f.key == key) f.visible = [] { return false; };
     }
-    // The live name check. A unit is named by its symbol, so that field is checked too.
+    // The live name check. A unit is named by its symbol, so that field is checked too when a
+    // unit is altered (a new unit typed with a known symbol takes that unit instead).
     FormEditor* fp = &form;
     for (Field& f : form.fields) {
-        const bool named = f.key == "name" || f.key == "alias" || (kind == "unit" && f.key == "symbol");
+        const bool named = f.key == "name" || f.key == "alias" || (kind == "unit" && f.key == "symbol" && id != 0);
         if (!named) continue;
         f.validator = [a, kind, id, starting = form.values[f.key], key = f.key, fp](const std::string& t) {
             std::string r = check_master_name(*a, kind, id, t, starting);
@@ -276,16 +274,6 @@ GridColumn grid_column(const std::string& key, const std::string& heading, int k
 }
 
 std::string yes_no(bool on) { return on ? "Yes" : "No"; }
-
-double plain_number(const std::string& text) {
-    const double v = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0;
-}
-
-int32_t leading_int(const std::string& text) {
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
 
 int32_t form_date(App& app, const std::string& text, const std::string& label) {
     const std::string t = trim(text);

@@ -64,10 +64,6 @@ void set_master_delete(FormEditor& form, App& app, const char* kind, int64_t id)
 GridColumn grid_column(const std::string& key, const std::string& heading, int kind, int width, char align);
 // "Yes" or "No".
 std::string yes_no(bool on);
-// The leading decimal number of the text ("12 kg" is 12); 0 when there is none.
-double plain_number(const std::string& text);
-// The leading decimal integer after blanks and an optional sign ("2.5" is 2); 0 when none.
-int32_t leading_int(const std::string& text);
 // The typed date with the working date filling a missing month or year; 0 for a blank text.
 // A text that is no date is refused with the field's label, so it is never stored as "none".
 int32_t form_date(App& app, const std::string& text, const std::string& label);

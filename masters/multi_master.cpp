@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
 #include "core/books.h"
 #include "core/number_text.h"
+#include "core/typed_number.h"
 #include "masters/master_form.h"
 #include "masters/master_options.h"
 
@@ -109,14 +109,14 @@ void save_item_row(App& app, const Row& r, int64_t id) {
     const Unit* unit = b.unit_by_symbol(cell(r, "unit"));
     it.unit = unit ? unit->id : 0;
     it.hsn = cell(r, "hsn");
-    it.gst_rate = plain_number(cell(r, "gst"));
+    it.gst_rate = field_number(cell(r, "gst"), "GST %");
     if (!unit && it.kind != "Services") refuse("'" + it.name + "' has no unit - select one");
     // The godowns and batches of the stored opening stay unless quantity or rate was typed.
     if (id != 0 && !edited(r, "oq") && !edited(r, "orate")) {
         b.save_item(it, nullptr);
         return;
     }
-    const double q = plain_number(cell(r, "oq"));
+    const double q = field_number(cell(r, "oq"), "Opening Qty");
     const int64_t rate = parse_amount(cell(r, "orate"), nullptr);
     std::vector<ItemOpening> rows;
     if (q == 0 && stored_rows.size() > 1) {

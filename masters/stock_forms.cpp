@@ -6,6 +6,7 @@
 #include "core/books.h"
 #include "core/stock_records.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 
 namespace {
@@ -67,9 +68,29 @@ std::unique_ptr<FormEditor> unit_form(App& app, int64_t id, MasterDone done, con
     f->notes = {"UQC is the GST unit code printed in the HSN summary of GSTR-1 (e.g. NOS, KGS, BOX)."};
     f->show_notes = true;
     App* a = &app;
-    // A known symbol suggests its code, but never over a code already chosen.
-    f->on_change = [a](FormEditor& form, const std::string& key) {
-        if (key != "symbol" || form.values["uqc"] != "Not Applicable") return;
+    f->on_change = [a, id, done](FormEditor& form, const std::string& key) {
+        if (key != "symbol") return;
+        // A new unit typed with the symbol of one the books hold (the seeded Pcs, Set ...) takes
+        // that unit: the field that asked for it gets it, and a form of its own shows it for
+        // alteration with the focus past the symbol, so what is typed next lands in its field.
+        if (const Unit* have = id == 0 ? a->books.unit_by_symbol(trim(form.values["symbol"])) : nullptr) {
+            const Unit taken = *have;
+            a->pop();
+            if (done) {
+                done(taken.symbol);
+            } else if (std::unique_ptr<Screen> s = make_master_form(*a, "unit", taken.id, nullptr, "")) {
+                auto* shown = dynamic_cast<FormEditor*>(s.get());
+                a->push(std::move(s));
+                if (shown) {
+                    shown->relayout();
+                    shown->focus("formal");
+                }
+            }
+            a->message("Unit '" + taken.symbol + "' already exists - taken");
+            return;
+        }
+        // A known symbol suggests its code, but never over a code already chosen.
+        if (form.values["uqc"] != "Not Applicable") return;
         const std::string typed = lower(form.values["symbol"]);
         std::string code;
         for (const Unit& other : a->books.units)
@@ -82,7 +103,7 @@ std::unique_ptr<FormEditor> unit_form(App& app, int64_t id, MasterDone done, con
         unit.id = id;
         unit.symbol = v["symbol"];
         unit.formal = v["formal"];
-        unit.decimals = leading_int(v["dec"]);
+        unit.decimals = field_whole_number(v["dec"], "Number of decimal places");
         unit.uqc = v["uqc"];
         a->books.save_unit(unit);
         master_saved(*a, "unit", id == 0, v["symbol"], done);

@@ -6,9 +6,12 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
+#include "core/ledger_totals.h"
 #include "core/sync_outbox.h"
+#include "core/voucher_numbers.h"
 
 namespace docsync {
 
@@ -164,6 +167,8 @@ public:
 
     Db& db;
     IdCache& cache;
+    // Every voucher row this call wrote, for the numbering check at its end.
+    std::set<int64_t> vouchers_written;
 
 private:
     const std::set<std::string>& columns_of(const std::string& table) {
@@ -497,6 +502,10 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         }
     }
 
+    // Amounts from another copy add to this one's totals: they must stay what reports add up
+    // exactly, as a local save would (a file beyond that already takes nothing further).
+    const bool adds_amounts = doc.kind == "voucher" || doc.kind == "ledger";
+    const BooksTotals totals_before = adds_amounts ? read_books_totals(db) : BooksTotals{};
     if (id == 0) {
         id = w.insert(table, data, {}, {}, doc.uid);
         cache.put(table, doc.uid, id);
@@ -504,8 +513,100 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         w.update(table, id, data, {});
     }
     replace_children(db, w, doc.kind, id, data);
+    if (adds_amounts) {
+        const BooksTotals after = read_books_totals(db);
+        if (!after.fit() && (after.debit > totals_before.debit || after.credit > totals_before.credit ||
+                             after.openings > totals_before.openings))
+            throw std::runtime_error("not taken: the totals of the books would pass 40,000 lakh crore");
+    }
+    if (doc.kind == "voucher") w.vouchers_written.insert(id);
     ++result.applied;
     return true;
+}
+
+struct NumberedType {
+    std::string name, prefix, suffix;
+    int32_t width = 0;
+    int64_t start = 1;
+};
+
+// The voucher types numbered automatically, by id.
+std::map<int64_t, NumberedType> automatic_types(Db& db) {
+    std::map<int64_t, NumberedType> out;
+    Stmt s(db,
+           "SELECT id, COALESCE(name,''), COALESCE(numbering,''), COALESCE(prefix,''), COALESCE(suffix,''), "
+           "COALESCE(width,0), COALESCE(start,1) FROM vtypes");
+    while (s.step()) {
+        if (!automatic_numbering(column_text(s.stmt, 2))) continue;
+        NumberedType& t = out[sqlite3_column_int64(s.stmt, 0)];
+        t.name = column_text(s.stmt, 1);
+        t.prefix = column_text(s.stmt, 3);
+        t.suffix = column_text(s.stmt, 4);
+        t.width = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 5));
+        t.start = sqlite3_column_int64(s.stmt, 6);
+    }
+    return out;
+}
+
+// Gives every voucher that shares its number with one written by this call, of a type
+// numbered automatically, a number of its own (see apply). The same books give the same
+// numbers in every copy: nothing here depends on local ids but the order among vouchers that
+// have no uid, which never travel.
+void renumber_clashes(Db& db, const std::set<int64_t>& written, ApplyResult& result) {
+    if (written.empty()) return;
+    const std::map<int64_t, NumberedType> types = automatic_types(db);
+    std::set<std::pair<int64_t, std::string>> clashes;
+    for (int64_t id : written) {
+        Stmt s(db,
+               "SELECT v.vtype, v.number FROM vouchers v WHERE v.id=? AND COALESCE(v.number,'')<>'' AND (SELECT "
+               "COUNT(*) FROM vouchers o WHERE o.vtype=v.vtype AND o.number=v.number)>1");
+        s.bind(id);
+        if (s.step() && types.count(sqlite3_column_int64(s.stmt, 0)))
+            clashes.emplace(sqlite3_column_int64(s.stmt, 0), column_text(s.stmt, 1));
+    }
+    struct Loser {
+        int64_t part;
+        std::string number, uid;
+        bool no_uid;
+        int64_t id;
+        auto key() const { return std::tie(part, number, no_uid, uid, id); }
+    };
+    std::map<int64_t, std::vector<Loser>> losers;
+    for (const auto& [vtype, number] : clashes) {
+        const NumberedType& t = types.at(vtype);
+        Stmt s(db, "SELECT id, uid FROM vouchers WHERE vtype=? AND number=? ORDER BY uid IS NULL, uid, id");
+        s.bind(vtype).bind(number);
+        for (bool first = true; s.step(); first = false) {
+            if (first) continue;
+            const bool no_uid = sqlite3_column_type(s.stmt, 1) == SQLITE_NULL;
+            losers[vtype].push_back(Loser{number_part(number, t.prefix, t.suffix), number, column_text(s.stmt, 1),
+                                          no_uid, sqlite3_column_int64(s.stmt, 0)});
+        }
+    }
+    for (auto& [vtype, list] : losers) {
+        const NumberedType& t = types.at(vtype);
+        std::sort(list.begin(), list.end(), [](const Loser& a, const Loser& b) { return a.key() < b.key(); });
+        int64_t highest = t.start - 1;
+        {
+            Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE vtype=?");
+            s.bind(vtype);
+            while (s.step()) highest = std::max(highest, number_part(column_text(s.stmt, 0), t.prefix, t.suffix));
+        }
+        for (const Loser& l : list) {
+            if (highest == INT64_MAX) throw std::runtime_error("Automatic numbering of " + t.name + " cannot go on");
+            const std::string now = voucher_number_text(t.prefix, t.width, t.suffix, ++highest);
+            change_voucher_number(db, l.id, l.number, now);
+            if (!l.no_uid) {
+                Stmt q(db, "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES('voucher',?,0)");
+                q.bind(l.uid);
+                q.run();
+            }
+            Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES('Voucher','Renumbered',?,?)");
+            h.bind(t.name + " No. " + now).bind("was No. " + l.number + " - another computer gave that number too");
+            h.run();
+            result.renumbered.push_back(t.name + " No. " + l.number + " is now No. " + now);
+        }
+    }
 }
 
 }  // namespace
@@ -551,6 +652,7 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
             for (const Doc* d : of_kind(k->kind, true))
                 if (run_one(w, *d, false, result) == Outcome::held) still_used.push_back(d);
         for (const Doc* d : still_used) run_one(w, *d, true, result);
+        renumber_clashes(db, w.vouchers_written, result);
         set_applying(db, false);
         sql_check(db.handle, "RELEASE docsync");
     } catch (...) {

@@ -22,12 +22,20 @@ struct ApplyResult {
     // refer to has arrived). A refused delete of a master still in use is reported but not
     // kept: the master is queued for upload instead, so the office gets it back.
     std::vector<Doc> failed;
+    // Vouchers given another number because this call brought a second voucher of their type
+    // with the same one, each as "Journal No. 2 is now No. 5".
+    std::vector<std::string> renumbered;
 };
 
 // Applies the documents in kind order (settings first, masters before vouchers, deletions
 // last in the reverse order). With skip_local, documents whose kind and uid wait in the local
 // outbox are left alone: the local change goes up and wins. Raises only when the application
 // as a whole fails, and then nothing of it remains.
+//
+// Two copies that numbered vouchers apart meet here with one number on two vouchers of a type
+// numbered automatically. Every copy settles it alike: the voucher whose uid sorts first keeps
+// the number, the others take the next free numbers of their type in the order of their old
+// number and uid, and go up again as changes. Manually numbered types are left as they are.
 ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local);
 
 // The revision a caller may record as applied after pulling up to pulled_rev: below every

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/web_address.h"
+
 namespace cloud {
 
 namespace {
@@ -13,26 +15,6 @@ bool ok_status(int32_t status) { return status >= 200 && status <= 299; }
 
 Error no_connection(const HttpResult& result) {
     return Error("No internet connection to the server (" + result.error + ")", 0);
-}
-
-// Only the host part between "http://" and the first "/", "?" or "#" counts, so
-// "http://localhost:1@example.com" (a user name before another host) is no local address.
-bool local_http(const std::string& url) {
-    const std::string scheme = "http://";
-    if (url.compare(0, scheme.size(), scheme) != 0) return false;
-    const size_t end = url.find_first_of("/?#", scheme.size());
-    const std::string authority =
-        url.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
-    for (const std::string host : {"127.0.0.1", "localhost"}) {
-        if (authority == host) return true;
-        if (authority.compare(0, host.size() + 1, host + ":") != 0) continue;
-        const std::string port = authority.substr(host.size() + 1);
-        if (port.empty()) return false;
-        for (char c : port)
-            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        return true;
-    }
-    return false;
 }
 
 std::string compact(const Json& value) {
@@ -187,7 +169,7 @@ HttpResult Client::send(const std::string& method, const std::string& url, const
     if (url.empty() || url.find("://") == std::string::npos)
         throw Error("Online work is not set up on this PC: the office server address is missing in the settings", 0);
     // Tokens and passwords travel only over verified TLS; plain http is for a stub on this PC.
-    if (url.compare(0, 8, "https://") != 0 && !local_http(url))
+    if (url.compare(0, 8, "https://") != 0 && !loopback_http(url))
         throw Error("The office server address must start with https://", 0);
     return transport(method, url, headers, body);
 }

@@ -40,6 +40,19 @@ int64_t apply_documents(Db& db, std::vector<docsync::Doc>&& docs, int64_t rev, d
     return docsync::applied_rev(result, rev);
 }
 
+// "Renumbered, as another computer gave the same numbers: Journal No. 2 is now No. 5, ..." for
+// the message line; empty when nothing was renumbered.
+std::string renumbered_text(const docsync::ApplyResult& result) {
+    if (result.renumbered.empty()) return "";
+    constexpr size_t kShown = 3;
+    std::string text = "Renumbered, as another computer gave the same numbers: ";
+    for (size_t i = 0; i < result.renumbered.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + result.renumbered[i];
+    if (result.renumbered.size() > kShown)
+        text += " and " + std::to_string(result.renumbered.size() - kShown) + " more (see the history)";
+    return text;
+}
+
 void remove_quietly(const fs::path& file) {
     std::error_code ec;
     for (const char* tail : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + tail, ec);
@@ -181,6 +194,11 @@ void apply_pulled(App& app) {
             app.last_sync_error = result.errors.front();
             app.sync_error = true;
         }
+        if (const std::string renumbered = renumbered_text(result); !renumbered.empty()) {
+            app.message(renumbered);
+            // The new numbers go up at once, so the other computers take them soon.
+            app.window.set_timer(App::kSyncSoonTimer, 200);
+        }
     } catch (const std::exception& e) {
         app.last_sync_error = e.what();
         app.sync_error = true;
@@ -319,20 +337,24 @@ void open_online(App& app, const cloud::Company& company) {
     app.busy(
         "Downloading " + company.name, [client, id, docs, rev] { *docs = client->pull(id, 0, *rev, {}); },
         [&app, docs, rev, file, link] {
+            // What the download ran into is told after the company opens, not hidden by it.
+            std::string notice;
+            bool trouble = false;
             {
                 Books copy;
                 copy.open(file.string());
                 docsync::ApplyResult result;
                 const int64_t applied = apply_documents(copy.db, std::move(*docs), *rev, result);
                 copy.set_meta("sync_rev", std::to_string(std::max<int64_t>(applied, 0)));
-                if (!result.errors.empty())
-                    app.message("Downloaded with " + std::to_string(result.errors.size()) +
-                                    " problem(s): " + result.errors.front(),
-                                true);
+                trouble = !result.errors.empty();
+                notice = trouble ? "Downloaded with " + std::to_string(result.errors.size()) +
+                                       " problem(s): " + result.errors.front()
+                                 : renumbered_text(result);
                 copy.close();
             }
             app.open_company(file.string(), link);
-            if (app.company_open) app.message("Company ready: " + app.books.info.name);
+            if (!app.company_open) return;
+            app.message(notice.empty() ? "Company ready: " + app.books.info.name : notice, trouble);
         },
         [&app, file](const std::string& error) {
             remove_quietly(file);

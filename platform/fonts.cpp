@@ -66,7 +66,7 @@ FontFile find_font_file(const std::string& family, bool bold, bool italic) {
     return best_face(pattern, bold, italic, face_of);
 }
 
-FontFile find_font_with_char(uint32_t code_point, bool bold, bool italic) {
+FontFile find_font_with_char(uint32_t code_point, bool bold, bool italic, const std::string& family) {
     std::lock_guard<std::mutex> lock(g_mutex);
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return {};
@@ -76,6 +76,9 @@ FontFile find_font_with_char(uint32_t code_point, bool bold, bool italic) {
         FcPatternAddCharSet(pattern, FC_CHARSET, wanted);  // the pattern keeps its own copy
         FcCharSetDestroy(wanted);
     }
+    // fontconfig weighs having the character above the family, so the family only chooses
+    // among the faces that have it.
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     // The best match is only of use when it really has the character.
     return best_face(pattern, bold, italic, [code_point](FcPattern* match) {

@@ -22,6 +22,6 @@ const FontFile& screen_font_file(bool bold, bool italic);
 // the system's sans-serif face. Looked up once per style for the life of the process.
 const FontFile& printer_font_file(bool bold, bool italic);
 
-// A face that has the character, nearest to the style asked for; an empty path when no
-// installed face has it.
-FontFile find_font_with_char(uint32_t code_point, bool bold, bool italic);
+// A face that has the character, nearest to the style asked for, of that family when one of
+// it has the character; an empty path when no installed face has it.
+FontFile find_font_with_char(uint32_t code_point, bool bold, bool italic, const std::string& family = "sans-serif");

@@ -1,19 +1,16 @@
 #include "platform/page_raster.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <new>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "platform/fonts.h"
 #include "platform/jpeg_encode.h"
+#include "platform/shaped_text.h"
 
 namespace {
 
@@ -22,104 +19,12 @@ constexpr int kMaxPen = 100;
 }  // namespace
 
 struct PageRaster::Impl {
-    bool ttf = false;
-    std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts;
-    // Faces found for characters the printer face lacks: by (character, bold, italic), and the
-    // opened fonts by (file, index, size, bold, italic).
-    std::map<std::tuple<uint32_t, bool, bool>, FontFile> fallback_files;
-    std::map<std::tuple<std::string, int, int, bool, bool>, TTF_Font*> fallback_fonts;
+    // The printer face measures as a printer does: Latin and the like character by character.
+    ShapedText shaped{printer_font_file, true};
     int missing = 0;
     std::vector<uint8_t> pixels;  // r g b
     int w = 0, h = 0;
     bool open = false;
-
-    TTF_Font* font(int size, bool bold, bool italic) {
-        if (!ttf || size <= 0) return nullptr;
-        const auto key = std::make_tuple(size, bold, italic);
-        auto it = fonts.find(key);
-        if (it != fonts.end()) return it->second;
-        const FontFile& file = printer_font_file(bold, italic);
-        TTF_Font* f = file.path.empty() ? nullptr : TTF_OpenFontIndex(file.path.c_str(), size, file.index);
-        if (f) {
-            int style = TTF_STYLE_NORMAL;
-            if (bold && !file.bold) style |= TTF_STYLE_BOLD;
-            if (italic && !file.italic) style |= TTF_STYLE_ITALIC;
-            TTF_SetFontStyle(f, style);
-        }
-        fonts[key] = f;
-        return f;
-    }
-
-    TTF_Font* fallback(uint32_t cp, int size, bool bold, bool italic) {
-        const auto file_key = std::make_tuple(cp, bold, italic);
-        auto found = fallback_files.find(file_key);
-        if (found == fallback_files.end())
-            found = fallback_files.emplace(file_key, find_font_with_char(cp, bold, italic)).first;
-        const FontFile& file = found->second;
-        if (file.path.empty()) return nullptr;
-        const auto key = std::make_tuple(file.path, file.index, size, bold, italic);
-        auto it = fallback_fonts.find(key);
-        if (it != fallback_fonts.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
-        if (f) {
-            int style = TTF_STYLE_NORMAL;
-            if (bold && !file.bold) style |= TTF_STYLE_BOLD;
-            if (italic && !file.italic) style |= TTF_STYLE_ITALIC;
-            TTF_SetFontStyle(f, style);
-        }
-        fallback_fonts[key] = f;
-        return f;
-    }
-
-    // The text cut into runs of one face each: the printer face where it has the character,
-    // else a face that has it; a character no face has stays with the printer face (and is
-    // counted when `count` is set).
-    std::vector<std::pair<TTF_Font*, std::string>> runs(std::string_view utf8, int size, bool bold, bool italic,
-                                                        bool count) {
-        std::vector<std::pair<TTF_Font*, std::string>> out;
-        TTF_Font* primary = font(size, bold, italic);
-        if (!primary) return out;
-        bool last_alone = false;
-        size_t i = 0;
-        while (i < utf8.size()) {
-            const size_t start = i;
-            const uint32_t cp = next_code_point(utf8, i);
-            TTF_Font* f = primary;
-            if (cp >= 0x20 && !TTF_GlyphIsProvided32(primary, cp)) {
-                TTF_Font* other = fallback(cp, size, bold, italic);
-                if (other) f = other;
-                else if (count) ++missing;
-            }
-            // Alphabets without joining (Latin and the like) go one character a run, so every
-            // character advances by its own width with no pair kerning, as a printer measures;
-            // scripts whose letters join stay together for the font to shape.
-            const bool alone = cp < 0x590;
-            if (out.empty() || out.back().first != f || alone || last_alone) out.emplace_back(f, std::string());
-            out.back().second.append(utf8.substr(start, i - start));
-            last_alone = alone;
-        }
-        return out;
-    }
-
-    static uint32_t next_code_point(std::string_view s, size_t& i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        if (len == 0 || i + len > s.size()) {
-            ++i;
-            return 0xFFFD;
-        }
-        uint32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-        for (size_t k = 1; k < len; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) {
-                ++i;
-                return 0xFFFD;
-            }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        i += len;
-        return cp;
-    }
 
     void fill(int left, int top, int right, int bottom, uint8_t gray) {
         if (!open) return;
@@ -135,22 +40,14 @@ struct PageRaster::Impl {
     }
 };
 
-PageRaster::PageRaster() : impl_(std::make_unique<Impl>()) {
-    impl_->ttf = TTF_Init() == 0;  // counted: matched by TTF_Quit in the destructor
-}
+PageRaster::PageRaster() : impl_(std::make_unique<Impl>()) {}
 
-PageRaster::~PageRaster() {
-    for (auto& [key, f] : impl_->fonts)
-        if (f) TTF_CloseFont(f);
-    for (auto& [key, f] : impl_->fallback_fonts)
-        if (f) TTF_CloseFont(f);
-    if (impl_->ttf) TTF_Quit();
-}
+PageRaster::~PageRaster() = default;
 
 bool PageRaster::available() {
     if (printer_font_file(false, false).path.empty()) return false;
     PageRaster probe;
-    return probe.impl_->ttf && probe.impl_->font(12, false, false) != nullptr;
+    return probe.impl_->shaped.has_main(12, false, false);
 }
 
 bool PageRaster::start(int width, int height) {
@@ -241,31 +138,23 @@ void PageRaster::line(int x1, int y1, int x2, int y2, int pen) {
 void PageRaster::text(int x, int y, std::string_view utf8, int pixel_size, bool bold, bool italic) {
     Impl& m = *impl_;
     if (!m.open || utf8.empty()) return;
+    int baseline = 0;
+    SDL_Surface* rendered =
+        m.shaped.render(utf8, pixel_size, bold, italic, SDL_Color{0, 0, 0, 255}, baseline, &m.missing);
+    if (!rendered) return;
     SDL_Surface* page =
         SDL_CreateRGBSurfaceWithFormatFrom(m.pixels.data(), m.w, m.h, 24, m.w * 3, SDL_PIXELFORMAT_RGB24);
-    if (!page) return;
-    for (const auto& [f, run] : m.runs(utf8, pixel_size, bold, italic, true)) {
-        int advance = 0, h = 0;
-        if (TTF_SizeUTF8(f, run.c_str(), &advance, &h) != 0) advance = 0;
-        SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, run.c_str(), SDL_Color{0, 0, 0, 255});
-        if (rendered) {
-            SDL_SetSurfaceBlendMode(rendered, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{x, y - TTF_FontAscent(f), rendered->w, rendered->h};
-            SDL_BlitSurface(rendered, nullptr, page, &at);
-            SDL_FreeSurface(rendered);
-        }
-        x += advance;
+    if (page) {
+        SDL_SetSurfaceBlendMode(rendered, SDL_BLENDMODE_BLEND);
+        SDL_Rect at{x, y - baseline, rendered->w, rendered->h};
+        SDL_BlitSurface(rendered, nullptr, page, &at);
+        SDL_FreeSurface(page);
     }
-    SDL_FreeSurface(page);
+    SDL_FreeSurface(rendered);
 }
 
 int PageRaster::measure(std::string_view utf8, int pixel_size, bool bold, bool italic) {
-    int total = 0;
-    for (const auto& [f, run] : impl_->runs(utf8, pixel_size, bold, italic, false)) {
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(f, run.c_str(), &w, &h) == 0) total += w;
-    }
-    return total;
+    return impl_->shaped.measure(utf8, pixel_size, bold, italic);
 }
 
 int PageRaster::characters_without_face() const { return impl_->missing; }

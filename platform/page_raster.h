@@ -2,7 +2,8 @@
 // A printed page drawn as a picture in memory: gray fills, black lines and text in the
 // printer face, pictures; finished as JPEG bytes. The printer face is "Arial" as fontconfig
 // maps it (Liberation Sans, which has Arial's metrics), so layouts measure as on a printer;
-// characters it lacks (the rupee sign, Indian scripts) are drawn in a face that has them.
+// Indian scripts are shaped in their Noto faces and other characters it lacks (the rupee
+// sign) are drawn in a face that has them.
 #include <cstdint>
 #include <memory>
 #include <string>

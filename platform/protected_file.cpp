@@ -10,17 +10,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/sodium_ready.h"
+
 namespace {
 
 constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;
 constexpr size_t kNonceSize = crypto_secretbox_NONCEBYTES;
 constexpr size_t kMacSize = crypto_secretbox_MACBYTES;
 static_assert(kKeySize == 32, "the key file holds a 32-byte key");
-
-bool sodium_ready() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
 
 class Fd {
 public:

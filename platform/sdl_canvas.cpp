@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/fonts.h"
 #include "platform/text_fit.h"
 
 namespace {
@@ -51,7 +50,6 @@ std::vector<float> resample(const std::vector<float>& in, int in_w, int in_h, in
 }  // namespace
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
-    TTF_Init();  // counted: every successful call is matched by TTF_Quit in the destructor
     premultiplied_mode_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -60,9 +58,6 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : renderer_(renderer) {
 SdlCanvas::~SdlCanvas() {
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (auto& [key, p] : pictures_) SDL_DestroyTexture(p.texture);
-    for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-    TTF_Quit();
 }
 
 void SdlCanvas::begin_paint() {
@@ -127,35 +122,9 @@ void SdlCanvas::fill(const DeviceRect& r, Rgba colour) {
     SDL_RenderFillRect(renderer_, &s);
 }
 
-TTF_Font* SdlCanvas::font(const FontSpec& spec) {
-    const int height = std::max(1, spec.height);
-    const bool bold = spec.weight >= 600;
-    auto key = std::make_tuple(height, bold, spec.italic);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    const FontFile& file = screen_font_file(bold, spec.italic);
-    TTF_Font* f = nullptr;
-    if (!file.path.empty()) {
-        // At SDL_ttf's 72 dots per inch a point is a pixel: the em is `height` pixels, as the
-        // character height of the font asks.
-        f = TTF_OpenFontIndex(file.path.c_str(), height, file.index);
-        if (f) {
-            int style = TTF_STYLE_NORMAL;
-            if (bold && !file.bold) style |= TTF_STYLE_BOLD;
-            if (spec.italic && !file.italic) style |= TTF_STYLE_ITALIC;
-            TTF_SetFontStyle(f, style);
-        }
-    }
-    fonts_[key] = f;  // a font that failed is not tried again in this canvas
-    return f;
-}
-
 int SdlCanvas::measure(std::string_view utf8, const FontSpec& spec) {
     if (utf8.empty()) return 0;
-    TTF_Font* f = font(spec);
-    if (!f) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, std::string(utf8).c_str(), &w, &h) != 0) return 0;
+    const int w = shaped_.measure(utf8, std::max(1, spec.height), spec.weight >= 600, spec.italic);
     return w * std::max(1, spec.width_percent) / 100;
 }
 
@@ -165,13 +134,14 @@ void SdlCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpe
     if (empty(area)) return;
     std::string drawn = fit_text(utf8, box.width(), [&](std::string_view s) { return measure(s, spec); });
     if (drawn.empty()) return;
-    auto key = std::make_tuple(drawn, std::max(1, spec.height), spec.weight >= 600, spec.italic, colour.r, colour.g,
-                               colour.b);
+    const int size = std::max(1, spec.height);
+    const bool bold = spec.weight >= 600;
+    auto key = std::make_tuple(drawn, size, bold, spec.italic, colour.r, colour.g, colour.b);
     auto cached = texts_.find(key);
     if (cached == texts_.end()) {
-        TTF_Font* f = font(spec);
-        if (!f) return;
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(f, drawn.c_str(), SDL_Color{colour.r, colour.g, colour.b, 255});
+        int baseline = 0;
+        SDL_Surface* surface =
+            shaped_.render(drawn, size, bold, spec.italic, SDL_Color{colour.r, colour.g, colour.b, 255}, baseline);
         if (!surface) return;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
         const int w = surface->w, h = surface->h;
@@ -179,7 +149,7 @@ void SdlCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpe
         if (!t) return;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // for narrowed fonts: the face scaled horizontally
-        cached = texts_.emplace(std::move(key), CachedText{t, w, h, 0}).first;
+        cached = texts_.emplace(std::move(key), CachedText{t, w, h, baseline, 0}).first;
     }
     cached->second.paint = paint_counter_;
     SDL_Texture* texture = cached->second.texture;
@@ -190,7 +160,13 @@ void SdlCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpe
         x = box.right - text_w;
     else if (align == 'c')
         x = box.left + (box.width() - text_w) / 2;
-    SDL_Rect dst{x, box.top + (box.height() - text_h) / 2, text_w, text_h};
+    // Every text stands on the baseline of the screen face centred in the box, whatever faces
+    // its scripts took.
+    const int face_h = shaped_.main_height(size, bold, spec.italic);
+    const int y = face_h > 0 ? box.top + (box.height() - face_h) / 2 + shaped_.main_ascent(size, bold, spec.italic) -
+                                   cached->second.baseline
+                             : box.top + (box.height() - text_h) / 2;
+    SDL_Rect dst{x, y, text_w, text_h};
     apply_clip(area);
     SDL_RenderCopy(renderer_, texture, nullptr, &dst);
     restore_clip();

@@ -1,10 +1,9 @@
 #pragma once
-// The canvas of the real window: drawing through an SDL renderer, text through SDL_ttf in the
-// screen face that fontconfig finds. A narrowed font is the same face drawn horizontally
-// scaled; pictures keep premultiplied alpha (or are converted where the renderer cannot blend
+// The canvas of the real window: drawing through an SDL renderer, text shaped through SDL_ttf
+// in the screen face that fontconfig finds (Indian scripts in their own faces). A narrowed
+// font is the same face drawn horizontally scaled; pictures keep premultiplied alpha (or are converted where the renderer cannot blend
 // that way) and are area-averaged when drawn smaller than they are.
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <map>
@@ -13,6 +12,7 @@
 #include <tuple>
 
 #include "platform/canvas.h"
+#include "platform/shaped_text.h"
 
 class SdlCanvas : public Canvas {
 public:
@@ -35,7 +35,6 @@ public:
     void clear_clip() override;
 
 private:
-    TTF_Font* font(const FontSpec& spec);
     SDL_Texture* picture_texture(int width, int height, const uint8_t* pixels, int out_w, int out_h);
     // The part of r that may be drawn on (inside the canvas and the clip); empty when none.
     DeviceRect drawable(const DeviceRect& r) const;
@@ -44,7 +43,7 @@ private:
 
     SDL_Renderer* renderer_;
     std::optional<DeviceRect> clip_;
-    std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;  // (height, bold, italic)
+    ShapedText shaped_{screen_font_file, false};
     struct CachedPicture {
         SDL_Texture* texture;
         uint64_t used;
@@ -55,7 +54,7 @@ private:
     // (text, height, bold, italic, red, green, blue).
     struct CachedText {
         SDL_Texture* texture;
-        int width, height;
+        int width, height, baseline;
         uint64_t paint;
     };
     std::map<std::tuple<std::string, int, bool, bool, uint8_t, uint8_t, uint8_t>, CachedText> texts_;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/text_scripts.h"
+
 namespace {
 
 bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -21,10 +23,10 @@ std::string fit_text(std::string_view utf8, int width, const std::function<int(s
     if (utf8.empty() || width <= 0) return {};
     if (measure(utf8) <= width) return std::string(utf8);
 
-    // Byte offsets where each character after the first begins: the possible cut points.
-    std::vector<size_t> cuts;
-    for (size_t i = 1; i < utf8.size(); ++i)
-        if (!continuation_byte(utf8[i])) cuts.push_back(i);
+    // Byte offsets where each cluster after the first begins: the possible cut points, so a
+    // vowel sign or a conjunct's second letter never stays behind alone.
+    std::vector<size_t> cuts = cluster_starts(utf8);
+    if (!cuts.empty()) cuts.erase(cuts.begin());
 
     auto with_ellipsis = [&](size_t bytes) {
         std::string s(utf8.substr(0, bytes));

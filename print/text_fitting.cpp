@@ -2,14 +2,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_scripts.h"
 #include "print/page.h"
 
 namespace {
 
-// Removes the last whole UTF-8 character: its continuation bytes and its lead byte.
-void drop_last_character(std::string& s) {
-    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
-    if (!s.empty()) s.pop_back();
+// Removes the last cluster: a whole character with its marks, or a conjunct, so no vowel sign
+// or virama is left without its letter.
+void drop_last_cluster(std::string& s) {
+    const std::vector<size_t> starts = cluster_starts(s);
+    s.resize(starts.empty() ? 0 : starts.back());
 }
 
 // Draws the text at baseline y inside the cell from x of that width, aligned by its own width.
@@ -63,7 +65,7 @@ void Page::fit_text(double x, double y, double width, const std::string& one_lin
                 shown = tried;
                 break;
             }
-            drop_last_character(copy);
+            drop_last_cluster(copy);
         }
     }
     place(*this, x, y, width, shown, bold, size, align, italic);

@@ -57,6 +57,7 @@ RQuery drill_query(const RQuery& parent, const std::string& key) {
     child.c_net = parent.c_net;
     child.c_close = parent.c_close;
     child.names = parent.names;
+    child.drilled_from = parent.key;
 
     const size_t tilde = key.find('~');
     if (tilde != std::string::npos) {

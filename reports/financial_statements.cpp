@@ -128,6 +128,31 @@ RLine amount_line(const std::string& text, int64_t amount, int level, bool bold,
     return RLine({text, money_text(amount, true)}, level, bold, std::move(key));
 }
 
+// The Trial Balance's "Profit & Loss A/c": the ledger's closing less the profit of the years
+// before the one `from` lies in (a profit is a credit).
+int64_t carried_profit(Books& books, const Balances& balances, int32_t from) {
+    int64_t carried = pl_ledger_closing(books, balances);
+    const int32_t year_start = books.fy_start(from);
+    if (books.info.books_from < year_start)
+        carried -= pl_figures(books, books.info.books_from, add_days(year_start, -1)).nett_profit;
+    return carried;
+}
+
+// The Balance Sheet's profit before `from`: everything before the period, as a profit.
+int64_t earlier_profit(Books& books, const Balances& balances, int32_t from) {
+    int64_t earlier = -pl_ledger_closing(books, balances);
+    if (books.info.books_from < from) earlier += pl_figures(books, books.info.books_from, add_days(from, -1)).nett_profit;
+    return earlier;
+}
+
+// The line that a drill-down from another report's figure adds below the total: the part of
+// the parent's figure, or of this report's, that the other does not count.
+RLine basis_line(std::vector<std::string> cells) {
+    RLine l(std::move(cells), 0, false, "");
+    l.italic = true;
+    return l;
+}
+
 }  // namespace
 
 std::string group_label(const Books& books, int64_t group, int names) {
@@ -150,10 +175,7 @@ RTable trial_balance(Books& books, const RQuery& q) {
     if (const int64_t stock = stock_value_at(books, year_start); stock != 0)
         w.extra("Opening Stock", {stock, 0, 0}, "stock:0");
 
-    int64_t carried = pl_ledger_closing(books, w.balances);
-    if (books.info.books_from < year_start)
-        carried -= pl_figures(books, books.info.books_from, add_days(year_start, -1)).nett_profit;
-    if (carried != 0)
+    if (const int64_t carried = carried_profit(books, w.balances, q.from); carried != 0)
         w.extra("Profit & Loss A/c", {carried, 0, 0}, "pl:0");
 
     if (w.totals.closing_credit != w.totals.closing_debit) {
@@ -181,10 +203,20 @@ RTable group_summary(Books& books, const RQuery& q) {
         if (stock_group && books.group_within(stock_group->id, group->name)) {
             const int64_t opening = stock_value_at(books, q.from);
             const int64_t closing = books.closing_stock_value(q.to);
+            // The Trial Balance leaves the stock out of its groups: opened from there, the
+            // line says so, and the total less it is the figure Enter was pressed on.
             if (opening != 0 || closing != 0)
-                w.extra("Closing Stock",
+                w.extra(q.drilled_from == "tb" ? "Closing Stock (not in the Trial Balance)" : "Closing Stock",
                         {opening, closing > opening ? closing - opening : 0, opening > closing ? opening - closing : 0},
                         "stock:0");
+        }
+        // The Profit & Loss A/c counts only the period's movement; these lines count the
+        // balance before it too, which is shown on its own below the total.
+        if (q.drilled_from == "pl" && books.info.books_from < q.from) {
+            const int64_t before = group_balance(books, w.triples, q.id).opening;
+            if (before != 0)
+                w.part.tail_lines.push_back(basis_line(w.cols.cells(
+                    "Balance before " + date_text(q.from) + " (not in the Profit & Loss A/c)", {before, 0, 0})));
         }
     }
     w.finish(t);
@@ -253,9 +285,7 @@ RTable balance_sheet(Books& books, const RQuery& q) {
             part.rows.push_back(amount_line("  Closing Stock", stock, 1, false, "stock:0"));
     }
 
-    int64_t earlier = -pl_ledger_closing(books, balances);
-    if (books.info.books_from < q.from)
-        earlier += pl_figures(books, books.info.books_from, add_days(q.from, -1)).nett_profit;
+    const int64_t earlier = earlier_profit(books, balances, q.from);
     const int64_t current = pl_figures(books, q.from, q.to, balances).nett_profit;
     liabilities.rows.push_back(amount_line("Profit & Loss A/c", earlier + current, 0, true, "pl:0"));
     if (q.detailed) {
@@ -350,6 +380,17 @@ RTable profit_loss(Books& books, const RQuery& q) {
     }
     debit.set_total({"Total", money_text(debit_total, true)});
     credit.set_total({"Total", money_text(credit_total, true)});
+    // The Balance Sheet's and the Trial Balance's "Profit & Loss A/c" hold the profit of
+    // earlier periods too; opened from there, that part is shown on its own.
+    if (q.drilled_from == "bs") {
+        if (const int64_t earlier = earlier_profit(books, balances, q.from); earlier != 0)
+            debit.tail_lines.push_back(basis_line(
+                {"Profit of earlier periods (in the Balance Sheet, not here)", money_text(earlier, true)}));
+    } else if (q.drilled_from == "tb") {
+        if (const int64_t carried = carried_profit(books, balances, q.from); carried != 0)
+            debit.tail_lines.push_back(basis_line(
+                {"Profit carried from earlier years (the Trial Balance figure)", money_text(-carried, true)}));
+    }
     t.parts.push_back(std::move(debit));
     t.parts.push_back(std::move(credit));
     return t;

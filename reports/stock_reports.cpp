@@ -9,6 +9,7 @@
 #include "core/db.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "reports/profit_figures.h"
 #include "reports/report_lines.h"
 
 namespace {
@@ -71,11 +72,29 @@ public:
         } else {
             part_.set_total({"Grand Total", "", "", "", "", money_text(total.closing_value, true)});
         }
+        opening_stock_line();
         t.parts.push_back(std::move(part_));
         return t;
     }
 
 private:
+    // The Trial Balance and the Profit & Loss A/c show an opening stock where this summary
+    // totals the closing one: opened from their stock lines, the opening stock stands below
+    // the total, so the figure Enter was pressed on is on the screen.
+    void opening_stock_line() {
+        const bool tb = q_.drilled_from == "tb";
+        if (q_.id != 0 || (!tb && q_.drilled_from != "pl")) return;
+        const int32_t date = tb ? books_.fy_start(q_.from) : q_.from;
+        const int64_t opening = stock_value_at(books_, date);
+        if (opening == 0) return;
+        std::vector<std::string> cells(part_.heads.size());
+        cells.front() = "Opening Stock on " + date_text(date) + (tb ? " (in the Trial Balance)" : " (in the Profit & Loss A/c)");
+        cells.back() = money_text(opening, true);
+        RLine l(std::move(cells), 0, false, "");
+        l.italic = true;
+        part_.tail_lines.push_back(std::move(l));
+    }
+
     struct Sum {
         double opening_qty = 0, in_qty = 0, out_qty = 0, closing_qty = 0;
         int64_t opening_value = 0, in_value = 0, out_value = 0, closing_value = 0;

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +13,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "reports/money_parse.h"
 #include "tools/sales_preview.h"
 
@@ -82,15 +80,6 @@ int64_t money(const Values& v, const std::string& key) {
     return parse_money(t.c_str(), t.size());
 }
 
-// The leading integer (white space and a sign allowed before it); 0 when there is none.
-int count_of(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    const long n = std::strtol(s, &end, 10);
-    if (end == s) return 0;
-    return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
-}
-
 int64_t ledger_id(const Books& books, const std::string& name) {
     const Ledger* l = books.ledger_by_name(trim(name));
     return l ? l->id : 0;
@@ -115,7 +104,7 @@ ListLine list_line(const Books& books, const ItemListRow& row) {
         const Unit* u = books.unit_by_symbol(unit);
         line.unit = u ? u->id : 0;
     }
-    line.qty = number_at_start(cell("qty"));
+    line.qty = field_number(cell("qty"), "Quantity of " + what);
     const std::string value = cell("value");
     line.value = parse_money(value.c_str(), value.size());
     line.with_tax = cell("vt") == "With tax";
@@ -207,15 +196,15 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
         g.basis = "total";
     }
     g.total = money(v, "total");
-    g.count = count_of(value_of(v, "count"));
+    g.count = field_whole_number(value_of(v, "count"), "Invoices");
     g.avg = money(v, "avg");
-    g.pdmin = std::max(1, count_of(value_of(v, "pdmin")));
-    g.pdmax = std::max(g.pdmin, count_of(value_of(v, "pdmax")));
+    g.pdmin = std::max(1, field_whole_number(value_of(v, "pdmin"), "Invoices a day: at least"));
+    g.pdmax = std::max(g.pdmin, field_whole_number(value_of(v, "pdmax"), "Invoices a day: at most"));
     if (value_of(v, "lines") == "Single item") {
         g.lmin = g.lmax = 1;
     } else {
-        g.lmin = std::max(1, count_of(value_of(v, "lmin")));
-        g.lmax = std::max(g.lmin, count_of(value_of(v, "lmax")));
+        g.lmin = std::max(1, field_whole_number(value_of(v, "lmin"), "Items: at least"));
+        g.lmax = std::max(g.lmin, field_whole_number(value_of(v, "lmax"), "Items: at most"));
     }
     g.txro = yes(v, "txro");
     g.qdec = yes(v, "qdec");
@@ -224,7 +213,7 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
     if (pmode == "Profit % on cost") {
         const std::string pct = trim(value_of(v, "ppct"));
         if (pct.empty()) throw std::runtime_error("Enter the profit %");
-        g.ppct = number_at_start(pct);
+        g.ppct = field_number(pct, "Profit % on cost");
         // A negative % would read as "as in Profit Setting" and be dropped without a word.
         if (g.ppct < 0) throw std::runtime_error("The profit % cannot be negative");
     }
@@ -249,7 +238,7 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
         throw std::runtime_error("The invoice range: 'to' is less than 'from'");
 
     if (g.basis == "items") {
-        g.ninv = count_of(value_of(v, "ninv"));
+        g.ninv = field_whole_number(value_of(v, "ninv"), "Invoices in all");
         for (const ItemListRow& row : list) g.list.push_back(list_line(books, row));
         if (g.list.empty()) throw std::runtime_error("Set the item list (items or HSN with quantity and value)");
     }

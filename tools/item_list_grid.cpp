@@ -1,6 +1,5 @@
 #include "tools/item_list_grid.h"
 
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "core/input_file.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "core/xlsx_reader.h"
 #include "interchange/file_picking.h"
 #include "masters/master_form.h"
@@ -113,7 +113,7 @@ std::string item_list_summary(const ItemListRows& rows) {
     for (const ItemListRow& r : rows) {
         if (!is_line(r)) continue;
         ++n;
-        q += std::strtod(cell_of(r, "qty").c_str(), nullptr);
+        q += typed_number_or_zero(cell_of(r, "qty"));
         const std::string value = cell_of(r, "value");
         v += parse_money(value.c_str(), value.size());
     }

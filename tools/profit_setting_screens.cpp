@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/profit_setting.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "core/utf16.h"
 #include "tools/auto_entry_menu.h"
 #include "tools/profit_settings.h"
@@ -94,7 +95,7 @@ void ProfitGrid::draw_header(Painter& p, Rect a) {
         if (!(y0 + 19 < v && v <= a.bottom)) continue;
         const int64_t id = std::stoll(c.key.substr(1));
         const std::string typed = trim(c.key == focus_key ? utf16_to_utf8(edit) : texts[id]);
-        const double pct = typed.empty() ? common : typed_number(typed);
+        const double pct = typed.empty() ? common : typed_number_or_zero(typed);
         const StockItem* it = books.item_by_id(id);
         p.text(24, v, 330, 22, it ? it->name : "", Theme::text, 0, 'l');
         const double k = costs.count(id) ? costs[id] : 0;
@@ -171,7 +172,7 @@ void profit_settings_form(App& app) {
 void save_profit_settings(App& app, FormEditor& form) {
     ProfitChoice choice;
     choice.item_wise = form.values["mode"] == kItemWise;
-    choice.margin = typed_number(form.values["pct"]);
+    choice.margin = field_number(form.values["pct"], "Common profit %");
     choice.suggest = form.values["on"] == "Yes";
     choice.on_sale = form.values["basis"] != "Cost";
     save_profit_choice(app.books, choice);

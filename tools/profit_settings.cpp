@@ -6,6 +6,7 @@
 
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ void require_alter_company(Books& books) {
 
 }  // namespace
 
-double typed_number(const std::string& text) {
-    std::string plain;
-    for (char ch : trim(text))
-        if (ch != ',' && ch != ' ') plain += ch;
-    if (plain.rfind("(-)", 0) == 0) plain = "-" + plain.substr(3);
-    return number_at_start(plain);
-}
-
 void save_profit_choice(Books& books, const ProfitChoice& choice) {
     require_alter_company(books);
     // Stored as "(-)5" a negative margin would read back as 0 %: refuse it instead.
@@ -47,14 +40,17 @@ void save_profit_choice(Books& books, const ProfitChoice& choice) {
 
 void save_item_profits(Books& books, const std::map<int64_t, std::string>& texts) {
     require_alter_company(books);
+    // Kept as plain digits ("1,500" as 1500), the form in which the % is read back.
+    std::map<int64_t, std::string> kept;
     for (const auto& [id, text] : texts) {
-        if (typed_number(text) < 0) {
-            const StockItem* it = books.item_by_id(id);
-            throw std::runtime_error((it ? it->name : std::to_string(id)) + ": the profit % cannot be negative");
-        }
+        const StockItem* it = books.item_by_id(id);
+        const std::string name = it ? it->name : std::to_string(id);
+        const double pct = field_number(text, "Profit % of " + name);
+        if (pct < 0) throw std::runtime_error(name + ": the profit % cannot be negative");
+        kept[id] = trim(text).empty() ? text : fixed_text(pct, 6);
     }
     Tx tx(books.db);
-    for (const auto& [id, text] : texts) {
+    for (const auto& [id, text] : kept) {
         const std::string key = item_key("profit_i_", id);
         if (books.meta(key, "") != text) books.set_meta(key, text);
     }
@@ -70,8 +66,8 @@ void save_item_settings(Books& books, const std::vector<ItemSettingRow>& rows) {
         const StockItem* it = books.item_by_name(trim(row.item));
         if (!it) continue;
         ItemLimits l;
-        l.min = typed_number(row.min);
-        l.max = typed_number(row.max);
+        l.min = field_number(row.min, "At least (" + it->name + ")");
+        l.max = field_number(row.max, "At most (" + it->name + ")");
         if (l.max > 0 && l.max < l.min) throw std::runtime_error(it->name + ": 'at least' is more than 'at most'");
         l.dec = row.dec == "Yes" || row.dec == "No" ? row.dec : "";
         save_item_limits(books, it->id, l);

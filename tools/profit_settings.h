@@ -22,10 +22,6 @@ void save_item_limits(Books& books, int64_t item, const ItemLimits& limits);
 // the item's standard rate when none has both above 0; 0 for an unknown item.
 double item_cost_at(Books& books, int64_t item, int32_t date);
 
-// A number as typed into a form or grid: commas and blanks dropped, a leading "(-)" read as a
-// minus, then the number at its start; 0 when there is none.
-double typed_number(const std::string& text);
-
 // The choices of the Profit Setting form.
 struct ProfitChoice {
     bool item_wise = false;  // "profit_mode" "item", else "same"

@@ -6,14 +6,15 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/grid_popup.h"
+#include "core/amount_text.h"
 #include "core/books.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 #include "vouchers/voucher_screen.h"
 
@@ -24,8 +25,6 @@ const std::string& cell_of(const GridPopup::Row& row, const std::string& key) {
     auto it = row.find(key);
     return it == row.end() ? none : it->second;
 }
-
-std::string dr_cr(int64_t a) { return a < 0 ? " Cr" : " Dr"; }
 
 // The voucher screen a popup was opened over, when it is still open.
 VoucherScreen* still_open(const std::weak_ptr<char>& life, VoucherScreen* screen) {
@@ -140,7 +139,7 @@ void VoucherScreen::bill_popup(size_t line, bool for_party) {
     const std::vector<PendingBill> pending = b.pending_bills(led.id, 30000101);
     auto g = std::make_unique<GridPopup>();
     GridPopup* grid = g.get();
-    g->own_title = "Bill-wise Details for: " + led.name + "   (" + money_text(std::llabs(a)) + (a > 0 ? " Dr)" : " Cr)");
+    g->own_title = "Bill-wise Details for: " + led.name + "   (" + side_amount_text(a) + ")";
     GridColumn type{"type", "Type of Ref", CellKind::list, 110, 'l', {}, "", "Method of Adj.", {}};
     type.options = [](int) { return text_options({"New Ref", "Agst Ref", "Advance", "On Account"}); };
     GridColumn name{"name", "Name", CellKind::rate, 170, 'l', {}, "", "Pending Bills", {}};
@@ -211,7 +210,7 @@ void VoucherScreen::bill_popup(size_t line, bool for_party) {
             const int64_t x = parse_amount(cell_of(row, "amt"), nullptr);
             s = add_clamped(s, cell_of(row, "side") == "Cr" ? -x : x);
         }
-        return "Allocated " + money_text(std::llabs(s)) + dr_cr(s) + "  of  " + money_text(std::llabs(a)) + dr_cr(a);
+        return "Allocated " + side_amount_text(s) + "  of  " + side_amount_text(a);
     };
     const std::weak_ptr<char> life = alive_;
     VoucherScreen* self = this;

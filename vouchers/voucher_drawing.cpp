@@ -2,11 +2,11 @@
 // the column heads, the item decorations, the GST details beside the ledger lines and the
 // totals band at the bottom. Drawing never raises for bad input: unknown masters leave their
 // part of a text empty and texts that are not numbers count as 0.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
 
 namespace {
@@ -218,7 +219,7 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
         } else if (it && (mode == VoucherMode::stock_journal || stock_direction(base) < 0) &&
                    option("negwarn", true) && !altering) {
             const double stock = b.stock_qty(it->id, 0, "", date);
-            if (stock < leading_number(line.qty))
+            if (stock < typed_number_or_zero(line.qty))
                 note += (note.empty() ? "" : "  ") + std::string("Stock ") + qty_text(stock, symbol) +
                         " - will go negative";
         }
@@ -275,8 +276,8 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
                     if (yk + 16 >= bottom - footer_h) break;
                     const double e = effective(rows[r].rate);
                     p.text(cell.value_x + 14, yk, 110, 17, rows[r].hsn.empty() ? "(no HSN)" : "HSN " + rows[r].hsn,
-                           Theme::emphasis, kSmall, 'l');
-                    p.text(cell.value_x + 124, yk, 60, 17, "@ " + percent_text(e), Theme::emphasis, kSmall, 'r');
+                           Theme::note, kSmall, 'l');
+                    p.text(cell.value_x + 124, yk, 60, 17, "@ " + percent_text(e), Theme::note, kSmall, 'r');
                     p.text(cell.value_x + 190, yk, 170, 17, "Taxable " + money_text(rows[r].taxable), Theme::label,
                            kSmall, 'r');
                     p.text(cell.value_x + 366, yk, 130, 17, "Tax " + money_text(tax_on(rows[r].taxable, e)),
@@ -293,12 +294,26 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
                 d = "GST at the items' rates";
             }
         }
-        if (lines[i].auto_) d += (d.empty() ? "" : "  ") + std::string("(fixed in voucher type)");
-        const std::string text = (d.empty() ? "" : d + "    ") + balance_text(l->id);
         const int x = cell.value_x + std::min(p.text_width(lines[i].ledger, kNormal) + 14, cell.value_w);
-        const int w = cell.value_x + cell.value_w - x + (mode == VoucherMode::single_entry ? 160 : 0);
-        if (w > 80)
-            p.text(x, y, w, 22, text, l->duty_head.empty() ? Theme::label : Theme::emphasis, kSmall, 'l');
+        // The note may run on over the empty columns of the row, up to the next cell in it.
+        int next = INT_MAX;
+        for (const Cell& other : cells)
+            if (other.y == cell.y && other.value_x > cell.value_x) next = std::min(next, other.value_x);
+        const int right = next != INT_MAX ? next - 12
+                                          : cell.value_x + cell.value_w + (mode == VoucherMode::single_entry ? 160 : 0);
+        const int w = right - x;
+        // What does not fit is left out whole, the least needed first, rather than cut.
+        const std::string fixed = lines[i].auto_ ? "(fixed in voucher type)" : "";
+        const std::string balance = balance_text(l->id);
+        auto join = [&](const std::string& gst, const std::string& mark) {
+            std::string note = gst;
+            if (!mark.empty()) note += (note.empty() ? "" : "  ") + mark;
+            return (note.empty() ? "" : note + "    ") + balance;
+        };
+        std::string text = join(d, fixed);
+        if (p.text_width(text, kSmall) > w) text = join(d, "");
+        if (p.text_width(text, kSmall) > w) text = join("", "");
+        if (w > 80) p.text(x, y, w, 22, text, l->duty_head.empty() ? Theme::label : Theme::note, kSmall, 'l');
     }
 }
 
@@ -332,7 +347,7 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
     } else if (mode == VoucherMode::invoice) {
         double qty = 0;
         for (const InvLine& l : items)
-            if (!l.item.empty()) qty += leading_number(l.qty);
+            if (!l.item.empty()) qty += typed_number_or_zero(l.qty);
         if (const ItemColumn* c = column("qty"); c && qty != 0)
             p.text(c->x, y, c->width - 34, 22, qty_text(qty, ""), Theme::text, kBold, 'c');
         int64_t total = item_total(-1);

@@ -2,7 +2,6 @@
 // the screen's texts and the voucher record.
 #include <cmath>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "core/books.h"
 #include "core/date_parse.h"
@@ -10,6 +9,7 @@
 #include "core/number_text.h"
 #include "core/profit_setting.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 #include "vouchers/voucher_screen.h"
 
@@ -86,8 +86,9 @@ InvLine book_inv_line(VoucherScreen& s, bool lenient, const Voucher& v, const Vo
     const Godown* g = b.godown_by_name(l.godown);
     out.godown = g ? g->id : (b.godowns.empty() ? 0 : b.godowns.front().id);
     out.batch = l.batch;
-    out.qty = leading_number(l.qty);
-    out.disc = leading_number(l.disc);
+    // Saving refuses a quantity or discount that is no number; the screen's own figures read it as 0.
+    out.qty = lenient ? typed_number_or_zero(l.qty) : field_number(l.qty, "Quantity of " + l.item);
+    out.disc = lenient ? typed_number_or_zero(l.disc) : field_number(l.disc, "Discount % of " + l.item);
     out.rate = static_cast<double>(amount_of(l.rate)) / 100;
     out.amount = amount_of(l.amount);
     out.role = l.kind;
@@ -152,7 +153,7 @@ void VoucherScreen::set_item_amount(size_t i, const std::string& text) {
     const int64_t typed = amount_of(text);
     int64_t would = amount_of(l.amount);
     if (!l.amount_fixed && !l.qty.empty()) {
-        const double x = (1 - leading_number(l.disc) / 100) * (leading_number(l.qty) * (amount_of(l.rate) / 100.0));
+        const double x = (1 - typed_number_or_zero(l.disc) / 100) * (typed_number_or_zero(l.qty) * (amount_of(l.rate) / 100.0));
         would = to_paise(x);
     }
     if (typed == would) {
@@ -160,7 +161,7 @@ void VoucherScreen::set_item_amount(size_t i, const std::string& text) {
         return;
     }
     l.amount_fixed = true;
-    const double q = leading_number(l.qty);
+    const double q = typed_number_or_zero(l.qty);
     if (q > 0 && l.disc.empty()) l.rate = rupees_text(static_cast<double>(typed) / 100 / q);
     l.amount = money_text(typed, true);
 }

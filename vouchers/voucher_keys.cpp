@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "app/app.h"
-#include "app/amount_entry.h"
 #include "app/form_editor.h"
 #include "company/goto_entries.h"
 #include "company/master_menus.h"
@@ -14,6 +13,7 @@
 #include "core/db.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
 
 namespace {

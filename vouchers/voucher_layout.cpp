@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "core/books.h"
@@ -12,6 +11,7 @@
 #include "core/gstin.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "masters/master_options.h"
 #include "vouchers/voucher_screen.h"
 
@@ -222,6 +222,32 @@ void VoucherScreen::set_line_ledger(size_t i, const std::string& s) {
     }
 }
 
+// A changed amount drops the line's bill-wise and cost-centre splits, which were made for the
+// old amount: the popups after the amount offer them again as for a new line.
+void VoucherScreen::set_line_amount(size_t i, const std::string& text) {
+    if (i >= lines.size()) return;
+    LedgerLine& l = lines[i];
+    if (text != l.amount) {
+        l.bills.clear();
+        l.bills_set = false;
+        l.ccs.clear();
+    }
+    l.amount = text;
+}
+
+// A By/To line's side, as chosen; turning it over turns its amount over, so its bill-wise
+// split is offered again too.
+void VoucherScreen::set_line_side(size_t i, const std::string& side) {
+    if (i >= lines.size()) return;
+    LedgerLine& l = lines[i];
+    if (side != l.side) {
+        l.bills.clear();
+        l.bills_set = false;
+    }
+    l.side = side;
+    l.side_chosen = true;
+}
+
 void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
     App& a = *app;
     const int W = width_;
@@ -237,29 +263,22 @@ void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
         }
         return sum;
     };
-    bool one_line_contra = false;
+    // Every type keeps one blank line after its lines, a Contra too: the same keys lead to the
+    // same fields whatever the type, and an empty ledger on the blank line ends the lines.
     if (!by_to) {
-        if (lines.empty()) lines.emplace_back();
-        if (contra && !lines.front().ledger.empty()) {
-            lines.resize(1);
-            one_line_contra = true;
-        } else if (!lines.back().ledger.empty()) {
-            lines.emplace_back();
-        }
+        if (lines.empty() || !lines.back().ledger.empty()) lines.emplace_back();
     } else {
-        size_t with_ledger = 0;
-        for (const LedgerLine& l : lines) with_ledger += l.ledger.empty() ? 0 : 1;
         if (lines.empty()) {
             LedgerLine l;
             l.side = base == "Receipt" || base == "Credit Note" ? "Cr" : "Dr";
             lines.push_back(l);
-        } else if (contra && with_ledger > 1) {
-            while (!lines.empty() && lines.back().ledger.empty()) lines.pop_back();
         } else if (!lines.back().ledger.empty()) {
-            LedgerLine l;
-            l.side = sum_sides() < 1 ? "Dr" : "Cr";
-            lines.push_back(l);
+            lines.emplace_back();
         }
+        // The blank line takes the side that balances the voucher as its amounts stand now, not
+        // as they stood when it was added, until a side is chosen on it.
+        LedgerLine& blank = lines.back();
+        if (lines.size() > 1 && blank.ledger.empty() && !blank.side_chosen) blank.side = sum_sides() < 1 ? "Dr" : "Cr";
     }
     const bool toby = a.books.meta("f_toby", "0") == "1";
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -271,7 +290,7 @@ void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
                     if (!toby) return lines[i].side;
                     return std::string(lines[i].side == "Cr" ? "To" : "By");
                 },
-                [this, i](const std::string& v) { lines[i].side = v == "Cr" || v == "To" ? "Cr" : "Dr"; }, 'l');
+                [this, i](const std::string& v) { set_line_side(i, v == "Cr" || v == "To" ? "Cr" : "Dr"); }, 'l');
             s.list_title = toby ? "By (Dr) / To (Cr)" : "Dr/Cr";
             s.options = [toby] { return toby ? option_list({"By", "To"}) : option_list({"Dr", "Cr"}); };
         }
@@ -280,17 +299,15 @@ void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
             [this, i] { return lines[i].ledger; }, [this, i](const std::string& v) { set_line_ledger(i, v); }, 'l');
         led.list_title = "List of Ledger Accounts";
         led.master = "ledger";
-        if (!one_line_contra) {
-            led.group = "lines";
-            led.ends_group = true;
-        }
+        led.group = "lines";
+        led.ends_group = true;
         led.options = [this, contra] {
             return ledgers_under(*this, {"Cash-in-Hand", "Bank Accounts", "Bank OD A/c"}, !contra);
         };
         if (!lines[i].ledger.empty()) {
             const int x = !by_to ? W - 200 : (lines[i].side == "Cr" ? W - 190 : W - 380);
             Cell& amt = add_cell(out, k + "amt", CellKind::amount, x, y, 170, [this, i] { return lines[i].amount; },
-                                 [this, i](const std::string& v) { lines[i].amount = normal_amount(v); }, 'r');
+                                 [this, i](const std::string& v) { set_line_amount(i, normal_amount(v)); }, 'r');
             // The popups find the line by its uid: the layout may have moved it by then.
             amt.on_change = [this, uid = lines[i].uid] {
                 if (const int at = line_index(uid); at >= 0) allocation_popups(static_cast<size_t>(at));
@@ -466,7 +483,7 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
                     } else if (n != l.amount) {
                         l.manual = true;
                     }
-                    l.amount = n;
+                    set_line_amount(i, n);
                 },
                 'r');
             amt.on_change = [this, uid = lines[i].uid] {

@@ -2,11 +2,11 @@
 // production rates, tax lines and the round-off.
 #include <cmath>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "core/books.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
 
 namespace {
@@ -22,9 +22,9 @@ void VoucherScreen::recalc() {
     // 1. Item amounts: quantity x rate less the discount, unless the amount was typed.
     for (InvLine& l : items) {
         if (l.item.empty() || l.amount_fixed || l.qty.empty()) continue;
-        const double q = leading_number(l.qty);
+        const double q = typed_number_or_zero(l.qty);
         const double r = static_cast<double>(amount_of(l.rate));
-        const double d = leading_number(l.disc);
+        const double d = typed_number_or_zero(l.disc);
         const double x = ((1 - d / 100) * (q * (r / 100))) * 100;
         l.amount = money_text(to_paise(x / 100), true);
     }
@@ -36,15 +36,15 @@ void VoucherScreen::recalc() {
         for (const InvLine& l : items) {
             if (l.item.empty()) continue;
             if (l.kind == 1) s = add_clamped(s, amount_of(l.amount));
-            if (l.kind == 2) t += leading_number(l.qty);
+            if (l.kind == 2) t += typed_number_or_zero(l.qty);
         }
-        const double a = leading_number(addl_pct_text);
+        const double a = typed_number_or_zero(addl_pct_text);
         if (t > 0) {
             const double rate = ((static_cast<double>(s) / 100) * (a / 100 + 1)) / t;
             for (InvLine& l : items) {
                 if (l.item.empty() || l.kind != 2 || l.amount_fixed) continue;
                 l.rate = rupees_text(rate);
-                l.amount = money_text(to_paise(leading_number(l.qty) * rate), true);
+                l.amount = money_text(to_paise(typed_number_or_zero(l.qty) * rate), true);
             }
         }
     }

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/help_screen.h"
 #include "core/books.h"
@@ -13,6 +12,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -53,22 +53,6 @@ bool same_entries(const Voucher& a, const Voucher& b) {
 }
 
 }  // namespace
-
-double leading_number(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    bool digits = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
-    }
-    if (!digits) return 0;
-    double v = 0;
-    return decimal_number(text.substr(start, i - start), &v) ? v : 0;
-}
 
 void cc_signs_follow_entries(Voucher& v) {
     for (LedgerEntry& e : v.entries)
@@ -294,7 +278,8 @@ void VoucherScreen::to_voucher(Voucher& out, bool lenient) {
     const int32_t d = date_of(date_cell, b.today);
     if (!d && !lenient) throw std::runtime_error("Invalid date: " + date_cell);
     out.date = d ? d : voucher.date;
-    out.addl_pct = leading_number(addl_pct_text);
+    out.addl_pct = lenient ? typed_number_or_zero(addl_pct_text)
+                           : field_number(addl_pct_text, "Additional cost (% of consumption)");
     out.party = 0;
     out.entries.clear();
     out.inv.clear();

@@ -39,6 +39,7 @@ struct LedgerLine {
     bool manual = false;    // typed or loaded: recalc leaves it
     bool bills_set = false;
     bool auto_ = false;     // added by add_auto_ledgers
+    bool side_chosen = false;  // the side was set on this line, not proposed by the layout
     uint64_t uid = new_line_uid();
 };
 
@@ -196,6 +197,8 @@ private:
     // entries unchanged.
     void by_to_unless_kept();
     void set_line_ledger(size_t i, const std::string& text);
+    void set_line_amount(size_t i, const std::string& text);
+    void set_line_side(size_t i, const std::string& side);
     void ledger_cells(std::vector<Cell>& out);
     void payroll_cells(std::vector<Cell>& out);
     void item_grid(std::vector<Cell>& out);
@@ -228,8 +231,6 @@ Cell& add_cell(std::vector<Cell>& cells, const std::string& key, int kind, int x
 int64_t voucher_ledger_id(VoucherScreen& screen, bool lenient, const std::string& name);
 VoucherScreen::InvLine screen_inv_line(VoucherScreen& screen, const InvLine& line);
 InvLine book_inv_line(VoucherScreen& screen, bool lenient, const Voucher& v, const VoucherScreen::InvLine& line);
-// The leading decimal number of a text (quantities, discounts, percentages); 0 when none.
-double leading_number(const std::string& text);
 // Every cost-centre allocation takes the sign of its entry's amount (saving and printing).
 void cc_signs_follow_entries(Voucher& v);
 // The one refusal of a voucher date outside the App's current period.

@@ -11,6 +11,7 @@
 #include "app/key_script.h"
 #include "app/painter.h"
 #include "app/popup_screens.h"
+#include "app/theme.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
@@ -262,20 +263,30 @@ TEST(Dispatch, VoucherKeysAndRoleNames) {
     EXPECT_EQ(role_display_name("custom"), "custom");
 }
 
+// A key that answers nothing leaves the box up, reaches nothing below it, and is told which
+// keys answer (typing that ran on past the question is not taken without a word); a lone
+// modifier key says nothing.
 TEST(Dispatch, ConfirmBoxAnswers) {
     struct Case {
         Key key;
         bool leave;
         int expected;  // 1 yes, 0 no, -1 nothing
+        std::string told = "";
     } cases[] = {
         {typed(u'y'), false, 1},          {typed(u'Y'), false, 1},        {vkey(vk::Enter), false, 1},
         {vkey('A', true), false, 1},      {typed(u'n'), false, 0},        {vkey(vk::Back), false, 0},
-        {vkey(vk::Escape), false, 0},     {vkey(vk::Escape), true, 1},    {vkey(vk::Enter, true), false, -1},
-        {vkey(vk::Enter, false, true), false, -1}, {vkey('A', true, true), false, -1}, {typed(u'x'), false, -1},
+        {vkey(vk::Escape), false, 0},     {vkey(vk::Escape), true, 1},
+        {vkey(vk::Enter, true), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {vkey(vk::Enter, false, true), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {vkey('A', true, true), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {typed(u'x'), false, -1, "Save?  Press Y or Enter for Yes, N or Esc for No - typing is not taken here"},
+        {typed(u'C'), true, -1,
+         "Quit without saving?  Press Y, Enter or Esc for Yes, N for No - typing is not taken here"},
+        {vkey(vk::Shift), false, -1},
     };
     for (const auto& c : cases) {
         Frame f;
-        f.push("Form");
+        Probe* below = f.push("Form");
         int answer = -1;
         if (c.leave) {
             f.app.confirm_leave("Quit without saving?", [&] { answer = 1; });
@@ -285,6 +296,8 @@ TEST(Dispatch, ConfirmBoxAnswers) {
         f.app.key(c.key);
         EXPECT_EQ(answer, c.expected) << c.key.vk << "/" << static_cast<int>(c.key.ch);
         EXPECT_EQ(f.app.screens.size(), c.expected == -1 ? 2u : 1u);
+        EXPECT_EQ(f.app.message_text, c.told) << c.key.vk << "/" << static_cast<int>(c.key.ch);
+        EXPECT_TRUE(below->keys.empty());
     }
 }
 
@@ -483,6 +496,50 @@ TEST(Paint, PopupsOverAFormAndMessageExpiry) {
     EXPECT_EQ(later.find_text("Saved"), nullptr);
 }
 
+// An address typed in a spreadsheet cell with Alt+Enter: one line with the break shown as a
+// separator, or a new line where the text has several lines.
+TEST(Painter, LineBreaksInsideATextShowAsSeparatorOrNewLine) {
+    RecordingCanvas c(800, 600);
+    Painter p(c, 1.0);
+    p.text(0, 0, 700, 20, "12 MG Road\r\nJaipur\n", Rgba{}, 0, 'l');
+    ASSERT_EQ(c.texts().size(), 1u);
+    EXPECT_EQ(c.texts()[0].text, "12 MG Road \xE2\x86\xB5 Jaipur");
+    EXPECT_EQ(p.text_width("a\nb", 0), p.text_width("a \xE2\x86\xB5 b", 0));
+    p.text(0, 0, 700, 20, "\n\n", Rgba{}, 0, 'l');  // breaks alone show nothing
+    EXPECT_EQ(c.texts().size(), 1u);
+
+    EXPECT_EQ(p.wrap_text(0, 100, 700, 18, 2, "12 MG Road\nJaipur", Rgba{}, 0), 2);
+    EXPECT_EQ(c.texts()[1].text, "12 MG Road");
+    EXPECT_EQ(c.texts()[2].text, "Jaipur");
+    EXPECT_EQ(c.texts()[2].box.top, 118);
+    // On the last line allowed the remaining breaks show as separators.
+    EXPECT_EQ(p.wrap_text(0, 200, 700, 18, 2, "Shop 4\n\nMG Road\nJaipur", Rgba{}, 0), 2);
+    EXPECT_EQ(c.texts()[3].text, "Shop 4");
+    EXPECT_EQ(c.texts()[4].text, "MG Road \xE2\x86\xB5 Jaipur");
+}
+
+// The message line stands in the bar at the bottom, after the key hints: never over a field
+// of the screen, nor over a hint.
+TEST(Paint, MessageLineHasItsOwnPlaceInTheBottomBar) {
+    Frame f;
+    set_theme("Bexla", false);
+    f.push("Form");
+    f.app.message("Company created", false);
+    RecordingCanvas c = f.paint();
+    const auto* text = c.find_text("Company created");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->box.top, 800 - 28);  // in the bar, below the screen area
+    EXPECT_LE(text->box.bottom, 800);
+    const auto* probe = c.find_text("probe:Form");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_LE(probe->box.bottom, 800 - 28);
+    for (const auto& fill : c.fills()) {
+        if (fill.colour == Theme::accent_deep && fill.rect.top >= 56) {
+            EXPECT_GE(fill.rect.top, 800 - 28);
+        }
+    }
+}
+
 TEST(Painter, FitsTextByNarrowingThenCutting) {
     RecordingCanvas c(800, 600);
     Painter p(c, 1.0);
@@ -497,7 +554,7 @@ TEST(Painter, FitsTextByNarrowingThenCutting) {
     p.text(0, 0, 0, 20, "x", Rgba{}, 0, 'l');
     p.text(0, 0, 50, 20, "", Rgba{}, 0, 'l');
     EXPECT_EQ(c.texts().size(), 2u);
-    // Wrapping: blanks and line feeds only break words; the last allowed line takes the rest.
+    // Wrapping: blanks break words, line feeds lines; the last allowed line takes the rest.
     EXPECT_EQ(p.wrap_text(0, 0, 1000, 20, 1, "one two three", Rgba{}, 0), 1);
     EXPECT_EQ(c.texts().back().text, "one two three");
     EXPECT_EQ(p.wrap_text(0, 0, 10, 20, 5, "a  b\nc", Rgba{}, 0), 3);

@@ -206,6 +206,69 @@ TEST_F(EditorTest, FocusSelectsTheRowOfTheValueElseTheFirstPlainRow) {
     EXPECT_EQ(e.list_sel, 1);  // no row matches: the first that is neither a heading nor Create
 }
 
+// A row shown under another text than the value it stores is found by that value, and Enter
+// on a list field left as it was keeps its value whichever row is shown: a value no row spells
+// (a consignee typed freely, a group the list folds away) is never swapped for the first row.
+TEST_F(EditorTest, UnchangedListFieldOpensOnItsRowAndKeepsItsValue) {
+    TestEditor& e = open();
+    e.values["under"] = "Sundry Debtors";
+    e.values["strict"] = "Nowhere";
+    e.values["open"] = "Walk-in";
+    Cell& under = e.add("under", CellKind::list);
+    under.options = [] {
+        std::vector<Opt> r = opts({"Bank Accounts", "Sundry Debtors / Creditors"});
+        r[1].value = "Sundry Debtors";
+        return r;
+    };
+    e.add("strict", CellKind::list).options = [] { return opts({"Cash", "Bank"}); };
+    e.add("open", CellKind::rate).options = [] { return opts({"Same as party", "Mehta"}); };
+    e.add("end", CellKind::text);
+    draw();
+    EXPECT_EQ(e.list_sel, 1);
+    press(vk::Enter);
+    EXPECT_EQ(e.values["under"], "Sundry Debtors");
+    EXPECT_EQ(e.focus_key, "strict");
+    press(vk::Enter);
+    EXPECT_EQ(e.values["strict"], "Nowhere");
+    press(vk::Enter);
+    EXPECT_EQ(e.values["open"], "Walk-in");
+    // A row moved to is taken.
+    e.focus("strict");
+    press(vk::Down);
+    press(vk::Enter);
+    EXPECT_EQ(e.values["strict"], "Bank");
+}
+
+// An erased name selects rows as typing does: with a Create row in front, an erased ledger of
+// a new line selects End of List and Enter leaves the group, and Enter with the Create row
+// selected by nothing typed stores nothing rather than asking to create ''.
+TEST_F(EditorTest, ErasedNameNeverAsksToCreateANameless) {
+    TestEditor& e = open();
+    Cell& led = e.add("led", CellKind::list);
+    led.options = [] { return opts({"Cash", "Bank"}); };
+    led.master = "ledger";
+    led.ends_group = true;
+    led.group = "lines";
+    Cell& other = e.add("other", CellKind::list);
+    other.options = [] { return opts({"Cash", "Bank"}); };
+    other.master = "ledger";
+    e.add("narration", CellKind::text);
+    draw();
+    type("Ca");
+    press(vk::Back);
+    press(vk::Back);
+    EXPECT_EQ(e.list_rows()[static_cast<size_t>(e.list_sel)].text, "End of List");
+    press(vk::Enter);
+    EXPECT_EQ(e.error, "");
+    EXPECT_EQ(e.focus_key, "other");  // past the group
+    type("x");
+    press(vk::Back);
+    e.list_sel = 0;  // the Create row, reached without the list keys
+    press(vk::Enter);
+    EXPECT_EQ(e.error, "");
+    EXPECT_EQ(e.values["other"], "");
+}
+
 TEST_F(EditorTest, EmptyListShowsNoMatch) {
     TestEditor& e = open();
     e.add("x", CellKind::rate).options = [] { return std::vector<Opt>{}; };

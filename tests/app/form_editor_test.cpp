@@ -428,7 +428,8 @@ TEST_F(FormTest, PopupDrawnCentredOverTheScreenBelow) {
     EXPECT_TRUE(has_fill({bx - 16, top + by + 8, bx - 16 + W, top + by + 11}, Theme::accent));  // 3-px band
     const auto* title = content_text("Change Current Date");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->box, (DeviceRect{bx + 24, top + by + 6, bx + 24 + W - 40, top + by + 30}));
+    // Inside the frame: under its 3-px band (a 5-px band when warning) and above the first row.
+    EXPECT_EQ(title->box, (DeviceRect{bx + 24, top + by + 14, bx + 24 + W - 48, top + by + 36}));
     const Cell& c = f.cells.at(0);
     EXPECT_EQ(c.label_x, bx + 24);
     EXPECT_EQ(c.value_x, bx + 24 + 70);
@@ -443,14 +444,40 @@ TEST_F(FormTest, PopupDrawnCentredOverTheScreenBelow) {
     paint();
     EXPECT_TRUE(has_fill({bx - 16, top + by + 8, bx - 16 + W, top + by + 13}, Theme::error_text));
 
-    // Without a width the box is 640 wide and the title at most 600.
+    // Without a width the box is 640 wide and the title ends 8 pixels inside its right edge.
     f.box_width = 0;
     paint();
     const int bx0 = (1084 - 640) / 2 + 16;
     const auto* wide = content_text("Change Current Date");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->box.left, bx0 + 24);
-    EXPECT_EQ(wide->box.width(), 600);
+    EXPECT_EQ(wide->box.width(), 640 - 48);
+}
+
+// A label longer than its box moves the column's values right instead of being drawn in a
+// narrowed font, in the main and the second column; short labels leave the columns alone.
+TEST_F(FormTest, LongLabelsFitTheirBoxesRatherThanBeingSqueezed) {
+    Field a = field("a");
+    a.label = "Maintain balances bill-by-bill and credit days";
+    Field b = field("b", CellKind::text, 1);
+    b.label = "Type of supply for e-way bills";
+    Field c = field("c");
+    FormEditor& f = open({a, b, c});
+    paint();
+    for (const char* label : {"Maintain balances bill-by-bill and credit days", "Type of supply for e-way bills"}) {
+        const auto* t = content_text(label);
+        ASSERT_NE(t, nullptr) << label;
+        EXPECT_EQ(t->font.width_percent, 100) << label;
+        EXPECT_EQ(t->drawn, label);
+    }
+    const Cell* ca = &f.cells.at(0);
+    EXPECT_GE(ca->value_x - ca->label_x - 12, RecordingCanvas::text_width(a.label, FontSpec{14}));
+    EXPECT_EQ(f.cells.at(2).value_x, ca->value_x);  // the column's values stay in line
+
+    FormEditor& g = open({field("short"), field("other", CellKind::text, 1)});
+    paint();
+    EXPECT_EQ(g.value_x, 226);
+    EXPECT_EQ(g.second_value_dx, 200);
 }
 
 TEST_F(FormTest, InputBoxAcceptsWithoutAskingClosesThenCallsBack) {

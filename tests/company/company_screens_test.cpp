@@ -147,6 +147,9 @@ TEST(CompanyList, EmptyFolderOffersCreationAndTheDataPath) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(captions(list->items), (Texts{"Create Company   (Alt+C)", "Select from Specify Path   (Alt+P)", "#",
                                             "#" + s.app.data_path, "#", "#NO COMPANY IN THIS FOLDER"}));
+    // The menu reads from the left like every other menu.
+    EXPECT_EQ(list->items[0].align, 'l');
+    EXPECT_EQ(list->items[1].align, 'l');
     EXPECT_EQ(list->items[3].hotkey, MenuItem::kPathLine);
     EXPECT_EQ(list->items[4].hotkey, MenuItem::kSearchLine);
     EXPECT_EQ(list->pinned, 5);
@@ -602,6 +605,37 @@ TEST(ChangePeriod, AltF2AtHomeWithTypedDates) {
     EXPECT_EQ(s.top_title(), "Home");
     EXPECT_EQ(s.app.period_from, 20270101);
     EXPECT_EQ(s.app.period_to, 20270331);
+}
+
+// The popup's title stands inside its frame, under the coloured top band and above the first
+// field, in a colour readable on the popup's panel in every look.
+TEST(ChangePeriod, TitleStandsInsideThePopupFrame) {
+    Session s;
+    s.open(s.company("Period Co"));
+    s.key(vkey(kF2, false, true));
+    ASSERT_NE(s.form(), nullptr);
+    const RecordingCanvas c = s.paint();
+    const auto* title = c.find_text("Change Period");
+    const auto* from = c.find_text("From");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(from, nullptr);
+    // The frame: the panel-coloured box filled just before the band of the accent colour.
+    const RecordingCanvas::Fill* box = nullptr;
+    for (const auto& f : c.fills())
+        if (f.colour == Theme::panel && f.rect.left < title->box.left && f.rect.right > title->box.right &&
+            f.rect.top < from->box.top && f.rect.bottom > from->box.bottom)
+            box = &f;
+    ASSERT_NE(box, nullptr);
+    const RecordingCanvas::Fill* band = nullptr;
+    for (const auto& f : c.fills())
+        if (f.colour == Theme::accent && f.rect.top == box->rect.top && f.rect.width() == box->rect.width() &&
+            f.rect.height() > 1)
+            band = &f;
+    ASSERT_NE(band, nullptr);
+    EXPECT_GE(title->box.top, band->rect.bottom) << "the title crosses the frame's top";
+    EXPECT_LE(title->box.bottom, from->box.top) << "the title runs into the first field";
+    EXPECT_LE(title->box.right, box->rect.right);
+    EXPECT_EQ(title->drawn, "Change Period");
 }
 
 // Books that refuse the write: the failure is shown and the working date stays as saved.

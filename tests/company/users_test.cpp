@@ -11,6 +11,7 @@
 #include "company/users_hooks.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
+#include "platform/password_hash.h"
 #include "platform/sound.h"
 #include "tests/support/books_file.h"
 #include "tests/support/company_fixture.h"
@@ -57,18 +58,61 @@ TEST(Users, HashIsPbkdf2OverTheSaltText) {
               "30e54363c08878db4394d653bc4d5a6f97e793f0500a634506061e4de071ac3b");
 }
 
-TEST(Users, SaltsAreFreshHexAndSamePasswordsStoreApart) {
-    const std::string a = users::make_salt(), b = users::make_salt();
-    EXPECT_EQ(a.size(), 32u);
-    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_NE(a, b);
-
+TEST(Users, NewAndChangedPasswordsAreKeptAsArgon2idAndSamePasswordsStoreApart) {
     UsersFile f;
     f.admin("Ravi", "same-pw");
     users::save(f.db(), "", user("Meena", "viewer"), "same-pw");
-    EXPECT_NE(f.stored("salt", "Ravi"), f.stored("salt", "Meena"));
+    for (const char* name : {"Ravi", "Meena"}) {
+        EXPECT_EQ(f.stored("hash", name).rfind("$argon2id$", 0), 0u) << f.stored("hash", name);
+        EXPECT_EQ(f.stored("salt", name), "");
+        EXPECT_FALSE(password_hash_outdated(f.stored("hash", name)));
+    }
     EXPECT_NE(f.stored("hash", "Ravi"), f.stored("hash", "Meena"));
-    EXPECT_EQ(f.stored("hash", "Ravi"), users::hash_password("same-pw", f.stored("salt", "Ravi")));
+    EXPECT_TRUE(password_matches(f.stored("hash", "Ravi"), "same-pw"));
+    users::save(f.db(), "Meena", user("Meena", "viewer"), "other-pw");
+    EXPECT_EQ(f.stored("hash", "Meena").rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(users::check_login(f.db(), "Meena", "other-pw"), "viewer");
+}
+
+// Rows kept before Argon2id hold a salt and PBKDF2 digits: they still log in as they are, and
+// the first right login stores the password anew; a wrong one changes nothing.
+TEST(Users, OldPbkdf2HashesLogInAndAreStoredAnewAtTheNextRightLogin) {
+    UsersFile f;
+    f.admin("Ravi", "ravi-pw");
+    const std::string salt = "0123456789abcdef0123456789abcdef";
+    {
+        Stmt s(f.books.db, "INSERT INTO app_users(name, role, salt, hash, active) VALUES('Old', 'accountant', ?, ?, 1)");
+        s.bind(salt).bind(users::hash_password("old-pw", salt));
+        s.run();
+    }
+    const std::string old_hash = f.stored("hash", "Old");
+    struct Case {
+        const char* password;
+        const char* role;
+        bool stored_anew;
+    };
+    const Case cases[] = {
+        {"wrong-pw", "", false},
+        {"", "", false},
+        {"old-pw", "accountant", true},
+        {"old-pw", "accountant", true},  // the new hash logs in too
+        {"wrong-pw", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        EXPECT_EQ(users::check_login(f.db(), "Old", c.password), c.role);
+        EXPECT_EQ(f.stored("hash", "Old") != old_hash, c.stored_anew);
+    }
+    EXPECT_EQ(f.stored("hash", "Old").rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(f.stored("salt", "Old"), "");
+    // A hash made with weaker limits than today's (8 KiB, one pass) is made again too.
+    sql_check(f.books.db.handle,
+              "UPDATE app_users SET hash='$argon2id$v=19$m=8,t=1,p=1$IvSUM4he9+p+jN2GdgfucA$"
+              "UCM3nmmBzOZUWAwY3JRJFWECspH3Q7EBvHjBWX483Bo' WHERE name='Ravi'");
+    EXPECT_TRUE(password_hash_outdated(f.stored("hash", "Ravi")));
+    EXPECT_EQ(users::check_login(f.db(), "Ravi", "ravi-pw"), "admin");
+    EXPECT_FALSE(password_hash_outdated(f.stored("hash", "Ravi")));
+    EXPECT_EQ(users::check_login(f.db(), "Ravi", "ravi-pw"), "admin");
 }
 
 TEST(Users, RolesLabelsAndPermissionSets) {

@@ -13,6 +13,7 @@
 #include "core/number_text.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/kept_table_writes.h"
 
 namespace {
 
@@ -130,8 +131,12 @@ TEST(Overflow, SumsBeyondTheIntegerRangeStopAtItsEndAndNoReportFails) {
         Voucher v = f.sale(100);
         f.books.save_voucher(v);
     }
+    // The kept totals refuse such amounts now: written as an older program did, without them,
+    // and opened again, so they are built from what the file holds.
+    drop_kept_tables(f.books.db);
     sql_check(f.books.db.handle,
               "UPDATE entries SET amount=CASE WHEN amount>0 THEN 9223372036854775807 ELSE -9223372036854775807 END");
+    f.books.open(f.file);
     LedgerBalance cash;
     EXPECT_EQ(error_of([&] { cash = f.books.ledger_balance(f.cash, 20260401, 20270331); }), "(no error)");
     EXPECT_EQ(cash.debit, INT64_MAX);

@@ -17,6 +17,7 @@
 #include "core/bulk_delete.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/kept_table_writes.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,52 @@ TEST(TwoWindows, SavingAtOnceGivesEveryVoucherItsOwnNumberWithoutALockFailure) {
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 2 * kEach);
     EXPECT_EQ(f.count("SELECT COUNT(DISTINCT number) FROM vouchers"), 2 * kEach);
     EXPECT_EQ(f.count("SELECT MAX(CAST(number AS INTEGER)) FROM vouchers"), 2 * kEach);
+}
+
+// Several windows starting on a file of an older layout at the same moment: each finds columns
+// and kept totals missing, one adds them while the others wait for it, and every first save
+// goes through.
+TEST(TwoWindows, SeveralOpeningAnOlderFileAndSavingAtOnceAllGoThrough) {
+    CompanyFixture f;
+    for (int i = 0; i < 20; ++i) {
+        Voucher v = cash_sale(f.books, 100 + i);
+        f.books.save_voucher(v);
+    }
+    f.books.close();
+    {
+        Db old;
+        old.open(f.file);
+        drop_kept_tables(old);
+        sql_check(old.handle, "ALTER TABLE vouchers DROP COLUMN eco; ALTER TABLE ledgers DROP COLUMN upi;");
+    }
+    constexpr int kWindows = 4, kEach = 5;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int window = 0; window < kWindows; ++window) {
+        children.push_back(spawn([&] {
+            close(gate[1]);
+            char c;
+            if (read(gate[0], &c, 1) < 0) return;  // all start when the gate closes
+            Books b;
+            b.open(f.file);
+            for (int i = 0; i < kEach; ++i) {
+                Voucher v = cash_sale(b);
+                b.save_voucher(v);
+            }
+        }));
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t pid : children) EXPECT_EQ(exit_code(pid), 0);
+    EXPECT_EQ(integrity(f.file), "ok");
+    Books b;
+    b.open(f.file);
+    EXPECT_EQ(b.db.scalar("SELECT COUNT(*) FROM vouchers"), 20 + kWindows * kEach);
+    EXPECT_EQ(b.db.scalar("SELECT COUNT(DISTINCT number) FROM vouchers"), 20 + kWindows * kEach);
+    EXPECT_EQ(b.db.scalar("SELECT COUNT(*) FROM pragma_table_info('vouchers') WHERE name='eco'"), 1);
+    EXPECT_EQ(b.db.scalar("SELECT debit FROM books_totals"),
+              b.db.scalar("SELECT SUM(amount) FROM entries WHERE amount>0"));
 }
 
 TEST(TwoWindows, AWindowHoldingTheFilePastTheWaitGetsOurMessageAndOpensStillWork) {

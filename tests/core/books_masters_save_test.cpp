@@ -55,7 +55,8 @@ protected:
         return out;
     }
     // The masters in memory as one text, and what the lookups find.
-    std::string memory_state() {
+    std::string memory_state() { return memory_state(books); }
+    static std::string memory_state(const Books& books) {
         std::string out;
         for (auto& g : books.groups) out += "G" + std::to_string(g.id) + g.name + "/" + g.alias + ";";
         for (auto& l : books.ledgers) out += "L" + std::to_string(l.id) + l.name + "/" + l.alias + ";";
@@ -340,7 +341,14 @@ TEST_F(MastersSave, LedgerOpeningBills) {
     bills[1].name = "INV-2";
     bills[1].amount = 40000;
     EXPECT_EQ(error_of([&] { books.save_ledger(l, &bills); }),
-              "Opening bill-wise allocations (1,000.00) must equal opening balance (900.00)");
+              "Opening bill-wise allocations (1,000.00 Dr) must equal opening balance (900.00 Dr)");
+    // A credit side reads as such, without brackets inside the message's brackets.
+    l.opening = -90000;
+    std::vector<BillAlloc> credits = bills;
+    for (BillAlloc& b : credits) b.amount = -b.amount;
+    EXPECT_EQ(error_of([&] { books.save_ledger(l, &credits); }),
+              "Opening bill-wise allocations (1,000.00 Cr) must equal opening balance (900.00 Cr)");
+    l.opening = 90000;
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Gupta & Sons'"), 0);
 
     l.opening = 100000;
@@ -938,3 +946,72 @@ TEST_F(MastersSave, MarkRegistered) {
 }
 
 }  // namespace
+
+// A batch of master saves: each save is found by name, alias and id at once (parents before
+// children, duplicates refused, alterations and renames followed), and the batch ends with the
+// masters a fresh reading of the file gives, committed or rolled back.
+TEST_F(MastersSave, ABatchFindsEachSaveAtOnceAndEndsAsAFreshReading) {
+    const auto fresh = [this] {
+        Books other;
+        other.open(books.path);
+        return memory_state(other);
+    };
+    int64_t zed = 0;
+    {
+        MasterBatch batch(books);
+        Group retail;
+        retail.name = "Retail";
+        retail.parent = group("Sundry Debtors");
+        books.save_group(retail);
+        ASSERT_NE(books.group_by_name(" retail "), nullptr);
+        Ledger l;
+        l.name = "Zed Stores";
+        l.alias = "ZS";
+        l.grp = books.group_by_name("Retail")->id;
+        zed = books.save_ledger(l);
+        EXPECT_EQ(ledger("zs"), zed);
+        EXPECT_EQ(books.ledger_by_id(zed)->name, "Zed Stores");
+        EXPECT_TRUE(books.ledger_within(zed, "Sundry Debtors"));
+        Ledger twin;
+        twin.name = "zed stores";
+        twin.grp = group("Sundry Debtors");
+        EXPECT_EQ(error_of([&] { books.save_ledger(twin); }), "Name 'zed stores' already exists");
+        Ledger altered = *books.ledger_by_id(zed);
+        altered.opening = 50000;
+        books.save_ledger(altered);
+        EXPECT_EQ(books.ledger_by_name("Zed Stores")->opening, 50000);
+        altered.name = "Zed Traders";
+        books.save_ledger(altered);
+        EXPECT_EQ(books.ledger_by_name("Zed Stores"), nullptr);
+        EXPECT_EQ(ledger("Zed Traders"), zed);
+        EXPECT_EQ(ledger("ZS"), zed);
+        Unit box;
+        box.symbol = "Crate";
+        books.save_unit(box);
+        Godown shed;
+        shed.name = "Shed";
+        books.save_godown(shed);
+        StockItem soap;
+        soap.name = "Soap";
+        soap.unit = books.unit_by_symbol("crate")->id;
+        books.save_item(soap);
+        EXPECT_EQ(books.item_unit_symbol(books.item_by_name("soap")->id), "Crate");
+        EXPECT_NE(books.godown_by_name("SHED"), nullptr);
+        batch.commit();
+    }
+    EXPECT_EQ(memory_state(), fresh());
+    EXPECT_EQ(books.master_batches, 0);
+
+    {
+        MasterBatch batch(books);
+        Ledger gone;
+        gone.name = "Gone";
+        gone.grp = group("Sundry Debtors");
+        books.save_ledger(gone);
+        ASSERT_NE(books.ledger_by_name("Gone"), nullptr);
+    }
+    EXPECT_EQ(books.ledger_by_name("Gone"), nullptr);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Gone'"), 0);
+    EXPECT_EQ(memory_state(), fresh());
+    EXPECT_EQ(books.master_batches, 0);
+}

@@ -54,6 +54,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"sync_ctl", {"applying"}},
         {"sync_outbox", {"id", "kind", "uid", "deleted"}},
         {"ledger_month_totals", {"ledger", "month", "day", "lines", "debit", "credit"}},
+        {"books_totals", {"one", "debit", "credit", "openings"}},
         {"voucher_month_totals", {"month", "kind", "key", "vouchers", "amount", "qty"}},
         {"voucher_month_parts", {"voucher", "month", "vtype", "party", "money", "sale", "value"}},
         {"stock_month_totals", {"item", "month", "day", "moves", "counts", "in_qty", "in_value", "out_qty",

@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/stock_records.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
 
 namespace {
 
@@ -269,6 +270,80 @@ TEST(StockQuantities, ByGodownAndBatch) {
     EXPECT_EQ(f.books.batch_balances(oil, f.front, 20260430), (Balances{{"B1", -1}}));
     EXPECT_EQ(f.books.batch_balances(soap, 0, 20260430), (Balances{{"", 2}}));
     EXPECT_TRUE(f.books.batch_balances(oil, 0, 20260331).empty());
+}
+
+// Quantities are kept as the program shows them, so tenths in and out come to nought and not
+// to a trace; magnitudes no stock can have are refused.
+TEST(StockQuantities, KeptAsShownSoTenthsInAndOutComeToNought) {
+    Stock f;
+    const int64_t rice = f.valued("Rice", "FIFO"), dal = f.valued("Dal", "Avg. Cost");
+    for (int i = 0; i < 3; ++i) f.invoice("Purchase", 20260410 + i, {Stock::at(rice, 0.1, 10'00, f.back, "")});
+    f.invoice("Sales", 20260420, {Stock::at(rice, 0.3, 45'00, f.back)});
+    EXPECT_EQ(f.books.stock_qty(rice, 0, "", 20270331), 0.0);
+    EXPECT_EQ(f.books.stock_qty(rice, f.back, "", 20270331), 0.0);
+    EXPECT_EQ(f.books.batch_balances(rice, 0, 20270331).at(""), 0.0);
+    const StockValue v = f.value(rice);
+    EXPECT_EQ(v.in_qty, 0.3);
+    EXPECT_EQ(v.out_qty, 0.3);
+    EXPECT_EQ(v.closing_qty, 0.0);
+    EXPECT_EQ(v.closing_value, 0);
+    EXPECT_EQ(v.by_place.at(Place{f.back, ""}), 0.0);
+    // A count of what is left in tenths moves nothing more.
+    f.invoice("Purchase", 20260501, {Stock::at(rice, 0.7, 70'00, f.back)});
+    f.invoice("Sales", 20260502, {Stock::at(rice, 0.6, 60'00, f.back)});
+    f.stock("Physical Stock", 20260503, {Stock::at(rice, 0.1, 0, f.back)});
+    EXPECT_EQ(quantities(f.books.stock_moves(rice, 20260503)).back(), 0.0);
+
+    // Stored to three decimals, or to a finer unit's own (up to four).
+    Unit fine;
+    fine.symbol = "Ct";
+    fine.formal = "Carats";
+    fine.decimals = 4;
+    StockItem gem;
+    gem.name = "Gem";
+    gem.unit = f.books.save_unit(fine);
+    const int64_t gem_id = f.books.save_item(gem);
+    struct Case {
+        int64_t item;
+        double typed, kept;
+    };
+    const Case kept[] = {
+        {dal, 2.5, 2.5}, {dal, 1.23456, 1.235}, {dal, 0.0004, 0.0}, {gem_id, 1.23456, 1.2346}, {gem_id, 0.00004, 0.0},
+    };
+    for (const Case& c : kept) {
+        InvLine l = Stock::at(c.item, c.typed, 100);
+        const int64_t id = f.invoice("Purchase", 20260601, {l});
+        EXPECT_EQ(f.books.load_voucher(id).entries[0].inv[0].qty, c.kept) << c.typed;
+    }
+
+    struct Refusal {
+        double qty, rate;
+        const char* message;
+    };
+    const Refusal refused[] = {
+        {1e300, 1, "Quantity of Dal is too large - quantities go up to 1,000 crore"},
+        {1e10, 0, "Quantity of Dal is too large - quantities go up to 1,000 crore"},
+        {-1e10, 0, "Quantity of Dal is too large - quantities go up to 1,000 crore"},
+        {1, 1e300, "Rate of Dal is too large - amounts go up to 1,000 lakh crore"},
+        {1, 1e15, "Rate of Dal is too large - amounts go up to 1,000 lakh crore"},
+    };
+    for (const Refusal& r : refused) {
+        InvLine l = Stock::line(dal, r.qty, r.rate, 100);
+        EXPECT_EQ(error_of([&] { f.invoice("Purchase", 20260601, {l}); }), r.message) << r.qty << " " << r.rate;
+    }
+    InvLine largest = Stock::line(dal, 9'999'999'999.999, 1, 100);
+    EXPECT_EQ(error_of([&] { f.invoice("Purchase", 20260601, {largest}); }), "(no error)");
+    std::vector<ItemOpening> openings(1);
+    openings[0].qty = 1e300;
+    StockItem oil;
+    oil.name = "Oil";
+    EXPECT_EQ(error_of([&] { f.books.save_item(oil, &openings); }),
+              "Opening quantity is too large - quantities go up to 1,000 crore");
+    openings[0].qty = 0.1 + 0.2;
+    openings[0].amount = 3000;
+    oil.unit = f.books.unit_by_symbol("Nos")->id;
+    const int64_t oil_id = f.books.save_item(oil, &openings);
+    EXPECT_EQ(f.books.item_openings(oil_id).at(0).qty, 0.3);
 }
 
 TEST(StockValuation, FifoTakesTheOldestAndPurchaseReturnsTheNewest) {

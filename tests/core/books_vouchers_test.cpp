@@ -296,7 +296,14 @@ TEST(VoucherChecks, EveryRuleWithItsMessage) {
     cases.push_back({"item total", sale({f.entry(f.cash, 100000), items_bad}),
                      "Item total does not match ledger amount for Sales"});
     cases.push_back({"bills", sale({billed, f.entry(f.sales, -50000)}),
-                     "Bill-wise allocation of Mehta & Sons (400.00) must equal 500.00"});
+                     "Bill-wise allocation of Mehta & Sons (400.00 Dr) must equal 500.00 Dr"});
+    {
+        // A credit reads with its side, never "((-)400.00)".
+        E credited = f.entry(f.mehta, -30000);
+        credited.bills = {BillAlloc{0, "Agst Ref", "B1", 0, -40000}};
+        cases.push_back({"credit bills", sale({f.entry(f.cash, 30000), credited}),
+                         "Bill-wise allocation of Mehta & Sons (400.00 Cr) must equal 300.00 Cr"});
+    }
     cases.push_back({"bill name", sale({blank_bill, f.entry(f.sales, -50000)}), "Bill name is required for Mehta & Sons"});
     cases.push_back({"cost centre", sale({cc_bad, f.entry(f.cash, -100)}), "Cost centre not found"});
     cases.push_back({"cost centre sum", sale({cc_short, f.entry(f.cash, -100)}),

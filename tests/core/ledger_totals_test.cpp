@@ -15,8 +15,10 @@
 #include "core/bulk_delete.h"
 #include "core/dates.h"
 #include "core/ledger_totals.h"
+#include "core/number_text.h"
 #include "core/sync_outbox.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
 #include "tests/support/kept_table_writes.h"
 #include "tests/support/random_writes.h"
 
@@ -76,6 +78,15 @@ std::map<int64_t, LedgerBalance> from_entries(Books& b, int32_t from, int32_t to
 // working date before and after the post-dated vouchers.
 void expect_exact(Books& b, const std::string& after) {
     EXPECT_EQ(kept(b), summed(b)) << after;
+    // The grand totals: every counted debit and credit, and the openings without sign.
+    EXPECT_EQ(rows_of(b, "SELECT 0, 0, 0, debit, credit, openings FROM books_totals"),
+              rows_of(b,
+                      "SELECT 0, 0, 0, (SELECT COALESCE(SUM(MAX(e.amount,0)),0) FROM entries e JOIN vouchers v ON "
+                      "v.id=e.voucher WHERE v.posting=1 AND v.optional=0 AND v.cancelled=0), (SELECT "
+                      "COALESCE(SUM(MAX(-e.amount,0)),0) FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE "
+                      "v.posting=1 AND v.optional=0 AND v.cancelled=0), (SELECT COALESCE(SUM(ABS(opening)),0) FROM "
+                      "ledgers)"))
+        << after;
     const int32_t saved_today = b.today;
     const std::pair<int32_t, int32_t> periods[] = {
         {20260401, 20270331}, {20270401, 20280331}, {20260415, 20270320}, {20260501, 20260531},
@@ -217,12 +228,15 @@ TEST(LedgerTotals, EqualTheEntriesAfterEveryKindOfWrite) {
          }},
         {"a file from before the totals, opened again", [&] {
              sql_check(f.books.db.handle,
-                       "DROP TABLE ledger_month_totals; DROP TRIGGER lmt1_entries_ai; DROP TRIGGER lmt1_entries_ad;"
-                       "DROP TRIGGER lmt1_entries_au; DROP TRIGGER lmt1_vouchers_bd; DROP TRIGGER lmt1_vouchers_au;");
+                       "DROP TABLE ledger_month_totals; DROP TABLE books_totals; DROP TRIGGER lmt2_entries_ai; "
+                       "DROP TRIGGER lmt2_entries_ad; DROP TRIGGER lmt2_entries_au; DROP TRIGGER lmt2_vouchers_bd; "
+                       "DROP TRIGGER lmt2_vouchers_au; DROP TRIGGER lmt2_ledgers_ai; DROP TRIGGER lmt2_ledgers_au; "
+                       "DROP TRIGGER lmt2_ledgers_ad;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER lmt1_entries_ad; DELETE FROM ledger_month_totals;");
+             sql_check(f.books.db.handle,
+                       "DROP TRIGGER lmt2_entries_ad; DELETE FROM ledger_month_totals; DELETE FROM books_totals;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
@@ -235,6 +249,108 @@ TEST(LedgerTotals, EqualTheEntriesAfterEveryKindOfWrite) {
         expect_exact(f.books, w.name);
     }
     EXPECT_GT(f.count("SELECT COUNT(*) FROM ledger_month_totals WHERE day<>0"), 0);
+}
+
+// The books take amounts up to what every report adds up exactly: 40 vouchers of the largest
+// amount, spread over two pairs of ledgers, fill them to 40 paise of the edge.
+TEST(LedgerTotals, SavesPastWhatTheBooksAddUpExactlyAreRefusedAndEveryReportStaysExact) {
+    Totals f;
+    const int64_t largest = kLargestAmount - 1;
+    std::vector<int64_t> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(i % 2 ? f.journal(20260410, f.bank, f.sales, largest)
+                            : f.journal(20260410, f.rent, f.cash, largest));
+    ASSERT_EQ(static_cast<__int128>(kBooksTotalLimit) - 40 * static_cast<__int128>(largest), 40);
+
+    auto refused = [](const char* ledger) { return books_total_too_large(ledger); };
+    Voucher optional = f.voucher("Journal", 20260411, {f.entry(f.mehta, largest), f.entry(f.cash, -largest)});
+    optional.optional = true;
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"the largest amount once more", [&] { f.journal(20260411, f.rent, f.cash, largest); }, refused("Rent")},
+        {"one paisa past the edge", [&] { f.journal(20260411, f.cash, f.bank, 41); }, refused("Cash")},
+        {"up to the edge", [&] { f.journal(20260411, f.cash, f.bank, 40); }, "(no error)"},
+        {"a paisa past it", [&] { f.journal(20260412, f.mehta, f.bank, 1); }, refused("Mehta & Sons")},
+        {"an optional voucher, which no total counts", [&] { f.books.save_voucher(optional); }, "(no error)"},
+        {"that voucher made regular",
+         [&] {
+             Voucher v = f.books.load_voucher(optional.id);
+             v.optional = false;
+             f.books.save_voucher(v);
+         },
+         refused("Mehta & Sons")},
+        {"a voucher altered without adding",
+         [&] {
+             Voucher v = f.books.load_voucher(ids[0]);
+             v.narration = "rent for the year";
+             v.entries[1].ledger = f.bank;
+             f.books.save_voucher(v);
+         },
+         "(no error)"},
+        {"an opening balance",
+         [&] {
+             Ledger l = *f.books.ledger_by_id(f.rent);
+             l.opening = -1;
+             f.books.save_ledger(l);
+         },
+         refused("Rent")},
+        {"a deletion makes room again",
+         [&] {
+             f.books.delete_voucher(ids[1]);
+             f.journal(20260413, f.mehta, f.cash, largest);
+         },
+         "(no error)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error_of(c.save), c.message) << c.what;
+
+    // Every figure is exact, in the kept tables and in the balances of any period.
+    expect_exact(f.books, "at the edge");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM ledger_month_totals WHERE typeof(debit)<>'integer' OR "
+                      "typeof(credit)<>'integer'"),
+              0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM voucher_month_totals WHERE typeof(amount)<>'integer'"), 0);
+    EXPECT_EQ(f.books.ledger_balance(f.rent, 20260401, 20270331).debit, 20 * largest);
+    __int128 debits = 0, credits = 0;
+    for (const auto& [id, b] : f.books.all_balances(20260401, 20270331)) {
+        debits += b.debit;
+        credits += b.credit;
+    }
+    EXPECT_TRUE(debits == 40 * static_cast<__int128>(largest) + 40 && debits == credits);
+
+    // A total no int64 holds fails the write that makes it, whatever code path writes.
+    const std::string sql = "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(" + std::to_string(ids[2]) +
+                            ",9," + std::to_string(f.rent) + "," + std::to_string(largest) + ")";
+    std::string failure = "(no error)";
+    for (int i = 0; i < 100 && failure == "(no error)"; ++i)
+        failure = error_of([&] { sql_check(f.books.db.handle, sql.c_str()); });
+    EXPECT_NE(failure.find("cannot store REAL value in INTEGER column"), std::string::npos) << failure;
+}
+
+// A file whose totals went past the edge before they were checked still opens, with its kept
+// figures held at the ends of the range, and takes nothing further.
+TEST(LedgerTotals, AFileAlreadyPastTheEdgeOpensAndTakesNoMoreAmounts) {
+    Totals f;
+    const int64_t v = f.journal(20260410, f.rent, f.cash, 1'00);
+    drop_kept_tables(f.books.db);
+    {
+        Stmt add(f.books.db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
+        for (int i = 0; i < 200; ++i) {
+            add.bind(v).bind(10 + i).bind(i % 2 ? f.cash : f.rent);
+            add.bind(i % 2 ? -(kLargestAmount - 1) : kLargestAmount - 1);
+            add.run();
+        }
+    }
+    f.books.open(f.file);
+    EXPECT_EQ(f.count("SELECT debit FROM books_totals"), INT64_MAX);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM ledger_month_totals WHERE typeof(debit)<>'integer'"), 0);
+    EXPECT_EQ(error_of([&] { f.journal(20260411, f.bank, f.sales, 1); }), books_total_too_large("HDFC Bank"));
+    // What adds nothing still goes in.
+    Voucher memo = f.voucher("Memorandum", 20260411, {f.entry(f.bank, 5'00), f.entry(f.sales, -5'00)});
+    EXPECT_EQ(error_of([&] { f.books.save_voucher(memo); }), "(no error)");
 }
 
 TEST(LedgerTotals, OpeningACurrentFileWritesNothing) {

@@ -35,6 +35,48 @@ TEST(ToPaise, RoundsTheProductHalfAwayFromZeroAndClamps) {
     for (const auto& c : cases) EXPECT_EQ(to_paise(c.rupees), c.paise) << c.rupees;
 }
 
+// Amounts of outside files go from their digits to paise: no double, so the last paisa below
+// the limit stays and an exponent is no number at all.
+TEST(DecimalPaise, ReadsPlainDecimalsExactlyAndRefusesTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t paise;
+    } cases[] = {
+        {"999999999999999.99", true, 99999999999999999},
+        {"-999999999999999.99", true, -99999999999999999},
+        {"1.005", true, 101},  // through a double this is 100
+        {"-1234.565", true, -123457},
+        {"0.004", true, 0},
+        {"-0.005", true, -1},
+        {" 15000.00 ", true, 1500000},
+        {"+.5", true, 50},
+        {"12.", true, 1200},
+        {"7.12999999", true, 713},
+        {"0000000000000000000000001.10", true, 110},
+        {"99999999999999999999999", true, INT64_MAX},
+        {"-99999999999999999999999", true, INT64_MIN},
+        {"1e300", false, 0},
+        {"1E5", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"1,234.50", false, 0},
+        {"1.2.3", false, 0},
+        {"12 34", false, 0},
+        {"-", false, 0},
+        {".", false, 0},
+        {"", false, 0},
+        {"0x1A", false, 0},
+        {"--5", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t paise = 0;
+        EXPECT_EQ(decimal_paise(c.text, paise), c.ok) << c.text;
+        EXPECT_EQ(paise, c.paise) << c.text;
+    }
+    EXPECT_TRUE(amount_fits(99999999999999999));
+}
+
 TEST(MoneyText, IndianGroupingSignAndPaise) {
     struct Case {
         int64_t paise;

@@ -224,6 +224,9 @@ TEST(GstinPortal, AddressSetting) {
         // The GSTIN and captcha never go out in the clear to another machine.
         {"http://mirror.example.in/services/", kGstPortalDefault},
         {"http://localhost.example.in/services/", kGstPortalDefault},
+        {"http://localhost:1@evil.example/", kGstPortalDefault},
+        {"http://127.0.0.1:80@evil.example/x/", kGstPortalDefault},
+        {"http://[::1]:1@evil.example/", kGstPortalDefault},
         {"ftp://127.0.0.1/services/", kGstPortalDefault},
         {"https:///services/", kGstPortalDefault},
     };

@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/xml_scan.h"
 #include "interchange/tally_export.h"
+#include "interchange/tally_import.h"
 #include "interchange/tally_left_out.h"
 #include "interchange/tally_masters.h"
 #include "interchange/tally_vouchers.h"
@@ -448,6 +449,30 @@ TEST(TallyMasters, LedgerElements) {
     // The predefined Profit & Loss A/c is not written; Cash is an ordinary ledger.
     EXPECT_EQ(element(doc, "LEDGER", "Profit &amp; Loss A/c"), "");
     EXPECT_NE(element(doc, "LEDGER", "Cash"), "");
+}
+
+// A bank ledger's account number and IFSC go out under Tally's own names, and the import reads
+// them back into a fresh company.
+TEST(TallyMasters, ABankLedgerCarriesItsAccountAndIfscBothWays) {
+    TallyBooks co;
+    Ledger bank;
+    bank.name = "HDFC Current";
+    bank.grp = co.group("Bank Accounts");
+    bank.bank_acno = "50100012345678";
+    bank.ifsc = "HDFC0000123";
+    co.books.save_ledger(bank);
+    const std::string doc = tally_masters_xml(co.books, "A&B Stores");
+    const std::string written = element(doc, "LEDGER", "HDFC Current");
+    EXPECT_NE(written.find("<BANKDETAILS>50100012345678</BANKDETAILS><IFSCODE>HDFC0000123</IFSCODE>"), std::string::npos)
+        << written;
+
+    CompanyFixture fresh;
+    const TallyImportResult r = import_tally_text(fresh.books, doc, nullptr);
+    EXPECT_TRUE(r.issues.empty()) << r.issues.front();
+    const Ledger* read = fresh.books.ledger_by_name("HDFC Current");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->bank_acno, "50100012345678");
+    EXPECT_EQ(read->ifsc, "HDFC0000123");
 }
 
 TEST(TallyMasters, UnitsGodownsItemsVoucherTypesAndCostCentres) {

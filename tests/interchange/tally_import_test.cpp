@@ -202,23 +202,19 @@ TEST_F(TallyImport, ImportingTheSameFileAgainIsCountedAsMatched) {
     EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), 6);
 }
 
-TEST_F(TallyImport, EmptyTextImportsNothingButReportsEveryPhase) {
-    const int64_t before = co.count("SELECT COUNT(*) FROM ledgers");
-    const TallyImportResult r = import_tally_text(co.books, "<ENVELOPE/>", [this](const std::string& t) {
-        progress.push_back(t);
-    });
-    EXPECT_EQ(tally_import_summary(r), tally_import_summary(TallyImportResult{}));
-    EXPECT_EQ(progress, (std::vector<std::string>{"Parsing XML...", "Masters: units, stock groups, godowns...",
-                                                  "Masters: ledgers...", "Masters: stock items...",
-                                                  "Import finished"}));
-    EXPECT_EQ(co.count("SELECT COUNT(*) FROM ledgers"), before);
-    EXPECT_FALSE(co.books.importing);
-}
-
-// Damaged files are refused whole, before the books are touched.
+// Damaged files are refused whole, before the books are touched, naming the line and what is
+// wrong: inside a message or in the envelope around the messages.
 TEST_F(TallyImport, DamagedTextIsRefusedAndNothingIsWritten) {
     std::string deep = "<TALLYMESSAGE>";
     for (int i = 0; i < 100000; ++i) deep += "<GROUP>";
+    std::string deep_outside = "<ENVELOPE>";
+    for (int i = 0; i < 300; ++i) deep_outside += "<X>";
+    // Ten ledgers, the file cut off after the fourth message (no closing </ENVELOPE>).
+    std::vector<std::string> ten;
+    for (int i = 1; i <= 10; ++i) ten.push_back(ledger_xml("Party " + std::to_string(i), "Sundry Debtors"));
+    const std::string whole = tally_text(ten);
+    size_t cut = 0;
+    for (int i = 0; i < 4; ++i) cut = whole.find("</TALLYMESSAGE>\n", cut) + 16;
     struct Case {
         std::string text, message;
     };
@@ -226,11 +222,20 @@ TEST_F(TallyImport, DamagedTextIsRefusedAndNothingIsWritten) {
         {tally_text({ledger_xml("Tom & Jerry", "Sundry Debtors")}),
          "Damaged XML at line 2: a bare '&'. Nothing was imported"},
         {tally_text({"<LEDGER NAME=\"A\"><PARENT>Sundry Debtors</PARENT>"}),
-         "Damaged XML at line 2: <LEDGER> is never closed. Nothing was imported"},
+         "Damaged XML at line 2: </TALLYMESSAGE> does not close <LEDGER>. Nothing was imported"},
         {"<ENVELOPE>\n<TALLYMESSAGE>" + ledger_xml("A", "Sundry Debtors"),
-         "Damaged XML at line 2: a TALLYMESSAGE element is never closed (is the file complete?). Nothing was imported"},
+         "Damaged XML at line 2: the text ends inside <TALLYMESSAGE> (is the file complete?). Nothing was imported"},
+        {whole.substr(0, cut),
+         "Damaged XML at line 6: the text ends inside <REQUESTDATA> (is the file complete?). Nothing was imported"},
         {deep + "</TALLYMESSAGE>",
          "Damaged XML at line 1: elements are nested more than 200 levels deep. Nothing was imported"},
+        {deep_outside + tally_text({ledger_xml("A", "Sundry Debtors")}),
+         "Damaged XML at line 1: elements are nested more than 200 levels deep. Nothing was imported"},
+        {"<ENVELOPE><HEADER><TALLYREQUEST>Import</HEADER>\n" + tally_text({ledger_xml("A", "Sundry Debtors")}) +
+             "</ENVELOPE>",
+         "Damaged XML at line 1: </HEADER> does not close <TALLYREQUEST>. Nothing was imported"},
+        {tally_text({ledger_xml("A", "Sundry Debtors")}) + "\n<GROUP NAME=\"Stray\">",
+         "Damaged XML at line 4: the text ends inside <GROUP> (is the file complete?). Nothing was imported"},
     };
     for (const Case& c : cases) {
         const int64_t before = changes();
@@ -238,7 +243,51 @@ TEST_F(TallyImport, DamagedTextIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(changes(), before);
         EXPECT_FALSE(co.books.importing);
         EXPECT_EQ(co.books.ledger_by_name("A"), nullptr);
+        EXPECT_EQ(co.books.ledger_by_name("Party 1"), nullptr);
     }
+}
+
+// A text whose objects stand outside any TALLYMESSAGE (or an empty envelope) is no Tally export:
+// it is refused, rather than reported as an import of nothing.
+TEST_F(TallyImport, ATextWithoutTallyMessagesIsRefused) {
+    const std::string refusal =
+        "The file holds no Tally messages (TALLYMESSAGE elements): it is not a Tally export. Nothing was imported";
+    for (const std::string& text : {std::string("<ENVELOPE/>"),
+                                    "<ENVELOPE><BODY>" + ledger_xml("Loose", "Sundry Debtors") + "</BODY></ENVELOPE>"}) {
+        const int64_t before = changes();
+        EXPECT_EQ(error_of([&] { import_tally_text(co.books, text, nullptr); }), refusal);
+        EXPECT_EQ(changes(), before);
+        EXPECT_EQ(co.books.ledger_by_name("Loose"), nullptr);
+    }
+}
+
+// The second reading of a text (its vouchers, one at a time) must find what the first found;
+// a file changed in between is refused and leaves nothing of either reading.
+TEST_F(TallyImport, ATextThatReadsOtherwiseTheSecondTimeIsRefused) {
+    const std::string payment =
+        voucher_xml("Payment", "20260405", "1", entry_xml("Cash", "-10.00") + entry_xml("Cash", "10.00"));
+    const std::string first = tally_text({ledger_xml("New Party", "Sundry Debtors"), payment, payment});
+    const std::string second = tally_text({ledger_xml("New Party", "Sundry Debtors"), payment});
+    int readings = 0;
+    const std::string error = error_of([&] {
+        import_tally(co.books, [&] { return tally_text_pieces(++readings == 1 ? first : second); }, nullptr);
+    });
+    EXPECT_EQ(error, "The file changed while it was being imported. Nothing was imported");
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(co.books.ledger_by_name("New Party"), nullptr);
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), 0);
+}
+
+// Progress names every phase, and the vouchers every 500.
+TEST_F(TallyImport, ProgressNamesEveryPhase) {
+    std::vector<std::string> objects{ledger_xml("New Party", "Sundry Debtors")};
+    for (int i = 0; i < 1000; ++i)
+        objects.push_back(voucher_xml("Payment", "20260405", std::to_string(i), "<ISDELETED>Yes</ISDELETED>"));
+    const TallyImportResult r = run(objects);
+    EXPECT_EQ(r.skipped, 1000);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Parsing XML...", "Masters: units, stock groups, godowns...",
+                                                  "Masters: ledgers...", "Masters: stock items...",
+                                                  "Vouchers: 500 / 1000", "Vouchers: 1000 / 1000", "Import finished"}));
 }
 
 // A run that fails part-way rolls back, leaves import mode, and forgets in memory what it made.
@@ -467,21 +516,21 @@ TEST_F(TallyImport, StockItemsGstDetailsAndOpenings) {
     EXPECT_EQ(b.item_by_name("No Unit")->unit, 0);
 }
 
+// The masters the voucher tests name.
+void add_voucher_masters(CompanyFixture& co) {
+    co.ledger("Gupta Stores", "Sundry Debtors", true);
+    co.ledger("Rent", "Indirect Expenses");
+    co.cost_centre("Delhi");
+    co.item("Widget");
+    co.item("Batched", "Nos", true);
+    Godown g;
+    g.name = "Shop";
+    co.books.save_godown(g);
+}
+
 // Voucher rules, each on a voucher of its own over a few masters.
 struct TallyVouchers : TallyImport {
-    int64_t cash = 0, sales = 0, party = 0, rent = 0, widget = 0, batched = 0;
-    void SetUp() override {
-        cash = co.books.ledger_by_name("Cash")->id;
-        sales = co.books.ledger_by_name("Sales")->id;
-        party = co.ledger("Gupta Stores", "Sundry Debtors", true);
-        rent = co.ledger("Rent", "Indirect Expenses");
-        co.cost_centre("Delhi");
-        widget = co.item("Widget");
-        batched = co.item("Batched", "Nos", true);
-        Godown g;
-        g.name = "Shop";
-        co.books.save_godown(g);
-    }
+    void SetUp() override { add_voucher_masters(co); }
 };
 
 TEST_F(TallyVouchers, HeaderEntriesBillsAndCostCentres) {
@@ -667,4 +716,200 @@ TEST_F(TallyVouchers, InventoryProblemsAndStockOnlyVouchers) {
     EXPECT_EQ(journal.inv[0].role, 2);
     EXPECT_EQ(journal.inv[1].role, 1);
     EXPECT_EQ(journal.inv[1].batch, "Primary Batch");
+}
+
+// Amounts go from their digits to paise: the largest amount the books take is kept to the
+// paisa, and a figure that is no plain decimal fails its voucher by name instead of becoming
+// some other number ("1e300" was once saved as 1,300.00).
+TEST_F(TallyVouchers, AmountsAndQuantitiesAreReadAsPlainDecimals) {
+    const std::string largest = "999999999999999.99";
+    std::string huge_qty = inventory_xml("Widget", "100.00", allocation_xml("Sales", "100.00"));
+    huge_qty.replace(huge_qty.find(" 10 Nos"), 7, "1e300 Nos");
+    const TallyImportResult r = run({
+        voucher_xml("Journal", "20260405", "J/1", entry_xml("Rent", "-" + largest) + entry_xml("Cash", largest)),
+        voucher_xml("Journal", "20260405", "J/2", entry_xml("Rent", "-1e300") + entry_xml("Cash", "1e300")),
+        voucher_xml("Sales", "20260405", "S/1", entry_xml("Gupta Stores", "-100.00") + huge_qty),
+        ledger_xml("Odd Opening", "Sundry Debtors", "<OPENINGBALANCE>-1.5E3</OPENINGBALANCE>"),
+    });
+    EXPECT_EQ(r.vouchers, 1);
+    EXPECT_EQ(r.failed, 2);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{
+                            "Ledger Odd Opening: Amount '-1.5E3' is not a plain decimal number, not imported",
+                            "5-Apr-26 Journal J/2: Amount '-1e300' is not a plain decimal number",
+                            "5-Apr-26 Sales S/1: Quantity '1e300 Nos' is not a plain decimal number"}));
+    EXPECT_EQ(closing("Rent"), 99999999999999999);
+    EXPECT_EQ(closing("Cash"), -99999999999999999);
+    EXPECT_EQ(co.books.ledger_by_name("Odd Opening"), nullptr);
+}
+
+// Stock given at opening by value alone cannot be kept without a quantity: it is listed among
+// the issues, never dropped unsaid.
+TEST_F(TallyImport, AnOpeningValueWithoutQuantityIsAnIssue) {
+    const TallyImportResult r = run({
+        "<STOCKITEM NAME=\"Valued\"><BASEUNITS>Nos</BASEUNITS><OPENINGVALUE>-500.00</OPENINGVALUE></STOCKITEM>",
+        "<STOCKITEM NAME=\"Batch Valued\"><BASEUNITS>Nos</BASEUNITS><BATCHALLOCATIONS.LIST><OPENINGBALANCE/>"
+        "<OPENINGVALUE>-250.00</OPENINGVALUE></BATCHALLOCATIONS.LIST></STOCKITEM>",
+        "<STOCKITEM NAME=\"Counted\"><BASEUNITS>Nos</BASEUNITS><OPENINGBALANCE>2 Nos</OPENINGBALANCE>"
+        "<OPENINGVALUE>-500.00</OPENINGVALUE></STOCKITEM>",
+    });
+    EXPECT_EQ(r.items, 3);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{"Item Valued: opening value 500.00 has no quantity, not imported",
+                                                  "Item Batch Valued: opening value 250.00 has no quantity, not imported"}));
+    EXPECT_EQ(co.books.item_openings(co.books.item_by_name("Counted")->id).at(0).amount, 50000);
+}
+
+// A company made for the import takes the details its file carries (Tally's REMOTECMPSTATE
+// first): a Gujarat company made in the default state would make every Gujarat party
+// inter-state. An import into a company that was already there changes none of its details.
+TEST_F(TallyImport, ANewCompanyTakesTheDetailsOfTheFile) {
+    const std::string company =
+        "<COMPANY><REMOTECMPINFO.LIST MERGE=\"Yes\"><NAME>0f3c</NAME><REMOTECMPNAME>Patel Traders</REMOTECMPNAME>"
+        "<REMOTECMPSTATE>Gujarat</REMOTECMPSTATE></REMOTECMPINFO.LIST></COMPANY>";
+    const std::string details =
+        "<COMPANY NAME=\"Patel Traders\"><ADDRESS.LIST><ADDRESS>12, Relief Road</ADDRESS><ADDRESS>Ahmedabad</ADDRESS>"
+        "</ADDRESS.LIST><PINCODE>380001</PINCODE><EMAIL>a@patel.in</EMAIL><GSTREGISTRATIONNUMBER>24AAACP1234A1ZB"
+        "</GSTREGISTRATIONNUMBER><STARTINGFROM>20240401</STARTINGFROM><BOOKSFROM>20240701</BOOKSFROM></COMPANY>";
+    const CompanyInfo before = co.books.info;
+    run({company, details});
+    EXPECT_EQ(co.books.info.state, before.state);
+    EXPECT_EQ(co.books.info.address, before.address);
+
+    const TallyImportResult r = import_tally_text(co.books, tally_text({company, details}), nullptr, true);
+    EXPECT_TRUE(r.issues.empty()) << r.issues.front();
+    const CompanyInfo& info = co.books.info;
+    EXPECT_EQ(info.state, "Gujarat");
+    EXPECT_EQ(info.address, "12, Relief Road, Ahmedabad");
+    EXPECT_EQ(info.pin, "380001");
+    EXPECT_EQ(info.email, "a@patel.in");
+    EXPECT_EQ(info.gstin, "24AAACP1234A1ZB");
+    EXPECT_EQ(info.fy_from, 20240401);
+    EXPECT_EQ(info.books_from, 20240701);
+    EXPECT_EQ(co.books.meta("state"), "Gujarat");
+    EXPECT_EQ(read_listed_company(co.books.path).state, "Gujarat");
+
+    // A state the books cannot name, and a GSTIN that fails its check, are said, not taken.
+    const TallyImportResult bad = import_tally_text(
+        co.books,
+        tally_text({"<COMPANY><REMOTECMPINFO.LIST><REMOTECMPSTATE>Atlantis</REMOTECMPSTATE></REMOTECMPINFO.LIST>"
+                    "<GSTIN>24AAACP1234A1Z6</GSTIN></COMPANY>"}),
+        nullptr, true);
+    EXPECT_EQ(bad.issues, (std::vector<std::string>{"Company GSTIN 24AAACP1234A1Z6 fails check digit, kept blank",
+                                                    "Company state 'Atlantis' is not an Indian state, kept Gujarat"}));
+    EXPECT_EQ(co.books.info.state, "Gujarat");
+    EXPECT_EQ(co.books.info.gstin, "24AAACP1234A1ZB");
+}
+
+// A text of n vouchers of every common shape: payments, journals with bills and cost centres,
+// sales with stock lines, optional, post-dated and cancelled ones, and one that does not
+// balance; `tag` keeps the numbers of two texts apart.
+std::vector<std::string> mixed_vouchers(int n, const std::string& tag) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        const std::string date = "2026" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "1" +
+                                 std::to_string(i % 9);
+        const std::string no = tag + std::to_string(i);
+        const std::string amount = std::to_string(100 + i % 37) + "." + std::to_string(10 + i % 89);
+        switch (i % 5) {
+        case 0:
+            out.push_back(voucher_xml("Payment", date, no, entry_xml("Rent", "-" + amount) + entry_xml("Cash", amount)));
+            break;
+        case 1:
+            out.push_back(voucher_xml(
+                "Journal", date, no,
+                (i % 10 == 1 ? "<ISOPTIONAL>Yes</ISOPTIONAL>" : "") +
+                    entry_xml("Gupta Stores", "-" + amount,
+                              "<BILLALLOCATIONS.LIST><NAME>B" + no + "</NAME><AMOUNT>-" + amount +
+                                  "</AMOUNT></BILLALLOCATIONS.LIST>") +
+                    entry_xml("Rent", amount,
+                              "<CATEGORYALLOCATIONS.LIST><COSTCENTREALLOCATIONS.LIST><NAME>Delhi</NAME><AMOUNT>" +
+                                  amount + "</AMOUNT></COSTCENTREALLOCATIONS.LIST></CATEGORYALLOCATIONS.LIST>")));
+            break;
+        case 2:
+            out.push_back(voucher_xml("Sales", date, no,
+                                      entry_xml("Gupta Stores", "-" + amount) +
+                                          inventory_xml("Widget", amount, allocation_xml("Sales", amount))));
+            break;
+        case 3:
+            out.push_back(voucher_xml("Receipt", date, no,
+                                      (i % 10 == 3 ? "<ISPOSTDATED>Yes</ISPOSTDATED>" : "<ISCANCELLED>Yes</ISCANCELLED>") +
+                                          entry_xml("Gupta Stores", amount) + entry_xml("Cash", "-" + amount)));
+            break;
+        default:
+            out.push_back(voucher_xml("Payment", date, no,
+                                      entry_xml("Rent", "-" + amount) + entry_xml("Cash", i % 500 == 4 ? "1.00" : amount)));
+        }
+    }
+    return out;
+}
+
+// Everything the file keeps by triggers, and the triggers themselves, as text.
+std::vector<std::string> kept_state(Books& b) {
+    std::vector<std::string> out;
+    for (const char* sql : {"SELECT ledger||'|'||month||'|'||day||'|'||lines||'|'||debit||'|'||credit FROM "
+                            "ledger_month_totals ORDER BY ledger,month,day",
+                            "SELECT month||'|'||kind||'|'||key||'|'||vouchers||'|'||amount||'|'||qty FROM "
+                            "voucher_month_totals WHERE vouchers<>0 ORDER BY month,kind,key",
+                            "SELECT voucher||'|'||month||'|'||vtype||'|'||party||'|'||money||'|'||sale||'|'||value "
+                            "FROM voucher_month_parts ORDER BY voucher",
+                            "SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name"}) {
+        Stmt s(b.db, sql);
+        while (s.step()) out.push_back(column_text(s.stmt, 0));
+        out.push_back("--");
+    }
+    return out;
+}
+
+// A large text is saved in bulk (no savepoint per voucher, the kept totals built once at the
+// end), and the books come out as the same vouchers saved one by one make them: the same counts
+// and issues, the same totals, and triggers that keep them from there on.
+TEST_F(TallyVouchers, ALargeTextSavedInBulkMakesTheBooksOneByOneSavesMake) {
+    CompanyFixture twin;
+    add_voucher_masters(twin);
+    const std::vector<std::string> all = mixed_vouchers(2100, "V");
+    const TallyImportResult bulk = run(all);
+    TallyImportResult by_one;
+    for (size_t from = 0; from < all.size(); from += 700) {
+        const std::vector<std::string> part(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                            all.begin() + static_cast<std::ptrdiff_t>(from + 700));
+        by_one.add(import_tally_text(twin.books, tally_text(part), nullptr));
+    }
+    EXPECT_EQ(tally_import_summary(bulk), tally_import_summary(by_one));
+    EXPECT_EQ(bulk.issues, by_one.issues);
+    ASSERT_EQ(bulk.failed, 5);  // the payments that do not balance
+    EXPECT_EQ(bulk.issues.front(), "14-May-26 Payment V4: Debit and Credit totals do not match (difference 103.14)");
+    EXPECT_EQ(kept_state(co.books), kept_state(twin.books));
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), 2095);
+
+    for (CompanyFixture* f : {&co, &twin}) {
+        Voucher v = f->voucher("Journal", 20260620, {CompanyFixture::entry(f->books.ledger_by_name("Rent")->id, 4200),
+                                                     CompanyFixture::entry(f->books.ledger_by_name("Cash")->id, -4200)});
+        f->books.save_voucher(v);
+    }
+    EXPECT_EQ(kept_state(co.books), kept_state(twin.books));
+}
+
+// Only the checks of a voucher refuse it in a bulk run; a failure while its rows are written
+// (here a trigger of the test's own refusing one entry) ends the whole run with nothing written,
+// where a small text loses only that voucher.
+TEST_F(TallyVouchers, AWriteFailureEndsABulkRunAndOnlyItsVoucherOtherwise) {
+    sql_check(co.books.db.handle,
+              "CREATE TRIGGER test_refuse BEFORE INSERT ON entries WHEN NEW.amount=-777 "
+              "BEGIN SELECT RAISE(ABORT, 'entry refused'); END");
+    const std::string refused =
+        voucher_xml("Payment", "20260405", "D1", entry_xml("Rent", "-7.77") + entry_xml("Cash", "7.77"));
+
+    std::vector<std::string> few = mixed_vouchers(3, "F");
+    few.push_back(refused);
+    const TallyImportResult r = run(few);
+    EXPECT_EQ(r.vouchers, 3);
+    EXPECT_EQ(r.issues, std::vector<std::string>{"5-Apr-26 Payment D1: step: entry refused"});
+
+    const int64_t vouchers = co.count("SELECT COUNT(*) FROM vouchers");
+    const std::vector<std::string> kept = kept_state(co.books);
+    std::vector<std::string> many = mixed_vouchers(2100, "M");
+    many.insert(many.begin() + 1000, refused);
+    EXPECT_EQ(error_of([&] { run(many); }), "5-Apr-26 Payment D1: step: entry refused. Nothing was imported");
+    EXPECT_EQ(co.count("SELECT COUNT(*) FROM vouchers"), vouchers);
+    EXPECT_EQ(kept_state(co.books), kept);
+    EXPECT_FALSE(co.books.importing);
 }

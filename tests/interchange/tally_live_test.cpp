@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,12 +14,10 @@
 #include "interchange/tally_import_screens.h"
 #include "interchange/tally_live.h"
 #include "interchange/tally_live_screens.h"
-#include "tests/support/local_http_server.h"
+#include "tests/support/fake_tally.h"
 #include "tests/support/master_app.h"
 
 namespace {
-
-const std::string kData = BEXLA_TEST_DATA "/tally/";
 
 const bool proxies_dropped = [] {
     for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
@@ -29,15 +25,6 @@ const bool proxies_dropped = [] {
     return true;
 }();
 
-// The wire form: each UTF-16 unit as two bytes, low byte first, no byte-order mark.
-std::string wire(const std::u16string& units) {
-    std::string out;
-    for (char16_t u : units) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
-    }
-    return out;
-}
 // An ASCII text as it goes on the wire.
 std::string wire_ascii(const std::string& text) {
     std::string out;
@@ -46,15 +33,6 @@ std::string wire_ascii(const std::string& text) {
         out.push_back('\0');
     }
     return out;
-}
-// Tally's own answer form: UTF-16LE with a byte-order mark.
-std::string tally_bytes(const std::string& utf8) { return "\xFF\xFE" + wire(utf8_to_utf16(utf8)); }
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 const std::string kHead =
@@ -150,26 +128,6 @@ TEST(TallyLiveAddress, SchemeAddedOnlyWhenMissing) {
     EXPECT_EQ(tally_live_address("https://pc1"), "https://pc1");
 }
 
-// A stand-in Tally: one company, the masters file, the day book for April 2025 and an empty
-// day book for any other month. `hold` names a request (by a text it contains) never answered.
-struct FakeTally {
-    std::string companies =
-        "<ENVELOPE><COMPANY NAME=\"Tally Shop\"><STARTINGFROM>20250401</STARTINGFROM></COMPANY></ENVELOPE>";
-    std::string masters = file_bytes(kData + "masters.xml");
-    std::string hold;
-    std::string refuse;  // a request answered with HTTP 500
-    LocalServer server{[this](const Request& r) -> std::optional<std::string> {
-        const std::string body = tally_text_decode(r.body);
-        if (!hold.empty() && body.find(hold) != std::string::npos) return std::nullopt;
-        if (!refuse.empty() && body.find(refuse) != std::string::npos) return response(500, "");
-        if (body.find("SZBCompanies") != std::string::npos) return response(200, tally_bytes(companies));
-        if (body.find("List of Accounts") != std::string::npos) return response(200, masters);
-        if (body.find("<SVFROMDATE>20250401") != std::string::npos)
-            return response(200, file_bytes(kData + "daybook_utf16.xml"));
-        return response(200, tally_bytes("<ENVELOPE><BODY></BODY></ENVELOPE>"));
-    }};
-};
-
 struct TallyLive : ::testing::Test {
     MasterApp m;
     App& app = m.app;
@@ -220,6 +178,7 @@ TEST_F(TallyLive, ImportsMastersThenEachMonthIntoTheOpenCompany) {
     EXPECT_EQ(app.message_text.rfind("Imported from Tally: ", 0), 0u) << app.message_text;
     EXPECT_GT(count("ledgers"), ledgers);
     EXPECT_EQ(count("vouchers"), 3);
+    EXPECT_EQ(app.books.info.state, "Rajasthan");  // a company that was there keeps its details
     EXPECT_FALSE(app.books.importing);
     EXPECT_TRUE(app.books.permission_hook);
     const auto requests = tally.server.requests();
@@ -263,6 +222,7 @@ TEST_F(TallyLive, NewCompanyFromTheDataMenuTakesTallysDates) {
     EXPECT_EQ(app.books.info.name, "Tally & Sons");
     EXPECT_EQ(app.books.info.books_from, 20250401);
     EXPECT_EQ(app.books.info.fy_from, 20250101);
+    EXPECT_EQ(app.books.info.state, "Gujarat");  // the company's state from Tally's masters
     EXPECT_EQ(count("vouchers"), 3);
 }
 

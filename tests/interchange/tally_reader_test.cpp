@@ -1,11 +1,13 @@
-// The Tally XML reader: decoding, the tolerant tree, references, number texts, the summary,
-// and the damage notes by which an import refuses a broken file.
+// The Tally XML reader: decoding, the tree, references, number texts, the summary, the damage
+// notes by which an import refuses a broken file, and reading in pieces, which must give what
+// reading whole gives.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/utf16.h"
 #include "interchange/tally_reader.h"
 #include "tests/support/error_of.h"
 #include "tests/support/hex_text.h"
@@ -17,12 +19,29 @@ namespace {
 struct Parsed {
     XNode root;
     XmlDamage damage;
-    explicit Parsed(const std::string& text) {
-        size_t pos = 0;
-        parse_xml(text, pos, text.size(), &root, &damage);
-    }
+    explicit Parsed(const std::string& text) { damage = parse_xml(text, root); }
     const XNode& first() const { return *root.children.at(0); }
 };
+
+// An element and its subtree as one line of text, to compare trees.
+std::string dump(const XNode& n) {
+    std::string out = "<" + n.name;
+    for (const auto& [k, v] : n.attrs) out += " " + k + "=" + v;
+    out += ">" + n.text;
+    for (const auto& c : n.children) out += dump(*c);
+    return out + "</>";
+}
+
+// What a reader gives for the text cut in pieces of `piece` bytes: every object, then the
+// damage and the number of wrappers.
+std::string read_in_pieces(const std::string& text, size_t piece, const std::string& wrapper) {
+    TallyXmlReader reader(tally_text_pieces(text, piece), wrapper);
+    std::string out;
+    while (auto o = reader.next()) out += dump(*o) + "\n";
+    const XmlDamage& d = reader.damage();
+    return out + "damage " + (d.found() ? std::to_string(d.at) + " line " + std::to_string(d.line) + " " + d.what : "none") +
+           ", wrappers " + std::to_string(reader.wrappers());
+}
 
 }  // namespace
 
@@ -64,23 +83,13 @@ TEST(TallyReader, ResolvesReferencesAsTallyDoes) {
     for (const auto& [in, out] : cases) EXPECT_EQ(tally_unescape(in), out) << in;
 }
 
-TEST(TallyReader, BuildsTheTreeOfTolerantMarkup) {
+TEST(TallyReader, BuildsTheTreeOfMarkup) {
     {
         Parsed p("<A>x<!-- c -->y<?p?>z</A>");
         ASSERT_EQ(p.root.children.size(), 1u);
         EXPECT_EQ(p.first().name, "A");
         EXPECT_EQ(p.first().text, "xyz");
         EXPECT_FALSE(p.damage.found());
-    }
-    {
-        // Any closing tag ends the element it meets; the damage note names the mismatch.
-        Parsed p("<A><B>1</C>2</A>");
-        const XNode& a = p.first();
-        ASSERT_EQ(a.children.size(), 1u);
-        EXPECT_EQ(a.children[0]->name, "B");
-        EXPECT_EQ(a.children[0]->text, "1");
-        EXPECT_EQ(a.text, "2");
-        EXPECT_EQ(p.damage.what, "</C> does not close <B>");
     }
     {
         Parsed p("<A b=\"1\" b=\"2\" c = \"&lt;x&gt;\"/>");
@@ -100,15 +109,18 @@ TEST(TallyReader, BuildsTheTreeOfTolerantMarkup) {
         EXPECT_EQ(p.first().attrs.count("b"), 0u);
     }
     {
-        Parsed p("<!DOCTYPE x><A/>");
-        EXPECT_EQ(p.first().name, "!DOCTYPE");
-        ASSERT_EQ(p.first().children.size(), 1u);
-        EXPECT_EQ(p.first().children[0]->name, "A");
-    }
-    {
-        Parsed p("<ns:A\tk=\"v\">t</ns:A>");
+        Parsed p("<ns:A\tk=\"v\">t<B/>\n<C>1</C></ns:A>");
         EXPECT_EQ(p.first().name, "ns:A");
         EXPECT_EQ(p.first().attrs.at("k"), "v");
+        EXPECT_EQ(p.first().text, "t\n");  // the text between children belongs to the parent
+        ASSERT_EQ(p.first().children.size(), 2u);
+        EXPECT_EQ(p.first().text_of("C"), "1");
+    }
+    {
+        // Reading stops at the first damage: nothing of the broken element is handed over.
+        Parsed p("<A>1</A><B><C>1</D></B>");
+        ASSERT_EQ(p.root.children.size(), 1u);
+        EXPECT_EQ(p.damage.what, "</D> does not close <C>");
     }
 }
 
@@ -135,20 +147,63 @@ TEST(TallyReader, ReadsNumberTexts) {
     const std::vector<std::pair<std::string, double>> numbers = {
         {" 10 Nos", 10}, {"12.5 kg", 12.5}, {"1,234.50", 1234.5}, {"-2,500.00", -2500}, {"100.00/Nos", 100},
         {"Nos", 0},      {"", 0},           {"1-2", 1},           {"--5", 0},           {".", 0},
-        {"Rs\t1,000", 1000},
+        {"Rs\t1,000", 1000}, {"30 Days", 30},
     };
     for (const auto& [text, value] : numbers) EXPECT_DOUBLE_EQ(tally_number(text), value) << text;
-    const std::vector<std::pair<std::string, int64_t>> amounts = {
-        {"-1,234.565", -123457},
-        {"12.345", 1235},
-        {std::string(25, '9'), 9000000000000000000LL},
-        {"-" + std::string(25, '9'), -9000000000000000000LL},
-        {"   15000.00", 1500000},
+}
+
+// Amounts go from their digits to paise; anything that is not a plain decimal is refused, never
+// read as some other number ("1e300" once became 1,300.00).
+TEST(TallyReader, ReadsAmountsQuantitiesAndRatesAsPlainDecimals) {
+    struct Amount {
+        std::string text;
+        bool ok;
+        int64_t paise;
     };
-    for (const auto& [text, paise] : amounts) EXPECT_EQ(tally_amount(text), paise) << text;
-    EXPECT_DOUBLE_EQ(tally_rate("12.50/Nos"), 12.5);
-    EXPECT_DOUBLE_EQ(tally_rate("80"), 80);
-    EXPECT_DOUBLE_EQ(tally_qty("  -5 Nos "), -5);
+    const std::vector<Amount> amounts = {
+        {"-1,234.565", true, -123457},
+        {"12.345", true, 1235},
+        {"   15000.00", true, 1500000},
+        {"999999999999999.99", true, 99999999999999999},
+        {"-999999999999999.99", true, -99999999999999999},
+        {std::string(25, '9'), true, INT64_MAX},  // past the limit: the save refuses it
+        {"", true, 0},
+        {"1e300", false, 0},
+        {"1.5E2", false, 0},
+        {"Rs 100", false, 0},
+        {"100 Dr", false, 0},
+        {"1,,000", false, 0},
+        {",100", false, 0},
+        {"12.3.4", false, 0},
+        {"inf", false, 0},
+    };
+    for (const Amount& a : amounts) {
+        int64_t paise = 0;
+        EXPECT_EQ(tally_amount(a.text, paise), a.ok) << a.text;
+        EXPECT_EQ(paise, a.paise) << a.text;
+    }
+    struct Figure {
+        std::string text;
+        bool ok;
+        double value;
+    };
+    const std::vector<Figure> quantities = {
+        {"  -5 Nos ", true, -5}, {" 10 Nos", true, 10}, {"1,250.5 Kg", true, 1250.5}, {"", true, 0},
+        {"7", true, 7},          {"1e300 Nos", false, 0}, {"12kg", false, 0},       {"Nos", false, 0},
+    };
+    for (const Figure& f : quantities) {
+        double q = 0;
+        EXPECT_EQ(tally_qty(f.text, q), f.ok) << f.text;
+        EXPECT_DOUBLE_EQ(q, f.value) << f.text;
+    }
+    const std::vector<Figure> rates = {
+        {"12.50/Nos", true, 12.5}, {"80", true, 80}, {"", true, 0}, {"1e3/Nos", false, 0}, {"Rs12/Nos", false, 0},
+    };
+    for (const Figure& f : rates) {
+        double r = 0;
+        EXPECT_EQ(tally_rate(f.text, r), f.ok) << f.text;
+        EXPECT_DOUBLE_EQ(r, f.value) << f.text;
+    }
 }
 
 TEST(TallyReader, SummaryLine) {
@@ -176,33 +231,117 @@ TEST(TallyReader, ReadsAFileOrSaysItCannot) {
     EXPECT_EQ(error_of([&] { read_tally_file(dir.path().string()); }), "Cannot open " + dir.path().string());
 }
 
-// Damaged input is noted where it first goes wrong; deep nesting stops at the bound instead
-// of taking the stack with it.
+// Damaged input is noted where it first goes wrong, with its line; deep nesting, long tags and
+// large texts stop at their bounds instead of taking the stack or the memory with them.
 TEST(TallyReader, NotesDamage) {
     struct Case {
         std::string text, what;
-        size_t at;
+        size_t at, line;
     };
+    const std::string big_attribute = "<A N=\"" + std::string(kMaxXmlTagBytes, 'x') + "\"/>";
+    const std::string big_text = "<A>" + std::string(kMaxXmlTextBytes + 1, 'x') + "</A>";
+    const std::string big_split_text = "<A>" + std::string(kMaxXmlTextBytes, 'x') + "<B/>xx</A>";
+    const std::string no_markup = std::string(kMaxXmlTextBytes + (size_t(1) << 20) + 5, 'x');
     const std::vector<Case> cases = {
-        {"<A>Tom & Jerry</A>", "a bare '&'", 7},
-        {"<A N=\"R&D\"/>", "a bare '&'", 7},
-        {"<A><B>x</B>", "<A> is never closed", 11},
-        {"<A><B x=\"1\"</A>", "<B> is never closed", 15},
-        {"<A>x<!-- y</A>", "a comment is never closed", 4},
-        {"<A>x</A></B>", "</B> closes no element", 8},
-        {"<A>&amp;&#4;&nbsp;</A>", "", std::string::npos},
+        {"<A>Tom & Jerry</A>", "a bare '&'", 7, 1},
+        {"<A N=\"R&D\"/>", "a bare '&'", 7, 1},
+        {"<A>\n<B>x</B>", "the text ends inside <A> (is the file complete?)", 12, 2},
+        {"<A><B x=\"1\"</A>", "the text ends inside <B> (is the file complete?)", 15, 1},
+        {"<A>x<!-- y</A>", "a comment is never closed", 4, 1},
+        {"<A>\n\nx</A></B>", "</B> closes no element", 10, 3},
+        {"<A><B>1</C>2</A>", "</C> does not close <B>", 7, 1},
+        {"<A>x</A>\n<B", "a tag is never ended with '>'", 9, 2},
+        {"<!DOCTYPE x><A/>", "the text ends inside <!DOCTYPE> (is the file complete?)", 16, 1},
+        {big_attribute, "a tag runs past 64 KB", 0, 1},
+        {big_text, "more than 4 MB of text without markup", 3, 1},
+        {no_markup, "more than 4 MB of text without markup", 0, 1},
+        {big_split_text, "<A> holds more than 4 MB of text", 4194311, 1},
+        {"<A>&amp;&#4;&nbsp;</A>", "", std::string::npos, 0},
     };
     for (const Case& c : cases) {
         Parsed p(c.text);
-        EXPECT_EQ(p.damage.what, c.what) << c.text;
-        EXPECT_EQ(p.damage.at, c.at) << c.text;
+        EXPECT_EQ(p.damage.what, c.what) << c.text.substr(0, 40);
+        EXPECT_EQ(p.damage.at, c.at) << c.text.substr(0, 40);
+        EXPECT_EQ(p.damage.line, c.line) << c.text.substr(0, 40);
     }
 
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<X>";
     Parsed p(deep);
     EXPECT_EQ(p.damage.what, "elements are nested more than 200 levels deep");
-    int depth = 0;
-    for (const XNode* n = &p.root; !n->children.empty(); n = n->children[0].get()) ++depth;
-    EXPECT_EQ(depth, kMaxXmlDepth);
+    EXPECT_EQ(p.damage.at, 600u);
+    EXPECT_TRUE(p.root.children.empty());
+}
+
+// The objects of an import are the elements directly inside each TALLYMESSAGE; the rest of the
+// document is only checked.
+TEST(TallyReader, HandsOverTheObjectsOfEachMessage) {
+    const std::string text =
+        "<ENVELOPE><HEADER><X>1</X></HEADER><BODY>\n"
+        "<TALLYMESSAGE xmlns:UDF=\"TallyUDF\"><LEDGER NAME=\"A\"><TALLYMESSAGE/></LEDGER><GROUP NAME=\"G\"/>"
+        "</TALLYMESSAGE><LEDGER NAME=\"outside\"/>\n<TALLYMESSAGE><VOUCHER><DATE>20250401</DATE></VOUCHER>"
+        "</TALLYMESSAGE></BODY></ENVELOPE>";
+    EXPECT_EQ(read_in_pieces(text, 1 << 20, "TALLYMESSAGE"),
+              "<LEDGER NAME=A><TALLYMESSAGE></></>\n<GROUP NAME=G></>\n<VOUCHER><DATE>20250401</></>\n"
+              "damage none, wrappers 2");
+    // No messages at all: nothing handed over, and the count says so.
+    EXPECT_EQ(read_in_pieces("<ENVELOPE><LEDGER NAME=\"A\"/></ENVELOPE>", 1 << 20, "TALLYMESSAGE"),
+              "damage none, wrappers 0");
+}
+
+// Read in pieces of any size, a text gives exactly what it gives read whole: a tag, a reference,
+// a comment or a line end cut by a piece boundary changes nothing, damage positions included.
+TEST(TallyReader, ReadingInPiecesGivesWhatReadingWholeGives) {
+    const std::vector<std::string> texts = {
+        "<ENVELOPE>\r\n<TALLYMESSAGE><LEDGER NAME=\"R &amp; D\"><!-- note --><?pi x?><PARENT>Sundry &#x44;ebtors"
+        "</PARENT><ADDRESS.LIST><ADDRESS>1</ADDRESS>\n<ADDRESS>2</ADDRESS></ADDRESS.LIST></LEDGER></TALLYMESSAGE>\n"
+        "<TALLYMESSAGE><VOUCHER VCHTYPE=\"Sales\"><AMOUNT>-1.00</AMOUNT></VOUCHER></TALLYMESSAGE></ENVELOPE>\n",
+        "<ENVELOPE><TALLYMESSAGE><LEDGER NAME=\"A\"></LEDGER></TALLYMESSAGE>\n<TALLYMESSAGE><GROUP>",
+        "<A>\n<B>x & y</B></A>",
+        "<A><!-- never closed",
+        "<A>1</A>\n</B>",
+    };
+    for (const std::string& text : texts) {
+        const std::string whole = read_in_pieces(text, 1 << 20, "TALLYMESSAGE");
+        for (size_t piece : {1, 2, 3, 5, 7, 64})
+            EXPECT_EQ(read_in_pieces(text, piece, "TALLYMESSAGE"), whole) << text << " in pieces of " << piece;
+    }
+}
+
+// The decoder fed a byte at a time gives what it gives for the whole: the form read from the
+// first bytes, a surrogate pair or a unit cut between two blocks.
+TEST(TallyReader, DecodingInPiecesGivesWhatDecodingWholeGives) {
+    const std::vector<std::string> inputs = {
+        from_hex("FF FE 3C 00 41 00 3D D8 00 DE 3E 00"), from_hex("EF BB BF 3C 41 3E"), from_hex("3C 00 41 00 3E 00"),
+        from_hex("FF FE 41 00 3D D8"),                   from_hex("FF FE 41"),           from_hex("41 42"),
+        from_hex("FE FF 00 3C 00 41"),                   from_hex("EF BB"),              std::string("A\x04" "B\r\n", 5),
+    };
+    for (const std::string& bytes : inputs) {
+        TallyDecoder decoder;
+        std::string out;
+        for (char c : bytes) decoder.feed(std::string_view(&c, 1), out);
+        decoder.finish(out);
+        EXPECT_EQ(out, tally_text_decode(bytes)) << to_hex(bytes);
+    }
+}
+
+// A file is read a block at a time: a UTF-16 file of many blocks comes out whole.
+TEST(TallyReader, ReadsAFileInBlocks) {
+    TempFolder dir;
+    const std::string path = dir.file("big.xml");
+    std::string text = "<A>";
+    while (text.size() < 3 * (size_t(1) << 20)) text += "<B>\u20b9 1,234.50</B>\n";
+    text += "</A>";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xFF\xFE";
+        for (char16_t u : utf8_to_utf16(text)) out << static_cast<char>(u & 0xFF) << static_cast<char>(u >> 8);
+    }
+    TallyPieces pieces = tally_file_pieces(path);
+    std::string read;
+    int calls = 0;
+    while (pieces(read)) ++calls;
+    EXPECT_EQ(read, text);
+    EXPECT_GT(calls, 4);  // in blocks, not at once
+    EXPECT_EQ(error_of([&] { tally_file_pieces(dir.file("none.xml")); }), "Cannot open " + dir.file("none.xml"));
 }

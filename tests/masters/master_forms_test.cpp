@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "app/amount_entry.h"
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/grid_popup.h"
 #include "app/help_screen.h"
 #include "app/menu_screen.h"
+#include "app/pickers.h"
 #include "app/popup_screens.h"
 #include "app/theme.h"
-#include "app/pickers.h"
 #include "company/company_screens.h"
 #include "company/goto_entries.h"
 #include "company/master_menus.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/typed_number.h"
 #include "core/utf16.h"
 #include "masters/gst_history.h"
 #include "masters/ledger_form.h"
@@ -66,6 +66,8 @@ TEST(MasterReaders, ParseAmountReadsOnlyDecimalAmounts) {
         {"nan", 0, false},                {"0x1A", 0, false},       {"1e3", 0, false},
         {"1.2.3", 0, false},              {"5\t", 0, false},        {"99999999999999999999999", 9000000000000000000, true},
         {"(-)99999999999999999999", -9000000000000000000, true},
+        // From the digits, not through a double: the paisa below the limit, 1.005 half up.
+        {"99,99,99,99,99,99,999.99", 99999999999999999, true}, {"1.005", 101, true},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
@@ -143,6 +145,13 @@ TEST(GstHistory, GridRefusesSeparatorsAndEditsTheFormsHistory) {
     EXPECT_FALSE(grid->commit(false));
     EXPECT_EQ(grid->error, "A GST detail cannot contain '|' or ';'");
     EXPECT_EQ(grid->rows[1]["hsn"], "9965");
+    // A rate is a number, as the form reads it when saving the master.
+    grid->focus("1:rate");
+    grid->edit = u"18 %";
+    grid->fresh = false;
+    EXPECT_FALSE(grid->commit(false));
+    EXPECT_EQ(grid->error, "GST rate %: '18 %' is not a number");
+    EXPECT_EQ(grid->rows[1]["rate"], "18");
 
     grid->focus("1:from");
     grid->edit = u"31-13-25";
@@ -368,12 +377,13 @@ TEST(MasterForm, LiveNameAndAliasCheck) {
     EXPECT_TRUE(m.set("name", "CASH."));
     EXPECT_TRUE(m.set("alias", "CSH"));
 
-    // A group may take the ledger alias; the check of a unit looks at unit symbols.
+    // A group may take the ledger alias; the check of a unit being altered looks at unit
+    // symbols (a new unit typed with a known symbol takes that unit instead).
     EXPECT_EQ(check_master_name(m.app, "group", 0, "CSH", ""), "");
     FormEditor unit;
     unit.values["symbol"] = "";
     add_field(unit, "symbol", "Symbol", CellKind::text, 0);
-    dress_master_form(m.app, "unit", 0, unit);
+    dress_master_form(m.app, "unit", m.books().unit_by_symbol("Kg")->id, unit);
     ASSERT_TRUE(unit.fields[0].validator);
     EXPECT_EQ(unit.fields[0].validator("nos"), "'nos' is already used: Nos. Type another name.");
     EXPECT_EQ(unit.fields[0].validator("Kgs2"), "");

@@ -315,10 +315,20 @@ TEST(StockForms, UnitCodesDecimalsAndRefusals) {
     EXPECT_EQ(codes[0].text, "Not Applicable");
     EXPECT_EQ(codes[1].text, "BAG");
     EXPECT_EQ(codes[1].detail, "Bags");
-    // A symbol of a unit with a code suggests it (the live check refuses the symbol itself).
+    // The symbol of a unit the books hold takes that unit: the new form gives way to its
+    // alteration, with its code.
     f->values["symbol"] = "kg";
     f->on_change(*f, "symbol");
-    EXPECT_EQ(f->values["uqc"], "KGS");
+    FormEditor* kg = t.form();
+    ASSERT_NE(kg, f);
+    EXPECT_EQ(kg->title, "Unit Alteration");
+    EXPECT_EQ(kg->values["symbol"], "Kg");
+    EXPECT_EQ(kg->values["uqc"], "KGS");
+    EXPECT_EQ(t.app.message_text, "Unit 'Kg' already exists - taken");
+    t.app.pop();
+    // Saving still refuses a symbol that reached the form some other way.
+    f = t.open("unit", 0);
+    f->values["symbol"] = "kg";
     t.accept();
     EXPECT_EQ(f->error, "Unit 'kg' already exists");
     for (const char* dec : {"5", "-1"}) {
@@ -327,7 +337,12 @@ TEST(StockForms, UnitCodesDecimalsAndRefusals) {
         t.accept();
         EXPECT_EQ(f->error, "Decimal places must be 0 to 4");
     }
+    // A fraction is refused, not cut to its whole part.
     f->values["dec"] = "2.5";
+    t.accept();
+    EXPECT_EQ(f->error, "Number of decimal places: '2.5' is not a whole number");
+    EXPECT_EQ(t.books().unit_by_symbol("Crate"), nullptr);
+    f->values["dec"] = "2";
     f->values["uqc"] = "Not Applicable";
     t.accept();
     const Unit* u = t.books().unit_by_symbol("Crate");

@@ -194,6 +194,9 @@ TEST(OfficeSignIn, NoConnectionAndUnsafeAddressesAreRefused) {
         {"http://office.example.com", "The office server address must start with https://"},
         {"http://localhost:80@office.example.com", "The office server address must start with https://"},
         {"http://127.0.0.1.example.com", "The office server address must start with https://"},
+        {"http://localhost:1@evil.example/", "The office server address must start with https://"},
+        {"http://127.0.0.1:80@evil.example/x/", "The office server address must start with https://"},
+        {"http://[::1]:1@evil.example/", "The office server address must start with https://"},
         {"ftp://127.0.0.1", "The office server address must start with https://"},
     };
     int sent = 0;

@@ -147,6 +147,38 @@ TEST(OnlineSession, TwoCopiesConvergeThroughRoundsIncludingADelete) {
     EXPECT_EQ(office.stub.company(office.company).modes, (std::vector<std::string>{"edit", "edit"}));
 }
 
+TEST(OnlineSession, AVoucherRenumberedAfterARoundIsToldOnTheMessageLineAndGoesUp) {
+    TwoCopies two;
+    for (Copy* c : {&two.a, &two.b}) {
+        Books& books = c->app.books;
+        Voucher v;
+        v.vtype = books.vtype_by_name("Journal")->id;
+        v.date = 20260420;
+        v.entries.resize(2);
+        v.entries[0].ledger = books.ledger_by_name("Cash")->id;
+        v.entries[0].amount = 100;
+        v.entries[1].ledger = books.ledger_by_name("Profit & Loss A/c")->id;
+        v.entries[1].amount = -100;
+        books.save_voucher(v);
+        EXPECT_EQ(v.number, "1");
+    }
+    const std::string told = "Renumbered, as another computer gave the same numbers: Journal No. 1 is now No. 2";
+    ASSERT_TRUE(two.a.round());
+    ASSERT_TRUE(two.b.round());
+    EXPECT_EQ(two.b.app.message_text, told);
+    EXPECT_EQ(two.b.outbox(), 1);  // the new number goes up as a change
+    ASSERT_TRUE(two.a.round());
+    EXPECT_EQ(two.a.app.message_text, told);
+    for (Copy* c : {&two.b, &two.a}) ASSERT_TRUE(c->round());
+    for (Copy* c : {&two.a, &two.b}) {
+        EXPECT_EQ(c->outbox(), 0);
+        std::vector<std::string> numbers;
+        Stmt s(c->app.books.db, "SELECT number FROM vouchers ORDER BY number");
+        while (s.step()) numbers.push_back(column_text(s.stmt, 0));
+        EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"}));
+    }
+}
+
 TEST(OnlineSession, NoRoundWhileASavepointIsHeldTheLockIsTakenOrTheRunIsOffline) {
     Office office;
     Copy a(office.stub);

@@ -3,6 +3,7 @@
 // ledger totals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,6 +65,15 @@ struct StubExchange : Exchange {
     std::vector<docsync::Doc> pull(int64_t since, int64_t& rev) override { return client.pull(company, since, rev, {}); }
 };
 
+// The company on the office, shared by its owner and an accountant, each on a copy of it.
+std::string shared_company(OfficeStub& stub) {
+    stub.add_user("ravi@shop.in", "secret");
+    stub.add_user("meena@shop.in", "secret");
+    const std::string company = stub.add_company("ravi@shop.in", "Sharma Traders");
+    stub.set_role(company, "meena@shop.in", "accountant");
+    return company;
+}
+
 // A second copy of a company file, as another computer would hold it.
 struct SecondCopy {
     TempFolder dir;
@@ -82,6 +92,7 @@ struct Side {
     int64_t since = 0;
     std::vector<std::string> errors;
     int limit = 200;  // documents per upload
+    std::vector<std::string> renumbered;
 };
 
 // One sync round of one copy: upload a batch, then download and apply what is newer.
@@ -94,6 +105,7 @@ void round(Side& side, Exchange& office) {
     auto docs = office.pull(side.since, rev);
     const auto r = docsync::apply(side.books.db, std::move(docs), true);
     side.errors.insert(side.errors.end(), r.errors.begin(), r.errors.end());
+    side.renumbered.insert(side.renumbered.end(), r.renumbered.begin(), r.renumbered.end());
     side.since = docsync::applied_rev(r, rev);
     side.books.reload();
 }
@@ -165,7 +177,7 @@ struct Convergence : ::testing::Test, CompanyFixture {
     void edit_apart_and_converge(Books& b, Exchange& via_a, Exchange& via_b) {
         Books& a = books;
         upload_all(a, via_a);
-        Side sa{a, 0, {}, 200}, sb{b, 0, {}, 200};
+        Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
         round(sa, via_a);
         round(sb, via_b);
 
@@ -246,11 +258,12 @@ struct Convergence : ::testing::Test, CompanyFixture {
         EXPECT_EQ(b.meta("profit_i_" + std::to_string(b.item_by_name("Oil")->id)), "18");
         EXPECT_NE(b.item_by_name("Oil")->id, oil_id);
         EXPECT_EQ(a.ledger_by_name("Old Supplier"), nullptr);
+        // 0.1 + 0.2 kept as the 0.3 it shows, and travelled as that very double.
         EXPECT_EQ(b.load_voucher(b.db.scalar("SELECT id FROM vouchers WHERE narration IS NOT 'April rent' AND date=20260412"))
                       .entries[1]
                       .inv[0]
                       .qty,
-                  0.1 + 0.2);
+                  0.3);
         EXPECT_EQ(a.ledger_balance(a.ledger_by_name("Office Rent")->id, 20260401, 20270331).debit, 5000);
     }
 };
@@ -263,13 +276,99 @@ TEST_F(Convergence, TwoCopiesEditedApartEndEqual) {
 
 TEST_F(Convergence, TwoCopiesEditedApartEndEqualThroughTheOffice) {
     OfficeStub stub;
-    stub.add_user("ravi@shop.in", "secret");
-    stub.add_user("meena@shop.in", "secret");
-    const std::string company = stub.add_company("ravi@shop.in", "Sharma Traders");
-    stub.set_role(company, "meena@shop.in", "accountant");
+    const std::string company = shared_company(stub);
     SecondCopy copy(books);
     StubExchange a(stub, company, "ravi@shop.in"), b(stub, company, "meena@shop.in");
     edit_apart_and_converge(copy.books, a, b);
+}
+
+// Vouchers numbered apart: each copy made Journal 1 to 3 and Sales 2 (to one party, with its
+// bill named by the number), and both hold a Manual journal numbered alike.
+TEST_F(Convergence, NumbersGivenOnBothCopiesApartEndAsOneNumberingThroughTheOffice) {
+    VoucherType manual;
+    manual.name = "Manual Journal";
+    manual.base = "Journal";
+    manual.numbering = "Manual";
+    manual.prevent_dup = false;
+    books.save_vtype(manual);
+    const int64_t rent = ledger("Rent", "Indirect Expenses"), cash = books.ledger_by_name("Cash")->id;
+    const int64_t sales = books.ledger_by_name("Sales")->id;
+    docsync::clear_outbox(books.db);
+    OfficeStub stub;
+    const std::string company = shared_company(stub);
+    SecondCopy copy(books);
+    Books& a = books;
+    Books& b = copy.books;
+    StubExchange via_a(stub, company, "ravi@shop.in"), via_b(stub, company, "meena@shop.in");
+    upload_all(a, via_a);
+    Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
+    round(sa, via_a);
+    round(sb, via_b);
+
+    for (Books* side : {&a, &b}) {
+        for (int i = 1; i <= 3; ++i) {
+            Voucher j = voucher("Journal", 20260420 + i, {entry(rent, 100 * i), entry(cash, -100 * i)});
+            side->save_voucher(j);
+        }
+        Voucher sale = voucher("Sales", 20260425, {entry(ravi, 500), entry(sales, -500)});
+        sale.party = ravi;
+        side->save_voucher(sale);
+        Voucher m = voucher("Manual Journal", 20260426, {entry(rent, 700), entry(cash, -700)});
+        m.number = "M-1";
+        side->save_voucher(m);
+    }
+
+    auto numbers = [](Books& x) {
+        std::vector<std::string> out;
+        Stmt s(x.db,
+               "SELECT t.name||' '||v.number||' '||v.uid FROM vouchers v JOIN vtypes t ON t.id=v.vtype ORDER BY 1");
+        while (s.step()) out.push_back(column_text(s.stmt, 0));
+        return out;
+    };
+    auto of_type = [](Books& x, const char* type) {
+        std::vector<std::string> out;
+        Stmt s(x.db,
+               "SELECT v.number FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.name=? ORDER BY "
+               "CAST(v.number AS INTEGER), v.number");
+        s.bind(type);
+        while (s.step()) out.push_back(column_text(s.stmt, 0));
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    for (int i = 0; i < 2; ++i) {
+        round(sa, via_a);
+        round(sb, via_b);
+    }
+    EXPECT_TRUE(sa.errors.empty()) << sa.errors[0];
+    EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(of_type(*side, "Journal"), (Texts{"1", "2", "3", "4", "5", "6"}));
+        EXPECT_EQ(of_type(*side, "Sales"), (Texts{"1", "2", "3"}));
+        EXPECT_EQ(of_type(*side, "Manual Journal"), (Texts{"M-1", "M-1"}));
+        // Each sale's bill carries the sale's number, so the two bills stay apart.
+        Texts bills;
+        for (const PendingBill& p : side->pending_bills(ravi, 20270331)) bills.push_back(p.name);
+        std::sort(bills.begin(), bills.end());
+        EXPECT_EQ(bills, (Texts{"2", "3", "S-1"}));
+    }
+    // The same vouchers carry the same numbers on both copies, and each copy told its user
+    // of the same changes.
+    EXPECT_EQ(numbers(a), numbers(b));
+    EXPECT_EQ(sa.renumbered.size(), 4u);
+    EXPECT_EQ(sa.renumbered, sb.renumbered);
+    EXPECT_EQ(sa.renumbered.front().rfind("Journal No. ", 0), 0u) << sa.renumbered.front();
+
+    // A third round finds the copies settled: nothing renumbered, nothing left to send.
+    const Texts before = numbers(a);
+    round(sa, via_a);
+    round(sb, via_b);
+    EXPECT_EQ(sa.renumbered.size(), 4u);
+    EXPECT_EQ(sb.renumbered.size(), 4u);
+    EXPECT_EQ(numbers(a), before);
+    EXPECT_EQ(numbers(b), before);
+    EXPECT_EQ(docsync::outbox_count(a.db), 0);
+    EXPECT_EQ(docsync::outbox_count(b.db), 0);
+    expect_same(a, b);
 }
 
 TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
@@ -277,7 +376,7 @@ TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
     Books& a = books;
     Books& b = copy.books;
     DocumentStore store;
-    Side sa{a, 0, {}, 200}, sb{b, 0, {}, 200};
+    Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
     const int64_t on_a = ledger("Common Party", "Sundry Debtors");
     Ledger c;
     c.name = "COMMON PARTY";
@@ -307,7 +406,7 @@ TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
 TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
     SecondCopy copy(books);
     DocumentStore store;
-    Side sa{books, 0, {}, 1}, sb{copy.books, 0, {}, 200};
+    Side sa{books, 0, {}, 1, {}}, sb{copy.books, 0, {}, 200, {}};
     const int64_t late = ledger("Late Party", "Sundry Debtors");
     Voucher v = voucher("Receipt", 20260420, {entry(books.ledger_by_name("Cash")->id, 900), entry(late, -900)});
     books.save_voucher(v);

@@ -41,6 +41,8 @@ TEST(FitText, CutsWithTwoDotsAtTheUsableWidth) {
         {"abc", 1, ".."},
         {"a\xE2\x82\xB9\xE2\x82\xB9" "bc", 22, "a\xE2\x82\xB9.."},  // the rupee sign goes as a whole
         {"a\xC3\xA9\xC3\xA9xyz", 22, "a\xC3\xA9.."},
+        {"स्टोर", 22, ".."},      // a conjunct goes as a whole: not "स्.." with the virama showing
+        {"முருகன்", 27, "மு.."},  // a letter keeps its sign: not "முர.."
         {"", 10, ""},
     };
     for (const Case& c : cases) {

@@ -35,3 +35,16 @@ inline void reopen_as_copy(CompanyFixture& f) {
     std::filesystem::copy_file(f.file, copy);
     f.books.open(copy);
 }
+
+// Takes every kept table and its triggers out of the file, as a file written before them (or by
+// an older program) holds none; the next open builds them again from the rows.
+inline void drop_kept_tables(Db& db) {
+    std::string drop;
+    {
+        Stmt s(db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'lmt%' OR name LIKE 'vmt%' OR name IN "
+                   "('ledger_month_totals','books_totals','voucher_month_totals','voucher_month_parts') ORDER BY "
+                   "type DESC");
+        while (s.step()) drop += "DROP " + column_text(s.stmt, 0) + " \"" + column_text(s.stmt, 1) + "\";";
+    }
+    sql_check(db.handle, drop.c_str());
+}

@@ -67,6 +67,13 @@ TEST_F(FormReading, ChecksGiveTheirMessagesInTheFormsOrder) {
          "Enter the profit %"},
         {"negative profit %", {{"pmode", "Profit % on cost"}, {"ppct", "-5"}}, false,
          "The profit % cannot be negative"},
+        {"profit % not a number", {{"pmode", "Profit % on cost"}, {"ppct", "abc"}}, false,
+         "Profit % on cost: 'abc' is not a number"},
+        {"count with a word", {{"count", " -3x"}}, false, "Invoices: '-3x' is not a whole number"},
+        {"invoices a day with a fraction", {{"pdmax", "2.5"}}, false,
+         "Invoices a day: at most: '2.5' is not a whole number"},
+        {"invoices in all with a word", {{"basis", kBasisItemwise}, {"ninv", "12 invoices"}}, true,
+         "Invoices in all: '12 invoices' is not a whole number"},
         {"profit amount blank", {{"pmode", "Total profit amount"}}, false, "Enter the profit amount"},
         {"profit amount zero", {{"pmode", "Total profit amount"}, {"pamt", "0"}}, false, "Enter the profit amount"},
         {"split without a cap, any basis", {{"rcap", ""}}, false, "Enter the most one invoice may be (e.g. 49,999)"},
@@ -95,18 +102,20 @@ TEST_F(FormReading, ChecksGiveTheirMessagesInTheFormsOrder) {
 TEST_F(FormReading, ItemListRowsBecomeLines) {
     Values v = good_values();
     v["basis"] = kBasisItemwise;
-    v["ninv"] = "12 invoices";
+    v["ninv"] = "1,200";
     EXPECT_EQ(message(v, {row("Cotton Shirt", "1", "1"), row("  Gold Bar ", "1", "1")}), "Not a stock item: Gold Bar");
 
-    const ItemListRows list = {row(" cotton shirt ", "10.5 pcs", "1,180.00", "With tax", "Nos"),
+    EXPECT_EQ(message(v, {row("Cotton Shirt", "10.5 pcs", "1")}),
+              "Quantity of Cotton Shirt: '10.5 pcs' is not a number");
+    const ItemListRows list = {row(" cotton shirt ", "1,010.5", "1,180.00", "With tax", "Nos"),
                                row("HSN  1006 ", "100", "(-)5", "Taxable", "Zqx")};
     const GenPlan g = read(v, list);
     EXPECT_EQ(g.basis, "items");
-    EXPECT_EQ(g.ninv, 12);
+    EXPECT_EQ(g.ninv, 1200);
     ASSERT_EQ(g.list.size(), 2u);
     EXPECT_EQ(g.list[0].item, items[0]);
     EXPECT_EQ(g.list[0].unit, books.unit_by_symbol("Nos")->id);
-    EXPECT_DOUBLE_EQ(g.list[0].qty, 10.5);
+    EXPECT_DOUBLE_EQ(g.list[0].qty, 1010.5);
     EXPECT_EQ(g.list[0].value, 118000);
     EXPECT_TRUE(g.list[0].with_tax);
     EXPECT_EQ(g.list[1].item, 0);
@@ -130,7 +139,7 @@ TEST_F(FormReading, ValuesAreReadIntoTheRequest) {
     v["lmax"] = "2";
     v["off"] = "sunday, SAT,,sunday";
     v["hol"] = "14-4-2026, soon ,5";
-    v["count"] = " -3x";
+    v["count"] = " (-)3 ";
     v["rfrom"] = "  ";
     v["rsplit"] = "No";
     std::string vtype_name = "old";
@@ -169,7 +178,7 @@ TEST_F(FormReading, ValuesAreReadIntoTheRequest) {
     v["rsplit"] = "Yes";
     v["rcap"] = "49,999";
     v["pmode"] = "Profit % on cost";
-    v["ppct"] = "abc";
+    v["ppct"] = "1,012.5";
     v["vtype"] = "No Such Type";
     v["party"] = "Nobody";
     v["off"] = "";
@@ -179,7 +188,7 @@ TEST_F(FormReading, ValuesAreReadIntoTheRequest) {
     EXPECT_EQ(g.roundl, 0);
     EXPECT_EQ(g.basis, "receipts");
     EXPECT_EQ(g.rcap, 4999900);
-    EXPECT_EQ(g.ppct, 0);  // not a number reads as 0 %
+    EXPECT_EQ(g.ppct, 1012.5);
     EXPECT_EQ(g.vtype, 0);
     EXPECT_EQ(vtype_name, "");
     EXPECT_EQ(g.party, 0);

@@ -94,6 +94,13 @@ TEST(ItemProfits, WritesChangedTextsAndTheModeTogether) {
     EXPECT_EQ(a.key("profit_i_" + std::to_string(pencil)), "   ");  // untouched blanks stay
     EXPECT_EQ(a.key("profit_mode"), "item");
     EXPECT_EQ(load_profit_settings(b, pen), 20);
+    // Kept as the number it was read as, so a grouped figure is not read back up to its comma.
+    save_item_profits(b, {{pen, "1,250.50"}});
+    EXPECT_EQ(a.key("profit_i_" + std::to_string(pen)), "1250.5");
+    EXPECT_EQ(load_profit_settings(b, pen), 1250.5);
+    EXPECT_EQ(error_of([&] { save_item_profits(b, {{pen, "30"}, {pencil, "12abc"}}); }),
+              "Profit % of Pencil: '12abc' is not a number");
+    save_item_profits(b, {{pen, "20"}});
 
     b.set_meta("profit_mode", "same");
     for (const char* negative : {"-5", "(-)5"}) {

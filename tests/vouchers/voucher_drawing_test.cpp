@@ -54,7 +54,7 @@ TEST(VoucherDrawing, GstSummaryOfAnInvoice) {
         EXPECT_TRUE(p.has(text)) << text;
     const auto* cgst = p.canvas.find_text("@ 9%");
     ASSERT_NE(cgst, nullptr);
-    EXPECT_EQ(cgst->colour, Theme::emphasis);
+    EXPECT_EQ(cgst->colour, Theme::note);
     const auto* total = p.canvas.find_text("Total: 2,300.00");
     EXPECT_EQ(total->colour, Theme::text);
     EXPECT_TRUE(p.has_part("Cur Bal: 0.00  \u2192  2,300.00 Dr")) << "the party's balance before and after";
