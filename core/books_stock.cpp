@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kTiny = 1e-9;
 
-// Sums of paise and of millionths of a unit clamp at the ends of int64 rather than wrap
+// Sums of paise and of quantity steps clamp at the ends of int64 rather than wrap
 // (add_clamped, core/number_text.h).
 int64_t sub_clamped(int64_t a, int64_t b) {
     int64_t r;
@@ -78,7 +78,7 @@ struct MonthFigures {
 };
 
 // One item's valuation as its movements come in date order, one by one or a whole month at a
-// time. Quantities are added in millionths (core/stock_movement.h), so a month's totals give
+// time. Quantities are added in steps (core/stock_movement.h), so a month's totals give
 // what its movements give one by one.
 class ValueWalk {
 public:
@@ -94,7 +94,7 @@ public:
         if (m.voucher == 0 && m.base == "Opening") openings_total_ = add_clamped(openings_total_, m.amount);
         close_years(pool_, m.date);
         const double q = m.qty;
-        const int64_t k = qty_micro(q);
+        const int64_t k = qty_steps(q);
         on_hand_ = add_clamped(on_hand_, k);
         const bool before = m.date < from;
         if (q > 0) {
@@ -176,7 +176,7 @@ public:
     Method method() const { return method_; }
 
 private:
-    // The average pool of a year: its value P in paise and quantity Q in millionths, the
+    // The average pool of a year: its value P in paise and quantity Q in steps, the
     // last closed year's average rate A, and the year's last day E.
     struct Pool {
         int64_t value = 0, qty = 0;
@@ -245,7 +245,7 @@ private:
     Method method_;
     std::deque<Layer> layers_;  // FIFO only
     Pool pool_;
-    int64_t on_hand_ = 0;       // S, in millionths
+    int64_t on_hand_ = 0;       // S, in steps
     double last_cost_ = 0;      // R
     bool cost_known_ = true;    // R is that of the last purchase so far
     int64_t opening_qty_ = 0, in_qty_ = 0, out_qty_ = 0, in_value_ = 0, out_value_ = 0, openings_total_ = 0;
@@ -302,7 +302,7 @@ void settle_counts(std::span<StockMove> moves) {
             m.qty = counted_move(m.line_qty, on_hand);
             m.amount = 0;
         }
-        on_hand = add_clamped(on_hand, qty_micro(m.qty));
+        on_hand = add_clamped(on_hand, qty_steps(m.qty));
     }
 }
 
@@ -508,7 +508,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
                     if (sign != 0) {
                         SalesSum& sum = sold[item];
                         sum.any = true;
-                        sum.qty = add_clamped(sum.qty, qty_micro(sign * line_qty));
+                        sum.qty = add_clamped(sum.qty, qty_steps(sign * line_qty));
                         sum.value = add_clamped(sum.value, sign * amount);
                     }
                 }

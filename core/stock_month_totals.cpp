@@ -1,6 +1,7 @@
 #include "core/stock_month_totals.h"
 
 #include <string>
+#include <vector>
 
 #include "core/kept_tables.h"
 #include "core/stock_movement.h"
@@ -11,8 +12,8 @@ namespace {
 // The names carry a version: changed trigger text gets new names, and a file with the old
 // set is rebuilt.
 const char* const kTables[] = {"stock_month_totals", "stock_place_months", "stock_place_totals"};
-const char* const kTriggers[] = {"smt1_inv_ai",      "smt1_inv_ad",    "smt1_inv_au",    "smt1_vouchers_bd",
-                                 "smt1_vouchers_au", "smt1_vtypes_ai", "smt1_vtypes_ad", "smt1_vtypes_au"};
+const char* const kTriggers[] = {"smt2_inv_ai",      "smt2_inv_ad",    "smt2_inv_au",    "smt2_vouchers_bd",
+                                 "smt2_vouchers_au", "smt2_vtypes_ai", "smt2_vtypes_ad", "smt2_vtypes_au"};
 
 std::string counted(const std::string& v) { return v + ".optional=0 AND " + v + ".cancelled=0"; }
 
@@ -54,39 +55,53 @@ std::string line_rows(const std::string& i, const std::string& v, const std::str
            "(rule&16)<>0 AS debit, sale FROM (" + plain + ") LIMIT -1";
 }
 
-// Row by row, never a SUM: an upsert's + turns a total beyond int64 into a real instead of
-// failing the write that caused it.
-std::string month_upsert(const std::string& rows, const char* sign) {
-    const std::string s = std::string(sign) + "*";
-    const std::string q = qty_micro_sql("q");
-    return "INSERT INTO stock_month_totals(item,month,day,moves,counts,in_qty,in_value,out_qty,out_value,debit_qty,"
-           "debit_value,costed,sold,sold_qty,sold_value) SELECT item, month, day, " +
-           s + "(kind=1), " + s + "(kind=2), " + s + "(CASE WHEN kind=1 AND q>0 THEN " + q + " ELSE 0 END), " + s +
-           "(CASE WHEN kind=1 AND q>0 THEN amount ELSE 0 END), " + s + "(CASE WHEN kind=1 AND NOT q>0 THEN " + q +
-           " ELSE 0 END), " + s + "(CASE WHEN kind=1 AND NOT q>0 THEN amount ELSE 0 END), " + s +
-           "(CASE WHEN kind=1 AND NOT q>0 AND debit THEN " + q + " ELSE 0 END), " + s +
-           "(CASE WHEN kind=1 AND NOT q>0 AND debit THEN amount ELSE 0 END), " + s +
-           "(kind=1 AND q>0 AND amount<>0), " + s + "(sale<>0), " + s + "(CASE WHEN sale<>0 THEN " +
-           qty_micro_sql("sale*x") + " ELSE 0 END), " + s + "(sale*amount) FROM (" + rows +
-           ") WHERE kind<>0 OR sale<>0 ON CONFLICT(item,month,day) DO UPDATE SET moves=moves+excluded.moves, "
-           "counts=counts+excluded.counts, in_qty=in_qty+excluded.in_qty, in_value=in_value+excluded.in_value, "
-           "out_qty=out_qty+excluded.out_qty, out_value=out_value+excluded.out_value, "
-           "debit_qty=debit_qty+excluded.debit_qty, debit_value=debit_value+excluded.debit_value, "
-           "costed=costed+excluded.costed, sold=sold+excluded.sold, sold_qty=sold_qty+excluded.sold_qty, "
-           "sold_value=sold_value+excluded.sold_value;";
+// The figures of a month's row, of a place's month and of a place's whole history, each an
+// expression over one line row of line_rows, named by its column.
+struct Figure {
+    const char* column;
+    std::string expr;
+};
+std::vector<Figure> month_figures() {
+    const std::string q = qty_steps_sql("q");
+    return {{"moves", "kind=1"},
+            {"counts", "kind=2"},
+            {"in_qty", "CASE WHEN kind=1 AND q>0 THEN " + q + " ELSE 0 END"},
+            {"in_value", "CASE WHEN kind=1 AND q>0 THEN amount ELSE 0 END"},
+            {"out_qty", "CASE WHEN kind=1 AND NOT q>0 THEN " + q + " ELSE 0 END"},
+            {"out_value", "CASE WHEN kind=1 AND NOT q>0 THEN amount ELSE 0 END"},
+            {"debit_qty", "CASE WHEN kind=1 AND NOT q>0 AND debit THEN " + q + " ELSE 0 END"},
+            {"debit_value", "CASE WHEN kind=1 AND NOT q>0 AND debit THEN amount ELSE 0 END"},
+            {"costed", "kind=1 AND q>0 AND amount<>0"},
+            {"sold", "sale<>0"},
+            {"sold_qty", "CASE WHEN sale<>0 THEN " + qty_steps_sql("sale*x") + " ELSE 0 END"},
+            {"sold_value", "sale*amount"}};
+}
+std::vector<Figure> place_figures() { return {{"moves", "1"}, {"qty", qty_steps_sql("q")}}; }
+
+// Adds the figures of the line rows `rows` (those that `where` keeps) into `table` by `keys`.
+// A trigger adds each line's row by row at `sign` (1 adds, -1 takes away): a total past the
+// int64 range then fails the write (the tables are strict) instead of being held at the
+// range's end. Without a sign, the rows are grouped (a fill from every line): those sums stop
+// at the ends of the range, so a file whose totals are past it still opens.
+std::string add_rows(const char* table, const char* keys, const std::vector<Figure>& figures, const std::string& rows,
+                     const char* where, const char* sign) {
+    std::string columns, values, update;
+    for (const Figure& f : figures) {
+        const std::string c(f.column);
+        columns += "," + c;
+        values += sign ? ", " + std::string(sign) + "*(" + f.expr + ")" : ", SUM(" + f.expr + ")";
+        update += (update.empty() ? "" : ", ") + c + "=" + c + "+excluded." + c;
+    }
+    const std::string k(keys);
+    return "INSERT INTO " + std::string(table) + "(" + k + columns + ") SELECT " + k + values + " FROM (" + rows +
+           ") WHERE " + where + (sign ? " ON CONFLICT(" + k + ") DO UPDATE SET " + update : " GROUP BY " + k) + ";";
 }
 
-std::string place_upsert(const std::string& rows, const char* sign) {
-    const std::string s(sign);
-    const std::string figures = s + ", " + s + "*" + qty_micro_sql("q") + " FROM (" + rows + ") WHERE kind=1 ";
-    return "INSERT INTO stock_place_months(item,month,godown,batch,moves,qty) SELECT item, month, godown, batch, " +
-           figures +
-           "ON CONFLICT(item,month,godown,batch) DO UPDATE SET moves=moves+excluded.moves, qty=qty+excluded.qty;"
-           "INSERT INTO stock_place_totals(item,godown,batch,moves,qty) SELECT item, godown, batch, " +
-           figures + "ON CONFLICT(item,godown,batch) DO UPDATE SET moves=moves+excluded.moves, qty=qty+excluded.qty;";
+std::string change(const std::string& rows, const char* sign) {
+    return add_rows("stock_month_totals", "item,month,day", month_figures(), rows, "kind<>0 OR sale<>0", sign) +
+           add_rows("stock_place_months", "item,month,godown,batch", place_figures(), rows, "kind=1", sign) +
+           add_rows("stock_place_totals", "item,godown,batch", place_figures(), rows, "kind=1", sign);
 }
-
-std::string change(const std::string& rows, const char* sign) { return month_upsert(rows, sign) + place_upsert(rows, sign); }
 
 // The rows of the items `items` (an SQL IN list or a single value) left with no lines.
 std::string drop_empty(const std::string& items) {
@@ -115,7 +130,7 @@ std::string voucher_change(const char* row, const char* sign) {
 std::string fill() {
     return change(line_rows("i", "v", "FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE " +
                                           counted("v")),
-                  "1");
+                  nullptr);
 }
 
 void create_all(Db& db) {
@@ -124,38 +139,38 @@ void create_all(Db& db) {
               "moves INTEGER NOT NULL, counts INTEGER NOT NULL, in_qty INTEGER NOT NULL, in_value INTEGER NOT NULL, "
               "out_qty INTEGER NOT NULL, out_value INTEGER NOT NULL, debit_qty INTEGER NOT NULL, debit_value INTEGER "
               "NOT NULL, costed INTEGER NOT NULL, sold INTEGER NOT NULL, sold_qty INTEGER NOT NULL, sold_value INTEGER "
-              "NOT NULL, PRIMARY KEY(item,month,day)) WITHOUT ROWID;"
+              "NOT NULL, PRIMARY KEY(item,month,day)) STRICT, WITHOUT ROWID;"
               "CREATE TABLE stock_place_months(item INTEGER NOT NULL, month INTEGER NOT NULL, godown INTEGER NOT "
               "NULL, batch TEXT NOT NULL, moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY "
-              "KEY(item,month,godown,batch)) WITHOUT ROWID;"
+              "KEY(item,month,godown,batch)) STRICT, WITHOUT ROWID;"
               "CREATE INDEX stock_place_months_by_month ON stock_place_months(month,qty);"
               "CREATE TABLE stock_place_totals(item INTEGER NOT NULL, godown INTEGER NOT NULL, batch TEXT NOT NULL, "
-              "moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY KEY(item,godown,batch)) WITHOUT ROWID;");
+              "moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY KEY(item,godown,batch)) STRICT, WITHOUT ROWID;");
     const std::string voucher_items = "SELECT item FROM inv WHERE voucher=OLD.id OR voucher=NEW.id";
     const std::string rebuild =
         "DELETE FROM stock_month_totals; DELETE FROM stock_place_months; DELETE FROM stock_place_totals;" + fill();
     const std::string triggers[] = {
-        "CREATE TRIGGER smt1_inv_ai AFTER INSERT ON inv BEGIN " + line_change("NEW", "1") + " END;",
-        "CREATE TRIGGER smt1_inv_ad AFTER DELETE ON inv BEGIN " + line_change("OLD", "-1") + drop_empty("OLD.item") +
+        "CREATE TRIGGER smt2_inv_ai AFTER INSERT ON inv BEGIN " + line_change("NEW", "1") + " END;",
+        "CREATE TRIGGER smt2_inv_ad AFTER DELETE ON inv BEGIN " + line_change("OLD", "-1") + drop_empty("OLD.item") +
             " END;",
-        "CREATE TRIGGER smt1_inv_au AFTER UPDATE OF voucher,item,godown,batch,qty,amount,role,tracking_no ON inv BEGIN " +
+        "CREATE TRIGGER smt2_inv_au AFTER UPDATE OF voucher,item,godown,batch,qty,amount,role,tracking_no ON inv BEGIN " +
             line_change("OLD", "-1") + line_change("NEW", "1") + drop_empty("OLD.item") + " END;",
         // Before: the cascade deletes the lines after the voucher row is gone, when their own
         // trigger can no longer see its date and flags.
-        "CREATE TRIGGER smt1_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_change("OLD", "-1") +
+        "CREATE TRIGGER smt2_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_change("OLD", "-1") +
             drop_empty("SELECT item FROM inv WHERE voucher=OLD.id") + " END;",
-        "CREATE TRIGGER smt1_vouchers_au AFTER UPDATE OF id,vtype,date,posting,optional,cancelled,postdated ON "
+        "CREATE TRIGGER smt2_vouchers_au AFTER UPDATE OF id,vtype,date,posting,optional,cancelled,postdated ON "
         "vouchers WHEN OLD.id IS NOT NEW.id OR OLD.vtype IS NOT NEW.vtype OR OLD.date IS NOT NEW.date OR OLD.posting "
         "IS NOT NEW.posting OR OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled OR "
         "OLD.postdated IS NOT NEW.postdated BEGIN " +
             voucher_change("OLD", "-1") + voucher_change("NEW", "1") + drop_empty(voucher_items) + " END;",
         // How a voucher moves stock follows its type's base: a change of type is rare, and
         // counted again from the start.
-        "CREATE TRIGGER smt1_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER smt2_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=NEW.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER smt1_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER smt2_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=OLD.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER smt1_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "CREATE TRIGGER smt2_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
@@ -165,5 +180,5 @@ void create_all(Db& db) {
 }  // namespace
 
 void install_stock_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, "smt", [&] { create_all(db); });
+    install_kept_tables(db, kTables, kTriggers, kStockTotalsTriggers, [&] { create_all(db); });
 }

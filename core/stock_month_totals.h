@@ -6,8 +6,10 @@
 // Triggers on inventory lines, vouchers and voucher types keep them in the same transaction
 // as any write that changes what counts (saving, altering, deleting, cancelling, bulk work,
 // applying downloaded documents), whichever code path makes it. A line counts when its voucher
-// is neither optional nor cancelled; quantities are in millionths of a unit
-// (core/stock_movement.h), amounts in paise.
+// is neither optional nor cancelled; quantities are in steps of the finest decimal the books
+// keep (core/stock_movement.h), amounts in paise. The tables are strict tables of integers: a
+// total that no longer fits fails the write that made it rather than turn into a floating-point
+// value.
 #include "core/db.h"
 
 // stock_month_totals: (item, month yyyymm, day) -> figures of the lines of that month. day is
@@ -31,3 +33,5 @@
 // Creates the tables and triggers and fills them when any is missing (a new file, or one from
 // before them); on a file that has them it writes nothing.
 void install_stock_totals(Db& db);
+// The start of the names of its triggers (drop_kept_triggers).
+inline constexpr char kStockTotalsTriggers[] = "smt";

@@ -34,10 +34,10 @@ bool line_movement(const BaseMoves& base, double line_qty, int64_t role, bool tr
     return false;
 }
 
-int64_t qty_micro(double qty) {
-    // As SQL's CAST(qty*1000000.0 + (±0.5) AS INTEGER): each step rounded to double, then
+int64_t qty_steps(double qty) {
+    // As SQL's CAST(qty*10000.0 + (±0.5) AS INTEGER): each operation rounded to double, then
     // cut towards zero, stopping at the ends of int64; a NaN (which SQL holds as NULL) is 0.
-    const double scaled = qty * 1000000.0;
+    const double scaled = qty * kQtyStepsPerUnit;
     const double r = scaled + (qty < 0 ? -0.5 : 0.5);
     if (std::isnan(r)) return 0;
     if (r <= static_cast<double>(std::numeric_limits<int64_t>::min())) return std::numeric_limits<int64_t>::min();
@@ -45,13 +45,13 @@ int64_t qty_micro(double qty) {
     return static_cast<int64_t>(r);
 }
 
-std::string qty_micro_sql(const std::string& expr) {
-    return "COALESCE(CAST((" + expr + ")*1000000.0+(CASE WHEN (" + expr + ")<0 THEN -0.5 ELSE 0.5 END) AS INTEGER),0)";
+std::string qty_steps_sql(const std::string& expr) {
+    return "COALESCE(CAST((" + expr + ")*10000.0+(CASE WHEN (" + expr + ")<0 THEN -0.5 ELSE 0.5 END) AS INTEGER),0)";
 }
 
 double counted_move(double counted, int64_t on_hand) {
     int64_t difference;
-    if (__builtin_sub_overflow(qty_micro(counted), on_hand, &difference))
+    if (__builtin_sub_overflow(qty_steps(counted), on_hand, &difference))
         difference = on_hand < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     return qty_of(difference);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // How a stock line moves stock, and how quantities are added up when stock is valued.
 //
-// Quantities are added in millionths of a unit, as whole numbers: a sum is then the same
-// whatever the order of its terms, so totals the file keeps month by month and totals added
-// line by line agree to the last digit. A quantity counts as the nearest millionth (halves
-// away from zero); SQL reads it through qty_micro_sql and this program through qty_micro, the
-// same operations in the same order.
+// Quantities are added in steps of the finest decimal the books keep (ten-thousandths of a
+// unit, core/number_text.h), as whole numbers: a sum is then the same whatever the order of
+// its terms, so totals the file keeps month by month and totals added line by line agree to
+// the last digit, and equal the quantities rounded as the books round them. A quantity counts
+// as the nearest step (halves away from zero); SQL reads it through qty_steps_sql and this
+// program through qty_steps, the same operations in the same order.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/number_text.h"
 
 // How the lines of one voucher base move stock.
 struct BaseMoves {
@@ -28,12 +31,15 @@ struct BaseMoves {
 // until it is compared with what its place holds (counted_move).
 bool line_movement(const BaseMoves& base, double line_qty, int64_t role, bool tracked, double& qty, bool& physical);
 
-// The quantity in millionths of a unit (see above); beyond the range of int64 it stops at its ends.
-int64_t qty_micro(double qty);
-// The SQL expression of qty_micro over the SQL expression `expr` (a REAL).
-std::string qty_micro_sql(const std::string& expr);
-// Millionths back as a quantity.
-inline double qty_of(int64_t micro) { return static_cast<double>(micro) / 1e6; }
+// Steps in one unit: 10 to the finest quantity decimals.
+inline constexpr double kQtyStepsPerUnit = 10000.0;
+static_assert(kFinestQuantityDecimals == 4, "a quantity step is the finest decimal the books keep");
+// The quantity in steps (see above); beyond the range of int64 it stops at its ends.
+int64_t qty_steps(double qty);
+// The SQL expression of qty_steps over the SQL expression `expr` (a REAL).
+std::string qty_steps_sql(const std::string& expr);
+// Steps back as a quantity.
+inline double qty_of(int64_t steps) { return static_cast<double>(steps) / kQtyStepsPerUnit; }
 
-// What a count of `counted` moves at a place holding `on_hand` millionths: the difference.
+// What a count of `counted` moves at a place holding `on_hand` steps: the difference.
 double counted_move(double counted, int64_t on_hand);

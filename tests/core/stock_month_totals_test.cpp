@@ -4,6 +4,7 @@
 // periods whole and cut, under every valuation method.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,10 +17,12 @@
 #include "core/books.h"
 #include "core/bulk_delete.h"
 #include "core/dates.h"
+#include "core/number_text.h"
 #include "core/stock_month_totals.h"
 #include "core/stock_movement.h"
 #include "core/sync_outbox.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
 #include "tests/support/kept_table_writes.h"
 #include "tests/support/random_writes.h"
 
@@ -92,28 +95,28 @@ Kept worked_out(Books& b) {
         if (!moved && sale == 0) continue;
         MonthRow& row = k.months[{l.item, l.date / 100, l.postdated ? l.date : 0}];
         row.resize(12);
-        const int64_t micro = qty_micro(q);
+        const int64_t steps = qty_steps(q);
         if (moved && physical) {
             ++row[1];
         } else if (moved) {
             ++row[0];
             if (q > 0) {
-                row[2] += micro, row[3] += l.amount;
+                row[2] += steps, row[3] += l.amount;
                 if (l.amount != 0) ++row[8];
             } else {
-                row[4] += micro, row[5] += l.amount;
-                if (moves.debit_note) row[6] += micro, row[7] += l.amount;
+                row[4] += steps, row[5] += l.amount;
+                if (moves.debit_note) row[6] += steps, row[7] += l.amount;
             }
             auto& place = k.places[{l.item, l.date / 100, l.godown, l.batch}];
             ++place.first;
-            place.second += micro;
+            place.second += steps;
             auto& total = k.totals[{l.item, l.godown, l.batch}];
             ++total.first;
-            total.second += micro;
+            total.second += steps;
         }
         if (sale != 0) {
             ++row[9];
-            row[10] += qty_micro(sale * l.qty);
+            row[10] += qty_steps(sale * l.qty);
             row[11] += sale * l.amount;
         }
     }
@@ -122,16 +125,16 @@ Kept worked_out(Books& b) {
 
 // Each item's sales from the lines, as item-wise profit counts them.
 std::map<int64_t, std::pair<double, int64_t>> sales_from_lines(Books& b, int32_t from, int32_t to) {
-    std::map<int64_t, std::pair<int64_t, int64_t>> micro;
+    std::map<int64_t, std::pair<int64_t, int64_t>> steps;
     for (const Line& l : counted_lines(b)) {
         const int sign = l.base == "Sales" ? 1 : l.base == "Credit Note" ? -1 : 0;
         if (sign == 0 || !l.posting || l.date < from || l.date > to || (l.postdated && l.date > b.today)) continue;
-        auto& m = micro[l.item];
-        m.first += qty_micro(sign * l.qty);
+        auto& m = steps[l.item];
+        m.first += qty_steps(sign * l.qty);
         m.second += sign * l.amount;
     }
     std::map<int64_t, std::pair<double, int64_t>> out;
-    for (const auto& [item, m] : micro) out[item] = {qty_of(m.first), m.second};
+    for (const auto& [item, m] : steps) out[item] = {qty_of(m.first), m.second};
     return out;
 }
 
@@ -258,26 +261,30 @@ struct Shop : CompanyFixture {
 }  // namespace
 
 // The same operations in the same order on both sides: SQL and this program read a quantity
-// as the same number of millionths, halves away from zero, stopping at the ends of int64.
-TEST(StockQuantities, MillionthsReadTheSameInSqlAndHere) {
+// as the same number of steps, halves away from zero, stopping at the ends of int64; and a
+// step is the finest decimal the books keep, so steps come back as the books round.
+TEST(StockQuantities, StepsReadTheSameInSqlAndHere) {
     Shop f;
-    const double values[] = {0,         -0.0,        0.1,       0.3,         -0.3,       2.5,       1.0 / 3,
-                             5e-7,      -5e-7,       4.999e-7,  1.5e-6,      -2.5e-6,    0.0000015, 12.345675,
-                             -12.345675, 9.9999995,  1e9 + 0.5e-6, 123456789.123456789, 1e13, 9.3e12, 1e19,
-                             -1e19,     1e300,       -1e300};
-    Stmt s(f.books.db, ("SELECT " + qty_micro_sql("?1")).c_str());
+    const double values[] = {0,          -0.0,     0.1,      0.3,       -0.3,        2.5,        1.0 / 3,
+                             5e-5,       -5e-5,    4.999e-5, 1.5e-4,    -2.5e-4,     0.00015,    12.345675,
+                             -12.34565,  9.99995,  1e9 + 0.5e-4, 123456789.123456789, 1e13, 9.3e14, 1e19,
+                             -1e19,      1e300,    -1e300};
+    Stmt s(f.books.db, ("SELECT " + qty_steps_sql("?1")).c_str());
     for (double v : values) {
         s.bind(v);
         ASSERT_TRUE(s.step());
-        EXPECT_EQ(sqlite3_column_int64(s.stmt, 0), qty_micro(v)) << v;
+        EXPECT_EQ(sqlite3_column_int64(s.stmt, 0), qty_steps(v)) << v;
         s.run();
+        if (std::fabs(v) < 1e10) {
+            EXPECT_EQ(qty_of(qty_steps(v)), round_quantity(v)) << v;
+        }
     }
-    EXPECT_EQ(qty_micro(0.1), 100000);
-    EXPECT_EQ(qty_micro(5e-7), 1);
-    EXPECT_EQ(qty_micro(-5e-7), -1);
-    EXPECT_EQ(qty_micro(1e19), INT64_MAX);
-    // Millionths add up the same in any order: 0.1 + 0.2 is 0.3 whichever comes first.
-    EXPECT_EQ(qty_of(qty_micro(0.1) + qty_micro(0.2)), 0.3);
+    EXPECT_EQ(qty_steps(0.1), 1000);
+    EXPECT_EQ(qty_steps(5e-5), 1);
+    EXPECT_EQ(qty_steps(-5e-5), -1);
+    EXPECT_EQ(qty_steps(1e19), INT64_MAX);
+    // Steps add up the same in any order: 0.1 + 0.2 is 0.3 whichever comes first.
+    EXPECT_EQ(qty_of(qty_steps(0.1) + qty_steps(0.2)), 0.3);
 }
 
 TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
@@ -403,11 +410,11 @@ TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
          }},
         {"a file from before the totals, opened again", [&] {
              sql_check(f.books.db.handle, "DROP TABLE stock_month_totals; DROP TABLE stock_place_months;"
-                                          "DROP TRIGGER smt1_inv_ai; DROP TRIGGER smt1_vouchers_au;");
+                                          "DROP TRIGGER smt2_inv_ai; DROP TRIGGER smt2_vouchers_au;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER smt1_inv_ad; DELETE FROM stock_place_months;");
+             sql_check(f.books.db.handle, "DROP TRIGGER smt2_inv_ad; DELETE FROM stock_place_months;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
@@ -447,6 +454,31 @@ TEST(StockMonthTotals, RebuildingQueuesNothingAndACurrentFileIsLeftAlone) {
     install_stock_totals(f.books.db);
     EXPECT_EQ(sqlite3_total_changes64(f.books.db.handle), changes);
     EXPECT_EQ(f.count("PRAGMA data_version"), before);
+}
+
+// A file whose stock amounts went past the int64 range before amounts were checked still
+// opens, its kept figures held at the ends of the range; a write that would take them further
+// fails whole instead of keeping a figure that is no longer exact.
+TEST(StockMonthTotals, AFileAlreadyPastTheEdgeOpensAndAWritePastItFails) {
+    Shop f;
+    const int64_t p = f.invoice("Purchase", 20260405, {Shop::at(f.tea, 2, 100, f.front), Shop::at(f.tea, 3, 100, f.front)});
+    drop_kept_tables(f.books.db);
+    sql_check(f.books.db.handle, "UPDATE inv SET amount=9223372036854775807");
+    EXPECT_EQ(error_of([&] { f.books.open(f.file); }), "(no error)");
+    EXPECT_EQ(f.count("SELECT in_value FROM stock_month_totals WHERE item=" + std::to_string(f.tea)), INT64_MAX);
+    EXPECT_EQ(f.count("SELECT in_qty FROM stock_month_totals WHERE item=" + std::to_string(f.tea)), 50000);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE typeof(in_value)<>'integer'"), 0);
+    std::map<int64_t, StockValue> values;
+    EXPECT_EQ(error_of([&] { values = f.books.stock_values(20260401, 20270331); }), "(no error)");
+    EXPECT_EQ(values.at(f.tea).in_value, INT64_MAX);
+    EXPECT_EQ(values.at(f.tea).closing_qty, 5);
+
+    const std::string more =
+        "INSERT INTO inv(voucher,seq,item,godown,qty,amount) VALUES(" + std::to_string(p) + ",9," +
+        std::to_string(f.tea) + "," + std::to_string(f.front) + ",1,1)";
+    EXPECT_NE(error_of([&] { sql_check(f.books.db.handle, more.c_str()); }).find("cannot store REAL value in INTEGER"),
+              std::string::npos);
+    EXPECT_EQ(f.count("SELECT in_qty FROM stock_month_totals WHERE item=" + std::to_string(f.tea)), 50000);
 }
 
 // A generated year of purchases, sales, returns, counts and journals of items under every
