@@ -254,8 +254,9 @@ public:
     // Creates missing tables, indexes and columns, then the synchronisation objects.
     // Idempotent: on a current file it writes nothing.
     void ensure_schema();
-    // The tables of totals kept by triggers (ledger and voucher-month totals): each built afresh
-    // from the rows when any of its objects is missing; on a file that has them all, nothing.
+    // The tables of totals kept by triggers (ledger, voucher-month and stock totals): each built
+    // afresh from the rows when any of its objects is missing; on a file that has them all,
+    // nothing.
     void ensure_kept_tables();
     // For a bulk write that brings many vouchers at once (a large import): the kept tables'
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the

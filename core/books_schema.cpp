@@ -272,7 +272,8 @@ void Books::ensure_kept_tables() {
 
 void Books::drop_kept_triggers() {
     // The families ensure_kept_tables builds, each made whole again there.
-    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers}) ::drop_kept_triggers(db, family);
+    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers, kStockTotalsTriggers})
+        ::drop_kept_triggers(db, family);
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {
