@@ -665,38 +665,8 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             opened = true;
             if (opening_by_value) known = walk.value_at(add_days(from, -1), opening_value) && known;
         };
-        size_t next_line = 0, next_place = 0;
-        for (const KeptMonth& km : kept) {
-            const int32_t month = km.month;
-            while (next_place < item_places.size() && item_places[next_place].month < month) ++next_place;
-            if (own(month)) {
-                for (; next_line < item_lines.size() && item_lines[next_line].date / 100 <= month; ++next_line) {
-                    const StockLine& l = item_lines[next_line];
-                    if (l.date >= from) open_period();
-                    m.date = l.date;
-                    m.voucher = l.voucher;
-                    m.item = item;
-                    m.godown = l.godown;
-                    m.batch = batches[l.batch];
-                    m.physical = l.physical;
-                    m.line_qty = l.line_qty;
-                    m.base = *l.base;
-                    m.qty = l.physical ? counted_move(l.line_qty, walk.place(l.godown, m.batch)) : l.qty;
-                    m.amount = l.physical ? 0 : l.amount;
-                    walk.move(m, from);
-                }
-                continue;
-            }
-            if (month >= from_month) open_period();
-            walk.month(km.f, month * 100 + 1, month < from_month);
-            for (; next_place < item_places.size() && item_places[next_place].month == month; ++next_place)
-                walk.place_month(item_places[next_place].godown, item_places[next_place].batch,
-                                 item_places[next_place].qty);
-        }
-        // Lines of a month the totals do not hold (an item outside the list may have only
-        // those).
-        for (; next_line < item_lines.size(); ++next_line) {
-            const StockLine& l = item_lines[next_line];
+        // A line read for its month: a count moves the difference from what its place holds.
+        auto walk_line = [&](const StockLine& l) {
             if (l.date >= from) open_period();
             m.date = l.date;
             m.voucher = l.voucher;
@@ -709,7 +679,25 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             m.qty = l.physical ? counted_move(l.line_qty, walk.place(l.godown, m.batch)) : l.qty;
             m.amount = l.physical ? 0 : l.amount;
             walk.move(m, from);
+        };
+        size_t next_line = 0, next_place = 0;
+        for (const KeptMonth& km : kept) {
+            const int32_t month = km.month;
+            while (next_place < item_places.size() && item_places[next_place].month < month) ++next_place;
+            if (own(month)) {
+                for (; next_line < item_lines.size() && item_lines[next_line].date / 100 <= month; ++next_line)
+                    walk_line(item_lines[next_line]);
+                continue;
+            }
+            if (month >= from_month) open_period();
+            walk.month(km.f, month * 100 + 1, month < from_month);
+            for (; next_place < item_places.size() && item_places[next_place].month == month; ++next_place)
+                walk.place_month(item_places[next_place].godown, item_places[next_place].batch,
+                                 item_places[next_place].qty);
         }
+        // Lines of a month the totals do not hold (an item outside the list may have only
+        // those).
+        for (; next_line < item_lines.size(); ++next_line) walk_line(item_lines[next_line]);
         open_period();
         StockValue v = walk.figures(places);
         known = walk.value_at(to, v.closing_value) && known;
