@@ -25,6 +25,7 @@
 #include "tests/support/error_of.h"
 #include "tests/support/kept_table_writes.h"
 #include "tests/support/random_writes.h"
+#include "tests/support/stock_fixture.h"
 
 namespace {
 
@@ -196,65 +197,18 @@ void expect_exact(Books& b, const std::string& after) {
     b.info.fy_from = saved_fy;
 }
 
-struct Shop : CompanyFixture {
-    int64_t cash = books.ledger_by_name("Cash")->id;
-    int64_t sales = books.ledger_by_name("Sales")->id;
-    int64_t purchase = books.ledger_by_name("Purchase")->id;
-    int64_t mehta = ledger("Mehta & Sons", "Sundry Debtors");
-    int64_t back = godown("Back Store");
-    int64_t front = godown("Front Shop");
+// Six items, one valued by each method and two more, over two godowns and a batch.
+struct Shop : StockFixture {
     int64_t rice = 0, tea = 0, salt = 0, sugar = 0, oil = 0, dal = 0;
 
     Shop() {
         std::vector<ItemOpening> openings = {{0, 0, back, "", 10, 4, 4000}, {0, 0, front, "B1", 5, 4.5, 2250}};
-        rice = valued("Rice", "FIFO", 0, &openings);
+        rice = valued("Rice", "FIFO", 0, false, &openings);
         tea = valued("Tea", "Avg. Cost");
         salt = valued("Salt", "Last Purchase Cost");
         sugar = valued("Sugar", "Std. Cost", 3.5);
-        oil = valued("Oil", "Avg. Cost", 0, &openings);
+        oil = valued("Oil", "Avg. Cost", 0, false, &openings);
         dal = valued("Dal", "Last Purchase Cost");
-    }
-    int64_t godown(const std::string& name) {
-        Godown g;
-        g.name = name;
-        return books.save_godown(g);
-    }
-    int64_t valued(const std::string& name, const std::string& valuation, double std_rate = 0,
-                   const std::vector<ItemOpening>* openings = nullptr) {
-        StockItem it;
-        it.name = name;
-        it.unit = books.unit_by_symbol("Kg")->id;
-        it.valuation = valuation;
-        it.std_rate = std_rate;
-        return books.save_item(it, openings);
-    }
-    static InvLine at(int64_t item, double qty, int64_t amount, int64_t godown = 0, const std::string& batch = "") {
-        InvLine l = line(item, qty, qty != 0 ? amount / 100.0 / qty : 0, amount);
-        l.godown = godown;
-        l.batch = batch;
-        return l;
-    }
-    static InvLine role(InvLine l, int r) {
-        l.role = r;
-        return l;
-    }
-    int64_t invoice(const std::string& type, int32_t date, std::vector<InvLine> lines,
-                    const std::function<void(Voucher&)>& tweak = {}) {
-        int64_t total = 0;
-        for (const auto& l : lines) total += l.amount;
-        const bool sales_side = type == "Sales" || type == "Credit Note";
-        const int64_t sign = type == "Purchase" || type == "Credit Note" ? 1 : -1;
-        LedgerEntry goods = entry(sales_side ? sales : purchase, sign * total);
-        goods.inv = std::move(lines);
-        Voucher v = voucher(type, date, {goods, entry(cash, -sign * total)});
-        if (tweak) tweak(v);
-        return books.save_voucher(v);
-    }
-    int64_t stock(const std::string& type, int32_t date, std::vector<InvLine> lines, int64_t party = 0) {
-        Voucher v = voucher(type, date, {});
-        v.party = party;
-        v.inv = std::move(lines);
-        return books.save_voucher(v);
     }
 };
 
