@@ -10,6 +10,7 @@
 
 #include "core/books.h"
 #include "core/dates.h"
+#include "core/id_table.h"
 #include "core/number_text.h"
 #include "core/seed_units.h"
 #include "core/stock_movement.h"
@@ -449,7 +450,11 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         }
     }
 
-    // Which months of which item are read from the lines.
+    // Which months of which item are read from the lines: every month of an item valued first
+    // in, first out.
+    std::set<int64_t> fifo_items;
+    for (const StockItem& it : items)
+        if (method_of(&it) == Method::kFifo) fifo_items.insert(it.id);
     std::map<int32_t, std::set<int64_t>> own_months;  // month -> items besides the cut months
     std::set<int64_t> counted_items;  // items with physical counts: their places walk month by month
     auto last_costed = [](const std::vector<KeptMonth>& list, int32_t upto, int n, std::set<int32_t>& out) {
@@ -482,9 +487,32 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     std::vector<std::string> batches{""};
     std::unordered_map<std::string, uint32_t> batch_ids{{"", 0}};
     std::unordered_map<int64_t, std::vector<StockLine>> lines;
+    // A row of the line statements below (voucher, date, type, posting, item, seq, godown,
+    // batch, qty, amount, role, tracked), of a voucher of that date, as the item's movement;
+    // false when it moves nothing.
+    auto line_of = [&](sqlite3_stmt* r, const TypeMoves& t, int32_t date, StockLine& l) {
+        l = StockLine{};
+        l.line_qty = sqlite3_column_double(r, 8);
+        if (!line_movement(t.moves, l.line_qty, sqlite3_column_int64(r, 10), sqlite3_column_int64(r, 11) != 0, l.qty,
+                           l.physical))
+            return false;
+        l.voucher = sqlite3_column_int64(r, 0);
+        l.date = date;
+        l.seq = sqlite3_column_int64(r, 5);
+        l.godown = sqlite3_column_int64(r, 6);
+        l.amount = sqlite3_column_int64(r, 9);
+        l.base = &t.base;
+        if (sqlite3_column_bytes(r, 7) > 0) {
+            auto [it, added] = batch_ids.try_emplace(column_text(r, 7), static_cast<uint32_t>(batches.size()));
+            if (added) batches.push_back(it->first);
+            l.batch = it->second;
+        }
+        return true;
+    };
     {
         std::set<int32_t> read(cut_months.begin(), cut_months.end());
         for (const auto& [m, ids] : own_months) read.insert(m);
+        StockLine l;
         for (int32_t m : read) {
             Stmt s(db,
                    "SELECT v.id, v.date, v.vtype, v.posting=1 AND (v.postdated=0 OR v.date<=?3), i.item, i.seq, "
@@ -499,38 +527,73 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
                 sqlite3_stmt* r = s.stmt;
                 auto t = base_of_type.find(sqlite3_column_int64(r, 2));
                 if (t == base_of_type.end()) continue;  // a voucher of no type counts nowhere
-                const int32_t date = static_cast<int32_t>(sqlite3_column_int64(r, 1));
                 const int64_t item = sqlite3_column_int64(r, 4);
-                const double line_qty = sqlite3_column_double(r, 8);
-                const int64_t amount = sqlite3_column_int64(r, 9);
-                if (sales_here && date >= from && sqlite3_column_int64(r, 3) != 0) {
+                if (sales_here && sqlite3_column_int64(r, 1) >= from && sqlite3_column_int64(r, 3) != 0) {
                     const int sign = t->second.base == "Sales" ? 1 : t->second.base == "Credit Note" ? -1 : 0;
                     if (sign != 0) {
                         SalesSum& sum = sold[item];
                         sum.any = true;
-                        sum.qty = add_clamped(sum.qty, qty_steps(sign * line_qty));
-                        sum.value = add_clamped(sum.value, sign * amount);
+                        sum.qty = add_clamped(sum.qty, qty_steps(sign * sqlite3_column_double(r, 8)));
+                        sum.value = add_clamped(sum.value, sign * sqlite3_column_int64(r, 9));
                     }
                 }
-                if (cut ? method_of(item_by_id(item)) == Method::kFifo : !own->count(item)) continue;
-                StockLine l{};
-                if (!line_movement(t->second.moves, line_qty, sqlite3_column_int64(r, 10),
-                                   sqlite3_column_int64(r, 11) != 0, l.qty, l.physical))
-                    continue;
-                l.voucher = sqlite3_column_int64(r, 0);
-                l.seq = sqlite3_column_int64(r, 5);
-                l.godown = sqlite3_column_int64(r, 6);
-                l.amount = amount;
-                l.date = date;
-                l.line_qty = line_qty;
-                l.base = &t->second.base;
-                if (sqlite3_column_bytes(r, 7) > 0) {
-                    auto [it, added] =
-                        batch_ids.try_emplace(column_text(r, 7), static_cast<uint32_t>(batches.size()));
-                    if (added) batches.push_back(it->first);
-                    l.batch = it->second;
+                if (fifo_items.count(item) || (!cut && !own->count(item))) continue;
+                if (line_of(r, t->second, static_cast<int32_t>(sqlite3_column_int64(r, 1)), l))
+                    lines[item].push_back(l);
+            }
+        }
+        // Every line of the items valued first in, first out, up to the last day: their
+        // layers follow each purchase and sale in turn. A few such items seek their own
+        // lines; when they are more than an eighth of the items, one pass over the vouchers
+        // and the lines in the file's order costs less than seeking all over the file.
+        if (fifo_items.size() * 8 > items.size()) {
+            struct Counted {
+                int32_t date = 0;
+                const TypeMoves* type = nullptr;  // null: the voucher does not count
+            };
+            IdTable<Counted> counted(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"),
+                                     db.scalar("SELECT COUNT(*) FROM vouchers"), Counted{});
+            {
+                Stmt v(db, "SELECT id, date, vtype FROM vouchers WHERE optional=0 AND cancelled=0 AND +date<=?");
+                v.bind(to);
+                while (v.step())
+                    if (auto t = base_of_type.find(sqlite3_column_int64(v.stmt, 2)); t != base_of_type.end())
+                        counted.at(sqlite3_column_int64(v.stmt, 0)) =
+                            Counted{static_cast<int32_t>(sqlite3_column_int64(v.stmt, 1)), &t->second};
+            }
+            // Each item's list made once at the size its kept months give.
+            IdTable<std::vector<StockLine>*> list_of(db.scalar("SELECT COALESCE(MAX(id),0) FROM items"),
+                                                     static_cast<int64_t>(items.size()), nullptr);
+            for (int64_t item : fifo_items) {
+                std::vector<StockLine>& list = lines[item];
+                list_of.at(item) = &list;
+                size_t n = 0;
+                if (auto k = months.find(item); k != months.end())
+                    for (const KeptMonth& m : k->second)
+                        n += static_cast<size_t>(std::max<int64_t>(m.f.moves + m.f.counts, 0));
+                list.reserve(n);
+            }
+            Stmt s(db,
+                   "SELECT voucher, 0, 0, 0, item, seq, godown, batch, qty, amount, role, tracking_no<>'' FROM inv");
+            while (s.step()) {
+                std::vector<StockLine>* const* list = list_of.find(sqlite3_column_int64(s.stmt, 4));
+                if (!list || !*list) continue;
+                const Counted* c = counted.find(sqlite3_column_int64(s.stmt, 0));
+                if (c && c->type && line_of(s.stmt, *c->type, c->date, l)) (*list)->push_back(l);
+            }
+        } else {
+            for (int64_t item : fifo_items) {
+                Stmt s(db,
+                       "SELECT v.id, v.date, v.vtype, 0, i.item, i.seq, i.godown, i.batch, i.qty, i.amount, i.role, "
+                       "i.tracking_no<>'' FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE i.item=? AND "
+                       "v.date<=? AND v.optional=0 AND v.cancelled=0");
+                s.bind(item).bind(to);
+                while (s.step()) {
+                    auto t = base_of_type.find(sqlite3_column_int64(s.stmt, 2));
+                    if (t != base_of_type.end() &&
+                        line_of(s.stmt, t->second, static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1)), l))
+                        lines[item].push_back(l);
                 }
-                lines[item].push_back(l);
             }
         }
         for (auto& [item, list] : lines) std::stable_sort(list.begin(), list.end());
@@ -569,7 +632,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     std::unordered_map<int64_t, std::vector<PlaceSum>> place_sums;
     if (places) {
         auto add = [&](int64_t item, int64_t godown, std::string batch, int64_t moves, int64_t qty) {
-            if (counted_items.count(item)) return;
+            if (counted_items.count(item) || fifo_items.count(item)) return;
             std::vector<PlaceSum>& list = place_sums[item];
             auto p = std::find_if(list.begin(), list.end(),
                                   [&](const PlaceSum& p) { return p.godown == godown && p.batch == batch; });
@@ -631,12 +694,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     StockMove m;
     for (int64_t item : ids) {
         const StockItem* it = item_by_id(item);
-        if (method_of(it) == Method::kFifo) {
-            StockValue v = stock_value(item, from, to);
-            if (!places) v.by_place.clear();
-            out.emplace_hint(out.end(), item, std::move(v));
-            continue;
-        }
+        const bool fifo = fifo_items.count(item) != 0;
         auto find_or = [item](const auto& map, const auto& none) -> const auto& {
             auto f = map.find(item);
             return f == map.end() ? none : f->second;
@@ -646,7 +704,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         const std::vector<PlaceMonth>& item_places = find_or(place_months, kNoPlaces);
         const std::vector<PlaceSum>& item_sums = find_or(place_sums, kNoSums);
         const auto own = [&](int32_t month) {
-            if (cut_months.count(month)) return true;
+            if (fifo || cut_months.count(month)) return true;
             auto o = own_months.find(month);
             return o != own_months.end() && o->second.count(item) != 0;
         };

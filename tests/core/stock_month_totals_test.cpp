@@ -479,4 +479,8 @@ TEST(StockMonthTotals, EqualTheLinesOverAGeneratedYear) {
     }
     batch.commit();
     expect_exact(f.books, "a generated year");
+    // Among many items, the few valued first in, first out seek their own lines rather than
+    // take them from one pass over all of them.
+    for (int i = 0; i < 4; ++i) f.valued("Idle " + std::to_string(i), "Avg. Cost");
+    expect_exact(f.books, "a generated year, one item in ten first in, first out");
 }
