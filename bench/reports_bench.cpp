@@ -207,6 +207,22 @@ void BM_stock_values_cut_months(benchmark::State& state) {
 }
 BENCHMARK(BM_stock_values_cut_months)->Apply(year_sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Every item valued first in, first out: their layers follow every line, so each item's lines
+// are read from the start of the books. The methods are changed in a transaction rolled back
+// at the end, so the other benchmarks keep their books.
+void BM_stock_values_every_item_fifo(benchmark::State& state) {
+    Books& books = year_books(state.range(0));
+    {
+        Tx all_fifo(books.db);
+        sql_check(books.db.handle, "UPDATE items SET valuation='FIFO'");
+        books.reload();
+        for (auto _ : state) benchmark::DoNotOptimize(books.stock_values(kFrom, kTo));
+    }
+    books.reload();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(books.items.size()));
+}
+BENCHMARK(BM_stock_values_every_item_fifo)->Apply(year_sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Valued afresh each time: the value kept from the last call is dropped first.
 void BM_closing_stock_value(benchmark::State& state) {
     Books& books = year_books(state.range(0));
