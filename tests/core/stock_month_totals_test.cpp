@@ -403,11 +403,7 @@ TEST(StockMonthTotals, RebuildingQueuesNothingAndACurrentFileIsLeftAlone) {
                                  "UPDATE vtypes SET base='Sales' WHERE name='Sales';");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox"), 1);
     expect_exact(f.books, "counted again");
-    const int64_t before = f.count("PRAGMA data_version");
-    const int64_t changes = sqlite3_total_changes64(f.books.db.handle);
-    install_stock_totals(f.books.db);
-    EXPECT_EQ(sqlite3_total_changes64(f.books.db.handle), changes);
-    EXPECT_EQ(f.count("PRAGMA data_version"), before);
+    expect_writes_nothing(f, [&] { install_stock_totals(f.books.db); });
 }
 
 // A file whose stock amounts went past the int64 range before amounts were checked still
