@@ -29,6 +29,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBEXLA_TESTS=OFF -DBEXLA_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b; done
+	@echo "== bench/peer_compare.sh"; bench/peer_compare.sh $(if $(filter 1,$(BEXLA_BENCH_MILLION)),--million)
 
 fuzz: deps
 	@scripts/install-deps fuzz

@@ -1,7 +1,12 @@
-// The GST returns of one month of the year of 100,000 vouchers: the GSTR-1 data, the GSTR-1
-// summary report (with its GST checks) and the GSTR-3B report (goal: each under 100 ms).
+// The GST returns of the year of 100,000 vouchers (and of 1,000,000 with BEXLA_BENCH_MILLION=1):
+// the GSTR-1 data of one month and of the whole year, the GSTR-1 summary report of a month (with
+// its GST checks) and the GSTR-3B report of a month. Goals: at 100,000 vouchers each month
+// under 100 ms; at 1,000,000 the GSTR-1 of a month under 300 ms and of the year under 3 s,
+// growing with the invoices and no faster.
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "bench/book_generator.h"
@@ -15,17 +20,21 @@ namespace {
 
 constexpr int32_t kFrom = 20260801;
 constexpr int32_t kTo = 20260831;
+constexpr int32_t kYearFrom = 20260401;
+constexpr int32_t kYearTo = 20270331;
 
-Books& year_books() {
+// One opened copy of each set of books for the whole program; the returns only read.
+Books& year_books(int64_t vouchers) {
     struct Opened {
         TempFolder folder;
         Books books;
     };
-    static Opened* o = [] {
-        auto* made = new Opened;
-        made->books.open(copy_of_books(year_spec(), made->folder.path().string()));
-        return made;
-    }();
+    static std::map<int64_t, std::unique_ptr<Opened>> all;
+    auto& o = all[vouchers];
+    if (!o) {
+        o = std::make_unique<Opened>();
+        o->books.open(copy_of_books(vouchers >= 1000000 ? million_spec() : year_spec(), o->folder.path().string()));
+    }
     return o->books;
 }
 
@@ -37,20 +46,21 @@ RQuery month_query(const std::string& key) {
     return q;
 }
 
-void BM_gstr1_data_month(benchmark::State& state) {
-    Books& books = year_books();
+void gstr1_of(benchmark::State& state, int32_t from, int32_t to) {
+    Books& books = year_books(state.range(0));
     size_t invoices = 0;
     for (auto _ : state) {
-        Gstr1Data d = gstr1_data(books, kFrom, kTo);
-        invoices = d.b2b.size() + d.b2cl.size() + d.hsn_b2c.size() + d.b2cs.size();
+        Gstr1Data d = gstr1_data(books, from, to);
+        invoices = d.b2b.size() + d.b2cl.size() + d.cdnr.size() + d.cdnur.size();
         benchmark::DoNotOptimize(d);
     }
-    state.counters["rows"] = static_cast<double>(invoices);
+    state.counters["invoices"] = static_cast<double>(invoices);
 }
-BENCHMARK(BM_gstr1_data_month)->Unit(benchmark::kMillisecond);
+void BM_gstr1_data_month(benchmark::State& state) { gstr1_of(state, kFrom, kTo); }
+void BM_gstr1_data_year(benchmark::State& state) { gstr1_of(state, kYearFrom, kYearTo); }
 
 void BM_gstr1_summary_month(benchmark::State& state) {
-    Books& books = year_books();
+    Books& books = year_books(state.range(0));
     const RQuery q = month_query("gstr1");
     int corrections = 0;
     for (auto _ : state) {
@@ -61,10 +71,9 @@ void BM_gstr1_summary_month(benchmark::State& state) {
     }
     state.counters["corrections"] = corrections;
 }
-BENCHMARK(BM_gstr1_summary_month)->Unit(benchmark::kMillisecond);
 
 void BM_gstr3b_month(benchmark::State& state) {
-    Books& books = year_books();
+    Books& books = year_books(state.range(0));
     const RQuery q = month_query("gstr3b");
     for (auto _ : state) {
         RTable t;
@@ -72,6 +81,17 @@ void BM_gstr3b_month(benchmark::State& state) {
         benchmark::DoNotOptimize(t);
     }
 }
-BENCHMARK(BM_gstr3b_month)->Unit(benchmark::kMillisecond);
+
+// What the user waits for is the wall time: these run on a machine doing other work too.
+const bool registered = [] {
+    for (auto* b : {benchmark::RegisterBenchmark("BM_gstr1_data_month", BM_gstr1_data_month),
+                    benchmark::RegisterBenchmark("BM_gstr1_data_year", BM_gstr1_data_year),
+                    benchmark::RegisterBenchmark("BM_gstr1_summary_month", BM_gstr1_summary_month),
+                    benchmark::RegisterBenchmark("BM_gstr3b_month", BM_gstr3b_month)}) {
+        b->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (million_wanted()) b->Arg(1000000);
+    }
+    return true;
+}();
 
 }  // namespace

@@ -34,7 +34,7 @@ void BM_open_company(benchmark::State& state) {
     last.open(file);
     count_masters(state, last);
 }
-BENCHMARK(BM_open_company)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_company)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The masters alone, read again on an open company (what every master save costs).
 void BM_reload_masters(benchmark::State& state) {
@@ -46,6 +46,6 @@ void BM_reload_masters(benchmark::State& state) {
     }
     count_masters(state, books);
 }
-BENCHMARK(BM_reload_masters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reload_masters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -59,7 +59,7 @@ void BM_plan_year(benchmark::State& state) {
     }
     state.counters["invoices"] = static_cast<double>(made);
 }
-BENCHMARK(BM_plan_year)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_plan_year)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_save_year(benchmark::State& state) {
     TempFolder plan_folder;

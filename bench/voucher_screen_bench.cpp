@@ -1,6 +1,7 @@
-// The voucher screen in the 100,000-voucher books: opening it on a saved invoice, and
-// accepting and saving a new 5-line invoice through the screen's own path. Goal: each well
-// under one frame (16 ms).
+// The voucher screen in the 100,000-voucher books (and the 1,000,000 with
+// BEXLA_BENCH_MILLION=1): opening it on a saved invoice, and accepting and saving a new 5-line
+// invoice through the screen's own path, on the wall clock. Goal: each well under one frame
+// (16 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,17 +23,22 @@ struct ScreenBooks {
     App app{window};
     BookMasters m;
 
-    ScreenBooks() {
+    explicit ScreenBooks(int64_t vouchers) {
         window.set_handler(&app);
         app.sounds = false;
         app.set_folders(folder.path().string());
-        app.open_company(copy_of_books(year_spec(), folder.path().string()));
+        app.open_company(copy_of_books(vouchers >= 1000000 ? million_spec() : year_spec(), folder.path().string()));
         m = find_masters(app.books);
     }
 };
 
+void year_sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100000);
+    if (million_wanted()) b->Arg(1000000);
+}
+
 void BM_open_invoice(benchmark::State& state) {
-    ScreenBooks s;
+    ScreenBooks s(state.range(0));
     const int64_t id = s.app.books.db.scalar(
         "SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype JOIN inv i ON i.voucher=v.id "
         "WHERE t.base='Sales' ORDER BY v.id DESC LIMIT 1");
@@ -44,10 +50,10 @@ void BM_open_invoice(benchmark::State& state) {
         benchmark::DoNotOptimize(v->cells.size());
     }
 }
-BENCHMARK(BM_open_invoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_open_invoice)->Apply(year_sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_accept_new_invoice(benchmark::State& state) {
-    ScreenBooks s;
+    ScreenBooks s(state.range(0));
     Books& b = s.app.books;
     s.app.period_from = b.info.books_from;
     s.app.period_to = 30000101;
@@ -71,6 +77,6 @@ void BM_accept_new_invoice(benchmark::State& state) {
         if (!v->error.empty()) state.SkipWithError(v->error.c_str());
     }
 }
-BENCHMARK(BM_accept_new_invoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_accept_new_invoice)->Apply(year_sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

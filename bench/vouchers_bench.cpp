@@ -18,6 +18,8 @@ BookSpec spec_with(int64_t vouchers) {
     return vouchers == 0 ? masters_spec() : vouchers >= 1000000 ? million_spec() : year_spec();
 }
 
+// Every save is timed on the wall clock: a durable save waits for the disk, and that wait is
+// what the user sees.
 // Saves made vouchers one by one, each committing on its own, as when they are entered.
 void save_each(benchmark::State& state, Books& books) {
     VoucherMaker maker(books, 7, 100000);
@@ -39,7 +41,7 @@ void BM_save_voucher(benchmark::State& state) {
 }
 const bool save_registered = [] {
     auto* b = benchmark::RegisterBenchmark("BM_save_voucher", BM_save_voucher);
-    b->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+    b->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
     if (million_wanted()) b->Arg(1000000);
     return true;
 }();
@@ -80,7 +82,7 @@ void BM_save_voucher_batched(benchmark::State& state) {
     tx->commit();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_save_voucher_batched)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_save_voucher_batched)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Vouchers of the 100,000-voucher books read back whole, in a shuffled order so the pages
 // come from all over the file.
@@ -110,6 +112,6 @@ void BM_load_voucher(benchmark::State& state) {
     state.counters["entries/voucher"] =
         state.iterations() ? static_cast<double>(lines) / static_cast<double>(state.iterations()) : 0;
 }
-BENCHMARK(BM_load_voucher)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_load_voucher)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -254,12 +254,14 @@ public:
     std::map<std::string, double> batch_balances(int64_t item, int64_t godown, int32_t date);
     // The closing value follows the item's valuation method; an unknown item is all zeros.
     StockValue stock_value(int64_t item, int32_t from, int32_t to);
-    // stock_value of every item of the list (and of any other item that moved), from one read
-    // of the opening rows, the vouchers and the stock lines: for the stock summary and the
-    // balance sheet. With `sales`, the same read also gives each item's sales from `from` to
-    // `to` net of credit notes, over the vouchers posted_filter admits (item-wise profit).
+    // stock_value of every item of the list (and of any other item that moved): for the stock
+    // summary and the balance sheet. Whole months come from the totals the file keeps
+    // (core/stock_month_totals.h) and only the months the period cuts from the stock lines;
+    // items valued first in, first out are valued from their lines. With `sales`, each item's
+    // sales from `from` to `to` net of credit notes, over the vouchers posted_filter admits
+    // (item-wise profit). Without `places`, by_place is left empty.
     std::map<int64_t, StockValue> stock_values(int32_t from, int32_t to,
-                                               std::map<int64_t, ItemSales>* sales = nullptr);
+                                               std::map<int64_t, ItemSales>* sales = nullptr, bool places = true);
     // The valuation of one item's movements (stock_moves up to `to`, in their order).
     StockValue value_moves(int64_t item, std::span<const StockMove> moves, int32_t from, int32_t to);
     // All items valued from the first day of the books to the date.
@@ -269,8 +271,9 @@ public:
     // Creates missing tables, indexes and columns, then the synchronisation objects.
     // Idempotent: on a current file it writes nothing.
     void ensure_schema();
-    // The tables of totals kept by triggers (ledger and voucher-month totals): each built afresh
-    // from the rows when any of its objects is missing; on a file that has them all, nothing.
+    // The tables of totals kept by triggers (ledger, voucher-month and stock totals): each built
+    // afresh from the rows when any of its objects is missing; on a file that has them all,
+    // nothing.
     void ensure_kept_tables();
     // For a bulk write that brings many vouchers at once (a large import): the kept tables'
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the

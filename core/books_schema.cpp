@@ -5,6 +5,7 @@
 #include "core/kept_tables.h"
 #include "core/ledger_totals.h"
 #include "core/seed_units.h"
+#include "core/stock_month_totals.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
 #include "core/voucher_month_totals.h"
@@ -267,11 +268,13 @@ void Books::ensure_schema() {
 void Books::ensure_kept_tables() {
     install_ledger_totals(db);
     install_voucher_month_totals(db);
+    install_stock_totals(db);
 }
 
 void Books::drop_kept_triggers() {
     // The families ensure_kept_tables builds, each made whole again there.
-    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers}) ::drop_kept_triggers(db, family);
+    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers, kStockTotalsTriggers})
+        ::drop_kept_triggers(db, family);
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

@@ -153,7 +153,7 @@ bool gstin_passes(const std::string& gstin) { return gstin_valid(upper(gstin)); 
 std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to) {
     CheckRun run(books);
     for (const char* base : {"Sales", "Credit Note", "Purchase", "Debit Note"})
-        for (const Voucher& v : period_vouchers(books, from, to, base)) run.check(v, base);
+        each_period_voucher(books, from, to, base, [&](const Voucher& v) { run.check(v, base); });
     return std::move(run.found);
 }
 

@@ -133,7 +133,8 @@ std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, 
     std::vector<GstVoucher> out;
     for (const auto& [first, last] : books.reg_periods(from, to, reg_type)) {
         for (const std::string& base : bases)
-            for (const Voucher& v : period_vouchers(books, first, last, base)) out.push_back(gst_voucher(books, v, base));
+            each_period_voucher(books, first, last, base,
+                                [&](const Voucher& v) { out.push_back(gst_voucher(books, v, base)); });
         if (parts_text) {
             if (!parts_text->empty()) *parts_text += ", ";
             *parts_text += date_text(first) + " to " + date_text(last);

@@ -133,21 +133,63 @@ std::vector<GstDocRow> documents(Books& books, int32_t from, int32_t to) {
     std::vector<GstDocRow> out;
     const auto ranges = books.reg_periods(from, to, "Regular");
     for (const char* base : {"Sales", "Credit Note", "Debit Note"}) {
+        // Each type's numbers run by date then id: read type by type through the (type,
+        // date) index, its vouchers counted under the type of that name in the masters.
+        std::vector<std::pair<int64_t, int64_t>> types;  // type, group
+        {
+            Stmt s(books.db, "SELECT id, name FROM vtypes WHERE base=? ORDER BY id");
+            s.bind(base);
+            while (s.step()) {
+                const VoucherType* type = books.vtype_by_name(column_text(s.stmt, 1));
+                types.emplace_back(sqlite3_column_int64(s.stmt, 0), type ? type->id : 0);
+            }
+        }
         std::map<int64_t, GstDocRow> groups;
         for (const auto& [first, last] : ranges)
-            for (const RegisterRow& row : books.voucher_register(first, last, base, 0, 0, false)) {
-                if (row.optional) continue;
-                const VoucherType* type = books.vtype_by_name(row.type);
-                GstDocRow& doc = groups[type ? type->id : 0];
-                doc.nature = std::string(base) == "Sales" ? "Invoices for outward supply" : base;
-                if (doc.from_no.empty()) doc.from_no = row.number;
-                doc.to_no = row.number;
-                ++doc.count;
-                if (row.cancelled) ++doc.cancelled;
+            for (const auto& [vtype, group] : types) {
+                Stmt s(books.db,
+                       "SELECT COALESCE(number,''), COALESCE(cancelled,0)<>0 FROM vouchers WHERE vtype=? AND date "
+                       "BETWEEN ? AND ? AND COALESCE(optional,0)=0 ORDER BY date, id");
+                s.bind(vtype).bind(first).bind(last);
+                while (s.step()) {
+                    GstDocRow& doc = groups[group];
+                    doc.nature = std::string(base) == "Sales" ? "Invoices for outward supply" : base;
+                    std::string number = column_text(s.stmt, 0);
+                    if (doc.from_no.empty()) doc.from_no = number;
+                    doc.to_no = std::move(number);
+                    ++doc.count;
+                    if (sqlite3_column_int64(s.stmt, 1) != 0) ++doc.cancelled;
+                }
             }
         for (auto& [id, doc] : groups) out.push_back(std::move(doc));
     }
     return out;
+}
+
+// One party's invoices: by date, then number byte by byte.
+bool party_row_order(const GstInvoice& a, const GstInvoice& b) {
+    if (a.date != b.date) return a.date < b.date;
+    return a.number < b.number;
+}
+
+// The lists in gstr1_row_order's order, each party's name lowered once rather than at every
+// comparison.
+void sort_rows(std::vector<GstInvoice>& list) {
+    struct Key {
+        std::string party;
+        size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) keys.push_back({lower(list[i].party), i});
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (const int c = a.party.compare(b.party); c != 0) return c < 0;
+        return party_row_order(list[a.at], list[b.at]);
+    });
+    std::vector<GstInvoice> sorted;
+    sorted.reserve(list.size());
+    for (const Key& k : keys) sorted.push_back(std::move(list[k.at]));
+    list = std::move(sorted);
 }
 
 }  // namespace
@@ -155,8 +197,7 @@ std::vector<GstDocRow> documents(Books& books, int32_t from, int32_t to) {
 bool gstr1_row_order(const GstInvoice& a, const GstInvoice& b) {
     const std::string pa = lower(a.party), pb = lower(b.party);
     if (pa != pb) return pa < pb;
-    if (a.date != b.date) return a.date < b.date;
-    return a.number < b.number;
+    return party_row_order(a, b);
 }
 
 int gst_note_sign(const Books& books, const std::string& vtype) {
@@ -232,7 +273,7 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
     // The taxes are whole paise already; the taxable values are rounded here, once, from their
     // unrounded sums, so the reports and files only add and write what they show.
     for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) {
-        std::stable_sort(list->begin(), list->end(), gstr1_row_order);
+        sort_rows(*list);
         for (GstInvoice& inv : *list)
             for (GstRateLine& r : inv.rates) round_figures(r);
     }

@@ -1,18 +1,20 @@
 #pragma once
 // The vouchers the GST returns and checks read: one base type over a date range, as Books
-// would load them one by one, but read in a few statements for the whole range, since a
-// month's return goes through thousands of them.
+// would load them one by one, but read as rows a voucher at a time, since a year's return goes
+// through hundreds of thousands of them.
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "core/books.h"
 #include "core/voucher.h"
 
-// The vouchers of the base dated from..to inclusive, by date then id, without the optional
-// and cancelled ones (post-dated ones are kept). Each has its header (type, number, date,
-// reference number and date, party, reverse charge, e-commerce operator, ship-to state) and its
-// ledger entries in stored order with their inventory lines in line order, and for the note
-// bases their bills (which name the invoice a note changes); other vouchers' bills, cost
-// centres and inventory lines tied to no entry are not read.
-std::vector<Voucher> period_vouchers(Books& books, int32_t from, int32_t to, const std::string& base);
+// Calls `visit` with each voucher of the base dated from..to inclusive, by date then id,
+// without the optional and cancelled ones (post-dated ones are kept). Each has its header
+// (type, number, date, reference number and date, party, reverse charge, e-commerce operator,
+// ship-to state) and its ledger entries in stored order with their inventory lines in line
+// order, and for the note bases their bills (which name the invoice a note changes); other
+// vouchers' bills, cost centres and inventory lines tied to no entry are not read. The voucher given is
+// refilled for the next one: a visitor keeps what it needs, not the voucher.
+void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
+                         const std::function<void(const Voucher&)>& visit);

@@ -57,7 +57,7 @@ public:
                           "lccrrr");
         }
         // Every item valued once, in one pass over the movements; the rows only look values up.
-        values_ = books_.stock_values(q_.from, q_.to);
+        values_ = books_.stock_values(q_.from, q_.to, nullptr, false);
         walk(q_.id, 0);
         Sum total;
         if (q_.id != 0) {
@@ -219,7 +219,7 @@ RTable item_list(Books& books, const RQuery& q) {
     t.subtitle = books.info.name + "   stock as at " + date_text(d);
     RPart part({"Stock Item", "Alias", "HSN/SAC", "GST %", "Quantity", "Average Rate", "Taxable Amount"},
                {5, 2, 2, 1, 2, 2, 3}, "lllcrrr");
-    const Values values = books.stock_values(books.info.books_from, d);
+    const Values values = books.stock_values(books.info.books_from, d, nullptr, false);
     int64_t total = 0;
     for (const StockItem& it : books.items) {
         if (!q.arg.empty() && !contains_ci(it.name + " " + it.alias, q.arg)) continue;
@@ -247,7 +247,7 @@ RTable item_profit(Books& books, const RQuery& q) {
     // The sales come from the same read of the stock lines that values every item, in item
     // order; every item sold or returned in the period has a row, also one netting to zero.
     std::map<int64_t, ItemSales> sold;
-    const Values values = books.stock_values(q.from, q.to, &sold);
+    const Values values = books.stock_values(q.from, q.to, &sold, false);
     int64_t total_sales = 0, total_cost = 0;
     for (const auto& [item, r] : sold) {
         auto found = values.find(item);

@@ -57,6 +57,10 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"books_totals", {"one", "debit", "credit", "openings"}},
         {"voucher_month_totals", {"month", "kind", "key", "vouchers", "amount", "qty"}},
         {"voucher_month_parts", {"voucher", "month", "vtype", "party", "money", "sale", "value"}},
+        {"stock_month_totals", {"item", "month", "day", "moves", "counts", "in_qty", "in_value", "out_qty",
+                                "out_value", "debit_qty", "debit_value", "costed", "sold", "sold_qty", "sold_value"}},
+        {"stock_place_months", {"item", "month", "godown", "batch", "moves", "qty"}},
+        {"stock_place_totals", {"item", "godown", "batch", "moves", "qty"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),

@@ -356,11 +356,7 @@ TEST(LedgerTotals, AFileAlreadyPastTheEdgeOpensAndTakesNoMoreAmounts) {
 TEST(LedgerTotals, OpeningACurrentFileWritesNothing) {
     Totals f;
     f.journal(20260405, f.rent, f.cash, 1'00);
-    const int64_t before = f.count("PRAGMA data_version");
-    const int64_t changes = sqlite3_total_changes64(f.books.db.handle);
-    install_ledger_totals(f.books.db);
-    EXPECT_EQ(sqlite3_total_changes64(f.books.db.handle), changes);
-    EXPECT_EQ(f.count("PRAGMA data_version"), before);
+    expect_writes_nothing(f, [&] { install_ledger_totals(f.books.db); });
 }
 
 // A generated year: random vouchers of every kind of flag, altered, cancelled and deleted at

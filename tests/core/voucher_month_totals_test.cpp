@@ -282,9 +282,7 @@ TEST(VoucherMonthTotals, RebuildingQueuesNothingAndACurrentFileIsLeftAlone) {
     f.books.open(f.file);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox"), 0);
     expect_exact(f.books, "rebuilt");
-    const int64_t changes = sqlite3_total_changes64(f.books.db.handle);
-    install_voucher_month_totals(f.books.db);
-    EXPECT_EQ(sqlite3_total_changes64(f.books.db.handle), changes);
+    expect_writes_nothing(f, [&] { install_voucher_month_totals(f.books.db); });
 }
 
 // A generated year of sales with and without stock lines, receipts and payments with and

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/dates.h"
+#include "gst/period_vouchers.h"
 #include "tests/support/gst_company.h"
 
 namespace {
@@ -155,6 +158,52 @@ TEST(GstPeriodData, OptionalAndCancelledVouchersAreLeftOutPostDatedOnesKept) {
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0].id, postdated);
     EXPECT_EQ(data[1].id, plain);
+}
+
+// Read as rows a voucher at a time, each voucher is what loading it gives (its entries and
+// their stock lines, in order), and the vouchers of every type of the base come by date, then
+// id: two sales types interleaved, a voucher without entries, several goods lines.
+TEST(GstPeriodData, VouchersOfEveryTypeOfTheBaseComeByDateThenIdEachAsLoaded) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    const int64_t party = g.party("Jain Stores", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18), shoe = g.item("Shoe", 5, "6403");
+    std::vector<std::pair<int32_t, int64_t>> expected;  // date, id
+    for (int i = 0; i < 12; ++i) {
+        const int32_t date = 20260420 - (i % 5);
+        const char* type = i % 3 == 0 ? "Counter Sale" : "Sales";
+        const int64_t id = g.invoice(type, date, party,
+                                     {GstCompany::line(shirt, 1 + i, 10000 + i), GstCompany::line(shoe, 2, 500 * i + 1)},
+                                     {{}, {}, [i](Voucher& v) { v.number = "N" + std::to_string(i); }});
+        expected.emplace_back(date, id);
+    }
+    const int64_t bare = g.invoice("Sales", 20260410, party, {GstCompany::line(shirt, 1, 100)});
+    sql_check(g.books.db.handle, ("DELETE FROM entries WHERE voucher=" + std::to_string(bare)).c_str());
+    expected.emplace_back(20260410, bare);
+    g.invoice("Sales", 20260501, party, {GstCompany::line(shirt, 1, 100)});  // after the period
+    std::sort(expected.begin(), expected.end());
+
+    std::vector<std::pair<int32_t, int64_t>> got;
+    each_period_voucher(g.books, kApr1, kApr30, "Sales", [&](const Voucher& v) {
+        got.emplace_back(v.date, v.id);
+        const Voucher want = g.books.load_voucher(v.id);
+        EXPECT_EQ(v.vtype, want.vtype);
+        EXPECT_EQ(v.number, want.number);
+        EXPECT_EQ(v.party, want.party);
+        ASSERT_EQ(v.entries.size(), want.entries.size()) << v.id;
+        for (size_t e = 0; e < v.entries.size(); ++e) {
+            EXPECT_EQ(v.entries[e].id, want.entries[e].id);
+            EXPECT_EQ(v.entries[e].ledger, want.entries[e].ledger);
+            EXPECT_EQ(v.entries[e].amount, want.entries[e].amount);
+            ASSERT_EQ(v.entries[e].inv.size(), want.entries[e].inv.size()) << v.id;
+            for (size_t l = 0; l < v.entries[e].inv.size(); ++l) {
+                EXPECT_EQ(v.entries[e].inv[l].item, want.entries[e].inv[l].item);
+                EXPECT_EQ(v.entries[e].inv[l].qty, want.entries[e].inv[l].qty);
+                EXPECT_EQ(v.entries[e].inv[l].amount, want.entries[e].inv[l].amount);
+            }
+        }
+    });
+    EXPECT_EQ(got, expected);
 }
 
 TEST(GstPeriodData, OnlyTheDatesOfTheRegistrationTypeCountAndTheNoticeNamesThem) {

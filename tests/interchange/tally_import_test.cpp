@@ -851,6 +851,13 @@ std::vector<std::string> kept_state(Books& b) {
                             "voucher_month_totals WHERE vouchers<>0 ORDER BY month,kind,key",
                             "SELECT voucher||'|'||month||'|'||vtype||'|'||party||'|'||money||'|'||sale||'|'||value "
                             "FROM voucher_month_parts ORDER BY voucher",
+                            "SELECT item||'|'||month||'|'||day||'|'||moves||'|'||counts||'|'||in_qty||'|'||in_value||'|'||"
+                            "out_qty||'|'||out_value||'|'||debit_qty||'|'||debit_value||'|'||costed||'|'||sold||'|'||"
+                            "sold_qty||'|'||sold_value FROM stock_month_totals ORDER BY item,month,day",
+                            "SELECT item||'|'||month||'|'||godown||'|'||batch||'|'||moves||'|'||qty FROM "
+                            "stock_place_months ORDER BY item,month,godown,batch",
+                            "SELECT item||'|'||godown||'|'||batch||'|'||moves||'|'||qty FROM stock_place_totals ORDER "
+                            "BY item,godown,batch",
                             "SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name"}) {
         Stmt s(b.db, sql);
         while (s.step()) out.push_back(column_text(s.stmt, 0));

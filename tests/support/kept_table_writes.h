@@ -2,7 +2,10 @@
 // Writes that every table the file keeps by triggers must follow, whatever it keeps: a
 // renumbering, a bulk delete stopped half way and one run to the end, and the file reopened
 // as a copy of itself (a restore).
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +44,21 @@ inline void reopen_as_copy(CompanyFixture& f) {
 inline void drop_kept_tables(Db& db) {
     std::string drop;
     {
-        Stmt s(db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'lmt%' OR name LIKE 'vmt%' OR name IN "
-                   "('ledger_month_totals','books_totals','voucher_month_totals','voucher_month_parts') ORDER BY "
+        Stmt s(db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'lmt%' OR name LIKE 'vmt%' OR name LIKE "
+                   "'smt%' OR name IN ('ledger_month_totals','books_totals','voucher_month_totals',"
+                   "'voucher_month_parts','stock_month_totals','stock_place_months','stock_place_totals') ORDER BY "
                    "type DESC");
         while (s.step()) drop += "DROP " + column_text(s.stmt, 0) + " \"" + column_text(s.stmt, 1) + "\";";
     }
     sql_check(db.handle, drop.c_str());
+}
+
+// Runs `install` (a kept table's install on a file that has it) and expects it to write
+// nothing: no change through this connection and none another connection would see.
+inline void expect_writes_nothing(CompanyFixture& f, const std::function<void()>& install) {
+    const int64_t before = f.count("PRAGMA data_version");
+    const int64_t changes = sqlite3_total_changes64(f.books.db.handle);
+    install();
+    EXPECT_EQ(sqlite3_total_changes64(f.books.db.handle), changes);
+    EXPECT_EQ(f.count("PRAGMA data_version"), before);
 }
