@@ -425,13 +425,14 @@ std::string Books::ledger_label(int64_t id, int mode) const {
 bool Books::name_in_use(std::string_view name, int64_t ledger_id, int64_t group_id) const {
     // The name indexes answer at once: a name displaces any alias there, so the entry of a
     // taken name is a record of that name.
+    const std::string key = trim(std::string(name));
     if (ledger_id < 0) {
-        const Group* g = group_by_name(name);
-        return g && g->id != group_id && equals_ci(g->name, trim(std::string(name)));
+        const Group* g = group_by_name(key);
+        return g && g->id != group_id && equals_ci(g->name, key);
     }
     if (group_id < 0) {
-        const Ledger* l = ledger_by_name(name);
-        return l && l->id != ledger_id && equals_ci(l->name, trim(std::string(name)));
+        const Ledger* l = ledger_by_name(key);
+        return l && l->id != ledger_id && equals_ci(l->name, key);
     }
     return false;
 }

@@ -192,7 +192,6 @@ CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
 CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
 CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
 CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
-CREATE INDEX IF NOT EXISTS ix_io_item ON item_openings(item);
 )SQL";
 
 struct Migration {
@@ -258,6 +257,11 @@ void Books::ensure_schema() {
     // older file together.
     for (const Migration& m : kMigrations)
         write_if_needed(db, [&] { return !has_column(m.table, m.column); }, [&] { sql_check(db.handle, m.sql); });
+    // An item's opening rows are found by item on every save; an older file gets the index at
+    // its first open, under the write lock like the columns.
+    write_if_needed(
+        db, [&] { return db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='ix_io_item'") == 0; },
+        [&] { sql_check(db.handle, "CREATE INDEX IF NOT EXISTS ix_io_item ON item_openings(item)"); });
     sql_check(db.handle,
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
