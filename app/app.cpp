@@ -105,6 +105,15 @@ void App::load_key_script(const std::string& path) {
     fs::remove(script_marker, ec);
 }
 
+bool App::work_running() {
+    {
+        std::lock_guard<std::mutex> g(threads_mutex);
+        if (!threads.empty()) return true;
+    }
+    // A question a stepped job asks sits above its box and waits for the script's answer.
+    return !screens.empty() && dynamic_cast<const ProgressScreen*>(screens.back().get());
+}
+
 void App::play_script() {
     int played = 0;
     while (script_next < script.size() && played < 40) {
@@ -408,8 +417,11 @@ void App::on_timer(int id) {
             break;
         }
         case kScriptTimer:
-            // Keys reach screens that use the books: wait while a background step holds them.
-            if (!books_held()) play_script();
+            // A script types as a user who waits for the work his last key started: while a
+            // background job or a stepped job runs, its box would swallow the keys (a job's
+            // thread takes the books a moment after its box shows, and gives them back a
+            // moment before the box goes).
+            if (!books_held() && !work_running()) play_script();
             break;
         case kProgressTimer:
             progress_tick();

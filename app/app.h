@@ -299,6 +299,7 @@ public:
     std::shared_ptr<::cloud::Client> cloud;
 
 private:
+    bool work_running();
     void play_script();
     void draw_button_bar(Painter& p, int W, int H);
     void finish_background(BackgroundJob* job);
