@@ -25,6 +25,15 @@ int leading_int(const std::string& text) {
 // The leading decimal number of the text as atof reads it; 0 when there is none.
 double leading_number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
+// A rate as its master shows it (to three decimals) and reads it back. A whole rate, the usual
+// case, is written as its digits and read back unchanged, so it skips the text.
+double shown_rate(double rate) {
+    if (rate == 0) return 0;
+    const double whole = std::round(rate);
+    if (std::fabs(rate - whole) < 1e-9 && std::fabs(whole) < 9e18) return whole;
+    return leading_number(qty_text(rate, ""));
+}
+
 bool negative_against(int sign, int64_t amount) { return sign > 0 ? amount < 0 : amount > 0; }
 
 bool is_split_head(const std::string& head) { return head == "CGST" || head == "SGST/UTGST" || head == "SGST"; }
@@ -77,6 +86,7 @@ std::string gst_hist_value(const std::string& text, int32_t date, int column, co
 
 double Books::item_gst_rate(const StockItem& item, int32_t date) const {
     if (!item.gst_app) return 0;
+    if (item.gst_hist.empty()) return shown_rate(item.gst_rate);
     return leading_number(gst_hist_value(item.gst_hist, date, 0, qty_text(item.gst_rate, "")));
 }
 
@@ -85,6 +95,7 @@ std::string Books::item_hsn(const StockItem& item, int32_t date) const {
 }
 
 double Books::ledger_gst_rate(const Ledger& ledger, int32_t date) const {
+    if (ledger.gst_hist.empty()) return shown_rate(ledger.gst_rate);
     return leading_number(gst_hist_value(ledger.gst_hist, date, 0, qty_text(ledger.gst_rate, "")));
 }
 
@@ -115,7 +126,7 @@ std::string Books::reg_type(int32_t date) const {
 bool Books::is_interstate(int64_t party) const {
     const Ledger* p = ledger_by_id(party);
     if (!p) return false;
-    if (!p->state.empty()) return lower(p->state) != lower(info.state);
+    if (!p->state.empty()) return !equals_ci(p->state, info.state);
     if (p->gstin.size() < 2 || info.gstin.size() < 2) return false;
     return p->gstin.compare(0, 2, info.gstin, 0, 2) != 0;
 }

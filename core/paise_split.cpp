@@ -9,6 +9,10 @@ std::vector<int64_t> split_paise(int64_t amount, const std::vector<double>& weig
     long double all = 0;
     for (double w : weights) all += w;
     if (weights.empty() || all == 0) return parts;
+    if (weights.size() == 1) {  // one share takes it all, as the general way below would give it
+        parts[0] = amount;
+        return parts;
+    }
     std::vector<long double> rest(weights.size());
     int64_t given = 0;
     for (size_t i = 0; i < weights.size(); ++i) {

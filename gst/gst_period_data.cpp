@@ -128,18 +128,27 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     return g;
 }
 
-std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
-                                        const std::string& reg_type, std::string* parts_text) {
-    std::vector<GstVoucher> out;
+void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                      const std::string& reg_type, const std::function<void(GstVoucher&)>& visit,
+                      std::string* parts_text) {
     for (const auto& [first, last] : books.reg_periods(from, to, reg_type)) {
         for (const std::string& base : bases)
-            each_period_voucher(books, first, last, base,
-                                [&](const Voucher& v) { out.push_back(gst_voucher(books, v, base)); });
+            each_period_voucher(books, first, last, base, [&](const Voucher& v) {
+                GstVoucher g = gst_voucher(books, v, base);
+                visit(g);
+            });
         if (parts_text) {
             if (!parts_text->empty()) *parts_text += ", ";
             *parts_text += date_text(first) + " to " + date_text(last);
         }
     }
+}
+
+std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                        const std::string& reg_type, std::string* parts_text) {
+    std::vector<GstVoucher> out;
+    each_gst_voucher(
+        books, from, to, bases, reg_type, [&out](GstVoucher& v) { out.push_back(std::move(v)); }, parts_text);
     return out;
 }
 

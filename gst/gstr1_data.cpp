@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/hsn_list.h"
 #include "core/indian_states.h"
@@ -71,16 +73,22 @@ std::vector<GstRateLine> rate_lines(const GstVoucher& v, const LineTaxes& t) {
         double taxable = 0;
         int64_t igst = 0, cgst = 0, sgst = 0, cess = 0;
     };
-    std::map<double, Sums> by_rate;
+    // An invoice has a rate or two: a short list searched in place, sorted at the end.
+    std::vector<std::pair<double, Sums>> by_rate;
     for (size_t i = 0; i < v.lines.size(); ++i) {
-        Sums& r = by_rate[v.lines[i].rate];
+        const double rate = v.lines[i].rate;
+        auto at = std::find_if(by_rate.begin(), by_rate.end(), [rate](const auto& r) { return r.first == rate; });
+        if (at == by_rate.end()) at = by_rate.emplace(by_rate.end(), rate, Sums{});
+        Sums& r = at->second;
         r.taxable += std::fabs(v.lines[i].value);
         r.igst += t.igst[i];
         r.cgst += t.cgst[i];
         r.sgst += t.sgst[i];
         r.cess += t.cess[i];
     }
+    std::sort(by_rate.begin(), by_rate.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<GstRateLine> out;
+    out.reserve(by_rate.size());
     for (const auto& [rate, r] : by_rate)
         out.push_back(GstRateLine{rate, r.taxable, rupees(r.igst), rupees(r.cgst), rupees(r.sgst), rupees(r.cess)});
     return out;
@@ -172,24 +180,57 @@ bool party_row_order(const GstInvoice& a, const GstInvoice& b) {
     return a.number < b.number;
 }
 
-// The lists in gstr1_row_order's order, each party's name lowered once rather than at every
-// comparison.
+// The lists in gstr1_row_order's order. The parties are ranked once by their lowered names, so
+// the sort compares numbers, and the invoices are moved into place within the list: a busy
+// year's list is tens of megabytes, not to be copied again.
 void sort_rows(std::vector<GstInvoice>& list) {
+    const size_t n = list.size();
+    std::unordered_map<std::string_view, uint32_t> party_ids;
+    std::vector<std::string> lowered;
+    std::vector<uint32_t> party_of(n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto [it, fresh] = party_ids.try_emplace(list[i].party, static_cast<uint32_t>(lowered.size()));
+        if (fresh) lowered.push_back(lower(list[i].party));
+        party_of[i] = it->second;
+    }
+    std::vector<uint32_t> by_name(lowered.size());
+    for (uint32_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+    std::sort(by_name.begin(), by_name.end(), [&](uint32_t a, uint32_t b) { return lowered[a] < lowered[b]; });
+    std::vector<uint32_t> rank(lowered.size());
+    for (size_t k = 0; k < by_name.size(); ++k)  // names that lower alike share a rank
+        rank[by_name[k]] = k > 0 && lowered[by_name[k]] == lowered[by_name[k - 1]] ? rank[by_name[k - 1]]
+                                                                                : static_cast<uint32_t>(k);
     struct Key {
-        std::string party;
-        size_t at;
+        uint32_t party;
+        int32_t date;
+        uint32_t at;
     };
-    std::vector<Key> keys;
-    keys.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) keys.push_back({lower(list[i].party), i});
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (const int c = a.party.compare(b.party); c != 0) return c < 0;
-        return party_row_order(list[a.at], list[b.at]);
+    std::vector<Key> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = {rank[party_of[i]], list[i].date, static_cast<uint32_t>(i)};
+    // The place in the list breaks the last tie, which keeps the sort stable.
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.party != b.party) return a.party < b.party;
+        if (a.date != b.date) return a.date < b.date;
+        if (const int c = list[a.at].number.compare(list[b.at].number); c != 0) return c < 0;
+        return a.at < b.at;
     });
-    std::vector<GstInvoice> sorted;
-    sorted.reserve(list.size());
-    for (const Key& k : keys) sorted.push_back(std::move(list[k.at]));
-    list = std::move(sorted);
+    // Each cycle of the order moved round once.
+    std::vector<bool> placed(n, false);
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start] || keys[start].at == start) continue;
+        GstInvoice held = std::move(list[start]);
+        size_t to = start;
+        while (true) {
+            placed[to] = true;
+            const size_t from = keys[to].at;
+            if (from == start) {
+                list[to] = std::move(held);
+                break;
+            }
+            list[to] = std::move(list[from]);
+            to = from;
+        }
+    }
 }
 
 }  // namespace
@@ -214,16 +255,28 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
     std::map<B2csKey, GstTextRow> b2cs;
     std::map<HsnKey, GstHsnRow> hsn_b2b, hsn_b2c;
     std::map<std::string, GstEcoRow> eco;
+    std::unordered_map<std::string, std::string> pos_texts;  // a state as the return writes it
 
-    for (const GstVoucher& v : gst_period_data(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular")) {
+    {
+        // Most of a busy year's vouchers are invoices to registered parties: room for every sale
+        // of the period at once, rather than a list of tens of megabytes copied as it grows.
+        Stmt count(books.db,
+                   "SELECT COUNT(*) FROM vtypes t JOIN vouchers v ON v.vtype=t.id WHERE t.base='Sales' AND v.date "
+                   "BETWEEN ? AND ?");
+        count.bind(from).bind(to);
+        if (count.step()) d.b2b.reserve(static_cast<size_t>(sqlite3_column_int64(count.stmt, 0)));
+    }
+    each_gst_voucher(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular", [&](GstVoucher& v) {
         const double sign = v.is_note ? gst_note_sign(books, v.vtype) : 1;
         const bool registered = !v.gstin.empty();
         GstInvoice inv;
         inv.id = v.id;
         inv.gstin = v.gstin;
-        inv.party = v.party;
-        inv.number = v.number;
-        inv.pos = state_with_code(v.pos_state);
+        inv.party = std::move(v.party);
+        inv.number = std::move(v.number);
+        auto pos = pos_texts.find(v.pos_state);
+        if (pos == pos_texts.end()) pos = pos_texts.emplace(v.pos_state, state_with_code(v.pos_state)).first;
+        inv.pos = pos->second;
         inv.note_type = sign > 0 && v.is_note ? "D" : "C";
         inv.eco_gstin = v.eco_gstin;
         inv.date = v.date;
@@ -250,12 +303,12 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         if (registered) {
             if (v.is_note) d.cdnr.push_back(std::move(inv));
             else if (!all_zero) d.b2b.push_back(std::move(inv));
-            continue;
+            return;
         }
         if (v.is_note ? against_b2c_large(books, v) : large) {
             if (v.is_note) d.cdnur.push_back(std::move(inv));
             else if (!all_zero) d.b2cl.push_back(std::move(inv));
-            continue;
+            return;
         }
         const std::string supply = v.interstate ? "INTER" : "INTRA";
         for (const GstRateLine& r : inv.rates) {
@@ -267,7 +320,7 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
             row.eco_gstin = v.eco_gstin;
             add_figures(row, r, sign);
         }
-    }
+    });
 
     d.docs = documents(books, from, to);
     // The taxes are whole paise already; the taxable values are rounded here, once, from their

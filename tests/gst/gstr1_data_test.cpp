@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -243,6 +244,37 @@ TEST(Gstr1Data, InvoicesSortByPartyWithoutCaseThenDateThenNumberAsText) {
     std::vector<std::string> order;
     for (const GstInvoice& inv : april(g).b2b) order.push_back(inv.party + " " + inv.number);
     EXPECT_EQ(order, (std::vector<std::string>{"alpha Stores 11", "alpha Stores 10", "alpha Stores 9", "Beta Traders 1"}));
+}
+
+TEST(Gstr1Data, ManyInvoicesAreEachListedOnceInOrderWithTiesInEntryOrder) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    const std::vector<int64_t> parties = {
+        g.party("Zeta Mart", "Rajasthan", gstin_with_check("08AAPFU0941F1Z")),
+        g.party("ALPHA STORES PVT", "Rajasthan", gstin_with_check("08AAPFU0942F1Z")),
+        g.party("alpha Stores", "Rajasthan", gstin_with_check("08AAPFU0943F1Z")),
+        g.party("Mehta & Sons", "Rajasthan", gstin_with_check("08AAPFU0944F1Z"))};
+    const int64_t shirt = g.item("Shirt", 18);
+    std::vector<int64_t> made;
+    for (int n = 0; n < 40; ++n) {
+        const std::string number = std::to_string((n * 7) % 5);  // numbers repeat: ties kept in entry order
+        made.push_back(g.invoice("Counter Sale", 20260401 + (n * 11) % 9, parties[(n * 3) % 4],
+                                 {GstCompany::line(shirt, 1, 10000 + n)},
+                                 {{}, {}, [number](Voucher& v) { v.number = number; }}));
+    }
+    const std::vector<GstInvoice> b2b = april(g).b2b;
+    std::vector<int64_t> ids;
+    for (const GstInvoice& inv : b2b) ids.push_back(inv.id);
+    std::vector<int64_t> sorted_ids = ids;
+    std::sort(sorted_ids.begin(), sorted_ids.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(sorted_ids, made);
+    EXPECT_TRUE(std::is_sorted(b2b.begin(), b2b.end(), gstr1_row_order));
+    for (size_t i = 1; i < b2b.size(); ++i) {
+        if (!gstr1_row_order(b2b[i - 1], b2b[i])) {
+            EXPECT_LT(b2b[i - 1].id, b2b[i].id) << i;
+        }
+    }
 }
 
 TEST(Gstr1Data, CessIsSharedOverTheRatesByTaxableValue) {
