@@ -6,6 +6,7 @@
 
 std::vector<int64_t> split_paise(int64_t amount, const std::vector<double>& weights) {
     std::vector<int64_t> parts(weights.size(), 0);
+    if (amount == 0) return parts;  // nothing to share (most invoices' cess)
     long double all = 0;
     for (double w : weights) all += w;
     if (weights.empty() || all == 0) return parts;

@@ -130,13 +130,13 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
 
 void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                       const std::string& reg_type, const std::function<void(GstVoucher&)>& visit,
-                      std::string* parts_text) {
+                      std::string* parts_text, const NumberedVisit* numbered) {
     for (const auto& [first, last] : books.reg_periods(from, to, reg_type)) {
         for (const std::string& base : bases)
             each_period_voucher(books, first, last, base, [&](const Voucher& v) {
                 GstVoucher g = gst_voucher(books, v, base);
                 visit(g);
-            });
+            }, numbered);
         if (parts_text) {
             if (!parts_text->empty()) *parts_text += ", ";
             *parts_text += date_text(first) + " to " + date_text(last);

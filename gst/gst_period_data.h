@@ -10,6 +10,7 @@
 #include "core/books.h"
 #include "core/gst_records.h"
 #include "core/report_records.h"
+#include "gst/period_vouchers.h"
 
 // Range by range of the dates under reg_type ("Regular" or "Composition"), base by base in the
 // order given, by date then id. Optional and cancelled vouchers are left out. With parts_text,
@@ -17,10 +18,11 @@
 // ranges joined by ", ".
 // The same vouchers in the same order, each given to `visit` as it is read rather than kept
 // (a year's return of a busy company goes through hundreds of thousands of them). The visitor
-// may take the voucher's parts: it is not used after.
+// may take the voucher's parts: it is not used after. `numbered` is told of every voucher of the
+// dates that is not optional, as each_period_voucher tells it.
 void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                       const std::string& reg_type, const std::function<void(GstVoucher&)>& visit,
-                      std::string* parts_text = nullptr);
+                      std::string* parts_text = nullptr, const NumberedVisit* numbered = nullptr);
 std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                                         const std::string& reg_type, std::string* parts_text = nullptr);
 

@@ -137,42 +137,44 @@ void add_hsn_lines(const Books& books, const GstVoucher& v, const LineTaxes& t, 
     }
 }
 
-std::vector<GstDocRow> documents(Books& books, int32_t from, int32_t to) {
-    std::vector<GstDocRow> out;
-    const auto ranges = books.reg_periods(from, to, "Regular");
-    for (const char* base : {"Sales", "Credit Note", "Debit Note"}) {
-        // Each type's numbers run by date then id: read type by type through the (type,
-        // date) index, its vouchers counted under the type of that name in the masters.
-        std::vector<std::pair<int64_t, int64_t>> types;  // type, group
-        {
+// The documents issued: every voucher of the returns' types that is not optional, cancelled ones
+// too, counted as the return's own read goes through them. Each type's numbers run by date then
+// id, counted under the type of that name in the masters.
+class DocumentCount {
+public:
+    explicit DocumentCount(Books& books) {
+        for (size_t b = 0; b < std::size(kBases); ++b) {
             Stmt s(books.db, "SELECT id, name FROM vtypes WHERE base=? ORDER BY id");
-            s.bind(base);
+            s.bind(kBases[b]);
             while (s.step()) {
                 const VoucherType* type = books.vtype_by_name(column_text(s.stmt, 1));
-                types.emplace_back(sqlite3_column_int64(s.stmt, 0), type ? type->id : 0);
+                types_[sqlite3_column_int64(s.stmt, 0)] = {b, type ? type->id : 0};
             }
         }
-        std::map<int64_t, GstDocRow> groups;
-        for (const auto& [first, last] : ranges)
-            for (const auto& [vtype, group] : types) {
-                Stmt s(books.db,
-                       "SELECT COALESCE(number,''), COALESCE(cancelled,0)<>0 FROM vouchers WHERE vtype=? AND date "
-                       "BETWEEN ? AND ? AND COALESCE(optional,0)=0 ORDER BY date, id");
-                s.bind(vtype).bind(first).bind(last);
-                while (s.step()) {
-                    GstDocRow& doc = groups[group];
-                    doc.nature = std::string(base) == "Sales" ? "Invoices for outward supply" : base;
-                    std::string number = column_text(s.stmt, 0);
-                    if (doc.from_no.empty()) doc.from_no = number;
-                    doc.to_no = std::move(number);
-                    ++doc.count;
-                    if (sqlite3_column_int64(s.stmt, 1) != 0) ++doc.cancelled;
-                }
-            }
-        for (auto& [id, doc] : groups) out.push_back(std::move(doc));
     }
-    return out;
-}
+    void count(int64_t vtype, const std::string& number, bool cancelled) {
+        const auto it = types_.find(vtype);
+        if (it == types_.end()) return;
+        const auto [base, group] = it->second;
+        GstDocRow& doc = groups_[base][group];
+        if (doc.count == 0) doc.nature = base == 0 ? "Invoices for outward supply" : kBases[base];
+        if (doc.from_no.empty()) doc.from_no = number;
+        doc.to_no = number;
+        ++doc.count;
+        if (cancelled) ++doc.cancelled;
+    }
+    std::vector<GstDocRow> rows() {
+        std::vector<GstDocRow> out;
+        for (auto& groups : groups_)
+            for (auto& [id, doc] : groups) out.push_back(std::move(doc));
+        return out;
+    }
+
+private:
+    static constexpr const char* kBases[] = {"Sales", "Credit Note", "Debit Note"};
+    std::unordered_map<int64_t, std::pair<size_t, int64_t>> types_;  // type -> its base, its group
+    std::map<int64_t, GstDocRow> groups_[std::size(kBases)];
+};
 
 // One party's invoices: by date, then number byte by byte.
 bool party_row_order(const GstInvoice& a, const GstInvoice& b) {
@@ -266,6 +268,10 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         count.bind(from).bind(to);
         if (count.step()) d.b2b.reserve(static_cast<size_t>(sqlite3_column_int64(count.stmt, 0)));
     }
+    DocumentCount documents(books);
+    const NumberedVisit numbered = [&documents](int64_t vtype, const std::string& number, bool cancelled) {
+        documents.count(vtype, number, cancelled);
+    };
     each_gst_voucher(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular", [&](GstVoucher& v) {
         const double sign = v.is_note ? gst_note_sign(books, v.vtype) : 1;
         const bool registered = !v.gstin.empty();
@@ -320,9 +326,9 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
             row.eco_gstin = v.eco_gstin;
             add_figures(row, r, sign);
         }
-    });
+    }, nullptr, &numbered);
 
-    d.docs = documents(books, from, to);
+    d.docs = documents.rows();
     // The taxes are whole paise already; the taxable values are rounded here, once, from their
     // unrounded sums, so the reports and files only add and write what they show.
     for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) {

@@ -1,22 +1,26 @@
 #include "gst/period_vouchers.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // A type's vouchers of the period with their entries, and their stock lines, both in voucher
-// order: each read through the (type, date) index without sorting.
+// order: each read through the (type, date) index without sorting. The heads hold the cancelled
+// vouchers too, for the count of documents issued; their entries are passed over.
 const char* const kHeads =
     "SELECT v.id,COALESCE(v.number,''),v.date,COALESCE(v.party,0),COALESCE(v.rcm,0),COALESCE(v.eco,''),"
     "COALESCE(v.ship_state,''),COALESCE(v.postdated,0),e.id,e.ledger,e.amount,COALESCE(v.ref_no,''),"
-    "COALESCE(v.ref_date,0) FROM vouchers v LEFT JOIN entries e ON "
-    "e.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND COALESCE(v.optional,0)=0 AND "
-    "COALESCE(v.cancelled,0)=0 ORDER BY v.date,v.id,e.seq";
+    "COALESCE(v.ref_date,0),COALESCE(v.cancelled,0) FROM vouchers v LEFT JOIN entries e ON "
+    "e.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND COALESCE(v.optional,0)=0 "
+    "ORDER BY v.date,v.id,e.seq";
+// The lines are read from the index alone, without each voucher's row: those of vouchers the
+// heads leave out (optional, cancelled) are passed over by their date and id.
 const char* const kLines =
-    "SELECT v.id,i.entry,i.id,i.item,i.godown,COALESCE(i.batch,''),i.qty,i.rate,i.disc,i.amount FROM vouchers v JOIN "
-    "inv i ON i.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND COALESCE(v.optional,0)=0 AND "
-    "COALESCE(v.cancelled,0)=0 AND i.entry IS NOT NULL ORDER BY v.date,v.id,i.seq";
+    "SELECT v.id,i.entry,i.id,i.item,i.godown,COALESCE(i.batch,''),i.qty,i.rate,i.disc,i.amount,v.date FROM "
+    "vouchers v JOIN inv i ON i.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND i.entry IS NOT "
+    "NULL ORDER BY v.date,v.id,i.seq";
 // A note's bills, which name the invoice it changes.
 const char* const kBills =
     "SELECT v.id,b.entry,b.id,b.kind,COALESCE(b.name,''),b.due,b.amount FROM vouchers v JOIN bills b ON "
@@ -44,8 +48,16 @@ public:
         return {sqlite3_column_int64(heads_.stmt, 2), sqlite3_column_int64(heads_.stmt, 0)};
     }
 
-    void read(Voucher& v) {
+    // Reads the next voucher into v; false for a cancelled one, which is only told to `numbered`.
+    bool read(Voucher& v, const NumberedVisit* numbered) {
         sqlite3_stmt* h = heads_.stmt;
+        if (sqlite3_column_int64(h, 13) != 0) {
+            const int64_t id = sqlite3_column_int64(h, 0);
+            if (numbered) (*numbered)(vtype_, column_text(h, 1), true);
+            while ((head_ = heads_.step()) && sqlite3_column_int64(h, 0) == id) {
+            }
+            return false;
+        }
         v.id = sqlite3_column_int64(h, 0);
         v.vtype = vtype_;
         v.number = column_text(h, 1);
@@ -57,6 +69,7 @@ public:
         v.postdated = sqlite3_column_int64(h, 7) != 0;
         v.ref_no = column_text(h, 11);
         v.ref_date = static_cast<int32_t>(sqlite3_column_int64(h, 12));
+        if (numbered) (*numbered)(vtype_, v.number, false);
         // The entries are the scratch voucher's own from the last one, refilled.
         size_t n = 0;
         do {
@@ -70,6 +83,10 @@ public:
             e.bills.clear();
         } while ((head_ = heads_.step()) && sqlite3_column_int64(h, 0) == v.id);
         v.entries.resize(n);
+        const std::pair<int64_t, int64_t> at{v.date, v.id};
+        while (line_ && std::pair<int64_t, int64_t>{sqlite3_column_int64(lines_.stmt, 10),
+                                                    sqlite3_column_int64(lines_.stmt, 0)} < at)
+            line_ = lines_.step();
         for (; line_ && sqlite3_column_int64(lines_.stmt, 0) == v.id; line_ = lines_.step()) {
             sqlite3_stmt* r = lines_.stmt;
             const int64_t entry = sqlite3_column_int64(r, 1);
@@ -95,6 +112,7 @@ public:
                     break;
                 }
         }
+        return true;
     }
 
 private:
@@ -107,7 +125,7 @@ private:
 }  // namespace
 
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
-                         const std::function<void(const Voucher&)>& visit) {
+                         const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
     std::vector<std::unique_ptr<TypeCursor>> types;
     const bool notes = base == "Credit Note" || base == "Debit Note";
     {
@@ -125,7 +143,6 @@ void each_period_voucher(Books& books, int32_t from, int32_t to, const std::stri
         for (const auto& c : types)
             if (c->more() && (!first || c->next() < first->next())) first = c.get();
         if (!first) break;
-        first->read(v);
-        visit(v);
+        if (first->read(v, numbered)) visit(v);
     }
 }

@@ -16,5 +16,8 @@
 // order, and for the note bases their bills (which name the invoice a note changes); other
 // vouchers' bills, cost centres and inventory lines tied to no entry are not read. The voucher given is
 // refilled for the next one: a visitor keeps what it needs, not the voucher.
+// With `numbered`, every voucher of the range that is not optional, the cancelled ones too, is
+// also told by type, number and whether it is cancelled, in the same order, from the same read.
+using NumberedVisit = std::function<void(int64_t vtype, const std::string& number, bool cancelled)>;
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
-                         const std::function<void(const Voucher&)>& visit);
+                         const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered = nullptr);

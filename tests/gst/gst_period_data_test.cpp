@@ -146,18 +146,24 @@ TEST(GstPeriodData, OptionalAndCancelledVouchersAreLeftOutPostDatedOnesKept) {
     GstCompany g;
     const int64_t party = g.party("Jain Stores", "Rajasthan");
     const int64_t shirt = g.item("Shirt", 18);
-    auto sale = [&](int32_t date, const std::function<void(Voucher&)>& set) {
-        return g.invoice("Sales", date, party, {GstCompany::line(shirt, 1, 10000)}, {{}, {}, set});
+    auto sale = [&](int32_t date, int64_t paise, const std::function<void(Voucher&)>& set) {
+        return g.invoice("Sales", date, party, {GstCompany::line(shirt, 1, paise)}, {{}, {}, set});
     };
-    sale(20260402, [](Voucher& v) { v.optional = true; });
-    const int64_t cancelled = sale(20260403, {});
+    sale(20260402, 10001, [](Voucher& v) { v.optional = true; });
+    const int64_t cancelled = sale(20260403, 10002, {});
     g.books.cancel_voucher(cancelled);
-    const int64_t postdated = sale(20260404, [](Voucher& v) { v.postdated = true; });
-    const int64_t plain = sale(20260405, {});
+    const int64_t postdated = sale(20260404, 10003, [](Voucher& v) { v.postdated = true; });
+    sale(20260405, 10004, [](Voucher& v) { v.optional = true; });  // the same day, before the plain one
+    const int64_t plain = sale(20260405, 10005, {});
     const auto data = sales_of(g);
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0].id, postdated);
     EXPECT_EQ(data[1].id, plain);
+    // Each keeps its own goods line, not one of a voucher left out.
+    ASSERT_EQ(data[0].lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(data[0].lines[0].value, 100.03);
+    ASSERT_EQ(data[1].lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(data[1].lines[0].value, 100.05);
 }
 
 // Read as rows a voucher at a time, each voucher is what loading it gives (its entries and
