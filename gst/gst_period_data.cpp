@@ -67,6 +67,9 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     g.eco_gstin = eco_operator(books, v);
 
     const int sign = main_side(books, v);
+    size_t lines = 0;
+    for (const LedgerEntry& e : v.entries) lines += e.inv.size() + (e.inv.empty() ? 1 : 0);
+    g.lines.reserve(lines);  // at most a line per goods line and per other entry
     double item_sum = 0;
     for (const LedgerEntry& e : v.entries) {
         if (e.inv.empty()) continue;

@@ -44,22 +44,23 @@ struct LineTaxes {
 };
 
 LineTaxes line_taxes(const GstVoucher& v) {
-    std::vector<double> tax, value;
+    const size_t n = v.lines.size();
+    std::vector<double> tax(n), value(n);
     double sum = 0;
-    for (const GstLine& line : v.lines) {
-        value.push_back(std::fabs(line.value));
-        tax.push_back(value.back() * line.rate / 100.0);
-        sum += tax.back();
+    for (size_t i = 0; i < n; ++i) {
+        value[i] = std::fabs(v.lines[i].value);
+        tax[i] = value[i] * v.lines[i].rate / 100.0;
+        sum += tax[i];
     }
     LineTaxes t;
-    const std::vector<int64_t> none(v.lines.size(), 0);
     if (v.interstate) {
         t.igst = split_paise(to_paise(sum), tax);
-        t.cgst = t.sgst = none;
+        t.cgst.assign(n, 0);
+        t.sgst.assign(n, 0);
     } else {
         t.cgst = split_paise(to_paise(sum / 2), tax);
         t.sgst = t.cgst;
-        t.igst = none;
+        t.igst.assign(n, 0);
     }
     t.cess = split_paise(v.cess, value);
     return t;
