@@ -1,5 +1,6 @@
 #include "bench/book_generator.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -622,5 +623,12 @@ std::string copy_of_books(const BookSpec& spec, const std::string& folder) {
     const fs::path to = fs::path(folder) / "10000";
     fs::create_directories(to);
     fs::copy_file(from, to / "books.db", fs::copy_options::overwrite_existing);
+    // The copy goes to the disk before anything is timed: the system writing a gigabyte of it
+    // back in the background would otherwise run during the first measurement.
+    const int fd = ::open((to / "books.db").c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
     return (to / "books.db").string();
 }
