@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <cstdint>
+#include <stdexcept>
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/text_fold.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -39,15 +42,12 @@ int64_t balance_difference(int64_t a, int64_t b) {
 }
 
 int64_t typed_big_amount(const std::string& text) {
-    std::string t;
-    for (char c : text)
-        if (c != ',' && c != ' ') t += c;
-    if (t.rfind("(-)", 0) == 0) t = "-" + t.substr(3);
-    if (t.empty()) return 0;
-    double rupees = 0;
-    // scan_number skips leading blanks; none are left, so "whole text read" is exact.
-    if (scan_number(t, &rupees) != t.size()) return 0;
-    return to_paise(rupees);
+    bool ok = false;
+    const int64_t paise = parse_amount(text, &ok);
+    const std::string shown = trim(text);
+    if (!ok && !shown.empty())
+        throw std::runtime_error("Above this, no party found: Suspense: '" + shown + "' is not a number");
+    return paise;
 }
 
 std::string statement_account_text(const BankStatement& s) {

@@ -29,8 +29,8 @@ void append_part(std::string& line, const std::string& part);
 int64_t stored_number(const std::string& text);
 // |a - b|, held at the largest amount when it does not fit.
 int64_t balance_difference(int64_t a, int64_t b);
-// The "big" amount as typed: "," and " " dropped, a leading "(-)" read as "-", then a decimal
-// number of rupees; paise rounded half away from zero. Anything left over, or nothing, is 0.
+// The "big" amount as typed into its amount cell, read as every typed amount is (parse_amount):
+// 0 when blank; any other text is refused, naming the field (std::runtime_error).
 int64_t typed_big_amount(const std::string& text);
 
 // The texts the settings form shows of a statement: its bank, account and IFSC; its entries

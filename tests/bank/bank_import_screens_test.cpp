@@ -244,11 +244,21 @@ TEST(BankImportJob, TextsAndReadersOfTheSettings) {
     append_part(line, "b");
     EXPECT_EQ(line, "a   |   b");
 
+    // Read as every typed amount, to the paisa from its digits: no trip through a double.
     const std::pair<const char*, int64_t> big[] = {
-        {"1,00,000", 10000000}, {"(-)500", -50000}, {"12.345", 1235}, {"-12.345", -1235}, {"abc", 0},
-        {"", 0},                {"5 000", 500000},  {"50x", 0},       {"1e30", 9000000000000000000},
+        {"1,00,000", 10000000}, {"(-)500", -50000}, {"12.345", 1235}, {"-12.345", -1235},
+        {"", 0},                {"5 000", 500000},  {" 750 ", 75000}, {"99,99,99,99,99,99,999.99", 99999999999999999},
     };
     for (const auto& [text, paise] : big) EXPECT_EQ(typed_big_amount(text), paise) << text;
+    for (const char* refused : {"abc", "50x", "1e30"}) {
+        try {
+            typed_big_amount(refused);
+            ADD_FAILURE() << refused;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Above this, no party found: Suspense: '") + refused +
+                                                 "' is not a number");
+        }
+    }
 
     const std::pair<const char*, int64_t> ids[] = {{"42", 42}, {"", 0}, {"12abc", 0}, {" 7", 0}, {"99999999999999999999", 0}};
     for (const auto& [text, id] : ids) EXPECT_EQ(stored_number(text), id) << text;
