@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "core/input_file.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/utf16.h"
@@ -521,20 +521,8 @@ XmlDamage parse_xml(const std::string& text, XNode& root) {
 }
 
 std::string read_tally_file(const std::string& path) {
-    std::error_code ec;
-    // A folder opens as a stream on some systems but has no bytes to give.
-    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("Cannot open " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + path);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size > kMaxFileBytes) throw std::runtime_error("The file is too large to import (over 1 GB): " + path);
-    in.seekg(0, std::ios::beg);
-    std::string bytes;
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot open " + path);
-    return tally_text_decode(bytes);
+    return tally_text_decode(read_input_file(path, static_cast<uintmax_t>(kMaxFileBytes),
+                                             "The file is too large to import (over 1 GB): " + path));
 }
 
 double tally_number(const std::string& text) {
