@@ -25,14 +25,6 @@ int leading_int(const std::string& text) {
 // The leading decimal number of the text as atof reads it; 0 when there is none.
 double leading_number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-// A rate as its master shows it (to three decimals) and reads it back. A whole rate, the usual
-// case, is written as its digits and read back unchanged, so it skips the text.
-double shown_rate(double rate) {
-    if (rate == 0) return 0;
-    const double whole = std::round(rate);
-    if (std::fabs(rate - whole) < 1e-9 && std::fabs(whole) < 9e18) return whole;
-    return leading_number(qty_text(rate, ""));
-}
 
 bool negative_against(int sign, int64_t amount) { return sign > 0 ? amount < 0 : amount > 0; }
 
@@ -84,10 +76,24 @@ std::string gst_hist_value(const std::string& text, int32_t date, int column, co
     return fallback;
 }
 
+namespace {
+
+// A master's rate on a date: from its history when it has one, else its own rate as the master
+// shows it (to three decimals) and reads it back. A whole rate, the usual case, is written as its
+// digits and read back unchanged, so it skips the text.
+double rate_in_force(const std::string& hist, int32_t date, double rate) {
+    if (!hist.empty()) return leading_number(gst_hist_value(hist, date, 0, qty_text(rate, "")));
+    if (rate == 0) return 0;
+    const double whole = std::round(rate);
+    if (std::fabs(rate - whole) < 1e-9 && std::fabs(whole) < 9e18) return whole;
+    return leading_number(qty_text(rate, ""));
+}
+
+}  // namespace
+
 double Books::item_gst_rate(const StockItem& item, int32_t date) const {
     if (!item.gst_app) return 0;
-    if (item.gst_hist.empty()) return shown_rate(item.gst_rate);
-    return leading_number(gst_hist_value(item.gst_hist, date, 0, qty_text(item.gst_rate, "")));
+    return rate_in_force(item.gst_hist, date, item.gst_rate);
 }
 
 std::string Books::item_hsn(const StockItem& item, int32_t date) const {
@@ -95,8 +101,7 @@ std::string Books::item_hsn(const StockItem& item, int32_t date) const {
 }
 
 double Books::ledger_gst_rate(const Ledger& ledger, int32_t date) const {
-    if (ledger.gst_hist.empty()) return shown_rate(ledger.gst_rate);
-    return leading_number(gst_hist_value(ledger.gst_hist, date, 0, qty_text(ledger.gst_rate, "")));
+    return rate_in_force(ledger.gst_hist, date, ledger.gst_rate);
 }
 
 double Books::line_gst_rate(const InvLine& line, const Ledger* ledger, int32_t date) const {

@@ -16,6 +16,8 @@
 // order given, by date then id. Optional and cancelled vouchers are left out. With parts_text,
 // every such range (also one without vouchers) is appended to it as "1-Apr-26 to 14-Jun-26",
 // ranges joined by ", ".
+std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                                        const std::string& reg_type, std::string* parts_text = nullptr);
 // The same vouchers in the same order, each given to `visit` as it is read rather than kept
 // (a year's return of a busy company goes through hundreds of thousands of them). The visitor
 // may take the voucher's parts: it is not used after. `numbered` is told of every voucher of the
@@ -23,8 +25,6 @@
 void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                       const std::string& reg_type, const std::function<void(GstVoucher&)>& visit,
                       std::string* parts_text = nullptr, const NumberedVisit* numbered = nullptr);
-std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
-                                        const std::string& reg_type, std::string* parts_text = nullptr);
 
 // One loaded voucher as the returns see it, selected by the base given (which makes it a note
 // for "Credit Note" and "Debit Note").

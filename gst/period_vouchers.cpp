@@ -54,8 +54,8 @@ public:
         if (sqlite3_column_int64(h, 13) != 0) {
             const int64_t id = sqlite3_column_int64(h, 0);
             if (numbered) (*numbered)(vtype_, column_text(h, 1), true);
-            while ((head_ = heads_.step()) && sqlite3_column_int64(h, 0) == id) {
-            }
+            do head_ = heads_.step();
+            while (head_ && sqlite3_column_int64(h, 0) == id);
             return false;
         }
         v.id = sqlite3_column_int64(h, 0);
