@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cstddef>
 #include <stdexcept>
 
 #include "platform/sodium_ready.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr const char kPrefix[] = crypto_pwhash_argon2id_STRPREFIX;
+// The 32-byte digest the library makes, in unpadded base64.
+constexpr std::size_t kDigestDigits = 43;
 
 void need_sodium() {
     if (!sodium_ready()) throw std::runtime_error("Passwords cannot be checked on this PC (no random source)");
@@ -37,6 +40,9 @@ bool password_matches(const std::string& stored, const std::string& password) {
 bool password_hash_outdated(const std::string& stored) {
     need_sodium();
     if (!is_password_hash(stored) || stored.size() >= crypto_pwhash_STRBYTES) return true;
+    // The library does not look at the digest's length: a hash cut short whose last digit
+    // happens to end on a whole byte reads as a shorter digest made with today's limits.
+    if (stored.size() - stored.rfind('$') - 1 != kDigestDigits) return true;
     return crypto_pwhash_str_needs_rehash(stored.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
 }

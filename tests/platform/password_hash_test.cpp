@@ -16,6 +16,9 @@ TEST(PasswordHash, MadeFreshAndCheckedInItsTextForm) {
     const std::string a = password_hash("ravi-pw"), b = password_hash("ravi-pw");
     EXPECT_EQ(a.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << a;
     EXPECT_NE(a, b);  // a salt of its own each time
+    // Cut short to a digest that still decodes whole (its last digit carries no spare bits).
+    std::string cut_whole = a.substr(0, a.size() - 5);
+    cut_whole.back() = 'A';
     struct Case {
         std::string stored, password;
         bool matches, ours, outdated;
@@ -30,6 +33,7 @@ TEST(PasswordHash, MadeFreshAndCheckedInItsTextForm) {
         // The PBKDF2 digits of before, a cut hash and text that is no hash at all.
         {"7047a6cafbd45aeb33650f43d152c21c92b153259bb0df803d39d78bfea38a77", "password", false, false, true},
         {a.substr(0, a.size() - 5), "ravi-pw", false, true, true},
+        {cut_whole, "ravi-pw", false, true, true},
         {"$argon2id$", "", false, true, true},
         {"", "", false, false, true},
     };
