@@ -49,7 +49,11 @@ int64_t tax_on(int64_t taxable, double rate) {
 void VoucherScreen::draw(Painter& p, Rect a) {
     area = a;
     const int h = a.height() > 200 ? a.height() : 640;
-    if (!cells.empty() && h != laid_out_height) {
+    const VoucherType* t = app->books.vtype_by_id(vtype_id);
+    const int badge_w = p.text_width(t ? t->name : base, kBold) + 28;
+    const bool badge_moved = badge_w != badge_w_;
+    badge_w_ = badge_w;
+    if (!cells.empty() && (h != laid_out_height || badge_moved)) {
         const std::string key = focus_key;
         relayout();
         if (!key.empty() && find_cell(key) >= 0) focus(key);
@@ -94,10 +98,10 @@ void VoucherScreen::draw_header(Painter& p, Rect a) {
 
     const VoucherType* t = b.vtype_by_id(vtype_id);
     const std::string badge = t ? t->name : base;
-    const int bytes = static_cast<int>(badge.size());
-    p.fill(12, y0 + 6, 8 * bytes + 28, 22, Theme::accent);
-    p.text(12, y0 + 6, 8 * bytes + 28, 22, badge, Theme::text_on_accent, kBold, 'c');
-    p.text(8 * bytes + 48, y0 + 6, 30, 22, "No.", Theme::label, kNormal, 'l');
+    const int bw = badge_width(badge);
+    p.fill(12, y0 + 6, bw, 22, Theme::accent);
+    p.text(12, y0 + 6, bw, 22, badge, Theme::text_on_accent, kBold, 'c');
+    p.text(bw + 20, y0 + 6, 30, 22, "No.", Theme::label, kNormal, 'l');
 
     if (const int32_t d = parse_date_text(date_cell.data(), date_cell.size(), b.today))
         p.text(W - 200, y0 + 28, 180, 18, weekday_name(d), Theme::label, kSmall, 'r');

@@ -83,7 +83,7 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
     const bool editable_no = t && (t->numbering == "Manual" || t->numbering == "Automatic (Manual Override)");
 
     Cell& no = add_cell(out, "no", editable_no ? CellKind::text : CellKind::read_only,
-                        80 + 8 * static_cast<int>(tname.size()), 6, 160, [this] { return number; },
+                        52 + badge_width(tname), 6, 160, [this] { return number; },
                         [this](const std::string& s) { number = s; }, 'l');
     no.focusable = editable_no;
     Cell& dc = add_cell(

@@ -214,6 +214,12 @@ private:
 
     int y_ = 0;  // the layout's current row while it runs
     int width_ = 1150;
+    // The type badge's width as drawn; the number cell sits after it. Until the first paint
+    // measures the shaped name, a width from its length stands in.
+    int badge_w_ = 0;
+    int badge_width(const std::string& name) const {
+        return badge_w_ != 0 ? badge_w_ : 8 * static_cast<int>(name.size()) + 28;
+    }
     // Expires with the screen: a popup's callback holds a weak copy.
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

@@ -131,3 +131,35 @@ TEST(VoucherDrawing, HeadsFootersAndNotesByMode) {
     Painted altering(v);
     EXPECT_FALSE(altering.has_part("will go negative"));
 }
+
+// A type named in Tamil: the badge is as wide as its shaped name (not its UTF-8 bytes, three to a
+// letter), the "No." label and the number cell follow it.
+TEST(VoucherDrawing, TheBadgeFitsItsNameAndTheNumberFollowsIt) {
+    const std::string tamil = "\xE0\xAE\x95\xE0\xAE\x9F\xE0\xAF\x8D\xE0\xAE\x9F\xE0\xAE\xA3\xE0\xAE\xAE\xE0\xAF\x8D";
+    for (const std::string& name : {std::string("Payment"), tamil}) {
+        SCOPED_TRACE(name);
+        VoucherApp v([&name](CompanyFixture& c) {
+            VoucherType t = *c.books.vtype_by_name("Payment");
+            t.name = name;
+            c.books.save_vtype(t);
+        });
+        VoucherScreen* s = v.open(name);
+        ASSERT_NE(s, nullptr);
+        Painted p(v);
+        const RecordingCanvas::Text* badge = nullptr;
+        for (const auto& t : p.canvas.texts())
+            if (t.text == name && t.colour == Theme::text_on_accent) badge = &t;
+        ASSERT_NE(badge, nullptr);
+        const int need = RecordingCanvas::text_width(name, badge->font);
+        EXPECT_GE(badge->box.width(), need);
+        EXPECT_LE(badge->box.width(), need + 40);
+        EXPECT_EQ(badge->drawn, name);
+        const auto* no = content_text(p.canvas, "No.");
+        ASSERT_NE(no, nullptr);
+        EXPECT_GT(no->box.left, badge->box.right);
+        const int at = s->find_cell("no");
+        ASSERT_GE(at, 0);
+        EXPECT_GT(s->cells[static_cast<size_t>(at)].value_x, no->box.left);
+        EXPECT_LT(s->cells[static_cast<size_t>(at)].value_x, no->box.left + 80);
+    }
+}
