@@ -20,6 +20,10 @@ bool busy(int rc) {
 
 // How long a statement waits for another window's write to end before it gives up.
 constexpr int kBusyWaitMs = 5000;
+// How long a change made while opening the company waits: windows opening an older file
+// together queue behind each other's upgrade and first saves, which on a busy machine takes
+// longer than one save, and refusing to open the company would help no one.
+constexpr int kOpenBusyWaitMs = 60000;
 
 // SUM over this connection: integers add exactly and a total beyond the int64 range stops at
 // its end, so no report fails with "integer overflow"; otherwise as SQLite's own (NULL for no
@@ -251,6 +255,11 @@ Tx::~Tx() {
 
 void write_if_needed(Db& db, const std::function<bool()>& needed, const std::function<void()>& write) {
     if (!needed()) return;
+    struct LongerWait {
+        sqlite3* handle;
+        explicit LongerWait(sqlite3* h) : handle(h) { sqlite3_busy_timeout(handle, kOpenBusyWaitMs); }
+        ~LongerWait() { sqlite3_busy_timeout(handle, kBusyWaitMs); }
+    } longer_wait(db.handle);
     Tx tx(db);
     if (!needed()) return;
     write();

@@ -112,7 +112,8 @@ public:
 
 // Runs `write` in a write transaction when `needed` says so, asking again once the lock is
 // held: another window opening the same file at the same moment may have done it meanwhile.
-// The lock is waited for as long as any save waits; nothing is locked when nothing is needed.
+// The lock is waited for longer than a save waits (windows opening an older file together queue
+// behind each other); nothing is locked when nothing is needed.
 void write_if_needed(Db& db, const std::function<bool()>& needed, const std::function<void()>& write);
 
 // Folds the write-ahead log back into the database file, so a copy of the file alone holds

@@ -28,10 +28,21 @@ if [ -f "$env_file" ]; then
   set +a
 fi
 
+# The program keeps its sign-in and settings under the home folder: a run of its own, so a
+# script never reads or overwrites the user's (or another test's), and no viewer is started
+# for a file the script saves.
+mkdir -p "$work/home/.config" "$work/bin"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+printf '#!/bin/sh\nexit 0\n' > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+
 (cd "$work" && exec "$work/bexla" --play "$work/script.keys") &
 pid=$!
 # The script ends on its own (a quit in the keys) or we close the window once it has played.
-for _ in $(seq 1 900); do
+# A loaded machine with two cores plays the longest script in well under this.
+deadline=$((SECONDS + 240))
+while [ "$SECONDS" -lt "$deadline" ]; do
   [ -f "$work/script.keys.done" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -42,8 +53,9 @@ if [ ! -f "$work/script.keys.done" ]; then
   echo "the key script did not finish"
   exit 1
 fi
-# Give a quitting program a moment, then close the window as the user would.
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+# Give a quitting program time to end on its own (it may be busy closing the books on a
+# loaded machine), then close the window as the user would.
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -TERM "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -202,6 +203,9 @@ TEST(HttpRequest, AServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(r.error, "timed out");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.body, "");
+    // The server's thread writes the request down in its own time.
+    for (int i = 0; i < 500 && server.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(server.requests().size(), 1u);
 }
 

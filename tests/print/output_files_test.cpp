@@ -36,14 +36,20 @@ TEST(SafeFileName, OnlyLettersDigitsAndHyphensStay) {
 }
 
 TEST(FileStamp, LocalDateAndTime) {
+    const auto local_day = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char day[16];
+        std::strftime(day, sizeof day, "%Y%m%d", &local);
+        return std::string(day);
+    };
+    const std::string before = local_day();
     const std::string stamp = file_stamp();
+    const std::string after = local_day();
     ASSERT_TRUE(std::regex_match(stamp, std::regex("[0-9]{8}-[0-9]{6}"))) << stamp;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char day[16];
-    std::strftime(day, sizeof day, "%Y%m%d", &local);
-    EXPECT_EQ(stamp.substr(0, 8), day);  // (a run over midnight would be a rare flake)
+    // The day read before or after the stamp, so a run over midnight passes too.
+    EXPECT_TRUE(stamp.substr(0, 8) == before || stamp.substr(0, 8) == after) << stamp;
 }
 
 TEST(WriteFile, WritesAndReplacesWhole) {
@@ -113,7 +119,7 @@ TEST(ShellOpen, StartsXdgOpenWithThePathAsOneArgument) {
     const std::string file = dir.file("Tax Invoice; rm -rf $(HOME) `x`.pdf");
     shell_open(file);
     setenv("PATH", old_path.c_str(), 1);
-    for (int i = 0; i < 200 && read(record).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && read(record).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read(record), file + "\n");
 }
 
