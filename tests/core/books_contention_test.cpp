@@ -78,15 +78,8 @@ TEST(TwoWindows, SavingAtOnceGivesEveryVoucherItsOwnNumberWithoutALockFailure) {
             Books b;
             b.open(f.file);
             for (int i = 0; i < kEach; ++i) {
-                // On a loaded machine the four windows' saves can keep one waiting past a save's
-                // wait; the program then says so and the user saves again, as here. The opening
-                // itself must go through at once.
-                for (int attempt = 1;; ++attempt) {
-                    Voucher v = cash_sale(b);
-                    const std::string error = error_of([&] { b.save_voucher(v); });
-                    if (error == "(no error)") break;
-                    if (error != kCompanyBusy || attempt == 10) throw std::runtime_error(error);
-                }
+                Voucher v = cash_sale(b);
+                b.save_voucher(v);
             }
         }));
     }

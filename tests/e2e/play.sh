@@ -29,13 +29,9 @@ if [ -f "$env_file" ]; then
 fi
 
 # The program keeps its sign-in and settings under the home folder: a run of its own, so a
-# script never reads or overwrites the user's (or another test's), and no viewer is started
-# for a file the script saves.
-mkdir -p "$work/home/.config" "$work/bin"
+# script never reads or overwrites the user's (or another test's).
+mkdir -p "$work/home/.config"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-printf '#!/bin/sh\nexit 0\n' > "$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-export PATH="$work/bin:$PATH"
 
 (cd "$work" && exec "$work/bexla" --play "$work/script.keys") &
 pid=$!
