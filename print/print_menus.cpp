@@ -99,6 +99,8 @@ void print_report(App& app, const ReportPrint& request) {
         const std::string what_text = f.values["what"], to = f.values["to"];
         const bool account = ledger_report && f.values["fmt"] == "Ledger Account";
         const bool settings = f.values["cfg"] == "Yes";
+        // Refused on this form's error line, before the form closes.
+        if (settings) a->require("alter_company");
         a->pop();
         if (settings) {
             print_settings(*a);

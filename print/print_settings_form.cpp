@@ -50,6 +50,9 @@ std::string logo_text(std::string path) {
 }  // namespace
 
 void save_print_section(Books& books, const std::string& section, const std::map<std::string, std::string>& values) {
+    // Every form that changes print settings saves here, whichever road opened it: the right is
+    // checked at the save, not only where a menu hides its row.
+    if (books.permission_hook) books.permission_hook("alter_company");
     // Every check (the logo's file above all) runs before the first write, and the writes share
     // one savepoint, so a failure leaves the whole section as it was.
     std::map<std::string, std::string> store;
@@ -140,6 +143,13 @@ void print_section(App& app, const std::string& section, const std::string& titl
 }
 
 void print_settings(App& app) {
+    // Refused before the user types into a form the save would refuse.
+    try {
+        app.require("alter_company");
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+        return;
+    }
     App* a = &app;
     auto open = [a](std::string section, std::string title) {
         return [a, section = std::move(section), title = std::move(title)] {

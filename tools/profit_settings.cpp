@@ -91,6 +91,7 @@ ItemLimits item_limits(Books& books, int64_t item) {
 }
 
 void save_item_limits(Books& books, int64_t item, const ItemLimits& limits) {
+    require_alter_company(books);
     Tx tx(books.db);
     books.set_meta(item_key("gen_imin_", item), limit_text(limits.min));
     books.set_meta(item_key("gen_imax_", item), limit_text(limits.max));

@@ -9,6 +9,8 @@
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
 #include "app/theme.h"
+#include "company/users_hooks.h"
+#include "core/report_records.h"
 #include "core/books.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
@@ -16,6 +18,7 @@
 #include "print/base64_text.h"
 #include "print/print_settings.h"
 #include "print/print_settings_form.h"
+#include "reports/report_screen.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 #include "tests/support/png_bytes.h"
@@ -169,6 +172,76 @@ TEST(PrintSectionForm, FieldsValuesGeometryAndSave) {
     EXPECT_EQ(form->box_width, 700);
     EXPECT_EQ(form->value_x, 300);
     EXPECT_EQ(form->values["paper"], "A4");
+}
+
+// A user whose role may not alter the company changes no print setting on any road: the
+// report's print question, the settings menu's hook, or a section form reached directly.
+TEST(PrintSettingsRights, RefusedAtEveryDoorForRolesThatMayNotAlterTheCompany) {
+    struct Case {
+        const char* role;
+        const char* refusal;  // "" when the role may change print settings
+    };
+    const Case cases[] = {
+        {"viewer", "Your role (Viewer (reports only)) cannot alter company details in this company"},
+        {"data_entry", "Your role (Data Entry) cannot alter company details in this company"},
+        {"accountant", "Your role (Accountant) cannot alter company details in this company"},
+        {"admin", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        PrintApp s;
+        install_user_hooks(s.app);
+        install_report_screens(s.app);
+        s.app.set_login("Ravi", c.role);
+        const bool refused = *c.refusal != 0;
+
+        RQuery q;
+        q.key = "tb";
+        q.from = 20260401;
+        q.to = 20270331;
+        s.app.push(make_report_screen(s.app, q));
+        const size_t depth = s.app.screens.size();
+        s.app.key(Key{'P', 0, false, true, false});  // Alt+P
+        auto* form = dynamic_cast<FormEditor*>(s.app.top());
+        ASSERT_NE(form, nullptr);
+        form->values["cfg"] = "Yes";
+        s.app.key(Key{'A', 0, true, false, false});  // Ctrl+A
+        if (refused) {
+            ASSERT_EQ(s.app.top(), form);  // the print question stays, saying why
+            EXPECT_EQ(form->error, c.refusal);
+            s.app.pop();
+        } else {
+            EXPECT_EQ(s.app.top()->title(), "Print Settings");
+            s.app.pop();
+        }
+        ASSERT_EQ(s.app.screens.size(), depth);
+
+        s.app.hooks.print_settings(s.app);
+        if (refused) {
+            EXPECT_EQ(s.app.screens.size(), depth);
+            EXPECT_EQ(s.app.message_text, c.refusal);
+            EXPECT_TRUE(s.app.message_error);
+        } else {
+            s.app.pop();
+        }
+
+        // A section form however reached: its save asks for the right itself.
+        print_section(s.app, "bank", "Bank and Declaration");
+        form = dynamic_cast<FormEditor*>(s.app.top());
+        ASSERT_NE(form, nullptr);
+        form->values["bank_acno"] = "99990000111";
+        s.app.key(Key{'A', 0, true, false, false});
+        if (refused) {
+            EXPECT_EQ(s.app.top(), form);
+            EXPECT_EQ(form->error, c.refusal);
+            EXPECT_EQ(s.app.books.meta("prt.bank_acno", "(none)"), "(none)");
+            EXPECT_EQ(error_of([&] { save_print_section(s.app.books, "bank", {{"bank_acno", "1"}}); }), c.refusal);
+            EXPECT_EQ(s.app.books.meta("prt.bank_acno", "(none)"), "(none)");
+        } else {
+            EXPECT_EQ(s.app.message_text, "Print settings saved");
+            EXPECT_EQ(print_setting(s.app.books, "bank_acno"), "99990000111");
+        }
+    }
 }
 
 }  // namespace
