@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
+#include "app/unsaved_input.h"
 #include "company/backup_restore.h"
 #include "company/company_form.h"
 #include "company/online_state.h"
@@ -24,6 +25,16 @@ std::function<void()> closing(App& app, std::function<void()> then) {
     return [a, then = std::move(then)] {
         a->pop();
         if (then) then();
+    };
+}
+
+// Closes the menu, then does what the row stands for once any unsaved input below it has been
+// given up after "Quit without saving?": the row closes every screen of the company.
+std::function<void()> discarding(App& app, std::function<void()> then) {
+    App* a = &app;
+    return [a, then = std::move(then)] {
+        a->pop();
+        after_unsaved_question(*a, then);
     };
 }
 
@@ -63,8 +74,8 @@ void company_menu(App& app) {
     rows.emplace_back("#Company", nullptr);
     // Signed in, only an office administrator creates companies (the company list hides its row too).
     if (allowed(app, "alter_company") && may_create_company(app))
-        rows.emplace_back("Create Company", closing(app, [a] { a->push(make_company_form(*a, false)); }));
-    if (open) rows.emplace_back("Switch Company  (Alt+F1 on Home)", closing(app, [a] { switch_company(*a); }));
+        rows.emplace_back("Create Company", discarding(app, [a] { a->push(make_company_form(*a, false)); }));
+    if (open) rows.emplace_back("Switch Company  (Alt+F1 on Home)", discarding(app, [a] { switch_company(*a); }));
     // The company list lies below the menu.
     if (!open) rows.emplace_back("Select Company", closing(app, nullptr));
     if (open && app.can("alter_company")) {
@@ -80,7 +91,7 @@ void company_menu(App& app) {
     if (open && app.can("manage_users"))
         rows.emplace_back("Users and Passwords (company login)", closing(app, [a] { open_company_users(*a); }));
     // Shutting empties the stack itself.
-    if (open) rows.emplace_back("Shut Company  (Ctrl+F3)", [a] { a->shut_company(); });
+    if (open) rows.emplace_back("Shut Company  (Ctrl+F3)", discarding(app, [a] { a->shut_company(); }));
     if (app.hooks.sign_in) {
         rows.emplace_back("#Office", nullptr);
         if (working_online(app)) {
@@ -93,7 +104,7 @@ void company_menu(App& app) {
         }
         // Signing out empties the stack itself.
         if (app.signed_in && app.hooks.sign_out)
-            rows.emplace_back("Sign out  (" + app.session_email + ")", [a] { a->hooks.sign_out(*a); });
+            rows.emplace_back("Sign out  (" + app.session_email + ")", discarding(app, [a] { a->hooks.sign_out(*a); }));
     }
     rows.emplace_back("#", nullptr);
     rows.emplace_back("Quit", closing(app, [a] { ask_quit(*a); }));
@@ -106,9 +117,9 @@ void data_menu(App& app) {
     MenuPairs rows{{"#Backup and Restore", nullptr}};
     if (allowed(app, "backup_data")) rows.emplace_back("Backup", closing(app, [a] { backup_company(*a); }));
     if (allowed(app, "restore_data"))
-        rows.emplace_back("Restore (as a new company)", closing(app, [a] { restore_company(*a); }));
+        rows.emplace_back("Restore (as a new company)", discarding(app, [a] { restore_company(*a); }));
     rows.emplace_back("#Data Path", nullptr);
-    rows.emplace_back("Data Path / Specify Path (" + app.data_path + ")", closing(app, [a] { change_data_path(*a); }));
+    rows.emplace_back("Data Path / Specify Path (" + app.data_path + ")", discarding(app, [a] { change_data_path(*a); }));
     rows.emplace_back("#Import and Export", nullptr);
     if (open && allowed(app, "import_data"))
         rows.emplace_back("Import into this company", closing(app, [a] { import_menu(*a); }));
@@ -117,9 +128,9 @@ void data_menu(App& app) {
     // Signed in, only an office administrator creates companies, these included.
     if (allowed(app, "import_data") && may_create_company(app)) {
         rows.emplace_back("Import from Tally - new company (running Tally, live)",
-                          closing(app, [a] { tally_live_import(*a, true); }));
+                          discarding(app, [a] { tally_live_import(*a, true); }));
         rows.emplace_back("Import from Tally - new company (XML files)",
-                          closing(app, [a] { tally_xml_import(*a, true); }));
+                          discarding(app, [a] { tally_xml_import(*a, true); }));
     }
     // A heading stays only above a row of its own.
     MenuPairs kept;
@@ -195,7 +206,7 @@ void switch_company(App& app) {
     if (open) {
         rows.emplace_back("#Current company", nullptr);
         rows.emplace_back("Exit " + app.books.info.name + " - go to Select Company",
-                          closing(app, [a] { a->shut_company(); }));
+                          discarding(app, [a] { a->shut_company(); }));
     }
     if (rows.empty()) {
         app.message("No other company in " + app.data_path + " (Alt+P on Select Company to look in another folder)",
@@ -218,6 +229,7 @@ void switch_company(App& app) {
 
 void exit_company_menu(App& app) {
     App* a = &app;
-    MenuPairs rows = {{"Exit " + app.books.info.name + " - go to Select Company", closing(app, [a] { a->shut_company(); })}};
+    MenuPairs rows = {
+        {"Exit " + app.books.info.name + " - go to Select Company", discarding(app, [a] { a->shut_company(); })}};
     app.push(std::make_unique<MenuScreen>(app, "Company", rows));
 }
