@@ -1,6 +1,8 @@
 #include "company/backup_restore.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -63,6 +65,57 @@ bool online(const App& app) { return !app.online_company_id.empty(); }
 
 void sync_if_online(App& app) {
     if (online(app) && app.hooks.sync_now) app.hooks.sync_now(app);
+}
+
+// A backup is restored only when it is a whole, sound company file. One cut short (as a failed
+// copy to a pen drive leaves it) or filled with zeros would otherwise be copied in and then
+// fail with SQLite's own words, leaving a broken company behind.
+void check_whole_backup(const std::string& backup) {
+    const std::string refusal =
+        "The backup " + fs::path(backup).filename().string() + " is damaged or cut short; nothing was restored";
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(fs::path(backup), ec);
+    if (ec) throw std::runtime_error("Cannot read the backup " + backup + ": " + ec.message());
+
+    // The header names the page size and, when it is current, how many pages the file holds.
+    unsigned char h[100] = {};
+    {
+        std::ifstream in(backup, std::ios::binary);
+        in.read(reinterpret_cast<char*>(h), sizeof h);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof h)) throw std::runtime_error(refusal);
+    }
+    auto be = [&h](int at, int bytes) {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v = (v << 8) | h[at + i];
+        return v;
+    };
+    if (std::string(reinterpret_cast<const char*>(h), 16) != std::string("SQLite format 3\0", 16))
+        throw std::runtime_error(refusal);
+    const uint64_t page = be(16, 2) == 1 ? 65536 : be(16, 2);
+    if (page < 512 || (page & (page - 1)) != 0 || size % page != 0) throw std::runtime_error(refusal);
+    if (be(24, 4) == be(92, 4) && be(28, 4) * page != size) throw std::runtime_error(refusal);
+
+    // Then every page as SQLite reads it, and the tables a company has.
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bool sound = rc == SQLITE_OK;
+    auto one_text = [db](const char* sql) {
+        std::string out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(st);
+        return out;
+    };
+    if (sound) sound = one_text("PRAGMA quick_check") == "ok";
+    if (sound)
+        sound = one_text("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN ('meta','vouchers','ledgers')") ==
+                "3";
+    if (sound) sound = !one_text("SELECT v FROM meta WHERE k='name'").empty();
+    sqlite3_close(db);
+    if (!sound) throw std::runtime_error(refusal);
 }
 
 void show_company_list(App& app) {
@@ -239,20 +292,26 @@ void restore_file(App& app, const std::string& backup) {
     try {
         // The copy brings back whole books: the same right as the menu row that offers it.
         app.require("restore_data");
+        check_whole_backup(backup);
         const fs::path data(app.data_path);
         int n = 500000;
         while (fs::exists(fs::symlink_status(data / std::to_string(n)))) ++n;
         const fs::path folder = data / std::to_string(n);
         make_output_folder(folder.string());
         const fs::path file = folder / "books.db";
-        fs::copy_file(fs::path(backup), file, fs::copy_options::none);
-        {
+        try {
+            fs::copy_file(fs::path(backup), file, fs::copy_options::none);
             // The restored company is local: linked to no online company, nothing to upload.
             Books restored;
             restored.open(file.string());
             sql_check(restored.db.handle, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
             docsync::clear_outbox(restored.db);
             restored.close();
+        } catch (...) {
+            // Nothing half-restored stays in Data, hidden from the list and taking a number.
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            throw;
         }
         app.message("Restored as a new company (" + std::to_string(n) + "). Nothing existing was overwritten.");
         const bool offer = app.hooks.online_ready && app.hooks.online_ready(app);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -325,13 +327,63 @@ TEST(Restore, FilesOfAFolderAndBadFiles) {
     EXPECT_EQ(backup_files(folder.string()), std::vector<std::string>{"a.db"});
     EXPECT_TRUE(backup_files(f.company.dir.file("missing")).empty());
 
-    // A file that is not a database: the error is shown; the folder and the copy stay.
+    // A file that is not a database, or is not there: refused, and nothing is left in Data.
     restore_file(f.app, (folder / "a.db").string());
     EXPECT_TRUE(f.app.message_error);
-    EXPECT_TRUE(fs::exists(fs::path(f.data()) / "500000" / "books.db"));
+    EXPECT_EQ(f.app.message_text, "The backup a.db is damaged or cut short; nothing was restored");
+    EXPECT_FALSE(fs::exists(fs::path(f.data()) / "500000"));
     restore_file(f.app, (folder / "none.db").string());
     EXPECT_TRUE(f.app.message_error);
-    EXPECT_TRUE(fs::exists(fs::path(f.data()) / "500001"));
+    EXPECT_FALSE(fs::exists(fs::path(f.data()) / "500000"));
+}
+
+std::vector<std::string> entries_of(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A backup the program made, then spoiled as a failed copy or a bad drive leaves it: each is
+// refused before anything is written, and the Data folder stays exactly as it was.
+TEST(Restore, ADamagedOrCutShortBackupIsRefusedAndLeavesNothing) {
+    BackupFixture f;
+    f.app.open_company(f.company.file);
+    const std::string good = f.backup(f.company.file, f.company.dir.file("Pen"));
+    f.app.shut_company();
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const size_t page = 4096;
+    const Case cases[] = {
+        {"half.db", bytes.substr(0, bytes.size() / 2 + 100)},
+        {"pages.db", bytes.substr(0, bytes.size() - page)},  // whole pages, fewer than it holds
+        {"header.db", bytes.substr(0, 60)},
+        {"zeros.db", std::string(bytes.size(), '\0')},
+        {"tail_zeros.db", bytes.substr(0, page) + std::string(bytes.size() - page, '\0')},
+        {"empty.db", ""},
+    };
+    const std::vector<std::string> before = entries_of(f.data());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string spoiled = f.company.dir.file(c.name);
+        std::ofstream(spoiled, std::ios::binary) << c.content;
+        f.app.message_text.clear();
+        restore_file(f.app, spoiled);
+        EXPECT_EQ(f.app.message_text, std::string("The backup ") + c.name + " is damaged or cut short; nothing was restored");
+        EXPECT_TRUE(f.app.message_error);
+        EXPECT_EQ(entries_of(f.data()), before);
+    }
+    // The sound backup still restores, to the first free number.
+    restore_file(f.app, good);
+    EXPECT_EQ(f.app.message_text, "Restored as a new company (500000). Nothing existing was overwritten.");
 }
 
 TEST(Restore, FormsFromBackupToRestoredCompany) {
