@@ -68,6 +68,10 @@ public:
     bool list_moved = false;  // selection moved with the list keys since the last edit
     int32_t scroll = 0;
     bool dirty = false;
+    // The first day of the period this editor's dates belong to (a voucher's, a period box's),
+    // read at each typed date: a date typed without its year falls in that period's financial
+    // year; null: in the working date's.
+    const int32_t* dates_period_from = nullptr;
     bool in_accept = false;   // accept runs from Ctrl+A
     std::string error;
     std::vector<Cell> cells;

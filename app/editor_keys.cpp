@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/editor.h"
 #include "app/key_script.h"
+#include "app/typed_date.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
@@ -467,7 +468,10 @@ bool Editor::commit(bool advance) {
         case CellKind::date:
             if (!t.empty()) {
                 const int32_t today = app ? app->books.today : 0;
-                const int32_t date = parse_date_text(t.data(), t.size(), today != 0 ? today : 20260401);
+                const int32_t default_date = today != 0 ? today : 20260401;
+                const int32_t date = app ? read_typed_date(*app, t, default_date,
+                                                           dates_period_from ? *dates_period_from : 0)
+                                         : parse_date_text(t.data(), t.size(), default_date);
                 if (date == 0) {
                     error = "Invalid date: " + t;
                     return false;

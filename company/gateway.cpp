@@ -8,12 +8,12 @@
 #include "app/form_editor.h"
 #include "app/painter.h"
 #include "app/theme.h"
+#include "app/typed_date.h"
 #include "company/company_menus.h"
 #include "company/company_panel.h"
 #include "company/master_menus.h"
 #include "company/period_form.h"
 #include "company/report_menus.h"
-#include "core/date_parse.h"
 #include "core/dates.h"
 
 namespace {
@@ -138,7 +138,7 @@ void Gateway::move_selection(int step) {
 
 void Gateway::set_current_date(const std::string& text) {
     App& a = *app;
-    const int32_t d = parse_date_text(text.data(), text.size(), a.books.today);
+    const int32_t d = read_typed_date(a, text, a.books.today);
     if (d == 0) {
         a.message("Invalid date", true);
         return;

@@ -11,8 +11,8 @@
 
 namespace {
 
-int32_t parse_text(const std::string& text, int32_t default_date) {
-    return parse_date_text(text.data(), text.size(), default_date);
+int32_t parse_text(const std::string& text, int32_t default_date, int32_t year_from) {
+    return parse_date_text(text.data(), text.size(), default_date, year_from);
 }
 
 }  // namespace
@@ -26,22 +26,25 @@ std::pair<int32_t, int32_t> typed_period(const std::string& from_text, const std
         return s > x ? s - 10000 : s;
     };
     auto year_end = [](int32_t s) { return add_days(s + 10000, -1); };
+    // A date typed without its year falls in the financial year of the period being changed.
+    const int32_t inside = valid_date(cur_from) ? cur_from : today;
+    const int32_t window = valid_date(inside) && valid_date(fy_from) ? year_start(inside) : 0;
 
     const bool has_from = !trim(from_text).empty();
     const bool has_to = !trim(to_text).empty();
-    int32_t c = parse_text(to_text, cur_to);
+    int32_t c = parse_text(to_text, cur_to, window);
     if (c == 0) c = cur_to;
     if (c == 0) c = today;
 
     int32_t u = 0, v = 0;
     if (has_from) {
-        u = parse_text(from_text, cur_from);
+        u = parse_text(from_text, cur_from, window);
     } else if (c != 0) {
         // With no date at all there is no year to take the period from.
         u = std::max(books_from, year_start(c));
     }
     if (has_to) {
-        v = parse_text(to_text, cur_to);
+        v = parse_text(to_text, cur_to, window);
     } else if (has_from) {
         if (u != 0) v = year_end(year_start(u));
     } else if (c != 0) {
@@ -74,6 +77,7 @@ std::unique_ptr<FormEditor> make_period(App& app, int32_t* from, int32_t* to, st
     form->notes = {"Now: " + date_text(*from) + " to " + date_text(*to)};
     form->values["from"] = "";
     form->values["to"] = "";
+    form->dates_period_from = from;
     for (const char* key : {"from", "to"}) {
         Field f;
         f.key = key;

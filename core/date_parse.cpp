@@ -33,7 +33,7 @@ long long read_int(const std::string& part) {
 
 }  // namespace
 
-int32_t parse_date_text(const char* text, size_t length, int32_t default_date) {
+int32_t parse_date_text(const char* text, size_t length, int32_t default_date, int32_t year_from) {
     std::vector<std::string> parts;
     std::string part;
     for (size_t i = 0; i < length; ++i) {
@@ -56,6 +56,10 @@ int32_t parse_date_text(const char* text, size_t length, int32_t default_date) {
         year = y >= 100 ? y : y + 2000;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+    // "15-1" typed in a year of April to March is the January inside that year, whatever the
+    // calendar year of the day it was typed on.
+    if (parts.size() < 3 && valid_date(year_from))
+        year = year_from / 10000 + (month * 100 + day < year_from % 10000 ? 1 : 0);
     const long long r = year * 10000 + month * 100 + day;
     if (r <= 19009999 || r > 29999999) return 0;
     const int32_t date = static_cast<int32_t>(r);

@@ -4,9 +4,9 @@
 
 #include "app/app.h"
 #include "app/grid_popup.h"
+#include "app/typed_date.h"
 #include "core/books.h"
 #include "core/db.h"
-#include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
@@ -418,8 +418,8 @@ void accept_budget_form(App& app, FormEditor& form, int64_t id, const MasterDone
     if (name.empty()) throw std::runtime_error("Name cannot be blank");
     const std::string& ft = v["from"];
     const std::string& tt = v["to"];
-    const int32_t from = parse_date_text(ft.data(), ft.size(), b.today);
-    const int32_t to = parse_date_text(tt.data(), tt.size(), b.today);
+    const int32_t from = read_typed_date(app, ft, b.today);
+    const int32_t to = read_typed_date(app, tt, b.today);
     if (from == 0 || to == 0 || to < from) throw std::runtime_error("Enter a valid budget period");
     if (b.permission_hook) b.permission_hook("manage_masters");
     // Said in words here, before the table's own constraint would say it in SQLite's.

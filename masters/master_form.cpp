@@ -5,9 +5,9 @@
 
 #include "app/app.h"
 #include "app/help_screen.h"
+#include "app/typed_date.h"
 #include "core/books.h"
 #include "core/text_fold.h"
-#include "core/date_parse.h"
 #include "core/db.h"
 #include "masters/account_forms.h"
 #include "masters/item_form.h"
@@ -278,7 +278,7 @@ std::string yes_no(bool on) { return on ? "Yes" : "No"; }
 int32_t form_date(App& app, const std::string& text, const std::string& label) {
     const std::string t = trim(text);
     if (t.empty()) return 0;
-    const int32_t d = parse_date_text(t.data(), t.size(), app.books.today);
+    const int32_t d = read_typed_date(app, t, app.books.today);
     if (d == 0) throw std::runtime_error(label + ": '" + t + "' is not a valid date");
     return d;
 }

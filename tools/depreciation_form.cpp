@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/form_editor.h"
-#include "core/date_parse.h"
+#include "app/typed_date.h"
 #include "core/dates.h"
 #include "tools/auto_entry_menu.h"
 #include "vouchers/voucher_screen.h"
@@ -41,10 +41,7 @@ void depreciation_form(App& app) {
 
 void accept_depreciation_form(FormEditor& form, App& app) {
     const int32_t today = app.books.today;
-    auto read = [&form, today](const char* key) {
-        const std::string& t = form.values[key];
-        return parse_date_text(t.data(), t.size(), today);
-    };
+    auto read = [&form, &app, today](const char* key) { return read_typed_date(app, form.values[key], today); };
     const int32_t from = read("from"), to = read("to"), date = read("date");
     if (from == 0 || to == 0 || date == 0 || to < from) throw std::runtime_error("Enter valid dates");
     if (date < app.period_from || date > app.period_to)

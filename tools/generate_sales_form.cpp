@@ -165,10 +165,12 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
                             const ItemListRows& list, std::string* vtype_name) {
     GenPlan g;
     const int32_t today = books.today;
+    // Every date of the run lies in the current period: a year left out is that period's.
+    const int32_t year_from = valid_date(period_from) ? books.fy_start(period_from) : 0;
     const std::string& from = value_of(v, "from");
     const std::string& to = value_of(v, "to");
-    g.from = parse_date_text(from.c_str(), from.size(), today);
-    g.to = parse_date_text(to.c_str(), to.size(), today);
+    g.from = parse_date_text(from.c_str(), from.size(), today, year_from);
+    g.to = parse_date_text(to.c_str(), to.size(), today, year_from);
     if (g.from == 0 || g.to == 0 || g.to < g.from) throw std::runtime_error("Enter valid dates");
     if (g.from < period_from || g.to > period_to)
         throw std::runtime_error("The dates must be inside the current period (Alt+F2)");
@@ -246,7 +248,7 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
     g.off = weekly_off(value_of(v, "off"));
     for (const std::string& piece : split_commas(value_of(v, "hol"))) {
         const std::string t = trim(piece);
-        const int32_t d = parse_date_text(t.c_str(), t.size(), g.from);
+        const int32_t d = parse_date_text(t.c_str(), t.size(), g.from, year_from);
         if (d != 0) g.hol.insert(d);
     }
     return g;

@@ -10,8 +10,8 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
+#include "app/typed_date.h"
 #include "core/books.h"
-#include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
@@ -103,7 +103,7 @@ void VoucherScreen::draw_header(Painter& p, Rect a) {
     p.text(12, y0 + 6, bw, 22, badge, Theme::text_on_accent, kBold, 'c');
     p.text(bw + 20, y0 + 6, 30, 22, "No.", Theme::label, kNormal, 'l');
 
-    if (const int32_t d = parse_date_text(date_cell.data(), date_cell.size(), b.today))
+    if (const int32_t d = read_typed_date(*app, date_cell, b.today, app->period_from))
         p.text(W - 200, y0 + 28, 180, 18, weekday_name(d), Theme::label, kSmall, 'r');
 
     if (option("bal", true)) draw_balance_lines(p, y0);

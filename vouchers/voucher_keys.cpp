@@ -5,10 +5,10 @@
 
 #include "app/app.h"
 #include "app/form_editor.h"
+#include "app/typed_date.h"
 #include "company/goto_entries.h"
 #include "company/master_menus.h"
 #include "core/books.h"
-#include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/number_text.h"
@@ -107,9 +107,11 @@ bool VoucherScreen::extra_key(const Key& k) {
         return true;
     }
     if (k.is(kF2)) {
-        const bool parses = parse_date_text(date_cell.data(), date_cell.size(), app->books.today) != 0;
+        const bool parses = read_typed_date(*app, date_cell, app->books.today, app->period_from) != 0;
         const std::string text = parses ? date_text(voucher_date()) : date_cell;
-        app->push(make_input(*app, "Change Voucher Date", "Date", text, [this](const std::string& t) { set_date(t); }));
+        auto input = make_input(*app, "Change Voucher Date", "Date", text, [this](const std::string& t) { set_date(t); });
+        input->dates_period_from = &app->period_from;
+        app->push(std::move(input));
         return true;
     }
     if (k.is(kKeyR, true)) return repeat_narration(), true;
@@ -219,7 +221,7 @@ void VoucherScreen::print() {
 
 void VoucherScreen::nav(int d) {
     Books& b = app->books;
-    int32_t day = parse_date_text(date_cell.data(), date_cell.size(), b.today);
+    int32_t day = read_typed_date(*app, date_cell, b.today, app->period_from);
     if (!day) day = b.today;
     const VoucherType* t = b.vtype_by_id(vtype_id);
     const std::string type_name = t ? t->name : base;
@@ -323,7 +325,7 @@ void VoucherScreen::switch_type(const std::string& base_name) {
     const Voucher record = voucher;
     const int64_t own_type = own_vtype_id ? own_vtype_id : vtype_id;
     const std::string own_num = own_vtype_id ? own_number : number;
-    const int32_t d = parse_date_text(date_cell.data(), date_cell.size(), app->books.today);
+    const int32_t d = read_typed_date(*app, date_cell, app->books.today, app->period_from);
     App* a = app;
     Screen* self = this;
     open_vtype(*app, base_name, d, [a, self, c, was_altering, record, own_type, own_num](const std::string& name) {

@@ -5,8 +5,8 @@
 
 #include "app/app.h"
 #include "app/config_screen.h"
+#include "app/typed_date.h"
 #include "core/books.h"
-#include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
@@ -89,7 +89,7 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
     Cell& dc = add_cell(
         out, "date", CellKind::date, W - 130, 6, 110, [this] { return date_cell; },
         [this](const std::string& s) {
-            const int32_t d = parse_date_text(s.data(), s.size(), app->books.today);
+            const int32_t d = read_typed_date(*app, s, app->books.today, app->period_from);
             if (d && (d < app->period_from || d > app->period_to))
                 throw std::runtime_error(outside_period_text(*app, d));
             date_cell = s;

@@ -7,8 +7,8 @@
 
 #include "app/app.h"
 #include "app/help_screen.h"
+#include "app/typed_date.h"
 #include "core/books.h"
-#include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
@@ -16,7 +16,10 @@
 
 namespace {
 
-int32_t date_of(const std::string& text, int32_t def) { return parse_date_text(text.data(), text.size(), def); }
+// A voucher's dates belong to the current period: a year left out is that period's.
+int32_t date_of(const App& app, const std::string& text, int32_t def) {
+    return read_typed_date(app, text, def, app.period_from);
+}
 
 int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
 
@@ -67,7 +70,7 @@ std::string outside_period_text(App& app, int32_t date) {
 
 int invoice_sign(const std::string& base) { return base == "Sales" || base == "Debit Note" ? -1 : 1; }
 
-VoucherScreen::VoucherScreen(App& a) : app(&a) {}
+VoucherScreen::VoucherScreen(App& a) : app(&a) { dates_period_from = &a.period_from; }
 
 std::string VoucherScreen::title() {
     std::string t = altering ? "Voucher Alteration" : "Voucher Creation";
@@ -84,7 +87,7 @@ bool VoucherScreen::option(const std::string& key, bool def) {
 }
 
 int32_t VoucherScreen::voucher_date() {
-    const int32_t d = date_of(date_cell, app->books.today);
+    const int32_t d = date_of(*app, date_cell, app->books.today);
     return d ? d : app->books.today;
 }
 
@@ -273,9 +276,9 @@ void VoucherScreen::to_voucher(Voucher& out, bool lenient) {
     out.vtype = vtype_id;
     out.number = trim(number);
     out.ref_no = ref_no;
-    out.ref_date = date_of(ref_date_text, voucher.date);
+    out.ref_date = date_of(*app, ref_date_text, voucher.date);
     out.narration = narration;
-    const int32_t d = date_of(date_cell, b.today);
+    const int32_t d = date_of(*app, date_cell, b.today);
     if (!d && !lenient) throw std::runtime_error("Invalid date: " + date_cell);
     out.date = d ? d : voucher.date;
     out.addl_pct = lenient ? typed_number_or_zero(addl_pct_text)
@@ -529,7 +532,7 @@ void VoucherScreen::duplicate() {
 }
 
 void VoucherScreen::set_date(const std::string& text) {
-    const int32_t d = date_of(text, app->books.today);
+    const int32_t d = date_of(*app, text, app->books.today);
     if (!d) return app->message("Invalid date: " + text, true);
     if (d < app->period_from || d > app->period_to) return app->message(outside_period_text(*app, d), true);
     date_cell = date_text(d);

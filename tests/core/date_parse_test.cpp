@@ -54,4 +54,37 @@ TEST(ParseDateText, SinglePartWithoutDefaultIsNoDate) {
     EXPECT_EQ(parse("7-6-26", 0), 20260607);
 }
 
+TEST(ParseDateText, AYearLeftOutFallsInsideTheYearThatBeginsOnYearFrom) {
+    struct Case {
+        const char* text;
+        int32_t default_date, year_from, expected;
+    };
+    const Case cases[] = {
+        // Books of April 2025 to March 2026, typed on 1-Apr-25.
+        {"20-1", 20250401, 20250401, 20260120},
+        {"15-1", 20250401, 20250401, 20260115},
+        {"31-3", 20250401, 20250401, 20260331},
+        {"1-4", 20250401, 20250401, 20250401},
+        {"31-12", 20250401, 20250401, 20251231},
+        {"1 jan", 20250401, 20250401, 20260101},
+        {"20", 20250401, 20250401, 20250420},    // the month from the default, the year from the window
+        {"20", 20260315, 20250401, 20260320},
+        {"5", 20250401, 20240401, 20240405},     // a default outside the window follows it too
+        {"29-2", 20250401, 20250401, 0},         // no 29-Feb-26
+        {"29-2", 20230401, 20230401, 20240229},
+        {"15-1-25", 20250401, 20250401, 20250115},  // a typed year is kept
+        {"15-1-2025", 20250401, 20250401, 20250115},
+        {"15-1", 20250401, 20250701, 20260115},  // a year that begins in July
+        {"15-7", 20250401, 20250701, 20250715},
+        {"30-6", 20250401, 20250701, 20260630},
+        {"15-1", 20250401, 20250101, 20250115},  // calendar years
+        {"15-1", 20250401, 0, 20250115},         // no year: the default's
+        {"15-1", 20250401, 20251340, 20250115},  // nor any day that is no date
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_date_text(c.text, std::char_traits<char>::length(c.text), c.default_date, c.year_from),
+                  c.expected)
+            << c.text << " " << c.default_date << " " << c.year_from;
+}
+
 }  // namespace
