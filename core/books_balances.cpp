@@ -14,6 +14,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/id_table.h"
+#include "core/ledger_line_reads.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 
@@ -60,13 +61,11 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
         return false;
     };
     std::vector<int32_t> cut_months;
-    int64_t ledger_lines = 0;
     {
         Stmt s(db, "SELECT month, day, debit, credit, lines FROM ledger_month_totals WHERE ledger=?");
         s.bind(ledger);
         while (s.step()) {
             const int32_t month = column_date(s, 0), day = column_date(s, 1);
-            ledger_lines += column_int(s, 4);
             if (month > to / 100) continue;
             if (cut(month)) {
                 if (cut_months.empty() || cut_months.back() != month) cut_months.push_back(month);
@@ -79,18 +78,10 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
     }
     for (int32_t month : cut_months) {
         const int32_t first = month * 100 + 1, last = month * 100 + 31;
-        // The ledger's own lines through its index when they are few beside the month's
-        // vouchers; otherwise the month's vouchers by date, each looked up for the ledger.
-        Stmt n(db, "SELECT COUNT(*) FROM vouchers WHERE date>=? AND date<=?");
-        n.bind(first).bind(last);
-        const bool by_ledger = n.step() && ledger_lines <= 2 * column_int(n, 0);
-        const std::string sql =
-            by_ledger ? "SELECT v.date, e.amount FROM entries e CROSS JOIN vouchers v ON v.id=e.voucher WHERE "
-                        "e.ledger=? AND v.date>=? AND v.date<=? AND " +
-                            posted_filter("v")
-                      : "SELECT v.date, e.amount FROM vouchers v CROSS JOIN entries e ON e.voucher=v.id AND "
-                        "e.ledger=? WHERE v.date>=? AND v.date<=? AND " +
-                            posted_filter("v");
+        // Only the ledger's lines of the month, read the cheaper way round.
+        const std::string sql = std::string("SELECT v.date, e.amount FROM ") +
+                                ledger_lines_join(db, ledger, first, last) +
+                                " WHERE e.ledger=? AND v.date>=? AND v.date<=? AND " + posted_filter("v");
         Stmt s(db, sql.c_str());
         s.bind(ledger).bind(first).bind(last);
         while (s.step()) {
