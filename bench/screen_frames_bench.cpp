@@ -142,8 +142,9 @@ void BM_open_voucher_creation(benchmark::State& state) {
 }
 BENCHMARK(BM_open_voucher_creation)->Apply(year_sizes);
 
-// Enter into the party field opens its list with each ledger's balance; a save before each
-// press, as between two invoices, so nothing of the last list is taken as still true.
+// Enter from the field before it into the party field, whose list shows each ledger's
+// balance; a save before each press, as between two invoices, so nothing of the last list is
+// taken as still true.
 void BM_party_field_enter(benchmark::State& state) {
     Played s(state.range(0));
     VoucherScreen* v = s.invoice();
@@ -151,13 +152,12 @@ void BM_party_field_enter(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         v->focus("party");
+        v->move_focus(-1);
         s.app.books.set_meta("bench.writes", std::to_string(++n));
         state.ResumeTiming();
         s.key(vk::Enter);
-        state.PauseTiming();
-        s.key(vk::Escape);
-        state.ResumeTiming();
     }
+    if (s.app.top() != v || v->focus_key != "party") state.SkipWithError("Enter did not reach the party field");
 }
 BENCHMARK(BM_party_field_enter)->Apply(year_sizes);
 
@@ -194,10 +194,10 @@ void BM_sales_account_next_year(benchmark::State& state) {
 }
 BENCHMARK(BM_sales_account_next_year)->Apply(year_sizes);
 
+// The Sales account of the next year, which has no entries: its opening balance only.
 void BM_open_account_of_an_empty_year(benchmark::State& state) {
     Played s(state.range(0));
-    const int64_t party = s.m.debtors.front();
-    open_each_run(state, s, [&] { s.open_report("ledger", party, 20270401, 20280331); });
+    open_each_run(state, s, [&] { s.open_report("ledger", s.m.sales, 20270401, 20280331); });
 }
 BENCHMARK(BM_open_account_of_an_empty_year)->Apply(year_sizes);
 
