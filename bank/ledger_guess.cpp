@@ -6,6 +6,9 @@
 #include <optional>
 #include <map>
 #include <regex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "bank/bank_posting.h"
 #include "bank/bounded_regex.h"
@@ -26,9 +29,100 @@ const std::vector<std::string> kInterestNames = {"Bank Interest", "Interest Rece
                                                  "Interest Income"};
 const std::vector<std::string> kLoanNames = {"Loan Account", "Loan A/c", "Bank Loan"};
 
+// What the ledger steps read of every ledger, worked out once per import rather than once per
+// row: the name keys, account digits and party flag of each ledger the rows may be given, in
+// the order of the books' list (an earlier ledger wins a tie). Made again when a ledger is
+// added on the way (a charges or interest ledger made for an earlier row).
+class KnownLedgers {
+public:
+    KnownLedgers(Books& books, int64_t bank) : books_(books), bank_(bank) {}
+
+    struct Account {
+        std::string digits;
+        int64_t id = 0;
+    };
+    struct Text {
+        std::string text;
+        int64_t id = 0;
+    };
+    struct NameKey {
+        std::string key;
+        int64_t id = 0;
+        size_t order = 0;
+    };
+    // Parties with an account number of more than eight characters, by its digits.
+    const std::vector<Account>& accounts() { return current().accounts_; }
+    const std::vector<Text>& upis() { return current().upis_; }
+    const std::vector<Text>& phones() { return current().phones_; }
+    // The longest name or alias key found in the narration's key (ties: the earlier ledger,
+    // its name before its alias); 0 for none.
+    int64_t longest_name_in(const std::string& k) {
+        current();
+        size_t best = 0, best_order = 0;
+        int64_t best_id = 0;
+        if (k.size() < kPrefix) return 0;
+        for (size_t i = 0; i + kPrefix <= k.size(); ++i) {
+            auto found = by_prefix_.find(std::string_view(k).substr(i, kPrefix));
+            if (found == by_prefix_.end()) continue;
+            for (size_t at : found->second) {
+                const NameKey& n = names_[at];
+                if (n.key.size() < best || (n.key.size() == best && n.order > best_order)) continue;
+                if (k.compare(i, n.key.size(), n.key) != 0) continue;
+                best = n.key.size();
+                best_order = n.order;
+                best_id = n.id;
+            }
+        }
+        return best_id;
+    }
+
+private:
+    // Names shorter than this are never matched (five for parties, seven for others).
+    static constexpr size_t kPrefix = 5;
+
+    KnownLedgers& current() {
+        if (built_ && size_ == books_.ledgers.size() && data_ == books_.ledgers.data()) return *this;
+        built_ = true;
+        size_ = books_.ledgers.size();
+        data_ = books_.ledgers.data();
+        accounts_.clear();
+        upis_.clear();
+        phones_.clear();
+        names_.clear();
+        by_prefix_.clear();
+        for (const auto& l : books_.ledgers) {
+            if (l.id == 0 || l.id == bank_) continue;
+            const bool party = is_party(books_, l.id);
+            if (!l.upi.empty()) upis_.push_back({"," + l.upi + ",", l.id});
+            if (!l.phone.empty()) phones_.push_back({l.phone, l.id});
+            if (party && l.bank_acno.size() > 8) accounts_.push_back({digits_of(l.bank_acno), l.id});
+            if (l.reserved) continue;
+            const size_t least = party ? 5 : 7;
+            for (const std::string* text : {&l.name, &l.alias}) {
+                std::string key = name_key(*text);
+                if (key.size() >= least) names_.push_back({std::move(key), l.id, names_.size()});
+            }
+        }
+        for (size_t i = 0; i < names_.size(); ++i)
+            by_prefix_[std::string_view(names_[i].key).substr(0, kPrefix)].push_back(i);
+        return *this;
+    }
+
+    Books& books_;
+    int64_t bank_;
+    bool built_ = false;
+    size_t size_ = 0;
+    const Ledger* data_ = nullptr;
+    std::vector<Account> accounts_;
+    std::vector<Text> upis_, phones_;
+    std::vector<NameKey> names_;
+    // Views into names_' keys, which stay put until the next build.
+    std::unordered_map<std::string_view, std::vector<size_t>> by_prefix_;
+};
+
 // Steps 7 to 13: a ledger from what the books know; 0 when nothing matches.
-int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
-                     const std::vector<std::pair<std::string, std::string>>& rules, std::string& how) {
+int64_t known_ledger(Books& books, KnownLedgers& known, const BankRow& row,
+                     const std::vector<std::pair<std::string, std::string>>& rules, int64_t bank, std::string& how) {
     const std::string p = party_key(row.narration);
     const std::string k = name_key(row.narration);
     const std::string u_text = upper(row.narration);
@@ -48,13 +142,11 @@ int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
     if (u.empty() && p.size() > 3 && p.find(' ') == std::string::npos) u = p;
     if (!u.empty()) {
         std::string h = u.substr(0, u.find('@'));
-        for (const auto& l : books.ledgers) {
-            if (l.upi.empty() || !usable(l.id)) continue;
-            std::string list = "," + l.upi + ",";
+        for (const auto& [list, id] : known.upis()) {
             if (has(list, ("," + u + ",").c_str()) || has(list, ("," + h + "@").c_str()) ||
                 has(list, ("," + h + ",").c_str())) {
                 how = "UPI " + u;
-                return l.id;
+                return id;
             }
         }
     }
@@ -72,10 +164,10 @@ int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
             std::string run = n.substr(i, j - i);
             i = j;
             if (run.size() <= 8) continue;
-            for (const auto& l : books.ledgers)
-                if (usable(l.id) && l.bank_acno.size() > 8 && is_party(books, l.id) && digits_of(l.bank_acno) == run) {
+            for (const auto& [digits, id] : known.accounts())
+                if (digits == run) {
                     how = "A/c " + run;
-                    return l.id;
+                    return id;
                 }
         }
     }
@@ -87,11 +179,9 @@ int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
                 std::string tail = (*it)[1].str();
                 int64_t found = 0;
                 int count = 0;
-                for (const auto& l : books.ledgers) {
-                    if (!usable(l.id) || !is_party(books, l.id)) continue;
-                    std::string d = digits_of(l.bank_acno);
+                for (const auto& [d, id] : known.accounts()) {
                     if (d.size() > 8 && d.compare(d.size() - tail.size(), tail.size(), tail) == 0) {
-                        found = l.id;
+                        found = id;
                         ++count;
                     }
                 }
@@ -105,29 +195,14 @@ int64_t known_ledger(Books& books, const BankRow& row, int64_t bank,
         }
     }
     for (const auto& number : mobile_numbers(row.narration))
-        for (const auto& l : books.ledgers)
-            if (usable(l.id) && !l.phone.empty() && has(l.phone, number.c_str())) {
+        for (const auto& [phone, id] : known.phones())
+            if (has(phone, number.c_str())) {
                 how = "phone " + number;
-                return l.id;
+                return id;
             }
-    {
-        int64_t best_id = 0;
-        size_t best = 0;
-        for (const auto& l : books.ledgers) {
-            if (l.reserved || !usable(l.id)) continue;
-            size_t least = is_party(books, l.id) ? 5 : 7;
-            for (const std::string* text : {&l.name, &l.alias}) {
-                std::string key = name_key(*text);
-                if (key.size() >= least && key.size() > best && has(k, key.c_str())) {
-                    best = key.size();
-                    best_id = l.id;
-                }
-            }
-        }
-        if (best_id) {
-            how = "name";
-            return best_id;
-        }
+    if (int64_t id = known.longest_name_in(k)) {
+        how = "name";
+        return id;
     }
 
     if ((has(u_text, "CASH") && contains_any(u_text, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
@@ -193,6 +268,7 @@ BankBatch guess_ledgers(Books& books, const BankStatement& statement, int64_t ba
     batch.from = from;
     batch.to = to;
     const auto rules = load_bank_rules(books);
+    KnownLedgers known(books, bank);
 
     std::multimap<int32_t, int64_t> booked;
     {
@@ -232,7 +308,7 @@ BankBatch guess_ledgers(Books& books, const BankStatement& statement, int64_t ba
             }
 
         std::string how;
-        int64_t ledger = known_ledger(books, row, bank, rules, how);
+        int64_t ledger = known_ledger(books, known, row, rules, bank, how);
         if (ledger == 0 && !above_big(row, options)) {
             std::string cls = (!options.analyse && options.upi_mode == "none") ? "" : classify_narration(row);
             int64_t id = 0;

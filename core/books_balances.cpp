@@ -14,6 +14,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/id_table.h"
+#include "core/ledger_line_reads.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 
@@ -35,23 +36,62 @@ int32_t Books::fy_start(int32_t date) const {
 
 LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
     LedgerBalance out;
-    bool ie = income_or_expense(ledger_nature(ledger));
-    int32_t year_start = fy_start(from);
+    const bool ie = income_or_expense(ledger_nature(ledger));
+    const int32_t year_start = fy_start(from);
     if (const Ledger* l = ledger_by_id(ledger); l && (!ie || info.books_from >= year_start)) out.opening = l->opening;
 
-    std::string sql =
-        "SELECT SUM(CASE WHEN v.date<? AND v.date>=? THEN e.amount ELSE 0 END), "
-        "SUM(CASE WHEN v.date>=? AND e.amount>0 THEN e.amount ELSE 0 END), "
-        "SUM(CASE WHEN v.date>=? AND e.amount<0 THEN -e.amount ELSE 0 END) "
-        "FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE e.ledger=? AND v.date<=? AND " +
-        posted_filter("v");
-    Stmt s(db, sql.c_str());
-    s.bind(from).bind(ie ? year_start : 0).bind(from).bind(from).bind(ledger).bind(to);
-    if (s.step()) {
-        out.opening = add_clamped(out.opening, column_int(s, 0));
-        out.debit = column_int(s, 1);
-        out.credit = column_int(s, 2);
+    // An entry up to the last day counts in the opening when it is before the first day (and,
+    // for income and expenses, within the first day's year), else in the debits or credits.
+    const int32_t counted_from = ie ? year_start : 0;
+    __int128 opening = 0, debit = 0, credit = 0;
+    auto count = [&](int32_t date, int64_t dr, int64_t cr) {
+        if (date > to) return;
+        if (date < from) {
+            if (date >= counted_from) opening += static_cast<__int128>(dr) - cr;
+        } else {
+            debit += dr;
+            credit += cr;
+        }
+    };
+    // Whole months come from the kept totals (core/ledger_totals.h); a month that one of the
+    // edges cuts is summed from its own entries.
+    auto cut = [&](int32_t month) {
+        for (int32_t edge : {counted_from, from, add_days(to, 1)})
+            if (edge / 100 == month && edge % 100 != 1) return true;
+        return false;
+    };
+    std::vector<int32_t> cut_months;
+    {
+        Stmt s(db, "SELECT month, day, debit, credit, lines FROM ledger_month_totals WHERE ledger=?");
+        s.bind(ledger);
+        while (s.step()) {
+            const int32_t month = column_date(s, 0), day = column_date(s, 1);
+            if (month > to / 100) continue;
+            if (cut(month)) {
+                if (cut_months.empty() || cut_months.back() != month) cut_months.push_back(month);
+                continue;
+            }
+            // Post-dated lines are kept under their own day and count up to the working date.
+            if (day != 0 && day > today) continue;
+            count(day != 0 ? day : month * 100 + 1, column_int(s, 2), column_int(s, 3));
+        }
     }
+    for (int32_t month : cut_months) {
+        const int32_t first = month * 100 + 1, last = month * 100 + 31;
+        // Only the ledger's lines of the month, read the cheaper way round.
+        const std::string sql = std::string("SELECT v.date, e.amount FROM ") +
+                                ledger_lines_join(db, ledger, first, last) +
+                                " WHERE e.ledger=? AND v.date>=? AND v.date<=? AND " + posted_filter("v");
+        Stmt s(db, sql.c_str());
+        s.bind(ledger).bind(first).bind(last);
+        while (s.step()) {
+            const int64_t amount = column_int(s, 1);
+            count(column_date(s, 0), amount > 0 ? amount : 0, amount < 0 ? magnitude(amount) : 0);
+        }
+    }
+    out.opening = add_clamped(out.opening, clamp128(opening));
+    out.debit = clamp128(debit);
+    out.credit = clamp128(credit);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "core/amount_text.h"
 #include "core/books.h"
+#include "core/books_stamp.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "masters/master_form.h"
@@ -112,21 +113,15 @@ std::vector<Opt> ledger_group_options(App& app) {
 
 const LedgerInfo& ledger_info(App& app) {
     struct CacheKey {
-        int64_t changes = -1;
-        std::string path;
-        int32_t today = 0;
+        BooksStamp books;
         int32_t from = 0;
         bool operator==(const CacheKey&) const = default;
     };
     static LedgerInfo cache;
     static CacheKey built;
     Books& b = app.books;
-    CacheKey now;
-    now.changes = b.db.handle ? sqlite3_total_changes(b.db.handle) : -1;
-    now.path = b.path;
-    now.today = b.today;
-    now.from = app.period_from;
-    if (now == built && now.changes >= 0) return cache;
+    CacheKey now{books_stamp(b), app.period_from};
+    if (now == built && now.books.open()) return cache;
 
     // The key is recorded only once the build is complete: a build that throws part way is
     // never served later as if it were valid.
@@ -134,10 +129,14 @@ const LedgerInfo& ledger_info(App& app) {
     cache = LedgerInfo{};
     const int32_t from = app.period_from;
     const int32_t to = std::max(b.today, app.period_from);
+    // Both from the kept month totals: the cost stays that of the masters, whatever the history.
     for (const auto& [id, bal] : b.all_balances(from, to))
         cache.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
+    const std::map<int64_t, StockValue> values = b.stock_values(from, to, nullptr, false);
     for (const StockItem& it : b.items) {
-        const StockValue v = b.stock_value(it.id, from, to);
+        const auto found = values.find(it.id);
+        static const StockValue unmoved;
+        const StockValue& v = found == values.end() ? unmoved : found->second;
         const Unit* u = b.unit_by_id(it.unit);
         const double avg = v.closing_qty > 0 ? static_cast<double>(v.closing_value) / 100.0 / v.closing_qty : 0;
         const double rate = b.item_gst_rate(it, to);

@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/db.h"
+#include "core/ledger_line_reads.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
@@ -150,10 +151,11 @@ struct LedgerDrawing {
         page_no = print_setting_yes(books, "led_pageno");
         page.paper_size(books, false);
         const int64_t opening = books.ledger_balance(ledger.id, from, to).opening;
+        // The joins in the cheaper order for this ledger and period (core/ledger_line_reads.h).
         const std::string sql =
-            "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') FROM entries e "
-            "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? "
-            "AND ? AND " +
+            std::string("SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, COALESCE(v.narration,'') FROM ") +
+            ledger_lines_join(books.db, ledger.id, from, to) +
+            " JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
             books.posted_filter("v") + " ORDER BY v.date, v.id";
         {
             // The figures first, so the columns are wide enough before the first line is drawn.

@@ -10,6 +10,7 @@
 
 #include "core/amount_text.h"
 #include "core/dates.h"
+#include "core/ledger_line_reads.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "reports/report_lines.h"
@@ -93,10 +94,12 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
 
     const bool ledger_lines = q.detailed && q.det != 2;
     const bool stock_lines = q.invdet || (q.detailed && q.det != 1);
+    // The joins in the cheaper order for this ledger and period (core/ledger_line_reads.h).
     const std::string sql =
-        "SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, v.postdated, v.optional, "
-        "COALESCE(v.narration,'') FROM entries e JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype "
-        "WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
+        std::string("SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, v.postdated, v.optional, "
+                    "COALESCE(v.narration,'') FROM ") +
+        ledger_lines_join(books.db, q.id, q.from, q.to) +
+        " JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
         books.posted_filter("v") + " ORDER BY v.date, v.id";
     Stmt s(books.db, sql.c_str());
     s.bind(q.id).bind(q.from).bind(q.to);
@@ -154,9 +157,10 @@ RTable ledger_monthly(Books& books, const RQuery& q) {
 
     std::map<int32_t, std::pair<int64_t, int64_t>> months;
     const std::string sql =
-        "SELECT v.date / 100, SUM(CASE WHEN e.amount > 0 THEN e.amount ELSE 0 END), "
-        "SUM(CASE WHEN e.amount < 0 THEN -e.amount ELSE 0 END) FROM entries e JOIN vouchers v ON v.id=e.voucher "
-        "WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
+        std::string("SELECT v.date / 100, SUM(CASE WHEN e.amount > 0 THEN e.amount ELSE 0 END), "
+                    "SUM(CASE WHEN e.amount < 0 THEN -e.amount ELSE 0 END) FROM ") +
+        ledger_lines_join(books.db, q.id, q.from, q.to) +
+        " WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
         books.posted_filter("v") + " GROUP BY v.date / 100";
     Stmt s(books.db, sql.c_str());
     s.bind(q.id).bind(q.from).bind(q.to);

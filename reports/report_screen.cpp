@@ -267,6 +267,7 @@ void ReportScreen::rebuild() {
                s.second >= static_cast<int>(table.parts[static_cast<size_t>(s.first)].rows.size());
     });
     row_ids.resize(table.parts.size());
+    ++table_generation;
     built = true;
 }
 

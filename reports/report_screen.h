@@ -78,6 +78,17 @@ private:
     void draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
                     bool active);
     int visible_rows(const RPart& rp, int h) const;
+    // How many top-level rows stand before each row of a part, and (the last entry) in all:
+    // counted once for each table the screen holds rather than on every frame.
+    const std::vector<int>& level0_before(size_t index, const RPart& rp);
+    struct Level0Counts {
+        uint64_t generation = 0;
+        const RLine* rows = nullptr;
+        size_t size = 0;
+        std::vector<int> before;
+    };
+    std::vector<Level0Counts> level0_counts;
+    uint64_t table_generation = 0;  // moves with every rebuild
     bool either_key(int code, bool ctrl);
     void shift_period(int n);
     void select_all();

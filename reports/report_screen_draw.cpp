@@ -55,12 +55,6 @@ void draw_row(Painter& p, const RPart& rp, const Columns& cols, const RLine& lin
     }
 }
 
-int level0(const std::vector<RLine>& rows, size_t from, size_t to) {
-    int n = 0;
-    for (size_t i = from; i < to && i < rows.size(); ++i) n += rows[i].level == 0;
-    return n;
-}
-
 Button button(const char* key_text, std::string label, int32_t code, bool ctrl = false, bool alt = false) {
     Button b;
     b.key_text = key_text;
@@ -72,6 +66,23 @@ Button button(const char* key_text, std::string label, int32_t code, bool ctrl =
 }
 
 }  // namespace
+
+const std::vector<int>& ReportScreen::level0_before(size_t index, const RPart& rp) {
+    if (level0_counts.size() <= index) level0_counts.resize(index + 1);
+    Level0Counts& c = level0_counts[index];
+    // The rows' place and number as well: lines hidden since, or rows put in place by hand,
+    // are counted afresh.
+    if (c.generation == table_generation && c.rows == rp.rows.data() && c.size == rp.rows.size() &&
+        c.before.size() == rp.rows.size() + 1)
+        return c.before;
+    c.generation = table_generation;
+    c.rows = rp.rows.data();
+    c.size = rp.rows.size();
+    c.before.assign(1, 0);
+    c.before.reserve(rp.rows.size() + 1);
+    for (const RLine& l : rp.rows) c.before.push_back(c.before.back() + (l.level == 0));
+    return c.before;
+}
 
 int ReportScreen::visible_rows(const RPart& rp, int h) const {
     const int heads = static_cast<int>(rp.head_lines.size());
@@ -206,7 +217,8 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
         p.text(x + 14, yy, w - 28, kRow, "(nothing to show for this period)", Theme::text_faint, 5, 'l');
     } else if (visible < n) {
         const int k = std::max(visible - 2, 1);
-        const int above = level0(rp.rows, 0, static_cast<size_t>(std::max(top, 0)));
+        const std::vector<int>& before = level0_before(static_cast<size_t>(index), rp);
+        const int above = before[static_cast<size_t>(std::clamp(top, 0, n))];
         if (top > 0 && above > 0)
             p.text(x + 14, yy, w - 28, kRow, "\xE2\x96\xB2 " + int_text(above) + " above", Theme::accent_text, 3, 'l');
         yy += kRow;
@@ -215,11 +227,11 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
             row_at(r);
             last = r;
         }
-        const int more = level0(rp.rows, static_cast<size_t>(last + 1), rp.rows.size());
+        const int more = before[static_cast<size_t>(n)] - before[static_cast<size_t>(std::min(last + 1, n))];
         p.text(x + 14, yy, w / 2 - 14, kRow,
                more > 0 ? "\xE2\x96\xBC " + int_text(more) + " more" : std::string("\xE2\x96\xB2 end of the list"),
                Theme::accent_text, 3, 'l');
-        p.text(x + w / 2, yy, w / 2 - 14, kRow, "Total " + int_text(level0(rp.rows, 0, rp.rows.size())) + " entries",
+        p.text(x + w / 2, yy, w / 2 - 14, kRow, "Total " + int_text(before[static_cast<size_t>(n)]) + " entries",
                Theme::text_secondary, 2, 'r');
     } else {
         for (int r = std::max(top, 0); r < n; ++r) row_at(r);
@@ -261,7 +273,8 @@ std::vector<Button> ReportScreen::buttons() {
     std::erase_if(out, [](const Button& b) { return !b.key_text.empty() && b.label.empty(); });
     bool vouchers = false;
     for (const RPart& rp : table.parts)
-        for (const RLine& l : rp.rows) vouchers = vouchers || l.key.rfind("voucher:", 0) == 0;
+        vouchers = vouchers || std::any_of(rp.rows.begin(), rp.rows.end(),
+                                           [](const RLine& l) { return l.key.rfind("voucher:", 0) == 0; });
     if (vouchers) {
         out.push_back(button("Alt+D", any_selected ? "Delete selected" : "Delete Vch", 'D', false, true));
         out.push_back(button("Alt+2", "Duplicate Vch", '2', false, true));

@@ -556,8 +556,17 @@ void VoucherScreen::delete_voucher() {
 
 std::string VoucherScreen::balance_text(int64_t ledger) {
     Books& b = app->books;
-    const LedgerBalance lb = b.ledger_balance(ledger, b.info.books_from, 30000101);
-    int64_t before = lb.opening + lb.debit - lb.credit;
+    const BooksStamp now = books_stamp(b);
+    if (!(now == posted_stamp) || !now.open()) {
+        posted_balances.clear();
+        posted_stamp = now;
+    }
+    auto kept = posted_balances.find(ledger);
+    if (kept == posted_balances.end()) {
+        const LedgerBalance lb = b.ledger_balance(ledger, b.info.books_from, 30000101);
+        kept = posted_balances.emplace(ledger, lb.opening + lb.debit - lb.credit).first;
+    }
+    int64_t before = kept->second;
     if (altering && !voucher.optional && !voucher.cancelled)
         for (const LedgerEntry& e : voucher.entries)
             if (e.ledger == ledger) before -= e.amount;

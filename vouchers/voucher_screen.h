@@ -4,11 +4,13 @@
 // Books::save_voucher, cancel_voucher or delete_voucher.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/editor.h"
+#include "core/books_stamp.h"
 #include "core/voucher.h"
 
 class App;
@@ -186,6 +188,10 @@ public:
     int32_t header_rows_y = 52, grid_top_y = 100, consumption_top_y = 0, production_top_y = 0, extra_heads_y = 0,
             extra_top_y = 0, rcm_y = 0, lines_end_y = 0, footer_top_y = 300;
     Voucher preview;
+    // The ledgers' balances in the books as last read, while the books' stamp stays the same:
+    // drawing reads them every frame, the books only when they change.
+    std::map<int64_t, int64_t> posted_balances;
+    BooksStamp posted_stamp;
     int64_t own_vtype_id = 0;
     std::string own_number;
     // Set by to_voucher when the party's bills no longer add up to the party amount.

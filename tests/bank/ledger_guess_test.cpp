@@ -42,18 +42,31 @@ struct Guessing : ::testing::Test {
     BankBatch guess(const BankOptions& options = {}) {
         return guess_ledgers(co.books, st, bank, 20260401, 20260430, sales, rent, options);
     }
-};
-
-}  // namespace
-
-TEST_F(Guessing, NarrationsAndTheLedgersTheyGet) {
     struct Case {
         const char* narration;
         int64_t amount;
         std::string ledger;
         std::string how;
     };
-    const Case cases[] = {
+    // One row a day from the second of April, each checked for its ledger and how it was found.
+    BankBatch expect_guesses(const std::vector<Case>& cases) {
+        int32_t day = 20260402;
+        for (const auto& c : cases) line(day++, c.narration, c.amount);
+        BankBatch batch = guess();
+        EXPECT_EQ(batch.rows.size(), cases.size());
+        for (size_t i = 0; i < batch.rows.size() && i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].narration);
+            EXPECT_EQ(co.books.ledger_name(batch.rows[i].ledger), cases[i].ledger);
+            EXPECT_EQ(batch.rows[i].how, cases[i].how);
+        }
+        return batch;
+    }
+};
+
+}  // namespace
+
+TEST_F(Guessing, NarrationsAndTheLedgersTheyGet) {
+    BankBatch batch = expect_guesses({
         {"IMPS/P2A/1234/mohan.k@okaxis", 50000, "Mohan Traders", "UPI mohan.k@okaxis"},
         {"NEFT TO 50100012345678 RENT", -70000, "Ramesh Kumar", "A/c 50100012345678"},
         {"NEFT/N123/HDFC-XXXX345678-R KUMAR", -70000, "Ramesh Kumar", "A/c ...345678"},
@@ -67,16 +80,8 @@ TEST_F(Guessing, NarrationsAndTheLedgersTheyGet) {
         {"BILL DESK ELECTRICITY", -90000, "Office Rent Account", ""},
         {"UPI/DR/4123/ABC STORES/SBIN/abcstores@oksbi/Payment", -45000, "Abc Stores", "new ledger"},
         {"UPI/DR/4124/ABC STORES/SBIN/abcstores@oksbi/Tea", -5000, "Abc Stores", "new ledger"},
-    };
-    int32_t day = 20260402;
-    for (const auto& c : cases) line(day++, c.narration, c.amount);
-    BankBatch batch = guess();
-    ASSERT_EQ(batch.rows.size(), std::size(cases));
-    for (size_t i = 0; i < batch.rows.size(); ++i) {
-        SCOPED_TRACE(cases[i].narration);
-        EXPECT_EQ(co.books.ledger_name(batch.rows[i].ledger), cases[i].ledger);
-        EXPECT_EQ(batch.rows[i].how, cases[i].how);
-    }
+    });
+    ASSERT_EQ(batch.rows.size(), 13u);
     EXPECT_EQ(batch.rows[5].vtype, "Contra");
     EXPECT_EQ(batch.rows[0].vtype, "Receipt");
     EXPECT_EQ(batch.rows[1].vtype, "Payment");
@@ -91,6 +96,38 @@ TEST_F(Guessing, NarrationsAndTheLedgersTheyGet) {
     EXPECT_EQ(vouchers[0].entries[0].ledger, bank);
     EXPECT_EQ(vouchers[1].entries[0].ledger, ramesh);
     for (auto& v : vouchers) EXPECT_NO_THROW(co.books.save_voucher(v)) << v.narration;
+}
+
+// The name step over many ledgers: the longest name or alias in the narration wins, an
+// earlier ledger wins a tie, short names of ledgers other than parties are passed over, and a
+// ledger made for an earlier row of the same statement is found by name in a later one.
+TEST_F(Guessing, LongestNameEarlierLedgerOnATieAndLedgersMadeOnTheWay) {
+    {
+        Tx tx(co.books.db);
+        for (int i = 0; i < 30; ++i) co.ledger("Filler Party " + std::to_string(i), "Sundry Debtors");
+        tx.commit();
+    }
+    co.ledger("Sharma Agencies Delhi", "Sundry Debtors");
+    co.ledger("Kapoor Brothers", "Sundry Creditors");
+    co.ledger("Khanna Brothers", "Sundry Creditors");
+    co.ledger("Postage", "Indirect Expenses");  // seven letters: long enough
+    co.ledger("Travel", "Indirect Expenses");   // six: too short for a ledger that is no party
+    Ledger aliased;
+    aliased.name = "Gupta and Gupta";
+    aliased.alias = "GG Wholesale Mart";
+    aliased.grp = co.group("Sundry Debtors");
+    co.books.save_ledger(aliased);
+    expect_guesses({
+        {"NEFT SHARMA AGENCIES DELHI BRANCH", 10000, "Sharma Agencies Delhi", "name"},
+        {"CHQ SHARMA AGENCIES", 10000, "Sharma Agencies", "name"},
+        {"NEFT KHANNA BROTHERS KAPOOR BROTHERS", -10000, "Kapoor Brothers", "name"},
+        {"RTGS G G WHOLESALE MART", 10000, "Gupta and Gupta", "name"},
+        {"POSTAGE AND TRAVEL", -10000, "Postage", "name"},
+        {"TRAVEL DESK", -10000, "Office Rent Account", ""},
+        {"FILLER PARTY 29 NEFT", 10000, "Filler Party 29", "name"},
+        {"SMS ALERT CHG QTR", -1500, "Bank Charges", "bank charges"},
+        {"REVERSAL BANK CHARGES", 1500, "Bank Charges", "name"},
+    });
 }
 
 TEST_F(Guessing, RememberedRulesAlreadyBookedAndTheBankLedgerItself) {

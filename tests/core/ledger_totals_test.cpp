@@ -74,8 +74,9 @@ std::map<int64_t, LedgerBalance> from_entries(Books& b, int32_t from, int32_t to
     return out;
 }
 
-// Whole years, months cut at either end, a period inside one month, a year start, and the
-// working date before and after the post-dated vouchers.
+// Whole years, months cut at either end, a period inside one month, a year start, a year with
+// no entries, one across several years, a last day before the first, and the working date
+// before and after the post-dated vouchers.
 void expect_exact(Books& b, const std::string& after) {
     EXPECT_EQ(kept(b), summed(b)) << after;
     // The grand totals: every counted debit and credit, and the openings without sign.
@@ -91,6 +92,7 @@ void expect_exact(Books& b, const std::string& after) {
     const std::pair<int32_t, int32_t> periods[] = {
         {20260401, 20270331}, {20270401, 20280331}, {20260415, 20270320}, {20260501, 20260531},
         {20260410, 20260420}, {20270401, 20270415}, {20260601, 20270228}, {20261231, 20270101},
+        {20300401, 20310331}, {20250101, 20300101}, {20260401, 20260331}, {20260610, 20260520},
     };
     for (int32_t today : {saved_today, 20260601, 20280331}) {
         b.today = today;
@@ -104,6 +106,12 @@ void expect_exact(Books& b, const std::string& after) {
                     << after << ": ledger " << id << " " << from << "-" << to << " today " << today << " got "
                     << g.opening << "/" << g.debit << "/" << g.credit << " want " << w.opening << "/" << w.debit
                     << "/" << w.credit;
+                // One account's balance, as the ledger account and the voucher screen read it.
+                const LedgerBalance one = b.ledger_balance(id, from, to);
+                EXPECT_TRUE(one.opening == w.opening && one.debit == w.debit && one.credit == w.credit)
+                    << after << ": one ledger " << id << " " << from << "-" << to << " today " << today << " got "
+                    << one.opening << "/" << one.debit << "/" << one.credit << " want " << w.opening << "/"
+                    << w.debit << "/" << w.credit;
             }
         }
     }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/amount_text.h"
+#include "core/dates.h"
+#include "core/number_text.h"
 #include "reports/ledger_vouchers.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
@@ -179,3 +183,103 @@ TEST(LedgerMonthly, ReversedPeriodAndZeroClosing) {
 }
 
 }  // namespace
+
+// Generated books of two years: a ledger on every voucher and ledgers on a few, some vouchers
+// optional, cancelled or post-dated. Each account over a table of periods lists exactly the
+// counted lines of the period in date order, with its running balance, totals and closing
+// taken from the entries alone, whichever way round the lines are read.
+TEST(LedgerVouchers, EqualTheEntriesOverGeneratedBooks) {
+    CompanyFixture f;
+    const int64_t sales = f.books.ledger_by_name("Sales")->id, cash = f.books.ledger_by_name("Cash")->id;
+    std::vector<int64_t> parties;
+    for (int i = 0; i < 6; ++i) {
+        Ledger l;
+        l.name = "Party " + std::to_string(i);
+        l.grp = f.group("Sundry Debtors");
+        l.opening = i * 1'000'00;
+        parties.push_back(f.books.save_ledger(l));
+    }
+    std::mt19937_64 rng(20260401);
+    auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    {
+        Tx tx(f.books.db);
+        for (int n = 0; n < 500; ++n) {
+            const int32_t date = add_days(20260401, static_cast<int32_t>(pick(0, 729)));
+            const int64_t amount = pick(1, 500'000);
+            const int64_t party = n % 4 == 0 ? parties[static_cast<size_t>(pick(0, 5))] : cash;
+            Voucher v = f.voucher("Journal", date, {CompanyFixture::entry(party, amount),
+                                                    CompanyFixture::entry(sales, -amount)});
+            v.optional = pick(0, 29) == 0;
+            v.cancelled = pick(0, 29) == 0;
+            v.postdated = pick(0, 14) == 0;
+            f.books.save_voucher(v);
+        }
+        tx.commit();
+    }
+    f.books.today = 20270901;
+    const std::pair<int32_t, int32_t> periods[] = {
+        {20260501, 20260531}, {20260401, 20270331}, {20270401, 20280331}, {20300401, 20310331},
+        {20261115, 20270610}, {20260410, 20260420},
+    };
+    std::vector<int64_t> accounts = {sales, cash};
+    accounts.insert(accounts.end(), parties.begin(), parties.end());
+    for (int64_t account : accounts)
+        for (const auto& [from, to] : periods) {
+            const std::string at = f.books.ledger_name(account) + " " + std::to_string(from) + "-" + std::to_string(to);
+            RQuery q;
+            q.key = "ledger";
+            q.id = account;
+            q.from = from;
+            q.to = to;
+            q.running = true;
+            const RTable t = build_report(f.books, q);
+            ASSERT_EQ(t.parts.size(), 1u) << at;
+            const RPart& part = t.parts[0];
+
+            // The lines as the entries give them, and the opening before the period.
+            const bool income = f.books.ledger_nature(account) == 'I' || f.books.ledger_nature(account) == 'E';
+            const int32_t counted_from = income ? f.books.fy_start(from) : 0;
+            const std::string counted = " AND " + f.books.posted_filter("v");
+            Stmt before(f.books.db, ("SELECT COALESCE(SUM(e.amount),0) FROM entries e JOIN vouchers v ON "
+                                     "v.id=e.voucher WHERE e.ledger=? AND v.date<? AND v.date>=?" +
+                                     counted).c_str());
+            before.bind(account).bind(from).bind(counted_from);
+            ASSERT_TRUE(before.step());
+            int64_t running = sqlite3_column_int64(before.stmt, 0) + f.books.ledger_by_id(account)->opening;
+            const int64_t opening = running;
+            Texts keys, debits, credits, balances;
+            int64_t debit = 0, credit = 0;
+            Stmt lines(f.books.db, ("SELECT v.id, e.amount FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE "
+                                    "e.ledger=? AND v.date BETWEEN ? AND ?" + counted + " ORDER BY v.date, v.id")
+                                       .c_str());
+            lines.bind(account).bind(from).bind(to);
+            while (lines.step()) {
+                const int64_t amount = sqlite3_column_int64(lines.stmt, 1);
+                running += amount;
+                (amount > 0 ? debit : credit) += amount > 0 ? amount : -amount;
+                keys.push_back("voucher:" + std::to_string(sqlite3_column_int64(lines.stmt, 0)));
+                debits.push_back(amount > 0 ? money_text(amount, true) : "");
+                credits.push_back(amount < 0 ? money_text(-amount, true) : "");
+                balances.push_back(amount_text(running));
+            }
+            Texts got_keys;
+            for (const RLine& l : part.rows) got_keys.push_back(l.key);
+            EXPECT_EQ(got_keys, keys) << at;
+            EXPECT_EQ(column(part, 4), debits) << at;
+            EXPECT_EQ(column(part, 5), credits) << at;
+            EXPECT_EQ(column(part, 6), balances) << at;
+            ASSERT_EQ(part.head_lines.size(), 1u) << at;
+            EXPECT_EQ(part.head_lines[0].cells.back(), amount_text(opening)) << at;
+            EXPECT_EQ(part.total.cells[4], money_text(debit, true)) << at;
+            EXPECT_EQ(part.total.cells[5], money_text(credit, true)) << at;
+            ASSERT_EQ(part.tail_lines.size(), 1u) << at;
+            EXPECT_EQ(part.tail_lines[0].cells.back(), amount_text(opening + debit - credit)) << at;
+
+            // The month-wise summary closes on the same balance.
+            q.key = "lmonth";
+            const RTable months = build_report(f.books, q);
+            ASSERT_FALSE(months.parts.empty()) << at;
+            ASSERT_FALSE(months.parts[0].tail_lines.empty()) << at;
+            EXPECT_EQ(months.parts[0].tail_lines.back().cells.back(), amount_text(opening + debit - credit)) << at;
+        }
+}

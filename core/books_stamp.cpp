@@ -1,0 +1,13 @@
+#include "core/books_stamp.h"
+
+#include "core/books.h"
+
+BooksStamp books_stamp(Books& books) {
+    BooksStamp s;
+    if (!books.db.handle) return s;
+    s.changes = sqlite3_total_changes64(books.db.handle);
+    s.version = books.db.scalar("PRAGMA data_version");
+    s.path = books.path;
+    s.today = books.today;
+    return s;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What a figure read from the books depends on besides its own question: the file, any write
+// to it (through this connection or another one) and the working date. A figure kept beside a
+// stamp equal to the books' stamp now is still what the books say.
+#include <cstdint>
+#include <string>
+
+class Books;
+
+struct BooksStamp {
+    int64_t changes = -1;  // rows written through this connection; -1: no file open
+    int64_t version = -1;  // moves when another connection commits
+    std::string path;
+    int32_t today = 0;
+    bool operator==(const BooksStamp&) const = default;
+    bool open() const { return changes >= 0; }
+};
+
+BooksStamp books_stamp(Books& books);
