@@ -88,6 +88,31 @@ private:
 // Credit and debit notes head their number "Note No." and name the invoice they reduce.
 bool is_note(const std::string& base) { return base == "Credit Note" || base == "Debit Note"; }
 
+// What a document calls itself in its footer and its amount in words: the settings' wording
+// is a sales invoice's, and a note or our record of a supplier's bill is none.
+std::string document_noun(const std::string& base) {
+    if (is_note(base)) return base;
+    return base == "Purchase" ? "Purchase Voucher" : "Invoice";
+}
+
+std::string amount_words_caption(const std::string& base) {
+    if (base == "Credit Note") return "Amount Credited (in words)";
+    if (base == "Debit Note") return "Amount Debited (in words)";
+    if (base == "Purchase") return "Amount Payable (in words)";
+    return "Amount Chargeable (in words)";
+}
+
+// The footer as set, except that the default's "Invoice" becomes the document's own name.
+std::string footer_text(Books& books, const std::string& base) {
+    const std::string footer = print_setting(books, "footer");
+    std::string standard;
+    for (const PrintSettingDef& row : print_settings_table())
+        if (row.key == "footer") standard = row.def;
+    const std::string invoice = "Invoice";
+    if (footer != standard || base.empty() || !footer.ends_with(invoice)) return footer;
+    return footer.substr(0, footer.size() - invoice.size()) + document_noun(base);
+}
+
 std::string number_label(const std::string& base) {
     if (is_note(base)) return "Note No.";
     return base == "Purchase" ? "Voucher No." : "Invoice No.";
@@ -226,7 +251,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
 
     // 6. Amount in words.
     if (words || eoe) {
-        if (words) page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
+        if (words) page.text(34, y + 9, amount_words_caption(base), false, 7.2, false);
         if (eoe) page.fit_text(R - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
         if (words) page.text(34, y + 21, inr_words(table.grand_total), true, 8.8, false);
         y += 26;
@@ -302,7 +327,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     // 14. Frame, 15. footer.
     page_box(page, 42, w, H - 82);
     if (print_setting_yes(books, "footer_show"))
-        page.fit_text(30, H - 28, w, print_setting(books, "footer"), false, 7.4, 'c', false);
+        page.fit_text(30, H - 28, w, footer_text(books, base), false, 7.4, 'c', false);
 }
 
 }  // namespace
@@ -324,7 +349,9 @@ void invoice_copies(Page& page, Books& books, const Voucher& v) {
         return;
     }
     const int copies = copies_of(print_setting(books, "copies"));
-    const bool labelled = print_setting_yes(books, "copy_label");
+    // Our own record of a supplier's bill goes to no recipient or transporter: its copies
+    // carry no such label.
+    const bool labelled = print_setting_yes(books, "copy_label") && type->base != "Purchase";
     for (int i = 1; i <= copies; ++i) {
         page.begin_page();
         invoice_page(page, books, v, type, labelled ? print_setting(books, "copy" + std::to_string(i)) : "");

@@ -669,6 +669,38 @@ TEST(InvoicePage, BlocksUnderTheTable) {
     EXPECT_FALSE(has(q, "This is a Computer Generated Invoice"));
 }
 
+// Each document says what it is: a note or our record of a supplier's bill is no invoice, and
+// that record goes to no recipient. A footer the user typed prints as typed.
+TEST(InvoicePage, WordsFitTheDocument) {
+    struct Case {
+        std::string type, footer, words;
+    };
+    const std::vector<Case> cases = {
+        {"Sales", "This is a Computer Generated Invoice", "Amount Chargeable (in words)"},
+        {"Credit Note", "This is a Computer Generated Credit Note", "Amount Credited (in words)"},
+        {"Debit Note", "This is a Computer Generated Debit Note", "Amount Debited (in words)"},
+        {"Purchase", "This is a Computer Generated Purchase Voucher", "Amount Payable (in words)"},
+    };
+    for (const Case& c : cases) {
+        InvoiceBooks b;
+        const Voucher v = b.voucher(c.type, {InvoiceBooks::line(b.pen, 2, 50)}, {},
+                                    c.type == "Purchase" || c.type == "Debit Note" ? b.purchase : 0);
+        RecordingPage p;
+        invoice_copies(p, b.co.books, v);
+        EXPECT_TRUE(has(p, c.footer)) << c.type;
+        EXPECT_TRUE(has(p, c.words)) << c.type;
+        EXPECT_EQ(has(p, "(ORIGINAL FOR RECIPIENT)"), c.type != "Purchase") << c.type;
+        if (c.type != "Sales") {
+            EXPECT_FALSE(has(p, "This is a Computer Generated Invoice")) << c.type;
+            EXPECT_FALSE(has(p, "Amount Chargeable (in words)")) << c.type;
+        }
+        b.co.books.set_meta("prt.footer", "Thank you for your business");
+        RecordingPage q;
+        invoice_copies(q, b.co.books, v);
+        EXPECT_TRUE(has(q, "Thank you for your business")) << c.type;
+    }
+}
+
 // Bank details, signature box and declaration sit at the page's foot; however many blocks the
 // invoice puts under its table, none of them reaches into those.
 TEST(InvoicePage, BlocksUnderTheTableStayClearOfTheFoot) {
