@@ -1,5 +1,6 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +12,7 @@ namespace {
 uint64_t magnitude(int64_t n) { return n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); }
 
 // Commas after the last three digits, then after every two: 1,23,45,678.
-std::string indian_digits(uint64_t n) {
-    std::string digits = std::to_string(n);
+std::string indian_grouping(const std::string& digits) {
     if (digits.size() <= 3) return digits;
     std::string out;
     size_t head = digits.size() - 3;  // digits before the last group of three
@@ -26,6 +26,8 @@ std::string indian_digits(uint64_t n) {
     out.append(digits, head, 3);
     return out;
 }
+
+std::string indian_digits(uint64_t n) { return indian_grouping(std::to_string(n)); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -199,6 +201,15 @@ std::string qty_text(double quantity, const std::string& unit) {
     }
     if (!unit.empty()) digits += " " + unit;
     return digits;
+}
+
+std::string grouped_qty_text(double quantity, const std::string& unit) {
+    std::string text = qty_text(quantity, "");
+    const size_t start = text.rfind("(-)", 0) == 0 ? 3 : 0;
+    const size_t end = std::min(text.find('.'), text.size());
+    text.replace(start, end - start, indian_grouping(text.substr(start, end - start)));
+    if (!text.empty() && !unit.empty()) text += " " + unit;
+    return text;
 }
 
 double round_quantity(double q, int decimals) {

@@ -95,3 +95,7 @@ std::string fixed_text(double value, int decimals);
 // Up to three decimals without trailing zeros, "(-)" before a negative quantity, then a space
 // and the unit when there is one; "" for zero.
 std::string qty_text(double quantity, const std::string& unit);
+// The quantity as a person reads it on screen, on paper and in an export's text: qty_text with
+// the whole part grouped as amounts are ("1,25,000.5 Kg"). Stored and machine texts keep
+// qty_text's plain digits.
+std::string grouped_qty_text(double quantity, const std::string& unit);

@@ -181,7 +181,7 @@ void gstr1_hsn_rows(RPart& part, const std::vector<GstHsnRow>& rows) {
     for (const GstHsnRow& r : rows) {
         total += r.total;
         part.rows.emplace_back(std::vector<std::string>{r.hsn.empty() ? "(not given)" : r.hsn, r.desc, r.uqc,
-                                                        qty_text(r.qty, ""), rupees_text(r.total), rate_text(r.rate),
+                                                        grouped_qty_text(r.qty, ""), rupees_text(r.total), rate_text(r.rate),
                                                         rupees_text(r.taxable), rupees_text(r.igst),
                                                         rupees_text(r.cgst), rupees_text(r.sgst)});
     }

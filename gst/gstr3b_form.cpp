@@ -8,6 +8,7 @@
 #include "core/indian_states.h"
 #include "core/text_fold.h"
 #include "gst/gstr3b.h"
+#include "print/counting_page.h"
 #include "print/gstr3b_tables.h"
 #include "print/layout_ops.h"
 
@@ -128,6 +129,17 @@ double closing_text(Page& page, double x, double y, double w, bool draw) {
         if (draw) page.text(x, y, line, false, 7.8, false);
         y += 10;
     }
+    // The lines the signatory fills in, as the form has them: place and date on the left,
+    // signature, name and designation on the right.
+    y += 8;
+    const char* const left[] = {"Place :", "Date :"};
+    const char* const right[] = {"Signature of Authorised Signatory :", "Name of Authorised Signatory :",
+                                 "Designation / Status :"};
+    for (int i = 0; i < 3; ++i) {
+        if (draw && i < 2) page.fit_text(x, y, w * 0.4, left[i], false, 7.8, 'l', false);
+        if (draw) page.fit_text(x + w * 0.45, y, w * 0.55, right[i], false, 7.8, 'l', false);
+        y += 14;
+    }
     y += 6;
     if (draw) page.text(x, y, "Instructions:", true, 8, false);
     y += 11;
@@ -139,10 +151,17 @@ double closing_text(Page& page, double x, double y, double w, bool draw) {
     return y;
 }
 
-}  // namespace
-
-void gstr3b_pdf(Page& page, Books& books, const Gstr3bFigures& f) {
-    page.paper_size(books, false);
+// The whole form; `pages` is its number of pages for the foot of each (0 while counting).
+void gstr3b_pages(Page& real, Books& books, const Gstr3bFigures& f, int pages) {
+    const CompanyInfo& c = books.info;
+    const std::string made = "Made by Bexla ERP from the books of " + c.name + "  (" + date_text(f.from) + " to " +
+                             date_text(f.to) + ")";
+    FootedPage page(real, [&](Page& p, int n) {
+        const double w = p.width - 80;
+        p.fit_text(40, p.height - 28, w, made, false, 7, 'c', true);
+        const std::string of = pages > 0 ? " of " + std::to_string(pages) : "";
+        p.fit_text(40, p.height - 18, w, "Page " + std::to_string(n) + of, false, 7, 'r', false);
+    });
     page.begin_page();
     const double W = page.width, H = page.height, R = W - 40, w = W - 80;
     page.fit_text(40, 46, w, "FORM GSTR-3B", true, 12, 'c', false);
@@ -151,7 +170,6 @@ void gstr3b_pdf(Page& page, Books& books, const Gstr3bFigures& f) {
     page.fit_text(R - 90, 74, 90, std::to_string(f.to / 10000), true, 8.6, 'l', false);
     page.fit_text(R - 160, 86, 70, "Month", false, 8.6, 'l', false);
     page.fit_text(R - 90, 86, 90, month_name(f.to / 100 % 100), true, 8.6, 'l', false);
-    const CompanyInfo& c = books.info;
     page.text(40, 104, "1.   GSTIN", false, 8.6, false);
     page.text(180, 104, c.gstin, true, 8.6, false);
     page.text(40, 117, "2.   Legal name of the registered person", false, 8.6, false);
@@ -166,9 +184,14 @@ void gstr3b_pdf(Page& page, Books& books, const Gstr3bFigures& f) {
         s.y = 50;
     }
     closing_text(page, 40, s.y, w, true);
-    page.fit_text(40, H - 28, w,
-                  "Made by Bexla ERP from the books of " + c.name + "  (" + date_text(f.from) + " to " +
-                      date_text(f.to) + ")",
-                  false, 7, 'c', true);
     page.end_page();
+}
+
+}  // namespace
+
+void gstr3b_pdf(Page& page, Books& books, const Gstr3bFigures& f) {
+    page.paper_size(books, false);
+    CountingPage counting(page);
+    gstr3b_pages(counting, books, f, 0);
+    gstr3b_pages(page, books, f, counting.pages);
 }

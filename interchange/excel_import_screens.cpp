@@ -59,7 +59,7 @@ PreviewRow item_line(const Books& books, const import_xl::PlanRow& r) {
     if (unit.empty())
         if (const Unit* u = books.unit_by_id(r.item.unit)) unit = u->symbol;
     return {{std::to_string(r.row), r.name, r.action, unit, r.item.hsn, qty_text(r.item.gst_rate, ""),
-             qty_text(r.open_qty, ""), money_text(r.open_value, true), r.note}};
+             grouped_qty_text(r.open_qty, ""), money_text(r.open_value, true), r.note}};
 }
 
 }  // namespace

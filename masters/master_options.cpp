@@ -142,7 +142,7 @@ const LedgerInfo& ledger_info(App& app) {
         const double rate = b.item_gst_rate(it, to);
         char gst[16] = "";
         if (rate != 0) std::snprintf(gst, sizeof gst, "%g%%", rate);
-        cache.items[it.id] = {b.item_hsn(it, to), gst, qty_text(v.closing_qty, u ? u->symbol : ""),
+        cache.items[it.id] = {b.item_hsn(it, to), gst, grouped_qty_text(v.closing_qty, u ? u->symbol : ""),
                               avg == 0 ? std::string() : money_text(to_paise(avg), true),
                               v.closing_value == 0 ? std::string() : money_text(v.closing_value)};
     }

@@ -76,11 +76,23 @@ void party_block(PartyBox& box, const std::string& caption, const std::string& n
 void items_page_break(ItemsTable& t, double height) {
     Page& page = t.page;
     const double H = page.height;
-    if (t.y + height <= H - 60) return;
+    // A page that carries its amounts forward keeps a row free for them.
+    const double foot = t.carry ? H - 72 : H - 60;
+    if (t.y + height <= foot) return;
+    if (t.carry) {
+        page.line(t.left, t.y, t.right, t.y, 0.4);
+        t.carry(t.y + 9, "Carried Forward");
+    }
     for (size_t i = 1; i < t.xs.size(); ++i) page.line(t.xs[i], t.top, t.xs[i], H - 50, 0.4);
     page.line(t.left, t.top, t.left, H - 50, 0.6);
     page.line(t.right, t.top, t.right, H - 50, 0.6);
     page.line(t.left, H - 50, t.right, H - 50, 0.6);
+    if (t.frame_top > 0) {
+        // The frame round the heading above the table, as a one-page document has it.
+        page.line(t.left, t.frame_top, t.right, t.frame_top, 0.7);
+        page.line(t.left, t.frame_top, t.left, t.top, 0.7);
+        page.line(t.right, t.frame_top, t.right, t.top, 0.7);
+    }
     page.fit_text(t.left, H - 40, t.text_width, "continued to page " + std::to_string(t.page_no + 1), false, 7.5, 'r',
                   true);
     page.end_page();
@@ -88,6 +100,12 @@ void items_page_break(ItemsTable& t, double height) {
     ++t.page_no;
     t.top = t.page_head ? t.page_head(t.page_no) : 46;
     items_heads(t);
+    if (t.carry) {
+        t.carry(t.y, "Brought Forward");
+        t.y += 9;
+        page.line(t.left, t.y, t.right, t.y, 0.4);
+        t.y += 11;
+    }
 }
 
 void items_heads(ItemsTable& t) {
@@ -95,8 +113,9 @@ void items_heads(ItemsTable& t) {
     page.line(t.left, t.top, t.right, t.top, 0.5);
     for (size_t i = 0; i < t.columns.size() && i < t.xs.size(); ++i) {
         const InvoiceColumn& c = t.columns[i];
-        page.fit_text(t.xs[i] + 1, t.top + 9, c.width - 2, c.head, false, 7.6, 'c', false);
-        if (!c.head2.empty()) page.fit_text(t.xs[i] + 1, t.top + 18, c.width - 2, c.head2, false, 6.6, 'c', false);
+        // Heads are drawn whole, smaller where a narrow paper leaves a column little room.
+        page.fit_figure(t.xs[i] + 1, t.top + 9, c.width - 2, c.head, false, 7.6, 'c', false);
+        if (!c.head2.empty()) page.fit_figure(t.xs[i] + 1, t.top + 18, c.width - 2, c.head2, false, 6.6, 'c', false);
     }
     page.line(t.left, t.top + 22, t.right, t.top + 22, 0.5);
     t.y = t.top + 34;

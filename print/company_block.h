@@ -45,6 +45,12 @@ struct ItemsTable {
     std::function<double(int page_no)> page_head{};
     std::vector<InvoiceColumn> columns{};
     std::vector<double> xs{};  // each column's left edge
+    // Where the page's frame begins above the table (0: the table has no frame of its own to
+    // close at a page break).
+    double frame_top = 0;
+    // Draws a row of the amounts so far under that caption at y ("Carried Forward" at a page's
+    // foot, "Brought Forward" under the next page's heads); none when not set.
+    std::function<void(double y, const std::string& caption)> carry{};
 };
 // The column heads at the table's top: a rule there, each first heading 9 below it and a second
 // heading 18 below, a rule 22 below; the next row's y becomes top + 34.

@@ -16,6 +16,7 @@
 #include "print/amount_words.h"
 #include "print/base64_text.h"
 #include "print/company_block.h"
+#include "print/counting_page.h"
 #include "print/invoice_table.h"
 #include "print/layout_ops.h"
 #include "print/output_files.h"
@@ -60,33 +61,33 @@ int copies_of(const std::string& text) {
     return n == 2 ? 2 : 1;
 }
 
-// Stands in for the real page while an invoice is laid out once to count its pages: it
-// measures text as the real page does and draws nothing.
-class CountingPage : public Page {
-public:
-    explicit CountingPage(Page& real) : real_(real) {
-        width = real.width;
-        height = real.height;
-        size_fixed = real.size_fixed;
-    }
-    void begin_page() override { ++pages; }
-    void end_page() override {}
-    void text(double, double, const std::string&, bool, double, bool) override {}
-    void line(double, double, double, double, double) override {}
-    void fill_rect(double, double, double, double, int) override {}
-    double text_width(const std::string& text, bool bold, double size) override {
-        return real_.text_width(text, bold, size);
-    }
-    void image(double, double, double, double, const std::string&) override {}
-
-    int pages = 1;  // the caller has begun the first
-
-private:
-    Page& real_;
-};
-
 // Credit and debit notes head their number "Note No." and name the invoice they reduce.
 bool is_note(const std::string& base) { return base == "Credit Note" || base == "Debit Note"; }
+
+// What a document calls itself in its footer and its amount in words: the settings' wording
+// is a sales invoice's, and a note or our record of a supplier's bill is none.
+std::string document_noun(const std::string& base) {
+    if (is_note(base)) return base;
+    return base == "Purchase" ? "Purchase Voucher" : "Invoice";
+}
+
+std::string amount_words_caption(const std::string& base) {
+    if (base == "Credit Note") return "Amount Credited (in words)";
+    if (base == "Debit Note") return "Amount Debited (in words)";
+    if (base == "Purchase") return "Amount Payable (in words)";
+    return "Amount Chargeable (in words)";
+}
+
+// The footer as set, except that the default's "Invoice" becomes the document's own name.
+std::string footer_text(Books& books, const std::string& base) {
+    const std::string footer = print_setting(books, "footer");
+    std::string standard;
+    for (const PrintSettingDef& row : print_settings_table())
+        if (row.key == "footer") standard = row.def;
+    const std::string invoice = "Invoice";
+    if (footer != standard || base.empty() || !footer.ends_with(invoice)) return footer;
+    return footer.substr(0, footer.size() - invoice.size()) + document_noun(base);
+}
 
 std::string number_label(const std::string& base) {
     if (is_note(base)) return "Note No.";
@@ -133,7 +134,11 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     for (const PrintLine& line : company_block(books)) {
         const double size = line.bold ? 8.6 : 7.8;
         for (const std::string& piece : page.wrap_text(line.text, S - x - 4, line.bold, size)) {
-            page.text(x, y, piece, line.bold, size, false);
+            // A caption kept with its value may be wider than the block: drawn smaller, never cut.
+            if (page.text_width(piece, line.bold, size) <= S - x - 4)
+                page.text(x, y, piece, line.bold, size, false);
+            else
+                page.fit_figure(x - 1, y, S - x - 3, piece, line.bold, size, 'l', false);
             y += line.bold ? 11 : 9.6;
         }
     }
@@ -187,6 +192,22 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     const bool remarks = print_setting_yes(books, "narr") && !trim(v.narration).empty();
     const std::string bank_name = print_setting(books, "bank_name"), bank_acno = print_setting(books, "bank_acno");
     const bool bank = print_setting_yes(books, "bank_show") && (!bank_name.empty() || !bank_acno.empty());
+    // The bank's rows: a label, then its value wrapped in the room beside the widest label, so
+    // an account number or IFS code is never cut. Rows past the usual four raise the block.
+    const std::pair<const char*, std::string> bank_rows[4] = {
+        {"A/c Holder's Name", print_setting_or(books, "bank_holder", company_print_name(books))},
+        {"Bank Name", bank_name},
+        {"A/c No.", bank_acno},
+        {"Branch & IFS Code", print_setting(books, "bank_branch")}};
+    double bank_label = 0;
+    for (const auto& row : bank_rows) bank_label = std::max(bank_label, page.text_width(row.first, false, 7.6) + 4);
+    std::vector<std::vector<std::string>> bank_values;
+    double bank_extra = 0;
+    for (const auto& row : bank_rows) {
+        bank_values.push_back(row.second.empty() ? std::vector<std::string>{": "}
+                                                 : page.wrap_text(": " + row.second, R - half - bank_label - 4, true, 7.6));
+        bank_extra += 9.6 * static_cast<double>(bank_values.back().size() - 1);
+    }
     // The blocks under the table must end above the bank details, the signature box and the
     // declaration, or they would be overprinted there: the table keeps at least that room.
     auto least_reserve = [&](const InvoiceTable& t) {
@@ -198,7 +219,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
         if (composition && base == "Sales") under += 18;
         double bottom = H - 40;
         if (print_setting_yes(books, "sign_show")) bottom = H - 86;
-        if (bank) bottom = std::min(bottom, H - 150);
+        if (bank) bottom = std::min(bottom, H - 150 - bank_extra);
         if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
         return H - 40 - bottom + under;
     };
@@ -208,15 +229,19 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     InvoiceTable table(page);
     table.flow.page_head = [&](int n) {
         page_top(n);
-        const double c1 = 30 + 0.25 * w, c2 = 30 + 0.45 * w, bottom = 68;
+        // The seller, the number and date, and the party: a page on its own says who issued it.
+        const double c0 = 30 + 0.3 * w, c1 = c0 + 0.2 * w, c2 = c1 + 0.15 * w, bottom = 68;
         page.line(30, 42, R, 42, 0.5);
-        box_field(page, 30, 42, c1 - 30, number_label(base), number);
+        page.fit_text(32, 51, c0 - 34, company_print_name(books), true, 8.6, 'l', false);
+        if (!books.info.gstin.empty())
+            page.fit_figure(32, 62, c0 - 34, "GSTIN/UIN: " + books.info.gstin, false, 7.4, 'l', false);
+        box_field(page, c0, 42, c1 - c0, number_label(base), number);
         box_field(page, c1, 42, c2 - c1, "Dated", date_text(v.date));
         if (party) {
             page.fit_text(c2 + 2, 51, R - c2 - 4, party_caption, false, 7.4, 'l', false);
             page.fit_text(c2 + 2, 62, R - c2 - 4, party->name, true, 8.6, 'l', false);
         }
-        for (const double x : {c1, c2}) page.line(x, 42, x, bottom, 0.4);
+        for (const double x : {c0, c1, c2}) page.line(x, 42, x, bottom, 0.4);
         page.line(30, 42, 30, bottom, 0.6);
         page.line(R, 42, R, bottom, 0.6);
         return bottom;
@@ -226,7 +251,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
 
     // 6. Amount in words.
     if (words || eoe) {
-        if (words) page.text(34, y + 9, "Amount Chargeable (in words)", false, 7.2, false);
+        if (words) page.text(34, y + 9, amount_words_caption(base), false, 7.2, false);
         if (eoe) page.fit_text(R - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
         if (words) page.text(34, y + 21, inr_words(table.grand_total), true, 8.8, false);
         y += 26;
@@ -265,18 +290,15 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
 
     // 11. Bank details.
     if (bank) {
-        const double top = std::max(H - 140, y + 10);
+        const double top = std::max(H - 140 - bank_extra, y + 10);
         page.text(half, top, "Company's Bank Details", false, 7.6, false);
-        const std::pair<const char*, std::string> rows[4] = {
-            {"A/c Holder's Name", print_setting_or(books, "bank_holder", company_print_name(books))},
-            {"Bank Name", bank_name},
-            {"A/c No.", bank_acno},
-            {"Branch & IFS Code", print_setting(books, "bank_branch")}};
         double ry = top + 10;
-        for (const auto& [label, value] : rows) {
-            page.text(half, ry, label, false, 7.6, false);
-            page.fit_text(half + 78, ry, R - half - 82, ": " + value, true, 7.6, 'l', false);
-            ry += 9.6;
+        for (size_t i = 0; i < 4; ++i) {
+            page.text(half, ry, bank_rows[i].first, false, 7.6, false);
+            for (const std::string& piece : bank_values[i]) {
+                page.fit_figure(half + bank_label, ry, R - half - bank_label - 4, piece, true, 7.6, 'l', false);
+                ry += 9.6;
+            }
         }
     }
 
@@ -302,7 +324,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     // 14. Frame, 15. footer.
     page_box(page, 42, w, H - 82);
     if (print_setting_yes(books, "footer_show"))
-        page.fit_text(30, H - 28, w, print_setting(books, "footer"), false, 7.4, 'c', false);
+        page.fit_text(30, H - 28, w, footer_text(books, base), false, 7.4, 'c', false);
 }
 
 }  // namespace
@@ -310,6 +332,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
 void invoice_page(Page& page, Books& books, const Voucher& v, const VoucherType* type, const std::string& copy_label) {
     // Laid out once without drawing to learn how many pages the copy takes, for "Page n of m".
     CountingPage counting(page);
+    counting.pages = 1;  // the caller has begun the first
     draw_invoice(counting, books, v, type, copy_label, 0);
     draw_invoice(page, books, v, type, copy_label, counting.pages);
 }
@@ -324,7 +347,9 @@ void invoice_copies(Page& page, Books& books, const Voucher& v) {
         return;
     }
     const int copies = copies_of(print_setting(books, "copies"));
-    const bool labelled = print_setting_yes(books, "copy_label");
+    // Our own record of a supplier's bill goes to no recipient or transporter: its copies
+    // carry no such label.
+    const bool labelled = print_setting_yes(books, "copy_label") && type->base != "Purchase";
     for (int i = 1; i <= copies; ++i) {
         page.begin_page();
         invoice_page(page, books, v, type, labelled ? print_setting(books, "copy" + std::to_string(i)) : "");

@@ -23,7 +23,7 @@ void column(InvoiceTable& t, const std::string& head, const std::string& head2, 
 
 // The texts of an item row's figures, shared by the row and by the widths worked out before it.
 std::string quantity_cell(double qty, const std::string& unit) {
-    return qty_text(qty, "") + (unit.empty() ? "" : " " + unit);
+    return grouped_qty_text(qty, "") + (unit.empty() ? "" : " " + unit);
 }
 std::string incl_rate_cell(const InvLine& line, double gst_rate) {
     return money_text(to_paise((1 + gst_rate / 100) * line.rate), true);
@@ -76,8 +76,12 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
 void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts, const FigureWidths& need) {
     Page& page = t.flow.page;
     const double R = page.width - 30, w = page.width - 60;
+    // The usual widths are an A4 page's; smaller paper narrows them in proportion, so the
+    // description keeps its share (the figures still get what their widest text needs).
+    const double scale = std::min(1.0, w / (kA4Short - 60));
     std::vector<double> wanted;  // each column's width for its widest figure, never below the usual
     auto add = [&](const std::string& head, const std::string& head2, double usual, double figure, char align) {
+        usual *= scale;
         column(t, head, head2, usual, align);
         wanted.push_back(std::max(usual, figure));
     };
@@ -216,14 +220,18 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     if (!line.batch.empty()) extra.push_back("Batch : " + line.batch);
     if (print_setting_yes(books, "descr"))
         for (std::string& piece : description_lines(line.descr)) extra.push_back(std::move(piece));
-    items_page_break(t.flow, static_cast<double>(extra.size() + 1) * 10.4 + 2);
+    // The name of the goods prints whole: on as many lines as its column needs.
+    const double name_width = t.flow.columns[t.descr].width - 6;  // as column_cell's text fits
+    std::vector<std::string> name = page.wrap_text(item ? item->name : "", name_width, true, 9);
+    if (name.empty()) name.emplace_back();
+    items_page_break(t.flow, static_cast<double>(extra.size() + name.size()) * 10.4 + 2);
     // The rate the books tax the line at, shown in its IGST column and its HSN/SAC summary row.
     const double r = books.line_gst_rate(line, ledger, v.date);
     ++t.serial;
     const ColumnCells c = cells(t);
     const double y = t.flow.y;
     c.figure_cell(t.sl, y, std::to_string(t.serial), false, 8.2);
-    c.column_cell(t.descr, y, item ? item->name : "", true, 9, false, 0);
+    c.column_cell(t.descr, y, name[0], true, 9, false, 0);
     const std::string hsn = item ? books.item_hsn(*item, v.date) : "";
     c.figure_cell(t.hsn, y, hsn, false, 8.2);
     c.figure_cell(t.igst_rate, y, gst_rate_cell(r), false, 8.2);
@@ -235,7 +243,12 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     c.column_cell(t.per, y, unit, false, 6.8, false, 0);
     if (line.disc != 0) c.figure_cell(t.disc, y, discount_cell(line.disc), false, 8.2);
     c.figure_cell(t.amount, y, money_text(line.amount, true), true, 8.2);
+    t.printed += line.amount;
     t.flow.y += 10.4;
+    for (size_t i = 1; i < name.size(); ++i) {
+        c.column_cell(t.descr, t.flow.y, name[i], true, 9, false, 0);
+        t.flow.y += 10.4;
+    }
     const double x = t.edges[t.descr] + 12, width = t.flow.columns[t.descr].width - 14;
     for (const std::string& text : extra) {
         // Only a row taller than a whole page gets here short of room: its lines run on.
@@ -281,6 +294,12 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     }
     build_columns(t, books, composition, discounts, widest_figures(t, books, v, t.grand_total));
     t.flow.top = top;
+    t.flow.frame_top = 42;
+    t.flow.carry = [&t](double y, const std::string& caption) {
+        const ColumnCells c = cells(t);
+        c.column_cell(t.descr, y, caption, true, 8.6, true, 'r');
+        c.figure_cell(t.amount, y, money_text(t.printed, true), true, 8.2);
+    };
     items_heads(t.flow);
 
     for (const LedgerEntry& e : v.entries)
@@ -327,6 +346,7 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
             }
         }
         c.figure_cell(t.amount, y, money_text(a, true), true, 8.2);
+        t.printed += a;
         if (!l->duty_head.empty()) t.duty_sums[l->duty_head] += a;
         t.flow.y += 11.4;
     }

@@ -46,6 +46,7 @@ struct InvoiceTable {
     int sign = 1;  // -1 for Sales and Debit Note, so their credits print positive
     int64_t item_total = 0;
     int64_t grand_total = 0;
+    int64_t printed = 0;  // the amounts printed in the table so far, carried from page to page
     bool summary = false;  // the HSN/SAC tax summary is printed under the table
 
     explicit InvoiceTable(Page& page) : flow{page} {}

@@ -34,6 +34,10 @@ struct LedgerDrawing {
     // The widths of the Debit and Credit columns and of the Vch No. column: a tenth and 0.12 of
     // the text width, or what the widest amount and number need (fit_columns).
     double amount_w = 0, number_w = 0;
+    // Where "To"/"By" and the particulars start: after the widest date, so they never touch it.
+    double side_x = 86, part_x = 100;
+    // What each side adds up to so far, opening included: carried to the next page.
+    int64_t debit = 0, credit = 0;
 
     double N() const { return page.width - 60; }
     double R() const { return page.width - 30; }
@@ -53,11 +57,16 @@ struct LedgerDrawing {
     // totals row, bold 8.8) and the widest number, taking the room from the particulars, which
     // keep at least a fifth of the text width; past that the figures are drawn smaller.
     void fit_columns(const std::vector<std::string>& numbers, int64_t largest) {
+        double date_w = 0;
+        for (int month = 1; month <= 12; ++month)
+            date_w = std::max(date_w, page.text_width(date_text(20260028 + month * 100), false, 7.4));
+        side_x = std::max(86.0, 52 + date_w + 4);
+        part_x = std::max(100.0, side_x + std::max(page.text_width("To", false, 7.4), page.text_width("By", false, 7.4)) + 6);
         amount_w = std::max(0.1 * N(), page.text_width(money_text(largest), true, 8.8) + 10);
         number_w = 0.12 * N();
         for (const std::string& number : numbers)
             number_w = std::max(number_w, page.text_width(number, false, 8) + 10);
-        const double room = R() - (100 + 0.2 * N() + 0.12 * N());
+        const double room = R() - (part_x + 0.2 * N() + 0.12 * N());
         if (2 * amount_w + number_w > room) {
             const double scale = room / (2 * amount_w + number_w);
             amount_w = std::max(0.1 * N(), amount_w * scale);
@@ -108,20 +117,41 @@ struct LedgerDrawing {
             page.fit_text(30, y, N(), date_text(from) + " to " + date_text(to), false, 8.2, 'c', false);
             y += 14;
         } else {
-            y = 46;
+            // Every later page says whose account it is and for which period.
+            page.fit_text(30, y, N(), company_print_name(books), true, 9.5, 'c', false);
+            y += 11;
+            page.fit_text(30, y, N(), ledger.name, true, 9.5, 'c', false);
+            y += 10;
+            page.fit_text(30, y, N(), date_text(from) + " to " + date_text(to), false, 8.2, 'c', false);
+            y += 10;
         }
         if (page_no) page.fit_text(R() - 60, y, 60, "Page " + std::to_string(pages), false, 7.6, 'r', false);
         y += 9;
         page.text(34, y, "Sr", false, 8, false);
         page.text(58, y, "Date", false, 8, false);
         page.text(type_x(), y, "Vch Type", false, 8, false);
-        page.text(100, y, "Particulars", true, 8.6, false);
+        page.text(part_x, y, "Particulars", true, 8.6, false);
         page.fit_text(no_x(), y, debit_x() - 6 - no_x(), "Vch No.", false, 8, 'r', false);
         debit_cell("Debit", true, 8.6);
         credit_cell("Credit", true, 8.6);
         y += 3;
-        page.line(94, y, R(), y, 0.5);
+        page.line(part_x - 6, y, R(), y, 0.5);
         y += 12;
+    }
+
+    // The sums of both sides so far, under the last line of a page and over the first of the next.
+    void carried(const char* caption) {
+        page.text(part_x, y, caption, true, 9, false);
+        debit_cell(money_text(debit, true), true, 8.6);
+        credit_cell(money_text(credit, true), true, 8.6);
+        y += 13;
+    }
+    void next_page() {
+        y += 2;
+        carried("Carried Forward");
+        page.end_page();
+        heading(false);
+        carried("Brought Forward");
     }
 
     std::string ledger_name(int64_t id) {
@@ -137,7 +167,7 @@ struct LedgerDrawing {
                 const std::string unit = books.item_unit_symbol(line.item);
                 const int64_t rate = std::llround(line.rate * 100);
                 out.push_back({item ? item->name : "",
-                               qty_text(line.qty, unit) + "  " + (rate == 0 ? "" : money_text(rate)) + "/" + unit,
+                               grouped_qty_text(line.qty, unit) + "  " + (rate == 0 ? "" : money_text(rate)) + "/" + unit,
                                money_text(line.amount)});
             }
         return out;
@@ -172,10 +202,9 @@ struct LedgerDrawing {
             fit_columns(numbers, std::max(debit, credit));
         }
         heading(true);
-        int64_t debit = 0, credit = 0;
         if (opening != 0) {
-            page.text(86, y, opening > 0 ? "To" : "By", false, 7.4, false);
-            page.text(100, y, "Opening Balance", true, 9, false);
+            page.text(side_x, y, opening > 0 ? "To" : "By", false, 7.4, false);
+            page.text(part_x, y, "Opening Balance", true, 9, false);
             if (opening > 0) {
                 debit_cell(money_text(opening), false, 8.6);
                 debit = opening;
@@ -188,7 +217,7 @@ struct LedgerDrawing {
         Stmt st(books.db, sql.c_str());
         st.bind(ledger.id).bind(from).bind(to);
         int serial = 0;
-        const double D = type_x() - 100;
+        const double D = type_x() - part_x;
         while (st.step()) {
             const int64_t vid = sqlite3_column_int64(st.stmt, 0);
             if (only && !only->count(vid)) continue;
@@ -210,20 +239,18 @@ struct LedgerDrawing {
                 }
             double estimate = 1;
             if (details && others.size() >= 2)
-                estimate = static_cast<double>(others.size()) + (items ? static_cast<double>(lines.size()) : 0) + 1;
+                estimate = static_cast<double>(others.size()) + (items ? 2.0 * static_cast<double>(lines.size()) : 0) + 1;
             if (narr && !narration.empty()) estimate += 1;
-            if (y + 12 * estimate + 4 > page.height - 50) {
-                page.end_page();
-                heading(false);
-            }
+            // Room is kept under the lines for the sums carried forward.
+            if (y + 12 * estimate + 4 > page.height - 65) next_page();
             page.text(34, y, std::to_string(++serial), true, 8.4, false);
             page.text(52, y, date_text(date), false, 7.4, false);
-            page.text(86, y, amount > 0 ? "To" : "By", false, 7.4, false);
+            page.text(side_x, y, amount > 0 ? "To" : "By", false, 7.4, false);
             const std::string particulars = others.size() == 1 ? ledger_name(others[0].first) : "(as per details)";
-            page.fit_text(100, y, D - 6, particulars, true, 9, 'l', false);
+            page.fit_text(part_x, y, D - 6, particulars, true, 9, 'l', false);
             if (others.size() >= 2 && !first_item.empty()) {
                 const double w = page.text_width(particulars, true, 9);
-                page.fit_text(100 + w + 20, y, D - w - 26, first_item, true, 8.6, 'l', false);
+                page.fit_text(part_x + w + 20, y, D - w - 26, first_item, true, 8.6, 'l', false);
             }
             page.fit_text(type_x(), y, no_x() - type_x() - 4, type, true, 6.4, 'l', false);
             page.fit_figure(no_x(), y, debit_x() - 6 - no_x(), number, false, 8, 'r', false);
@@ -240,34 +267,43 @@ struct LedgerDrawing {
                     // The name gives way to the amount beside it.
                     const std::string figure = money_text(std::llabs(value)) + (value > 0 ? " Dr" : " Cr");
                     const double figure_w = std::min(page.text_width(figure, true, 7.8) + 6, D - 40);
-                    page.fit_text(100, y, D - 40 - figure_w - 4, ledger_name(id), true, 7.8, 'l', false);
-                    page.fit_figure(100 + D - 40 - figure_w, y, figure_w, figure, true, 7.8, 'r', false);
+                    page.fit_text(part_x, y, D - 40 - figure_w - 4, ledger_name(id), true, 7.8, 'l', false);
+                    page.fit_figure(part_x + D - 40 - figure_w, y, figure_w, figure, true, 7.8, 'r', false);
                     y += 9.6;
                     const Ledger* other = books.ledger_by_id(id);
                     if (!items || !other ||
                         !(books.group_within(other->grp, "Sales Accounts") ||
                           books.group_within(other->grp, "Purchase Accounts")))
                         continue;
-                    // Name, quantity and rate, amount: each in its own cell, so a long item
-                    // name is cut before the quantity and the figures print whole.
+                    // Name, quantity and rate, amount: each in its own cell where they fit, so
+                    // the figures print whole; on narrow paper the name takes its own lines and
+                    // the quantity and rate the line under it, at their own size.
                     for (const ItemLine& line : lines) {
-                        page.fit_text(103, y, 0.4 * D - 5, line.name, false, 7, 'l', false);
-                        page.fit_figure(100 + 0.4 * D, y, 0.3 * D, line.middle, false, 7, 'l', false);
-                        page.fit_figure(100 + 0.7 * D, y, 0.3 * D + 30, line.amount, false, 7, 'r', false);
+                        const bool side_by_side = page.text_width(line.name, false, 7) <= 0.4 * D - 5 &&
+                                                  page.text_width(line.middle, false, 7) <= 0.3 * D;
+                        if (side_by_side) {
+                            page.fit_text(part_x + 3, y, 0.4 * D - 5, line.name, false, 7, 'l', false);
+                            page.fit_figure(part_x + 0.4 * D, y, 0.3 * D, line.middle, false, 7, 'l', false);
+                        } else {
+                            for (const std::string& piece : page.wrap_text(line.name, D - 8, false, 7)) {
+                                page.fit_text(part_x + 3, y, D - 6, piece, false, 7, 'l', false);
+                                y += 9;
+                            }
+                            const double middle_w = std::max(0.6 * D, D - page.text_width(line.amount, false, 7) - 40);
+                            page.fit_figure(part_x + 8, y, middle_w - 8, line.middle, false, 7, 'l', false);
+                        }
+                        page.fit_figure(part_x + 0.7 * D, y, 0.3 * D + 30, line.amount, false, 7, 'r', false);
                         y += 9;
                     }
                 }
             }
             if (narr && !narration.empty()) {
-                page.fit_text(100, y, debit_x() - 106, narration, false, 7.4, 'l', true);
+                page.fit_text(part_x, y, debit_x() - part_x - 6, narration, false, 7.4, 'l', true);
                 y += 9.6;
             }
             y += 3;
         }
-        if (y + 60 > page.height - 50) {
-            page.end_page();
-            heading(false);
-        }
+        if (y + 60 > page.height - 65) next_page();
         y += 4;
         page.line(debit_x() + 4, y - 8, R(), y - 8, 0.5);
         debit_cell(money_text(debit, true), false, 8.6);
@@ -275,8 +311,8 @@ struct LedgerDrawing {
         y += 11;
         const int64_t diff = debit - credit;
         if (diff != 0) {
-            page.text(86, y, diff > 0 ? "By" : "To", false, 7.4, false);
-            page.text(100, y, "Closing Balance", true, 9, false);
+            page.text(side_x, y, diff > 0 ? "By" : "To", false, 7.4, false);
+            page.text(part_x, y, "Closing Balance", true, 9, false);
             if (diff > 0)
                 credit_cell(money_text(diff), false, 8.6);
             else

@@ -35,7 +35,8 @@ public:
     void fit_figure(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                     bool italic);
     // The text broken at line breaks, and at spaces into lines that fit the width; a word wider
-    // than the width keeps a line of its own.
+    // than the width keeps a line of its own, and a caption ending in ':' keeps its value on its
+    // line (such a line may be wider than the width: draw it with fit_figure).
     std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
 
     double width = 595.28;

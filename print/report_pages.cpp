@@ -209,23 +209,53 @@ struct ReportDrawing {
         y += kStep;
     }
 
-    // One line without moving y: figures whole, descriptive text cut to its column.
-    void cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
+    // One line without moving y: figures whole, descriptive text cut to its column. Text at the
+    // left of its column runs on over the empty cells after it (a note such as "(nothing in this
+    // table)" standing alone in its line), so it is cut only where something else is printed.
+    // With `wrap`, descriptive text too wide for its room goes on over more lines (at most
+    // kMostLines) instead of being cut; gives the number of lines the line takes.
+    static constexpr size_t kMostLines = 8;
+    double line_step(const FittedPart& f) const { return f.size + 2.5; }
+    size_t cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold, bool wrap = false,
+                 bool draw = true) {
+        size_t lines = 1;
         const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < line.cells.size() && i < l.x.size(); ++i) {
             const double indent = i == 0 ? 6.0 * line.level : 0;
             const std::string cell = trim(line.cells[i]);
-            const double x = l.x[i] + 2 + indent, w = l.w[i] - 4 - indent;
-            if (figure_cell(cell))
-                page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
-            else
-                page.fit_text(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
+            double room = l.w[i];
+            if (align_of(part, i) == 'l')
+                for (size_t j = i + 1; j < l.x.size() && (j >= line.cells.size() || trim(line.cells[j]).empty()); ++j)
+                    room += l.w[j];
+            const double x = l.x[i] + 2 + indent, w = room - 4 - indent;
+            if (figure_cell(cell)) {
+                if (draw) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
+                continue;
+            }
+            std::vector<std::string> pieces;
+            if (wrap && page.text_width(cell, line.bold || bold, f.size) > w)
+                pieces = page.wrap_text(cell, w - 2, line.bold || bold, f.size);  // fit_text's own margin
+            if (pieces.size() > kMostLines) pieces.resize(kMostLines);
+            if (pieces.size() <= 1) {
+                if (draw) page.fit_text(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
+                continue;
+            }
+            lines = std::max(lines, pieces.size());
+            for (size_t k = 0; k < pieces.size() && draw; ++k)
+                page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces[k], line.bold || bold, f.size,
+                              align_of(part, i), false);
         }
+        return lines;
+    }
+
+    // The height a row takes beyond one step: its wrapped lines.
+    double extra_height(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
+        return line_step(f) * static_cast<double>(cells(line, part, f, bold, true, false) - 1);
     }
 
     void row(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
-        cells(line, part, f, bold);
-        y += kStep;
+        const size_t lines = cells(line, part, f, bold, true);
+        y += kStep + line_step(f) * static_cast<double>(lines - 1);
     }
 
     void company_heading() {
@@ -288,7 +318,7 @@ struct ReportDrawing {
             heads(part, l);
             for (const RLine& line : part.head_lines) row(line, part, l, false);
             for (const RLine& line : part.rows) {
-                if (y > H() - 60) {
+                if (y + extra_height(line, part, l, false) > H() - 60) {
                     next_page();
                     heads(part, l);
                 }

@@ -94,6 +94,18 @@ std::vector<std::string> Page::wrap_text(const std::string& text, double width, 
                 current = word;
             } else if (text_width(current + " " + word, bold, size) <= width) {
                 current += " " + word;
+            } else if (current.back() == ':') {
+                // A caption stays with what it captions ("GSTIN/UIN: 27AAB..", "Contact : 98.."):
+                // the break goes before the caption, or nowhere when the caption starts the line.
+                size_t cut = current.rfind(' ');
+                if (cut != std::string::npos && current.compare(cut + 1, std::string::npos, ":") == 0)
+                    cut = cut == 0 ? std::string::npos : current.rfind(' ', cut - 1);
+                if (cut == std::string::npos) {
+                    current += " " + word;
+                } else {
+                    lines.push_back(current.substr(0, cut));
+                    current = current.substr(cut + 1) + " " + word;
+                }
             } else {
                 lines.push_back(current);
                 current = word;

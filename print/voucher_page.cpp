@@ -122,7 +122,7 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         flow.need(P);
         const StockItem* item = books.item_by_id(line.item);
         std::string text = (item ? item->name : std::string()) + "   " +
-                           qty_text(line.qty, books.item_unit_symbol(line.item));
+                           grouped_qty_text(line.qty, books.item_unit_symbol(line.item));
         if (line.role == 1) text += "  (consumed)";
         if (line.role == 2) text += "  (produced)";
         page.fit_text(56, P, N - 240, text, false, 8.6, 'l', false);

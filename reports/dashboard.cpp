@@ -61,7 +61,7 @@ void dash_top_list(const Books& books, RPart& part, const std::string& title, st
         if (items) {
             const StockItem* it = books.item_by_id(e.id);
             part.rows.emplace_back(std::vector<std::string>{"  " + (it ? it->name : std::string()), money_text(e.value),
-                                                            qty_text(e.qty, books.item_unit_symbol(e.id)), "",
+                                                            grouped_qty_text(e.qty, books.item_unit_symbol(e.id)), "",
                                                             share_text(e.value, sales)},
                                    0, false, drill_key("item", e.id));
         } else {

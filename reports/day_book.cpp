@@ -72,7 +72,7 @@ std::string item_hsn_text(const DetailContext& c, int64_t item) {
 void inv_detail_line(const InvDetailContext& c, const InvLine& line) {
     const std::string rate = line.rate == 0 ? std::string() : money_text(to_paise(line.rate), true);
     const std::string text = item_name(c.books, line.item) + "   " +
-                             qty_text(line.qty, c.books.item_unit_symbol(line.item)) + " @ " + rate + "  = " +
+                             grouped_qty_text(line.qty, c.books.item_unit_symbol(line.item)) + " @ " + rate + "  = " +
                              money_text(line.amount, true) + item_hsn_text(c.detail, line.item);
     c.part.rows.push_back(detail_line(text, "", "", true));
 }
@@ -121,7 +121,7 @@ RTable day_book(Books& books, const RQuery& q) {
         if (free_ledger_form) {
             for (const InvLine& l : v.inv)
                 part.rows.push_back(detail_line(item_name(books, l.item) + "  " +
-                                                    qty_text(l.qty, books.item_unit_symbol(l.item)) +
+                                                    grouped_qty_text(l.qty, books.item_unit_symbol(l.item)) +
                                                     item_hsn_text(detail, l.item),
                                                 "", money_text(l.amount, true), false));
         }
@@ -134,7 +134,11 @@ RTable day_book(Books& books, const RQuery& q) {
         }
         if (q.narr && !v.narration.empty()) part.rows.push_back(detail_line(v.narration, "", "", true));
     }
-    part.set_total({"", "Total", "", "", money_text(debit_total, true), money_text(credit_total, true)});
+    // Each voucher shows one ledger's amount, on whichever side that ledger stands: a sum of the
+    // columns adds one side of some vouchers and the other of the rest, which reads as books out
+    // of balance. Only a register whose vouchers all stand on one side adds like with like and
+    // gets a total; the Day Book and mixed registers get none, on screen and in every export.
+    const RLine total({"", "Total", "", "", money_text(debit_total, true), money_text(credit_total, true)});
 
     if (!q.text.empty()) {
         bool any_debit = false, any_credit = false;
@@ -145,6 +149,7 @@ RTable day_book(Books& books, const RQuery& q) {
         }
         const bool both = !(any_debit != any_credit);
         if (!both) {
+            part.set_total(total.cells);
             remove_column(part, any_debit ? 5 : 4);
             part.heads[4] = "Amount";
         }

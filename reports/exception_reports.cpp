@@ -30,10 +30,10 @@ void stock_exceptions(Books& books, const RQuery& q, RPart& part) {
             const Godown* g = books.godown_by_id(place.first);
             std::string where = it.name + "  @ " + (g ? g->name : std::string());
             if (!place.second.empty()) where += " / " + place.second;
-            add_line(part, "Negative Stock", where, qty_text(qty, unit), key);
+            add_line(part, "Negative Stock", where, grouped_qty_text(qty, unit), key);
         }
         if (it.reorder > 0 && it.reorder > v.closing_qty)
-            add_line(part, "Below Re-order", it.name, qty_text(v.closing_qty, unit), key);
+            add_line(part, "Below Re-order", it.name, grouped_qty_text(v.closing_qty, unit), key);
     }
 }
 

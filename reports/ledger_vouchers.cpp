@@ -70,7 +70,7 @@ void inventory_lines(Books& books, const RQuery& q, RPart& part, int64_t voucher
         const int64_t amount = sqlite3_column_int64(s.stmt, 3);
         const StockItem* it = books.item_by_id(item);
         std::string text = "    " + (it ? it->name : std::string()) + "   " +
-                           qty_text(qty, books.item_unit_symbol(item)) + " @ " + rupees_text(rate) + "  = " +
+                           grouped_qty_text(qty, books.item_unit_symbol(item)) + " @ " + rupees_text(rate) + "  = " +
                            money_text(amount, true);
         if (q.det_hsn && it)
             text += "   HSN " + books.item_hsn(*it, date) + " @ " + qty_text(books.item_gst_rate(*it, date), "") + "%";

@@ -32,7 +32,7 @@ RTable orders_pending(Books& books, const RQuery& q, const std::string& base, bo
         if (l.due != 0) due = date_text(l.due) + (l.due < q.to ? " (overdue)" : "");
         part.rows.emplace_back(
             std::vector<std::string>{date_text(l.date), l.ref, party ? party->name : "", item ? item->name : "",
-                                     qty_text(l.qty, unit), qty_text(pending, unit),
+                                     grouped_qty_text(l.qty, unit), grouped_qty_text(pending, unit),
                                      l.rate == 0 ? std::string() : money_text(to_paise(l.rate)),
                                      money_text(value, true), due},
             0, false, drill_key("voucher", l.voucher));

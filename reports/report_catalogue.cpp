@@ -183,7 +183,7 @@ RTable stock_item_vouchers(Books& books, const RQuery& q) {
     auto opening = [&] {
         std::vector<std::string> cells = {"", "Opening Balance"};
         cells.resize(8);
-        cells.push_back(qty_text(running, unit));
+        cells.push_back(grouped_qty_text(running, unit));
         part.head_lines.emplace_back(cells, 0, true, "");
         opened = true;
     };
@@ -203,13 +203,13 @@ RTable stock_item_vouchers(Books& books, const RQuery& q) {
         if (!m.batch.empty()) particulars += "  [" + m.batch + "]";
         std::vector<std::string> cells = {date_text(m.date), particulars, m.type, m.number, "", "", "", ""};
         if (m.qty > 0) {
-            cells[4] = qty_text(m.qty, unit);
+            cells[4] = grouped_qty_text(m.qty, unit);
             cells[5] = money_text(m.amount, true);
         } else if (m.qty < 0) {
-            cells[6] = qty_text(std::fabs(m.qty), unit);
+            cells[6] = grouped_qty_text(std::fabs(m.qty), unit);
             cells[7] = money_text(m.amount, true);
         }
-        cells.push_back(qty_text(running, unit));
+        cells.push_back(grouped_qty_text(running, unit));
         part.rows.emplace_back(cells, 0, false, m.voucher ? drill_key("voucher", m.voucher) : "");
         if (m.qty >= 0) {
             in_qty += m.qty;
@@ -220,11 +220,11 @@ RTable stock_item_vouchers(Books& books, const RQuery& q) {
         }
     }
     if (!opened) opening();
-    part.set_total({"", "Totals", "", "", qty_text(in_qty, unit), money_text(in_value, true), qty_text(out_qty, unit),
+    part.set_total({"", "Totals", "", "", grouped_qty_text(in_qty, unit), money_text(in_value, true), grouped_qty_text(out_qty, unit),
                     money_text(out_value, true), ""});
     std::vector<std::string> closing = {"", "Closing Balance"};
     closing.resize(8);
-    closing.push_back(qty_text(running, unit));
+    closing.push_back(grouped_qty_text(running, unit));
     part.tail_lines.emplace_back(closing, 0, true, "");
     t.parts.push_back(std::move(part));
     return t;
@@ -248,7 +248,7 @@ RTable godown_summary(Books& books, const RQuery& q) {
             for (const auto& [place, qty] : values[i].by_place) {
                 if (place.first != g.id || std::fabs(qty) <= 1e-9) continue;
                 part.rows.emplace_back(
-                    std::vector<std::string>{"  " + it.name, place.second, qty_text(qty, books.item_unit_symbol(it.id))},
+                    std::vector<std::string>{"  " + it.name, place.second, grouped_qty_text(qty, books.item_unit_symbol(it.id))},
                     1, false, drill_key("item", it.id));
             }
         }

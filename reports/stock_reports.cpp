@@ -147,7 +147,7 @@ private:
         Sum s;
         sum(g.id, s);
         if (!s.any) return false;
-        auto qty = [&](double x) { return s.same_unit ? qty_text(x, s.unit) : std::string(); };
+        auto qty = [&](double x) { return s.same_unit ? grouped_qty_text(x, s.unit) : std::string(); };
         const std::string name = std::string(2 * level, ' ') + g.name;
         std::vector<std::string> cells;
         if (q_.c_trans) {
@@ -182,20 +182,20 @@ private:
         std::vector<std::string> cells;
         if (q_.c_trans) {
             cells = {name,
-                     qty_text(v.opening_qty, unit),
+                     grouped_qty_text(v.opening_qty, unit),
                      money_text(v.opening_value, true),
-                     qty_text(v.in_qty, unit),
+                     grouped_qty_text(v.in_qty, unit),
                      money_text(v.in_value, true),
-                     qty_text(v.out_qty, unit),
+                     grouped_qty_text(v.out_qty, unit),
                      money_text(v.out_value, true),
-                     qty_text(v.closing_qty, unit),
+                     grouped_qty_text(v.closing_qty, unit),
                      rate_text(v),
                      money_text(v.closing_value, true)};
         } else {
             cells = {name,
                      books_.item_hsn(it, q_.to),
                      gst_text(books_.item_gst_rate(it, q_.to)),
-                     qty_text(v.closing_qty, unit),
+                     grouped_qty_text(v.closing_qty, unit),
                      rate_text(v),
                      money_text(v.closing_value, true)};
         }
@@ -227,7 +227,7 @@ RTable item_list(Books& books, const RQuery& q) {
         const StockValue& v = found == values.end() ? kNoValue : found->second;  // no copy of its places
         part.rows.emplace_back(
             std::vector<std::string>{it.name, it.alias, books.item_hsn(it, d), gst_text(books.item_gst_rate(it, d)),
-                                     qty_text(v.closing_qty, books.item_unit_symbol(it.id)), rate_text(v),
+                                     grouped_qty_text(v.closing_qty, books.item_unit_symbol(it.id)), rate_text(v),
                                      money_text(v.closing_value, true)},
             0, false, drill_key("ialter", it.id));
         total += v.closing_value;
@@ -262,7 +262,7 @@ RTable item_profit(Books& books, const RQuery& q) {
         const int64_t p = r.value - c;
         const StockItem* it = books.item_by_id(item);
         const Unit* u = it ? books.unit_by_id(it->unit) : nullptr;
-        RLine line({it ? it->name : std::string(), u ? qty_text(r.qty, u->symbol) : std::string(),
+        RLine line({it ? it->name : std::string(), u ? grouped_qty_text(r.qty, u->symbol) : std::string(),
                     money_text(r.value, true), a == 0 ? std::string() : money_text(to_paise(a)), money_text(c, true),
                     p == 0 ? std::string() : money_text(p), percent_text(static_cast<double>(p), static_cast<double>(c)),
                     percent_text(static_cast<double>(p), static_cast<double>(r.value))},

@@ -117,7 +117,7 @@ std::string item_list_summary(const ItemListRows& rows) {
         const std::string value = cell_of(r, "value");
         v += parse_money(value.c_str(), value.size());
     }
-    return std::to_string(n) + " line(s)    quantity " + qty_text(q, "") + "    value " + money_text(v, true);
+    return std::to_string(n) + " line(s)    quantity " + grouped_qty_text(q, "") + "    value " + money_text(v, true);
 }
 
 std::string item_list_info(const ItemListRows& rows) {

@@ -37,7 +37,7 @@ std::string items_text(const Books& books, const Voucher& v) {
     for (const LedgerEntry& e : v.entries)
         for (const InvLine& l : e.inv) {
             if (!out.empty()) out += ", ";
-            out += item_name(books, l.item) + " x " + qty_text(l.qty, "");
+            out += item_name(books, l.item) + " x " + grouped_qty_text(l.qty, "");
         }
     return out;
 }
@@ -143,7 +143,7 @@ std::vector<std::string> SalesPreview::item_rows(int index) const {
         for (const InvLine& l : e.inv) {
             const StockItem* it = books.item_by_id(l.item);
             const Unit* u = it ? books.unit_by_id(it->unit) : nullptr;
-            rows.push_back((it ? it->name : std::string()) + "    " + qty_text(l.qty, u ? u->symbol : "") + " @ " +
+            rows.push_back((it ? it->name : std::string()) + "    " + grouped_qty_text(l.qty, u ? u->symbol : "") + " @ " +
                            (l.rate == 0 ? std::string() : money_text(to_paise(l.rate), true)) + "  =  " +
                            money_text(l.amount, true));
         }

@@ -218,13 +218,13 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
         if (mode == VoucherMode::physical_stock) {
             if (it) {
                 const Godown* g = b.godown_by_name(line.godown);
-                note = "Book: " + qty_text(b.stock_qty(it->id, g ? g->id : 0, line.batch, date), symbol);
+                note = "Book: " + grouped_qty_text(b.stock_qty(it->id, g ? g->id : 0, line.batch, date), symbol);
             }
         } else if (it && (mode == VoucherMode::stock_journal || stock_direction(base) < 0) &&
                    option("negwarn", true) && !altering) {
             const double stock = b.stock_qty(it->id, 0, "", date);
             if (stock < typed_number_or_zero(line.qty))
-                note += (note.empty() ? "" : "  ") + std::string("Stock ") + qty_text(stock, symbol) +
+                note += (note.empty() ? "" : "  ") + std::string("Stock ") + grouped_qty_text(stock, symbol) +
                         " - will go negative";
         }
         const int tw = p.text_width(line.item, kNormal);
@@ -353,7 +353,7 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
         for (const InvLine& l : items)
             if (!l.item.empty()) qty += typed_number_or_zero(l.qty);
         if (const ItemColumn* c = column("qty"); c && qty != 0)
-            p.text(c->x, y, c->width - 34, 22, qty_text(qty, ""), Theme::text, kBold, 'c');
+            p.text(c->x, y, c->width - 34, 22, grouped_qty_text(qty, ""), Theme::text, kBold, 'c');
         int64_t total = item_total(-1);
         int64_t taxable = 0, tax = 0;
         for (const InvLine& l : items)

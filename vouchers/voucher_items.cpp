@@ -39,7 +39,7 @@ std::vector<Opt> batch_rows(VoucherScreen& s, const VoucherScreen::InvLine& line
         if (name.empty() || std::fabs(qty) <= 1e-9) continue;
         Opt o;
         o.text = name;
-        o.detail = qty_text(qty, u ? u->symbol : "");
+        o.detail = grouped_qty_text(qty, u ? u->symbol : "");
         rows.push_back(o);
     }
     return rows;
@@ -55,7 +55,7 @@ VoucherScreen::InvLine screen_inv_line(VoucherScreen& s, const InvLine& l) {
     out.item = it ? it->name : "";
     out.godown = g ? g->name : "";
     out.batch = l.batch;
-    out.qty = qty_text(l.qty, "");
+    out.qty = grouped_qty_text(l.qty, "");
     out.rate = l.rate != 0 ? money_text(to_paise(l.rate)) : "";
     out.disc = l.disc != 0 ? qty_text(l.disc, "") : "";
     out.amount = money_text(l.amount, true);
@@ -326,7 +326,7 @@ void apply_link(VoucherScreen& s, size_t line, const std::string& text) {
         const Godown* g = b.godown_by_id(p.godown);
         l.link_label = text;
         l.item = it->name;
-        l.qty = qty_text(p.qty - p.done, "");
+        l.qty = grouped_qty_text(p.qty - p.done, "");
         l.rate = rupees_text(p.rate);
         l.godown = g ? g->name : "";
         if (note) {

@@ -110,7 +110,7 @@ std::vector<Opt> link_rows(VoucherScreen& s) {
         const Unit* u = it ? b.unit_by_id(it->unit) : nullptr;
         Opt o;
         o.text = std::string(word) + p.ref + " | " + (it ? it->name : "");
-        o.detail = qty_text(p.qty - p.done, u ? u->symbol : "");
+        o.detail = grouped_qty_text(p.qty - p.done, u ? u->symbol : "");
         rows.push_back(o);
     };
     if (!note_base.empty())

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/typed_number.h"
+
 namespace {
 
 TEST(ToPaise, RoundsTheProductHalfAwayFromZeroAndClamps) {
@@ -164,6 +166,25 @@ TEST(QtyText, TrimmedDecimalsNegativeMarkAndUnit) {
     EXPECT_FALSE(qty_text(std::nan(""), "").empty());
     EXPECT_FALSE(qty_text(std::numeric_limits<double>::infinity(), "").empty());
     EXPECT_FALSE(qty_text(-std::numeric_limits<double>::max(), "Kg").empty());
+}
+
+// What a person reads: the whole part grouped as amounts are, the decimals and unit as
+// qty_text gives them; zero stays blank.
+TEST(NumberText, GroupedQuantityText) {
+    const struct {
+        double q;
+        const char* unit;
+        const char* text;
+    } cases[] = {
+        {0, "Pcs", ""},          {4544, "Pcs", "4,544 Pcs"},     {999, "", "999"},
+        {1250, "", "1,250"},     {125000.5, "Kg", "1,25,000.5 Kg"}, {-1234567.125, "", "(-)12,34,567.125"},
+        {-999, "Nos", "(-)999 Nos"}, {1e20, "", "10,00,00,00,00,00,00,00,00,000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(grouped_qty_text(c.q, c.unit), c.text) << c.q;
+    // Read back by the one number reader, a grouped quantity is the same quantity.
+    double back = 0;
+    EXPECT_TRUE(typed_number("12,34,567.125", &back));
+    EXPECT_DOUBLE_EQ(back, 1234567.125);
 }
 
 }  // namespace

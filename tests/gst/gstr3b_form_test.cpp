@@ -107,7 +107,7 @@ TEST(Gstr3bForm, LongTablesContinueOnNewPagesAndNothingPassesTheBottom) {
     int pages = 0;
     for (const RecordingPage::Call& c : page.calls) {
         if (c.op == "begin") ++pages;
-        if (c.op == "text" && c.text.rfind("Made by Bexla ERP", 0) != 0) {
+        if (c.op == "text" && c.text.rfind("Made by Bexla ERP", 0) != 0 && c.text.rfind("Page ", 0) != 0) {
             EXPECT_LT(c.y, page.height - 36) << c.text;
         }
         if (c.op == "line") {
@@ -118,7 +118,19 @@ TEST(Gstr3bForm, LongTablesContinueOnNewPagesAndNothingPassesTheBottom) {
     const std::vector<std::string> all = texts(page);
     EXPECT_TRUE(has(all, "27-Maharashtra"));
     EXPECT_TRUE(has(all, "Rajputana"));  // a name without a state code is printed alone
-    EXPECT_EQ(all.back(), "Made by Bexla ERP from the books of Sharma Traders  (1-May-26 to 31-May-26)");
+    // Every page carries the foot and its number of the whole; the signatory's lines close the form.
+    const std::string made = "Made by Bexla ERP from the books of Sharma Traders  (1-May-26 to 31-May-26)";
+    int page_no = 0, feet = 0;
+    for (const RecordingPage::Call& c : page.calls) {
+        if (c.op == "begin") ++page_no;
+        if (c.op != "text") continue;
+        if (c.text == made) ++feet;
+        if (c.text == "Page " + std::to_string(page_no) + " of " + std::to_string(pages)) ++feet;
+    }
+    EXPECT_EQ(feet, 2 * pages);
+    for (const char* line : {"Place :", "Date :", "Signature of Authorised Signatory :",
+                             "Name of Authorised Signatory :", "Designation / Status :"})
+        EXPECT_TRUE(has(all, line)) << line;
 }
 
 // The export form's "PDF - FORM GSTR-3B": a PDF that qpdf accepts and whose text pdftotext reads.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/number_text.h"
 #include "core/voucher.h"
 #include "print/base64_text.h"
 #include "print/invoice_table.h"
@@ -359,7 +360,7 @@ TEST(InvoiceTable, FiguresPrintWhole) {
     Voucher v = b.sale({big}, {CompanyFixture::entry(b.igst, -99999999999)});
     v.number = "INV/2026-27/0000012345";
     RecordingPage p = b.print(v);
-    for (const char* text : {"99,99,99,99,99,999.99", "\u20B9 1,00,00,99,99,99,999.98", "123456.125 Nos",
+    for (const char* text : {"99,99,99,99,99,999.99", "\u20B9 1,00,00,99,99,99,999.98", "1,23,456.125 Nos",
                              "8,10,00,000.00", "99,99,99,999.99", "INV/2026-27/0000012345"})
         EXPECT_TRUE(has(p, text)) << text;
     for (const Call& c : p.texts()) EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
@@ -669,6 +670,71 @@ TEST(InvoicePage, BlocksUnderTheTable) {
     EXPECT_FALSE(has(q, "This is a Computer Generated Invoice"));
 }
 
+// On A5 paper the figure columns narrow with the page, so the goods' names, the bank's
+// details and the seller's GSTIN print whole; nothing of them is cut to a stub.
+TEST(InvoicePage, SmallPaperPrintsTheParticularsWhole) {
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.paper", "A5");
+    b.co.books.info.gstin = "08AAACS1234K1Z5";
+    b.co.books.set_meta("prt.bank_name", "HDFC Bank");
+    b.co.books.set_meta("prt.bank_acno", "50200012345678");
+    b.co.books.set_meta("prt.bank_branch", "Shivajinagar, Pune & HDFC0001234");
+    StockItem it;
+    it.name = "Stainless Steel Tumbler Set of Six with Gift Box";
+    it.unit = b.co.books.unit_by_symbol("Nos")->id;
+    it.hsn = "7323";
+    it.gst_rate = 18;
+    const int64_t tumbler = b.co.books.save_item(it);
+    const Voucher v = b.sale({InvoiceBooks::line(tumbler, 1250, 420), InvoiceBooks::line(b.pen, 3, 10)},
+                             {CompanyFixture::entry(b.igst, -94505)});
+    RecordingPage p = b.print(v);
+    EXPECT_LT(p.width, 420);
+    std::string name;
+    for (const Call& c : p.texts()) {
+        EXPECT_FALSE(c.text.ends_with("..")) << c.text;
+        EXPECT_LE(c.x, p.width - 30) << c.text;
+        if (it.name.find(c.text) != std::string::npos && c.text.size() > 4) name += (name.empty() ? "" : " ") + c.text;
+    }
+    EXPECT_EQ(name, it.name);
+    EXPECT_TRUE(has(p, "GSTIN/UIN: 08AAACS1234K1Z5"));
+    bool ifsc = false;
+    for (const Call& c : p.texts()) ifsc = ifsc || c.text.find("HDFC0001234") != std::string::npos;
+    EXPECT_TRUE(ifsc);
+    EXPECT_TRUE(has(p, "1,250 Nos"));
+}
+
+// Each document says what it is: a note or our record of a supplier's bill is no invoice, and
+// that record goes to no recipient. A footer the user typed prints as typed.
+TEST(InvoicePage, WordsFitTheDocument) {
+    struct Case {
+        std::string type, footer, words;
+    };
+    const std::vector<Case> cases = {
+        {"Sales", "This is a Computer Generated Invoice", "Amount Chargeable (in words)"},
+        {"Credit Note", "This is a Computer Generated Credit Note", "Amount Credited (in words)"},
+        {"Debit Note", "This is a Computer Generated Debit Note", "Amount Debited (in words)"},
+        {"Purchase", "This is a Computer Generated Purchase Voucher", "Amount Payable (in words)"},
+    };
+    for (const Case& c : cases) {
+        InvoiceBooks b;
+        const Voucher v = b.voucher(c.type, {InvoiceBooks::line(b.pen, 2, 50)}, {},
+                                    c.type == "Purchase" || c.type == "Debit Note" ? b.purchase : 0);
+        RecordingPage p;
+        invoice_copies(p, b.co.books, v);
+        EXPECT_TRUE(has(p, c.footer)) << c.type;
+        EXPECT_TRUE(has(p, c.words)) << c.type;
+        EXPECT_EQ(has(p, "(ORIGINAL FOR RECIPIENT)"), c.type != "Purchase") << c.type;
+        if (c.type != "Sales") {
+            EXPECT_FALSE(has(p, "This is a Computer Generated Invoice")) << c.type;
+            EXPECT_FALSE(has(p, "Amount Chargeable (in words)")) << c.type;
+        }
+        b.co.books.set_meta("prt.footer", "Thank you for your business");
+        RecordingPage q;
+        invoice_copies(q, b.co.books, v);
+        EXPECT_TRUE(has(q, "Thank you for your business")) << c.type;
+    }
+}
+
 // Bank details, signature box and declaration sit at the page's foot; however many blocks the
 // invoice puts under its table, none of them reaches into those.
 TEST(InvoicePage, BlocksUnderTheTableStayClearOfTheFoot) {
@@ -764,6 +830,67 @@ std::vector<std::string> texts_on(const RecordingPage& p, int page) {
 bool on_page(const RecordingPage& p, int page, const std::string& text) {
     const std::vector<std::string> texts = texts_on(p, page);
     return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A 40-line invoice over two pages: page 1 is framed like a one-page invoice, carries its
+// amounts forward and page 2 brings them forward; page 2 names the seller and its GSTIN.
+TEST(InvoicePage, LaterPagesCarryTheSellerAndTheAmountsForward) {
+    InvoiceBooks b;
+    b.co.books.info.gstin = "08AAACS1234K1Z5";
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(InvoiceBooks::line(b.pen, 1, 10 + i));
+    const Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -9000)});
+    RecordingPage p = b.print(v);
+    ASSERT_EQ(count_of(p, "begin"), 2);
+    // The amounts of the rows on page 1 add up to the carried figure, brought forward on page 2.
+    int64_t on_first = 0;
+    std::string carried, brought;
+    int page = 0;
+    const Call* carried_call = nullptr;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op != "text") continue;
+        if (c.text == "Carried Forward") carried_call = &c;
+    }
+    ASSERT_NE(carried_call, nullptr);
+    page = 0;
+    double brought_y = -1;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op == "text" && c.text == "Brought Forward") brought_y = c.y;
+    }
+    ASSERT_GT(brought_y, 0);
+    page = 0;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op != "text" || c.text == "Carried Forward" || c.text == "Brought Forward") continue;
+        if (page == 1 && std::abs(c.y - carried_call->y) < 1e-9) carried = c.text;
+        if (page == 2 && std::abs(c.y - brought_y) < 1e-9) brought = c.text;
+    }
+    for (int i = 0; i < 60; ++i) {
+        // Pen rows 1.. on page 1 carry their serial beside them: sum the amounts of those rows.
+        if (page_of(p, std::to_string(i + 1)) == 1) on_first += (10 + i) * 100;
+    }
+    EXPECT_EQ(carried, money_text(on_first, true));
+    EXPECT_EQ(brought, carried);
+    EXPECT_EQ(page_of(p, "Carried Forward"), 1);
+    EXPECT_EQ(page_of(p, "Brought Forward"), 2);
+    EXPECT_TRUE(on_page(p, 2, "Sharma Traders"));
+    EXPECT_TRUE(on_page(p, 2, "GSTIN/UIN: 08AAACS1234K1Z5"));
+    // Page 1's frame: its top and both sides from the top of the heading down to the foot.
+    int frame = 0;
+    page = 0;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (page != 1 || c.op != "line") continue;
+        if (std::abs(c.y - 42) < 1e-9 && std::abs(c.y2 - 42) < 1e-9 && std::abs(c.x - 30) < 1e-9 &&
+            std::abs(c.x2 - (kW - 30)) < 1e-9)
+            ++frame;
+        if (std::abs(c.y - 42) < 1e-9 && std::abs(c.x - c.x2) < 1e-9 &&
+            (std::abs(c.x - 30) < 1e-9 || std::abs(c.x - (kW - 30)) < 1e-9))
+            ++frame;
+    }
+    EXPECT_GE(frame, 3);
 }
 
 // A page torn from a long invoice still says whose invoice it is: every page carries the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,9 +95,53 @@ TEST(LedgerAccount, SelectedVouchersAndPageBreaks) {
     EXPECT_EQ(serial_90, 1);
 }
 
-// A party's account with a crore-sized invoice of a long-named item: the item's name is cut
-// before its quantity and rate, every amount and the voucher number print whole, and the
-// detail ledgers give way to their amounts.
+// An account over several pages: each later page names the company, the account and the
+// period, and brings forward the sums its page before carried; a two-digit day never runs
+// into "To" or "By".
+TEST(LedgerAccount, LaterPagesNameTheAccountAndBringTheSumsForward) {
+    LedgerBook b;
+    b.cash_entry(20260410, 500000);  // the opening of May: 5,000.00 Dr
+    for (int i = 0; i < 90; ++i) b.cash_entry(20260510 + i % 18, i % 3 == 0 ? -(1000 + i) : 2000 + i);
+    RecordingPage p;
+    ledger_account_print(p, b.co.books, b.cash, 20260501, 20260531, nullptr);
+    std::vector<std::vector<Call>> pages;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") pages.emplace_back();
+        if (c.op == "text" && !pages.empty()) pages.back().push_back(c);
+    }
+    ASSERT_GE(pages.size(), 2u);
+    auto row_of = [](const std::vector<Call>& texts, const std::string& caption) {
+        std::vector<std::string> row;
+        for (const Call& c : texts)
+            if (c.text == caption)
+                for (const Call& d : texts)
+                    if (std::abs(d.y - c.y) < 1e-9 && &d != &c) row.push_back(d.text);
+        return row;
+    };
+    for (size_t n = 1; n < pages.size(); ++n) {
+        std::vector<std::string> texts;
+        for (const Call& c : pages[n]) texts.push_back(c.text);
+        EXPECT_GE(count_of(texts, b.co.books.info.name), 1) << "page " << n + 1;
+        EXPECT_GE(count_of(texts, "Cash"), 1) << "page " << n + 1;
+        EXPECT_GE(count_of(texts, "1-May-26 to 31-May-26"), 1) << "page " << n + 1;
+        const std::vector<std::string> carried = row_of(pages[n - 1], "Carried Forward");
+        ASSERT_EQ(carried.size(), 2u) << "page " << n;
+        EXPECT_EQ(row_of(pages[n], "Brought Forward"), carried) << "page " << n + 1;
+    }
+    EXPECT_EQ(row_of(pages[1], "Brought Forward").at(0).empty(), false);
+    // Each date ends before the "To"/"By" on its line.
+    for (const Call& date : p.texts()) {
+        if (date.text.size() < 9 || date.text.find("-May-26") == std::string::npos || date.x > 60) continue;
+        for (const Call& side : p.texts())
+            if ((side.text == "To" || side.text == "By") && std::abs(side.y - date.y) < 1e-9) {
+                EXPECT_GT(side.x, date.x + p.text_width(date.text, false, date.size) + 2) << date.text;
+            }
+    }
+}
+
+// A party's account with a crore-sized invoice of a long-named item: the item's name prints
+// whole over lines of its own above its quantity and rate, every amount and the voucher number
+// print whole, and the detail ledgers give way to their amounts.
 TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     LedgerBook b;
     const int64_t party = b.co.ledger("Mehta Stores", "Sundry Debtors");
@@ -112,7 +158,7 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     RecordingPage p;
     ledger_account_print(p, b.co.books, party, 20260401, 20260430, nullptr);
     const auto texts = texts_of(p);
-    for (const char* whole : {"INV/2026-27/0000012345", "10,00,00,08,999.99", "123456.125 Kg  8,10,00,000.00/Kg",
+    for (const char* whole : {"INV/2026-27/0000012345", "10,00,00,08,999.99", "1,23,456.125 Kg  8,10,00,000.00/Kg",
                               "9,99,99,99,999.99", "9,000.00 Cr"})
         EXPECT_GE(count_of(texts, whole), 1) << whole << "\n" << testing::PrintToString(texts);
     const Call* name = nullptr;
@@ -120,15 +166,23 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     const std::vector<Call> drawn = p.texts();
     for (const Call& c : drawn) {
         if (c.text.rfind("Cotton", 0) == 0) name = &c;
-        if (c.text.rfind("123456.125", 0) == 0) middle = &c;
+        if (c.text.rfind("1,23,456.125", 0) == 0) middle = &c;
         if (c.text.find_first_of("0123456789") != std::string::npos) {
             EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
         }
     }
     ASSERT_NE(name, nullptr);
     ASSERT_NE(middle, nullptr);
-    EXPECT_TRUE(name->text.ends_with("..")) << name->text;
-    EXPECT_LE(name->x + p.text_width(name->text, false, 7), middle->x);
+    // The long name prints whole over its own lines, the quantity and rate on the line under it.
+    std::string joined;
+    double lowest = 0;
+    for (const Call& c : drawn)
+        if (c.x == name->x && long_name.find(c.text) != std::string::npos) {
+            joined += (joined.empty() ? "" : " ") + c.text;
+            lowest = std::max(lowest, c.y);
+        }
+    EXPECT_EQ(joined, long_name);
+    EXPECT_GT(middle->y, lowest);
     // The tax ledger's long name ends before its amount.
     const Call* ledger = nullptr;
     const Call* amount = nullptr;

@@ -65,9 +65,16 @@ TEST(DayBook, LinesMarkersItalicsAndTotals) {
         EXPECT_EQ(p.rows[i].level, 0);
     }
     EXPECT_EQ(p.rows[2].key, "voucher:" + std::to_string(f.pay));
-    // Optional and cancelled vouchers stay out of the totals; post-dated ones count.
-    ASSERT_TRUE(p.has_total);
-    EXPECT_EQ(p.total.cells, (Texts{"", "Total", "", "", "170.00", ""}));
+    // Each line shows one ledger of its voucher, a debit here and a credit there: a sum of the
+    // columns would read as books out of balance, so the Day Book has no total line.
+    EXPECT_FALSE(p.has_total);
+    Books5 mixed;
+    mixed.save(mixed.voucher("Receipt", 20260410, {mixed.entry(mixed.rent, -700), mixed.entry(mixed.cash, 700)}));
+    EXPECT_FALSE(day_book(mixed.books, mixed.query()).parts[0].has_total);
+    // A register of journals standing on both sides has none either.
+    mixed.save(mixed.voucher("Journal", 20260411, {mixed.entry(mixed.rent, 300), mixed.entry(mixed.cash, -300)}));
+    mixed.save(mixed.voucher("Journal", 20260412, {mixed.entry(mixed.cash, -200), mixed.entry(mixed.rent, 200)}));
+    EXPECT_FALSE(day_book(mixed.books, mixed.query("Journal")).parts[0].has_total);
 
     // The filter searches particulars, type and number in any case, not the markers.
     RQuery q = f.query();

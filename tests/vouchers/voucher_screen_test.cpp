@@ -323,6 +323,27 @@ TEST(VoucherAlteration, RoundTripsChangeNothing) {
     }
 }
 
+// A quantity reads on an altered invoice as it did while it was typed: grouped, and saved
+// back unchanged.
+TEST(VoucherAlteration, QuantitiesShowGrouped) {
+    VoucherApp v(gst_company);
+    CompanyFixture& c = v.co;
+    Books& b = v.books();
+    const int64_t party = b.ledger_by_name("Jain Stores")->id, widget = b.item_by_name("Widget")->id;
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    Voucher inv = c.voucher("Sales", 20260505, {c.entry(party, 12500000), c.entry(sales, -12500000)});
+    inv.party = party;
+    inv.entries[1].inv.push_back(CompanyFixture::line(widget, 1250, 100, 12500000));
+    const int64_t id = b.save_voucher(inv);
+    VoucherScreen* s = v.open("", id);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->items.size() >= 1, true);
+    EXPECT_EQ(s->items[0].qty, "1,250");
+    s->relayout();
+    v.accept();
+    EXPECT_DOUBLE_EQ(b.load_voucher(id).entries.at(1).inv.at(0).qty, 1250);
+}
+
 TEST(VoucherLifecycle, DuplicateSavesANewVoucherWithTheNextNumber) {
     VoucherApp v([](CompanyFixture& c) { c.ledger("Rent", "Indirect Expenses"); });
     Books& b = v.books();
