@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/gstin.h"
+#include "core/indian_states.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "interchange/tally_import.h"
@@ -106,6 +107,12 @@ Ledger new_ledger(Books& books, TallyFigures& figures, const XNode* o, const std
         r.issues.push_back("Ledger " + n + ": GSTIN " + l.gstin + " fails check digit, kept blank");
         l.gstin.clear();
     }
+    // Tally's "Not Applicable" is no state. One that names no Indian state is never kept: the
+    // tax of every voucher of the party would be worked out from it.
+    const std::string given = tally_parent(l.state);
+    l.state = party_state(given, l.gstin);
+    if (l.state.empty() && !given.empty())
+        r.issues.push_back("Ledger " + n + ": state '" + given + "' is not an Indian state, kept blank");
     return l;
 }
 

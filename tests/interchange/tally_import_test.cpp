@@ -425,6 +425,33 @@ TEST_F(TallyImport, PrimaryIsTheTopLevelAndMissingParentsAreNamed) {
                         }));
 }
 
+// A party's state from Tally is an Indian state or none: the GSTIN decides, the usual codes are
+// read, Tally's "Not Applicable" is no state, and a state that names nothing is said and left out.
+TEST_F(TallyImport, PartyStatesAreIndianStatesOrNone) {
+    auto party = [](const std::string& name, const std::string& state, const std::string& gstin) {
+        return ledger_xml(name, "Sundry Debtors",
+                          "<LEDSTATENAME>" + state + "</LEDSTATENAME>" +
+                              (gstin.empty() ? "" : "<PARTYGSTIN>" + gstin + "</PARTYGSTIN>"));
+    };
+    const TallyImportResult r = run({
+        party("Patil Steels", "MH", "27AAPFU0939F1ZV"),
+        party("Kale Stores", "KA", ""),
+        party("Pawar Metals", "Mahrashtra", "27AAPFU0939F1ZV"),
+        party("More Agencies", "Mahrashtra", ""),
+        party("Abroad Ltd", "&#4; Not Applicable", ""),
+    });
+    const std::vector<std::pair<std::string, std::string>> states = {
+        {"Patil Steels", "Maharashtra"}, {"Kale Stores", "Karnataka"}, {"Pawar Metals", "Maharashtra"},
+        {"More Agencies", ""},           {"Abroad Ltd", ""}};
+    for (const auto& [name, state] : states) {
+        const Ledger* l = co.books.ledger_by_name(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->state, state) << name;
+    }
+    EXPECT_EQ(r.issues,
+              std::vector<std::string>{"Ledger More Agencies: state 'Mahrashtra' is not an Indian state, kept blank"});
+}
+
 TEST(TallyValues, BasesDutyHeadsDatesAndParents) {
     std::map<std::string, std::string> parents;
     for (int i = 0; i < 12; ++i) parents["T" + std::to_string(i)] = i == 11 ? "Receipt" : "T" + std::to_string(i + 1);
