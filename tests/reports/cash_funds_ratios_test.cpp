@@ -171,6 +171,23 @@ TEST(CashFlowProjection, StartsAtTheWorkingDateAndReadsEveryParty) {
     EXPECT_EQ(t.parts[0].rows[4].cells[1], "86,960.00");
 }
 
+// The dashboard's receivables and payables are the Balance Sheet's debtors and creditors: a
+// supplier filed among the debtors is a creditor, while a party of a sub-group stays in it.
+TEST(Dashboard, ReceivablesAndPayablesAreTheBalanceSheets) {
+    MixedParties f;
+    Group retail;
+    retail.name = "Retail Debtors";
+    retail.parent = f.group("Sundry Debtors");
+    retail.nature = 'A';
+    f.books.save_group(retail);
+    const int64_t advance = f.ledger("Shah Advance", "Retail Debtors");
+    f.save(f.voucher("Receipt", 20261120, {f.entry(f.cash, 100000), f.entry(advance, -100000)}));
+    const DashFigures d = dashboard_figures(f.books, 20260401, 20261127);
+    EXPECT_EQ(d.receivables, 944000 + 1062000 - 100000);
+    EXPECT_EQ(d.payables, 2360000);
+    EXPECT_EQ(f.books.ledger_by_id(f.supplier)->grp, f.group("Sundry Debtors"));
+}
+
 TEST(FundsFlow, MonthByMonthWorkingCapital) {
     Shop f;
     const int64_t supplier = f.ledger("Gupta", "Sundry Creditors");
