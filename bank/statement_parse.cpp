@@ -1,6 +1,7 @@
 #include "bank/statement_parse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -62,17 +63,39 @@ struct Building {
     int mark = 0;  // the Cr (+1) or Dr (-1) mark, or minus sign, of the cell the amount came from
 };
 
-// An opening balance printed on a row without a date; `before` dated rows precede it on the
-// statement as printed.
+// A balance printed on a row without a date (an opening, or a balance carried or brought
+// forward over a page break); `before` dated rows precede it on the statement as printed.
 struct UndatedOpening {
     size_t before = 0;
     int64_t balance = 0;
+    int page = 0;
 };
 
+// "b/f" or "c/f" as a word of its own: "Balance B/F", "C/Fwd", never the "c/f" inside
+// "UPI/ABC/FOOD".
+bool has_forward_mark(const std::string& low) {
+    auto part_of_word = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '/' || c == '-' || c == '_';
+    };
+    for (const char* mark : {"b/f", "c/f"}) {
+        for (size_t at = low.find(mark); at != std::string::npos; at = low.find(mark, at + 1)) {
+            size_t end = at + 3;
+            if (low.compare(end, 2, "wd") == 0) end += 2;
+            if ((at == 0 || !part_of_word(low[at - 1])) && (end >= low.size() || !part_of_word(low[end])))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A row that states the balance at a point of the statement (an opening balance, a balance
+// carried or brought forward) and moves no money.
 bool names_opening(const std::string& text) {
     const std::string low = lower(text);
-    return low.find("b/f") != std::string::npos || low.find("opening balance") != std::string::npos ||
-           low.find("brought forward") != std::string::npos || low.find("balance forward") != std::string::npos;
+    for (const char* words : {"opening balance", "brought forward", "carried forward", "balance forward",
+                              "brought fwd", "carried fwd"})
+        if (low.find(words) != std::string::npos) return true;
+    return has_forward_mark(low);
 }
 
 bool is_heading_word(std::string text) {
@@ -128,21 +151,22 @@ bool read_amount_cell(std::vector<StatementCell>& cells, size_t i) {
     return true;
 }
 
-// A row without a date that carries the opening balance ("Opening Balance 98,765.43 Cr"): its
-// words name the opening and it has exactly one amount, signed by its mark. Its cells keep
-// kind 0; false when the row is no such row.
-bool read_undated_opening(const StatementRow& row, int64_t& balance) {
+// A row without a date whose words name a balance ("Opening Balance 98,765.43 Cr", "Balance
+// Carried Forward 2,63,580.74"): 0 when the row is no such row (a summary of several figures is
+// none), 1 when it names one but prints no figure, 2 with the balance, its one amount signed by
+// its mark. Its cells keep kind 0.
+int read_undated_opening(const StatementRow& row, int64_t& balance) {
     std::string text;
     for (const auto& c : row.cells) text += c.text + " ";
-    if (!names_opening(text)) return false;
+    if (!names_opening(text)) return 0;
     std::vector<StatementCell> cells = row.cells;
     int found = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].kind == 3 || !read_amount_cell(cells, i)) continue;
-        if (++found > 1) return false;
+        if (++found > 1) return 0;
         balance = cells[i].dir == -1 ? -cells[i].amount : cells[i].amount;
     }
-    return found == 1;
+    return found == 0 ? 1 : 2;
 }
 
 // Step 3: the date and amount cells of a row; false when it carries no transaction.
@@ -470,10 +494,10 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
             DatedRow d;
             if (!read_dated_row(row, pages[p].width, d)) {
                 int64_t balance = 0;
-                if (read_undated_opening(row, balance)) {
-                    row.opening = true;
-                    undated_openings.push_back({dated.size(), balance});
-                }
+                const int opening = read_undated_opening(row, balance);
+                // Never part of a narration, with a figure or without.
+                row.opening = opening != 0;
+                if (opening == 2) undated_openings.push_back({dated.size(), balance, static_cast<int>(p)});
                 continue;
             }
             d.page = static_cast<int>(p);
@@ -622,11 +646,12 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
         ++it;
     }
 
-    // Step 9: opening rows.
+    // Step 9: rows that state the balance (opening, carried or brought forward), dated ones
+    // included: they move no money, and their last figure is the balance.
     for (auto& b : built) {
         const auto& d = dated[b.dated];
-        if (d.amounts.size() != 1 || !names_opening(b.line.narration)) continue;
-        const auto& c = rows[d.page][d.row].cells[d.amounts[0]];
+        if (!names_opening(b.line.narration)) continue;
+        const auto& c = rows[d.page][d.row].cells[d.amounts.back()];
         b.line.balance = c.dir == -1 ? -c.amount : c.amount;
         b.line.has_balance = true;
         b.line.amount = 0;
@@ -638,7 +663,17 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
     std::vector<int> directions(built.size(), 0);
     bool have_previous = false;
     int64_t previous = 0;
-    auto take_opening = [&](int64_t balance) {
+    // A balance stated on the way only confirms the chain, which goes on from the rows; one
+    // that does not follow is shown.
+    auto take_opening = [&](int64_t balance, int page) {
+        if (have_previous) {
+            if (balance == previous) return;
+            st.mismatches++;
+            st.messages.push_back("page " + std::to_string(page + 1) + ": the balance carried or brought forward (" +
+                                  money_text(balance) + ") does not follow from the rows before it (" +
+                                  money_text(previous) + " expected) - check them");
+            return;
+        }
         previous = balance;
         have_previous = true;
         if (!st.has_opening) {
@@ -656,10 +691,12 @@ BankStatement parse_statement(const std::vector<pdf::PageText>& pages, int32_t t
         const auto& cells = rows[d.page][d.row].cells;
         const size_t t = static_cast<size_t>(b.dated);
         while (next_opening < undated_openings.size() &&
-               (reversed ? undated_openings[next_opening].before > t : undated_openings[next_opening].before <= t))
-            take_opening(undated_openings[next_opening++].balance);
+               (reversed ? undated_openings[next_opening].before > t : undated_openings[next_opening].before <= t)) {
+            take_opening(undated_openings[next_opening].balance, undated_openings[next_opening].page);
+            ++next_opening;
+        }
         if (b.line.note == kOpeningMark) {
-            take_opening(b.line.balance);
+            take_opening(b.line.balance, d.page);
             continue;
         }
         int64_t m = b.line.amount;

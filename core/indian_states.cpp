@@ -26,6 +26,46 @@ constexpr StateAlias kAliases[] = {
     {"damandiu", kMergedTerritory},
     {"daman&diu", kMergedTerritory},
     {"dadra&nagarhaveli", kMergedTerritory},
+    // The usual two-letter codes, as on vehicle plates and in addresses.
+    {"jk", "Jammu & Kashmir"},
+    {"hp", "Himachal Pradesh"},
+    {"pb", "Punjab"},
+    {"ch", "Chandigarh"},
+    {"uk", "Uttarakhand"},
+    {"ut", "Uttarakhand"},
+    {"hr", "Haryana"},
+    {"dl", "Delhi"},
+    {"rj", "Rajasthan"},
+    {"br", "Bihar"},
+    {"sk", "Sikkim"},
+    {"ar", "Arunachal Pradesh"},
+    {"nl", "Nagaland"},
+    {"mn", "Manipur"},
+    {"mz", "Mizoram"},
+    {"tr", "Tripura"},
+    {"ml", "Meghalaya"},
+    {"as", "Assam"},
+    {"wb", "West Bengal"},
+    {"jh", "Jharkhand"},
+    {"od", "Odisha"},
+    {"or", "Odisha"},
+    {"cg", "Chhattisgarh"},
+    {"ct", "Chhattisgarh"},
+    {"gj", "Gujarat"},
+    {"dd", kMergedTerritory},
+    {"dn", kMergedTerritory},
+    {"mh", "Maharashtra"},
+    {"ka", "Karnataka"},
+    {"ga", "Goa"},
+    {"ld", "Lakshadweep"},
+    {"kl", "Kerala"},
+    {"tn", "Tamil Nadu"},
+    {"py", "Puducherry"},
+    {"an", "Andaman & Nicobar Islands"},
+    {"ts", "Telangana"},
+    {"tg", "Telangana"},
+    {"ap", "Andhra Pradesh"},
+    {"la", "Ladakh"},
 };
 
 bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -136,4 +176,9 @@ std::string gstin_state_name(const std::string& gstin) {
     for (const IndianState& s : indian_states())
         if (code == s.code) return s.name;
     return "";
+}
+
+std::string party_state(const std::string& given, const std::string& gstin) {
+    if (std::string from_gstin = gstin_state_name(trim(gstin)); !from_gstin.empty()) return from_gstin;
+    return state_name(given);
 }

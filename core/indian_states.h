@@ -23,8 +23,13 @@ std::string state_code(const std::string& name);
 // "27-Maharashtra": the code before the name, or the name alone when it has no code.
 std::string state_with_code(const std::string& name);
 // The canonical name of a typed or imported text: a one- or two-digit code, a name, an old
-// name or abbreviation, or the first five or more letters of a name.
+// name or abbreviation (the usual two-letter codes: "MH", "KA", "DL" ...), or the first five or
+// more letters of a name.
 std::string state_name(const std::string& text);
 // The canonical name of a GSTIN's first two characters (25 and 26 both the merged union
 // territory; no state has 28).
 std::string gstin_state_name(const std::string& gstin);
+// The state a party is kept with, the one rule of every form and import: the state of its
+// GSTIN when the GSTIN's first two characters name one, else state_name of the given text. ""
+// for a non-blank text means the party would have no Indian state: the caller refuses it.
+std::string party_state(const std::string& given, const std::string& gstin);

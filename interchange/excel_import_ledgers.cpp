@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "core/indian_states.h"
 #include "core/text_fold.h"
+#include "core/xlsx_reader.h"
 #include "interchange/excel_import_plan.h"
 
 namespace import_xl {
@@ -147,11 +148,33 @@ void plan_gstin(const std::string& gstin, PlanRow& row) {
         return;
     }
     l.gstin = gstin;
-    const std::string gstin_state = gstin_state_name(gstin);
-    if (!l.state.empty() && !gstin_state.empty() && gstin_state != l.state)
-        add_note(row, "GSTIN is of " + gstin_state + ", state is " + l.state);
-    if (l.state.empty()) l.state = gstin_state;
     if (l.pan.empty()) l.pan = gstin.substr(2, 10);
+}
+
+// The party's state from its State cell and the GSTIN it keeps: the GSTIN's state when it names
+// one (said when the cell named another), else the state the cell names; a cell that names no
+// Indian state, with no GSTIN to decide, makes the row an error naming the cell.
+void plan_state(const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row) {
+    Ledger& l = row.ledger;
+    std::string given;
+    std::string cell;
+    if (auto it = map.fields.find("state"); it != map.fields.end())
+        for (int32_t c : it->second)
+            if (c >= 0 && static_cast<size_t>(c) < cells.size() && !trim(cells[static_cast<size_t>(c)]).empty()) {
+                given = trim(cells[static_cast<size_t>(c)]);
+                cell = xlsx_column_letters(static_cast<size_t>(c) + 1) + std::to_string(row.row);
+                break;
+            }
+    const std::string named = state_name(given);
+    const std::string kept = party_state(given, l.gstin);
+    if (!kept.empty()) {
+        if (!given.empty() && kept != named)
+            add_note(row, "GSTIN is of " + kept + ", state '" + given + "' taken as " + kept);
+        l.state = kept;
+    } else if (!given.empty()) {
+        add_error(row, "State in " + cell + ": '" + given + "' is not an Indian state");
+        l.state = given;  // shown as read; an error row is never saved
+    }
 }
 
 bool plan_ledger_row(const Books& books, const std::vector<std::string>& cells, const ColumnMap& map, PlanRow& row) {
@@ -191,16 +214,6 @@ bool plan_ledger_row(const Books& books, const std::vector<std::string>& cells, 
     if (!pin.empty()) address = address.empty() ? pin : address + " - " + pin;
     if (!address.empty()) l.address = address;
 
-    if (const std::string state = field("state"); !state.empty()) {
-        const std::string canonical = state_name(state);
-        if (!canonical.empty()) {
-            l.state = canonical;
-        } else {
-            add_note(row, "state '" + state + "' is not an Indian state");
-            l.state = title_case(state);
-        }
-    }
-
     if (const std::string phone = field("phone"); !phone.empty()) {
         try {
             l.phone = clean_phones(phone);
@@ -233,6 +246,7 @@ bool plan_ledger_row(const Books& books, const std::vector<std::string>& cells, 
     if (!regtype.empty() && reg.empty()) add_note(row, "registration type '" + regtype + "' not understood");
     if (!reg.empty()) l.reg_type = reg;
     if (!gstin.empty()) plan_gstin(gstin, row);
+    plan_state(cells, map, row);
 
     const std::string opening = field("opening");
     if (!opening.empty()) plan_opening(books, opening, lower(field("drcr")), row);

@@ -78,6 +78,13 @@ int leading_int(const std::string& text) {
     return v;
 }
 
+// Objects whose parent never came: each an issue naming it and the parent it waited for.
+void report_orphans(TallyImportResult& r, const std::string& kind, const Objects& orphans) {
+    for (const XNode* o : orphans)
+        r.issues.push_back(kind + " " + o->master_name() + ": parent '" + tally_parent(o->text_of("PARENT")) +
+                           "' not found");
+}
+
 void import_groups(Books& books, const Objects& objects, TallyImportResult& r) {
     auto exists = [&books](const std::string& n) { return books.group_by_name(n) != nullptr; };
     auto save = [&books, &r](const XNode* o, const std::string& p) {
@@ -98,8 +105,7 @@ void import_groups(Books& books, const Objects& objects, TallyImportResult& r) {
             r.issues.push_back("Group " + n + ": " + e.what());
         }
     };
-    for (const XNode* o : create_in_passes(r, objects, exists, save))
-        r.issues.push_back("Group " + o->master_name() + ": parent not found");
+    report_orphans(r, "Group", create_in_passes(r, objects, exists, save));
 }
 
 void import_units(Books& books, const Objects& objects, TallyImportResult& r) {
@@ -123,7 +129,7 @@ void import_units(Books& books, const Objects& objects, TallyImportResult& r) {
 }
 
 void import_stock_groups(Books& books, const Objects& objects, TallyImportResult& r) {
-    create_in_passes(
+    report_orphans(r, "Stock group", create_in_passes(
         r, objects, [&books](const std::string& n) { return books.stock_group_by_name(n) != nullptr; },
         [&books, &r](const XNode* o, const std::string& p) {
             StockGroup g;
@@ -132,11 +138,11 @@ void import_stock_groups(Books& books, const Objects& objects, TallyImportResult
             g.addable = o->text_of("ISADDABLE") != "No";
             books.save_stock_group(g);
             ++r.stock_groups;
-        });
+        }));
 }
 
 void import_godowns(Books& books, const Objects& objects, TallyImportResult& r) {
-    create_in_passes(
+    report_orphans(r, "Godown", create_in_passes(
         r, objects, [&books](const std::string& n) { return books.godown_by_name(n) != nullptr; },
         [&books, &r](const XNode* o, const std::string& p) {
             Godown g;
@@ -144,11 +150,11 @@ void import_godowns(Books& books, const Objects& objects, TallyImportResult& r) 
             g.parent = p.empty() ? 0 : books.godown_by_name(p)->id;
             books.save_godown(g);
             ++r.godowns;
-        });
+        }));
 }
 
 void import_cost_centres(Books& books, const Objects& objects, TallyImportResult& r) {
-    create_in_passes(
+    report_orphans(r, "Cost centre", create_in_passes(
         r, objects, [&books](const std::string& n) { return books.cost_centre_by_name(n) != nullptr; },
         [&books, &r](const XNode* o, const std::string& p) {
             CostCentre c;
@@ -160,7 +166,7 @@ void import_cost_centres(Books& books, const Objects& objects, TallyImportResult
             c.pan = o->text_of("PANNUMBER");
             books.save_cost_centre(c);
             ++r.cost_centres;
-        });
+        }));
 }
 
 void import_vtypes(Books& books, const Objects& objects, TallyImportResult& r) {
@@ -219,9 +225,13 @@ int32_t tally_date(const std::string& text) {
 }
 
 std::string tally_parent(const std::string& text) {
-    std::string t = trim(text);
+    // Tally marks its own values with the character 4 ("&#4; Primary"); the reader drops the
+    // reference, a raw byte is dropped here.
+    std::string t = text;
+    t.erase(std::remove(t.begin(), t.end(), '\x04'), t.end());
+    t = trim(t);
     const std::string l = lower(t);
-    return l == "not applicable" || l == "any" ? std::string() : t;
+    return l == "not applicable" || l == "any" || l == "primary" ? std::string() : t;
 }
 
 std::string tally_duty_head(const std::string& text) {

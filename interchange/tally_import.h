@@ -39,7 +39,8 @@ inline int64_t amount_magnitude(int64_t amount) { return amount == INT64_MIN ? I
 bool tally_yes(const std::string& text);
 // The leading digits of the trimmed text as a real yyyymmdd date; else 0.
 int32_t tally_date(const std::string& text);
-// The trimmed text; "" for "not applicable" and "any" in any case.
+// The trimmed text without Tally's mark of its own values; "" for "not applicable", "any" and
+// "primary" (the top level) in any case.
 std::string tally_parent(const std::string& text);
 // "IGST", "CGST", "SGST/UTGST", "Cess" or "" for a Tally duty head text.
 std::string tally_duty_head(const std::string& text);

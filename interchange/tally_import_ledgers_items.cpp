@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/gstin.h"
+#include "core/indian_states.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "interchange/tally_import.h"
@@ -106,6 +107,12 @@ Ledger new_ledger(Books& books, TallyFigures& figures, const XNode* o, const std
         r.issues.push_back("Ledger " + n + ": GSTIN " + l.gstin + " fails check digit, kept blank");
         l.gstin.clear();
     }
+    // Tally's "Not Applicable" is no state. One that names no Indian state is never kept: the
+    // tax of every voucher of the party would be worked out from it.
+    const std::string given = tally_parent(l.state);
+    l.state = party_state(given, l.gstin);
+    if (l.state.empty() && !given.empty())
+        r.issues.push_back("Ledger " + n + ": state '" + given + "' is not an Indian state, kept blank");
     return l;
 }
 
@@ -240,8 +247,11 @@ void import_tally_items(Books& books, const std::vector<const XNode*>& objects, 
         try {
             StockItem it;
             it.name = n;
-            const StockGroup* g = books.stock_group_by_name(tally_parent(o->text_of("PARENT")));
+            const std::string parent = tally_parent(o->text_of("PARENT"));
+            const StockGroup* g = books.stock_group_by_name(parent);
             it.grp = g ? g->id : 0;
+            if (!parent.empty() && !g)
+                r.issues.push_back("Item " + n + ": stock group '" + parent + "' not found, put under Primary");
             const Unit* u = books.unit_by_symbol(o->text_of("BASEUNITS"));
             it.unit = u ? u->id : 0;
             it.valuation = valuation_of(o->text_of("COSTINGMETHOD"));
@@ -253,6 +263,15 @@ void import_tally_items(Books& books, const std::vector<const XNode*>& objects, 
             if (!figures.fault.empty()) {
                 r.issues.push_back("Item " + n + ": " + figures.fault + ", not imported");
                 continue;
+            }
+            for (const XNode* b : o->all("BATCHALLOCATIONS.LIST")) {
+                const std::string godown = tally_parent(b->text_of("GODOWNNAME"));
+                TallyFigures probe;
+                if (godown.empty() || books.godown_by_name(godown) || probe.qty(b->text_of("OPENINGBALANCE")) == 0)
+                    continue;
+                const Godown* first = books.godown_by_id(first_godown(books));
+                r.issues.push_back("Item " + n + ": godown '" + godown + "' not found, its opening stock put in " +
+                                   (first ? first->name : std::string("no godown")));
             }
             books.save_item(it, &rows);
             ++r.items;

@@ -133,12 +133,25 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.ifsc = v["ifsc"];
     l.upi = lower(without_spaces(v["upi"]));
     const std::string g = trim(l.gstin);
-    if (g.size() >= 2 && !trim(l.state).empty() && !unregistered(l.reg_type)) {
-        const std::string s = gstin_state_name(g);
-        if (!s.empty() && lower(trim(l.state)) != lower(s)) {
-            form.focus("gstin");
-            fail("GSTIN " + g.substr(0, 2) + "... is of " + s + ", but the state is " + l.state +
-                 " - correct the GSTIN or the state");
+    const std::string gstin_state = unregistered(l.reg_type) ? std::string() : gstin_state_name(g);
+    const std::string typed = trim(l.state);
+    const std::string named = state_name(typed);
+    // A typed state is read as the state it names ("MH" is Maharashtra); one that names two
+    // different states with the GSTIN, or none without a GSTIN to decide, is refused.
+    if (!gstin_state.empty() && !named.empty() && named != gstin_state) {
+        form.focus("gstin");
+        fail("GSTIN " + g.substr(0, 2) + "... is of " + gstin_state + ", but the state is " + l.state +
+             " - correct the GSTIN or the state");
+    }
+    l.state = party_state(typed, unregistered(l.reg_type) ? std::string() : g);
+    if (l.state.empty() && !typed.empty()) {
+        bool shown = false;
+        for (const Field& f : form.fields)
+            if (f.key == "state") shown = !f.visible || f.visible();
+        // A ledger that shows no state (no party) keeps none; a party's is the user's to correct.
+        if (shown) {
+            form.focus("state");
+            fail("State '" + typed + "' is not an Indian state - pick one from the List of States");
         }
     }
 

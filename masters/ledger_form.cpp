@@ -16,20 +16,6 @@
 
 namespace {
 
-// The form's own table of GSTIN state codes, for filling an empty state.
-struct StateCode {
-    const char* code;
-    const char* state;
-};
-constexpr StateCode kLedgerGstinStates[] = {
-    {"01", "Jammu & Kashmir"}, {"02", "Himachal Pradesh"}, {"03", "Punjab"},        {"04", "Chandigarh"},
-    {"05", "Uttarakhand"},     {"06", "Haryana"},          {"07", "Delhi"},         {"08", "Rajasthan"},
-    {"09", "Uttar Pradesh"},   {"10", "Bihar"},            {"19", "West Bengal"},   {"20", "Jharkhand"},
-    {"21", "Odisha"},          {"22", "Chhattisgarh"},     {"23", "Madhya Pradesh"}, {"24", "Gujarat"},
-    {"27", "Maharashtra"},     {"29", "Karnataka"},        {"30", "Goa"},           {"32", "Kerala"},
-    {"33", "Tamil Nadu"},      {"36", "Telangana"},        {"37", "Andhra Pradesh"},
-};
-
 using GroupList = std::vector<const char*>;
 const GroupList kPartyGroups = {"Sundry Debtors", "Sundry Creditors", "Branch / Divisions"};
 const GroupList kGstGroups = {"Sales Accounts",   "Purchase Accounts", "Direct Expenses", "Indirect Expenses",
@@ -186,8 +172,11 @@ std::string check_gstin_state(FormEditor& form, const std::string& typed) {
     if (g.size() < 2) return "";
     const std::string s = gstin_state_name(g);
     if (s.empty()) return "";
+    // A typed state is compared as the state it names ("MH" is Maharashtra); one that names
+    // none is left to the GSTIN when the form is accepted.
     const std::string state = form.values["state"];
-    if (state.empty() || lower(state) == lower(s)) return "";
+    const std::string named = state_name(state);
+    if (named.empty() || named == s) return "";
     return "GSTIN " + g.substr(0, 2) + "... is of " + s + ", but the state is " + state +
            " - check the GSTIN or change the state first";
 }
@@ -199,14 +188,7 @@ void ledger_form_on_change(App& app, FormEditor& form, const std::string& key) {
         if (v["open"].empty()) v["side"] = side_of(app.books, g->id, 0);
         if (under_within(app, form, {"Sales Accounts", "Purchase Accounts"})) v["inventory"] = "Yes";
     }
-    if (key == "gstin" && v["gstin"].size() >= 2 && v["state"].empty()) {
-        const std::string code = v["gstin"].substr(0, 2);
-        for (const StateCode& s : kLedgerGstinStates)
-            if (code == s.code) {
-                v["state"] = s.state;
-                break;
-            }
-    }
+    if (key == "gstin" && v["state"].empty()) v["state"] = gstin_state_name(trim(v["gstin"]));
     form.notes.clear();
     if (under_within(app, form, kGstGroups)) form.notes.assign(std::begin(kNoteLines), std::end(kNoteLines));
     form.show_notes = !form.notes.empty();

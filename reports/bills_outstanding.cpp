@@ -18,7 +18,43 @@ int32_t days_between(int32_t from, int32_t to) { return date_to_days(to) - date_
 
 }  // namespace
 
+std::vector<PendingBill> open_items_of(Books& books, const std::vector<int64_t>& ledgers, int32_t date) {
+    std::map<int64_t, std::vector<PendingBill>> statements;
+    if (ledgers.size() == 1) {
+        statements[ledgers[0]] = books.ledger_statement(ledgers[0], date);
+    } else {
+        statements = books.ledger_statements(ledgers, date);
+    }
+    std::vector<PendingBill> bills;
+    for (int64_t id : ledgers) {
+        std::vector<PendingBill>& own = statements[id];
+        bills.insert(bills.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    return bills;
+}
+
 RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
+    std::vector<int64_t> parties;
+    if (q.id != 0) {
+        // One party: a supplier filed among the debtors is still a supplier; its items are
+        // shown on their own side rather than hidden by the side the report was asked for.
+        const bool debtor = books.ledger_within(q.id, "Sundry Debtors");
+        const bool creditor = books.ledger_within(q.id, "Sundry Creditors");
+        if (debtor || creditor) parties.push_back(q.id);
+        if (creditor) receivable = false;
+        if (debtor) receivable = true;
+    } else {
+        const char* group = receivable ? "Sundry Debtors" : "Sundry Creditors";
+        for (const Ledger& l : books.ledgers)
+            if (books.ledger_within(l.id, group)) parties.push_back(l.id);
+    }
+    std::vector<PendingBill> bills = open_items_of(books, parties, q.to);
+    if (q.id != 0) {
+        __int128 net = 0;
+        for (const PendingBill& b : bills) net += b.amount;
+        if (net != 0) receivable = net > 0;
+    }
+
     RTable t;
     t.title = receivable ? "Bills Receivable" : "Bills Payable";
     t.subtitle = books.info.name + "  as at " + date_text(q.to) + (q.detailed ? "   (Ageing)" : "");
@@ -26,25 +62,6 @@ RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
                                     {4, 2, 2, 2, 2, 2, 2}, "llrrrrr")
                             : RPart({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on", "Overdue by days"},
                                     {2, 2, 5, 2, 2, 2}, "lllrlr");
-    const char* group = receivable ? "Sundry Debtors" : "Sundry Creditors";
-
-    std::vector<int64_t> parties;
-    for (const Ledger& l : books.ledgers) {
-        if (q.id != 0 && q.id != l.id) continue;
-        if (books.ledger_within(l.id, group)) parties.push_back(l.id);
-    }
-    // One party reads its own lines; every party at once is one read of the books.
-    std::map<int64_t, std::vector<PendingBill>> statements;
-    if (q.id != 0) {
-        for (int64_t id : parties) statements[id] = books.ledger_statement(id, q.to);
-    } else {
-        statements = books.ledger_statements(parties, q.to);
-    }
-    std::vector<PendingBill> bills;
-    for (int64_t id : parties) {
-        std::vector<PendingBill>& own = statements[id];
-        bills.insert(bills.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-    }
     // Bills of one date keep the order of the ledgers as stored, then each ledger's own order.
     std::stable_sort(bills.begin(), bills.end(),
                      [](const PendingBill& a, const PendingBill& b) { return a.date < b.date; });

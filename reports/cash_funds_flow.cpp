@@ -10,6 +10,7 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "reports/bills_outstanding.h"
 #include "reports/report_lines.h"
 
 namespace {
@@ -120,13 +121,18 @@ RTable cash_flow(Books& books, const RQuery& q) {
     return t;
 }
 
+int32_t projection_start(const Books& books, const RQuery& q) { return std::max(books.today, q.from); }
+
 RTable cash_flow_projection(Books& books, const RQuery& q) {
+    // Looks forward from the day the books stand at: that day's cash and bank balance, and the
+    // bills open on that day in the months from there.
+    const int32_t start = projection_start(books, q);
     RTable t;
     t.title = "Cash Flow Projection";
-    t.subtitle = books.info.name + "  from " + date_text(q.from);
+    t.subtitle = books.info.name + "  from " + date_text(start);
     std::vector<std::pair<int32_t, int32_t>> windows;
-    for (int32_t start = q.from; windows.size() < 6; start = add_days(windows.back().second, 1))
-        windows.emplace_back(start, month_end(start));
+    for (int32_t first = start; windows.size() < 6; first = add_days(windows.back().second, 1))
+        windows.emplace_back(first, month_end(first));
     RPart part({"Particulars"}, {4}, "l");
     for (const auto& [s, e] : windows) {
         part.heads.push_back(date_text(s) + " to " + date_text(e));
@@ -134,14 +140,23 @@ RTable cash_flow_projection(Books& books, const RQuery& q) {
         part.align += 'r';
     }
     int64_t balance = 0;
-    for (const auto& [id, b] : books.all_balances(books.info.books_from, add_days(q.from, -1)))
+    for (const auto& [id, b] : books.all_balances(books.info.books_from, start))
         if (is_cash_bank(books, id)) balance += b.opening + b.debit - b.credit;
-    const auto bills = books.pending_bills(0, q.from >= q.to ? books.today : q.to);
-    std::vector<char> side(bills.size(), 0);  // 'd' debtor, 'c' creditor
-    for (size_t i = 0; i < bills.size(); ++i) {
-        if (books.ledger_within(bills[i].ledger, "Sundry Debtors")) side[i] = 'd';
-        else if (books.ledger_within(bills[i].ledger, "Sundry Creditors")) side[i] = 'c';
+    // Each party on its side as the build found it; its items, bill by bill or first in first
+    // out, as the bills reports read them.
+    std::vector<int64_t> parties;
+    std::unordered_map<int64_t, char> side_of;  // 'd' debtor, 'c' creditor
+    for (const Ledger& l : books.ledgers) {
+        const char side = books.ledger_within(l.id, "Sundry Debtors")     ? 'd'
+                          : books.ledger_within(l.id, "Sundry Creditors") ? 'c'
+                                                                          : 0;
+        if (!side) continue;
+        parties.push_back(l.id);
+        side_of[l.id] = side;
     }
+    const std::vector<PendingBill> bills = open_items_of(books, parties, start);
+    std::vector<char> side(bills.size(), 0);
+    for (size_t i = 0; i < bills.size(); ++i) side[i] = side_of[bills[i].ledger];
     std::vector<std::vector<std::string>> rows = {
         {"A. Current Balance"}, {"B. Receivables"}, {"Total (A+B)"}, {"C. Payables"}, {"Nett Balance (A+B-C)"}};
     for (size_t k = 0; k < windows.size(); ++k) {

@@ -8,6 +8,8 @@
 
 RTable cash_flow(Books& books, const RQuery& q);
 RTable cash_flow_projection(Books& books, const RQuery& q);
+// The first day of the projection: the working date, or the period's start when that is later.
+int32_t projection_start(const Books& books, const RQuery& q);
 RTable funds_flow(Books& books, const RQuery& q);
 // A ledger within "Cash-in-Hand", "Bank Accounts" or "Bank OD A/c".
 bool is_cash_bank(const Books& books, int64_t ledger);

@@ -13,6 +13,7 @@
 
 #include "core/dates.h"
 #include "core/id_table.h"
+#include "core/party_regroup.h"
 #include "core/number_text.h"
 #include "core/voucher_month_totals.h"
 #include "reports/profit_figures.h"
@@ -363,6 +364,8 @@ DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodAc
     d.closing_stock = p.closing_stock;
 
     const Balances positions = f == books.info.books_from ? Balances() : books.all_balances(books.info.books_from, last);
+    // Receivables and payables as the Balance Sheet of that day shows its debtors and creditors.
+    const PartyRegroup sides(books, books.info.books_from, last);
     for (const auto& [id, b] : f == books.info.books_from ? movements : positions) {
         const Ledger* l = books.ledger_by_id(id);
         if (!l) continue;
@@ -371,12 +374,10 @@ DashFigures figures_of(Books& books, int32_t first, int32_t last, const PeriodAc
             d.cash += c;
         } else if (books.group_within(l->grp, "Bank Accounts") || books.group_within(l->grp, "Bank OD A/c")) {
             d.bank += c;
-        } else if (books.group_within(l->grp, "Sundry Debtors") || books.group_within(l->grp, "Sundry Creditors")) {
-            if (c > 0) {
-                d.receivables += c;
-            } else {
-                d.payables += -c;
-            }
+        } else if (books.group_within(l->grp, "Sundry Debtors")) {
+            d.receivables += c;
+        } else if (books.group_within(l->grp, "Sundry Creditors")) {
+            d.payables += -c;
         }
     }
     for (const auto& [id, b] : movements) {

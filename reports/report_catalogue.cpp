@@ -154,12 +154,21 @@ RTable dispatch_report(Books& books, const RQuery& q) {
     return t;
 }
 
+std::unique_ptr<PartyRegroup> party_sides_for(Books& books, const RQuery& q) {
+    static const std::set<std::string> by_period = {"bs",       "tb",        "group", "receivable", "payable", "ratio",
+                                                    "cashflow", "fundsflow", "pl",    "budget"};
+    if (q.key == "cfproj") {
+        // The projection reads the balances and bills of its first day, so its sides are that day's.
+        const int32_t start = projection_start(books, q);
+        return std::make_unique<PartyRegroup>(books, start, start);
+    }
+    if (by_period.count(q.key)) return std::make_unique<PartyRegroup>(books, q.from, q.to);
+    return nullptr;
+}
+
 RTable build_report(Books& books, const RQuery& q) {
-    static const std::set<std::string> regrouped = {"bs",       "tb",       "group",     "receivable", "payable",
-                                                    "ratio",    "cashflow", "fundsflow", "pl"};
     // The guard puts every moved ledger back on every path, a builder's failure included.
-    std::unique_ptr<PartyRegroup> regroup;
-    if (regrouped.count(q.key)) regroup = std::make_unique<PartyRegroup>(books, q.from, q.to);
+    const std::unique_ptr<PartyRegroup> regroup = party_sides_for(books, q);
     RTable t = dispatch_report(books, q);
     t.key = q.key;
     t.id = q.id;

@@ -1,10 +1,12 @@
 #pragma once
 // The fixed list of reports (Go To, titles) and the one road from a request to a result.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/books.h"
+#include "core/party_regroup.h"
 #include "core/report_records.h"
 
 struct ReportDef {
@@ -28,8 +30,12 @@ using ReportBuilder = std::function<RTable(Books&, const RQuery&)>;
 void set_report_builder(const std::string& key, ReportBuilder builder);
 // The builder of the request's key; "Unknown report" (no parts) for a key no builder knows.
 RTable dispatch_report(Books& books, const RQuery& q);
-// dispatch_report with the party ledgers of the balance reports shown by their balance side,
-// and the request's key, id and period stamped into the result.
+// The one place that decides which reports see each party on the side of its balance, and at
+// which date: every report that shows or uses Sundry Debtors and Sundry Creditors apart. Null
+// for the others.
+std::unique_ptr<PartyRegroup> party_sides_for(Books& books, const RQuery& q);
+// dispatch_report with the party ledgers shown by their balance side (party_sides_for), and
+// the request's key, id and period stamped into the result.
 RTable build_report(Books& books, const RQuery& q);
 
 // The two small reports the dispatcher builds itself.

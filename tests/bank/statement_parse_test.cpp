@@ -342,3 +342,91 @@ TEST(StatementParse, AMarkTheBalanceContradictsKeepsTheMarkAndIsInDoubt) {
     EXPECT_EQ(st.mismatches, 2);
     EXPECT_EQ(st.messages, std::vector<std::string>{"2 row(s) where the balance does not follow - check them"});
 }
+
+// Three pages whose feet carry the balance forward and whose heads bring it forward again, in
+// the spellings banks print, dated or not: those lines move no money, only confirm the chain.
+TEST(StatementParse, BalancesCarriedAndBroughtForwardAreNoTransactions) {
+    struct Truth {
+        int32_t date;
+        std::string narration;
+        int64_t amount;
+    };
+    std::vector<Truth> truth;
+    for (int i = 0; i < 15; ++i) {
+        const int64_t amount = (i % 3 == 1 ? -1 : 1) * (123456 + 1000 * i);
+        // The word "c/f" inside a UPI handle is no balance line.
+        truth.push_back({20250410 + i, i == 4 ? "UPI/ABC/FOOD MART" : "NEFT from Party" + std::string(2, char('a' + i)),
+                         amount});
+    }
+    auto date_of = [](int32_t d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", d % 100, d / 100 % 100, d / 10000);
+        return std::string(text);
+    };
+    struct Case {
+        std::string name;
+        bool dated;
+        std::string carried, brought;
+        int64_t carried_off;  // paise the printed carried-forward figure is off by
+    };
+    const std::vector<Case> cases = {
+        {"dated", true, "Balance Carried Forward", "Balance Brought Forward", 0},
+        {"undated", false, "Balance Carried Forward", "Balance Brought Forward", 0},
+        {"dated marks", true, "Balance C/F", "BALANCE B/F", 0},
+        {"lower case", true, "balance carried forward", "balance forward", 0},
+        {"undated short marks", false, "Bal c/fwd", "Bal B/F.", 0},
+        {"carried figure wrong", true, "Balance Carried Forward", "Balance Brought Forward", 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PageBuilder> pages(3);
+        int64_t balance = 50000000;
+        std::vector<int64_t> page_end;
+        pages[0].row(60, "", "Opening Balance", "", "", money_text(balance));
+        for (int p = 0; p < 3; ++p) {
+            double y = 80;
+            if (p > 0) {
+                pages[p].row(y, c.dated ? date_of(truth[5 * p - 1].date) : "", c.brought, "", "", money_text(balance));
+                y += 12;
+            }
+            for (int i = 5 * p; i < 5 * p + 5; ++i, y += 12) {
+                const Truth& t = truth[static_cast<size_t>(i)];
+                balance += t.amount;
+                const std::string amount = money_text(t.amount < 0 ? -t.amount : t.amount);
+                pages[p].row(y, date_of(t.date), t.narration, t.amount < 0 ? amount : "", t.amount > 0 ? amount : "",
+                             money_text(balance));
+            }
+            page_end.push_back(balance);
+            if (p < 2)
+                pages[p].row(y + 4, c.dated ? date_of(truth[5 * p + 4].date) : "", c.carried, "", "",
+                             money_text(balance + c.carried_off));
+        }
+        const BankStatement st = parse(pages);
+        ASSERT_EQ(st.lines.size(), truth.size());
+        for (size_t i = 0; i < truth.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(st.lines[i].date, truth[i].date);
+            EXPECT_EQ(st.lines[i].narration, truth[i].narration);
+            EXPECT_EQ(st.lines[i].amount, truth[i].amount);
+            EXPECT_EQ(st.lines[i].note, "");
+        }
+        EXPECT_EQ(st.opening, 50000000);
+        EXPECT_EQ(st.closing, balance);
+        if (c.carried_off == 0) {
+            EXPECT_EQ(st.mismatches, 0);
+            EXPECT_TRUE(st.messages.empty()) << st.messages.front();
+        } else {
+            // Each wrong figure is shown once, where it was printed; the chain goes on from the
+            // rows, so the right figure brought forward on the next page agrees.
+            EXPECT_EQ(st.mismatches, 2);
+            std::vector<std::string> shown;
+            for (int p = 0; p < 2; ++p)
+                shown.push_back("page " + std::to_string(p + 1) + ": the balance carried or brought forward (" +
+                                money_text(page_end[static_cast<size_t>(p)] + 10000) +
+                                ") does not follow from the rows before it (" +
+                                money_text(page_end[static_cast<size_t>(p)]) + " expected) - check them");
+            shown.push_back("2 row(s) where the balance does not follow - check them");
+            EXPECT_EQ(st.messages, shown);
+        }
+    }
+}

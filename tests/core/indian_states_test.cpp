@@ -68,8 +68,34 @@ TEST(IndianStates, StateNameReadsCodesNamesAliasesAndPrefixes) {
         {"1a", ""},
         {"", ""},
         {"--", ""},
+        // The usual two-letter codes.
+        {"MH", "Maharashtra"},
+        {" ka ", "Karnataka"},
+        {"TN", "Tamil Nadu"},
+        {"DL", "Delhi"},
+        {"Mh.", "Maharashtra"},
+        {"TS", "Telangana"},
+        {"XY", ""},
+        {"Mahrashtra", ""},
     };
     for (const auto& [text, name] : cases) EXPECT_EQ(state_name(text), name) << text;
+}
+
+TEST(IndianStates, APartysStateIsItsGstinsElseTheNamedState) {
+    struct Case {
+        std::string given, gstin, state;
+    };
+    const std::vector<Case> cases = {
+        {"MH", "27AAPFU0939F1ZV", "Maharashtra"},
+        {"Karnataka", "27AAPFU0939F1ZV", "Maharashtra"},  // the GSTIN decides
+        {"Mahrashtra", "27AAPFU0939F1ZV", "Maharashtra"},
+        {"", "29AAPFU0939F1ZV", "Karnataka"},
+        {"MH", "", "Maharashtra"},
+        {"Mahrashtra", "", ""},  // named nothing: the caller refuses it
+        {"", "", ""},
+        {"Goa", "99AAPFU0939F1ZV", "Goa"},  // no state has code 99
+    };
+    for (const Case& c : cases) EXPECT_EQ(party_state(c.given, c.gstin), c.state) << c.given << " " << c.gstin;
 }
 
 TEST(IndianStates, GstinStateNameFromTheFirstTwoCharacters) {

@@ -134,10 +134,11 @@ TEST(ExcelImportLedgers, RegistrationGstinStateAndPan) {
     EXPECT_EQ(row.ledger.state, "Maharashtra");
     EXPECT_EQ(row.ledger.pan, "AAPFU0939F");
 
+    // The GSTIN decides the state, and says so when the cell named another.
     row = plan_one(co.books, heads, {"C", "Debtors", "rajasthan", "Regular", maharashtra, "abcde 1234f"});
-    EXPECT_EQ(row.ledger.state, "Rajasthan");
+    EXPECT_EQ(row.ledger.state, "Maharashtra");
     EXPECT_EQ(row.ledger.pan, "ABCDE1234F");
-    EXPECT_EQ(row.note, "GSTIN is of Maharashtra, state is Rajasthan");
+    EXPECT_EQ(row.note, "GSTIN is of Maharashtra, state 'rajasthan' taken as Maharashtra");
 
     row = plan_one(co.books, heads, {"D", "Debtors", "", "dealer", maharashtra.substr(0, 14), "ABCDE123F"});
     EXPECT_EQ(row.action, "Error");
@@ -155,6 +156,38 @@ TEST(ExcelImportLedgers, RegistrationGstinStateAndPan) {
              {"URD", "Unregistered"}, {"Consumer", "Consumer"}, {"Composition Dealer", "Composition"},
              {"B2B", "Regular"}, {"Unknown", "Unknown"}, {"Registered - Regular", "Regular"}})
         EXPECT_EQ(plan_one(co.books, heads, {"G", "Debtors", "", text, "", ""}).ledger.reg_type, type) << text;
+}
+
+// A party is never planned with a state that is not an Indian state: a GSTIN decides, the usual
+// two-letter codes are read, and a cell that names nothing is an error naming the cell.
+TEST(ExcelImportLedgers, StateCellsWithAndWithoutAGstin) {
+    CompanyFixture co;
+    const std::vector<std::string> heads = {"Name", "Group", "State", "GSTIN"};
+    const std::string maharashtra = gstin_of("27", "AAPFU0939F");
+    struct Case {
+        std::string cell;
+        bool gstin;
+        std::string action, state, note;
+    };
+    const std::vector<Case> cases = {
+        {"MH", true, "Create", "Maharashtra", ""},
+        {"Maharashtra", true, "Create", "Maharashtra", ""},
+        {"", true, "Create", "Maharashtra", ""},
+        {"Mahrashtra", true, "Create", "Maharashtra", "GSTIN is of Maharashtra, state 'Mahrashtra' taken as Maharashtra"},
+        {"MH", false, "Create", "Maharashtra", ""},
+        {"Maharashtra", false, "Create", "Maharashtra", ""},
+        {"", false, "Create", "", ""},
+        {"Mahrashtra", false, "Error", "", "State in C2: 'Mahrashtra' is not an Indian state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell + (c.gstin ? " with GSTIN" : " without GSTIN"));
+        const PlanRow row = plan_one(co.books, heads, {"Patil Traders", "Debtors", c.cell, c.gstin ? maharashtra : ""});
+        EXPECT_EQ(row.action, c.action);
+        if (c.action != "Error") {
+            EXPECT_EQ(row.ledger.state, c.state);
+        }
+        EXPECT_EQ(row.note, c.note);
+    }
 }
 
 TEST(ExcelImportLedgers, CreditPeriodBillWiseAndBank) {

@@ -150,21 +150,20 @@ TEST(ExcelImportPlan, HeadingSearch) {
 TEST(ExcelImportPlan, RowLoopMessages) {
     CompanyFixture co;
     const SheetRows rows = {
-        {"Name", "Group", "Address", "City", "State"},
-        {"Mehta Traders", "Debtors", "12 Main Road", "Jodhpur", "Rajastan"},
+        {"Name", "Group", "Address", "City", "Registration Type"},
+        {"Mehta Traders", "Debtors", "12 Main Road", "Jodhpur", "Wholesale"},
         {"   ", " ", ""},                                     // blank: skipped
         {"", "Debtors"},                                      // no name
         {"MEHTA TRADERS", "Debtors"},                         // the same name in other case
         {"Mehta Traders.", "Debtors"},                        // another name
-        {"Gupta & Sons", "Nowhere Group", "", "", "Rajastan"},  // an error and a note: errors alone
+        {"Gupta & Sons", "Nowhere Group", "", "", "Wholesale"},  // an error and a note: errors alone
     };
     const Plan plan = import_xl::plan_ledgers(co.books, rows);
     ASSERT_EQ(plan.rows.size(), 5u);
     EXPECT_EQ(plan.rows[0].row, 2);
     EXPECT_EQ(plan.rows[0].action, "Create");
     EXPECT_EQ(plan.rows[0].ledger.address, "12 Main Road, Jodhpur");
-    EXPECT_EQ(plan.rows[0].note, "state 'Rajastan' is not an Indian state");
-    EXPECT_EQ(plan.rows[0].ledger.state, "Rajastan");
+    EXPECT_EQ(plan.rows[0].note, "registration type 'Wholesale' not understood");
     EXPECT_EQ(plan.rows[1].row, 4);
     EXPECT_EQ(plan.rows[1].action, "Error");
     EXPECT_EQ(plan.rows[1].note, "Name is blank");

@@ -386,6 +386,48 @@ TEST(ExcelImportScreens, TheMessageNamesTheSheetThatWasRead) {
     EXPECT_EQ(f.preview(), nullptr);
 }
 
+// The program's own template with State cells beside and without a GSTIN: every saved party has
+// an Indian state, and a cell that names none is an error row naming its cell.
+TEST(ExcelImportScreens, StatesAreIndianStatesOrTheRowIsAnError) {
+    ImportApp f;
+    const std::string maharashtra = "27AAPFU0939F1ZV";
+    std::vector<std::vector<std::string>> rows = {import_xl::template_headings("ledgers")};
+    auto party = [&](const std::string& name, const std::string& state, const std::string& gstin) {
+        std::vector<std::string> row = template_sample(false);
+        row[0] = name;
+        row[1] = "";
+        row[6] = state;
+        row[10] = gstin.empty() ? "Unregistered" : "Regular";
+        row[11] = gstin;
+        rows.push_back(row);
+    };
+    party("Patil Steels", "MH", maharashtra);
+    party("Joshi Traders", "Maharashtra", "");
+    party("Kale Stores", "", "");
+    party("More Agencies", "Mahrashtra", "");
+    party("Pawar Metals", "Mahrashtra", maharashtra);
+    const std::string path = f.dir.file("states.xlsx");
+    std::ofstream(path, std::ios::binary) << xlsx_from_rows("Ledgers", rows);
+    f.import(path, false);
+    TablePreview* p = f.preview();
+    ASSERT_NE(p, nullptr) << f.app.message_text;
+    ASSERT_EQ(p->rows.size(), 5u);
+    EXPECT_EQ(p->rows[3].cells[2], "Error");
+    EXPECT_EQ(p->rows[3].cells.back(), "State in G5: 'Mahrashtra' is not an Indian state");
+    EXPECT_EQ(p->rows[4].cells.back(), "GSTIN is of Maharashtra, state 'Mahrashtra' taken as Maharashtra");
+    f.key('A', true);
+    EXPECT_EQ(f.app.message_text, "4 ledger(s) imported from Excel");
+    const std::vector<std::pair<std::string, std::string>> saved = {
+        {"Patil Steels", "Maharashtra"}, {"Joshi Traders", "Maharashtra"}, {"Kale Stores", ""},
+        {"Pawar Metals", "Maharashtra"}};
+    for (const auto& [name, state] : saved) {
+        const Ledger* l = f.app.books.ledger_by_name(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->state, state) << name;
+    }
+    EXPECT_EQ(f.app.books.ledger_by_name("More Agencies"), nullptr);
+}
+
 TEST(ExcelImportScreens, AControlCharacterInANameNeverCutsAMessage) {
     ImportApp f;
     const std::string data = text_row(1, {"Name", "Group", "State"}) + text_row(2, {"Mehta Traders", "Sundry Debtors"}) +
@@ -400,12 +442,13 @@ TEST(ExcelImportScreens, AControlCharacterInANameNeverCutsAMessage) {
     EXPECT_EQ(p->rows[1].cells[2], "Error");
     EXPECT_EQ(p->rows[1].cells.back(), "Name 'nul\uFFFDname' has a control character - retype it in the sheet");
     EXPECT_EQ(p->rows[2].cells[4], "Goa\uFFFDx");
-    EXPECT_EQ(p->rows[2].cells.back(), "state 'Goa\uFFFDx' is not an Indian state");
+    EXPECT_EQ(p->rows[2].cells[2], "Error");
+    EXPECT_EQ(p->rows[2].cells.back(), "State in C4: 'Goa\uFFFDx' is not an Indian state");
     for (const PreviewRow& r : p->rows)
         for (const std::string& cell : r.cells)
             for (char c : cell) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << cell;
     f.key('A', true);
-    EXPECT_EQ(f.app.message_text, "2 ledger(s) imported from Excel");
+    EXPECT_EQ(f.app.message_text, "1 ledger(s) imported from Excel");
     // A message that quotes such a text shows it whole.
     f.app.message(std::string("Row 3 (nul") + '\0' + "name): refused", true);
     EXPECT_EQ(f.app.message_text, "Row 3 (nul\uFFFDname): refused");

@@ -3,6 +3,7 @@
 // texts, and damaged files refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -319,11 +320,12 @@ TEST_F(TallyImport, GroupsComeParentsFirst) {
         "<GROUP NAME=\"sundry debtors\"><PARENT/><ISREVENUE>Yes</ISREVENUE></GROUP>",
         "<GROUP NAME=\"\"><PARENT/></GROUP>",
     });
-    EXPECT_EQ(r.groups, 3);
-    EXPECT_EQ(r.issues, (std::vector<std::string>{"Group Orphan: parent not found", "Group Ping: parent not found",
-                                                  "Group Pong: parent not found",
-                                                  "Group Under Primary: parent not found"}));
+    EXPECT_EQ(r.groups, 4);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{"Group Orphan: parent 'Nowhere' not found",
+                                                  "Group Ping: parent 'Pong' not found",
+                                                  "Group Pong: parent 'Ping' not found"}));
     Books& b = co.books;
+    EXPECT_EQ(b.group_by_name("Under Primary")->parent, 0);
     EXPECT_EQ(b.group_by_name("Retail")->parent, b.group_by_name("Local")->id);
     EXPECT_EQ(b.group_by_name("Top")->parent, 0);
     EXPECT_EQ(b.group_by_name("Top")->nature, 'I');
@@ -369,11 +371,85 @@ TEST_F(TallyImport, UnitsStockGroupsGodownsCostCentresAndVoucherTypes) {
     EXPECT_TRUE(b.vtype_by_name("Tax Invoice")->active);
     EXPECT_EQ(b.vtype_by_name("Cash Bill")->base, "Sales");
     EXPECT_FALSE(b.vtype_by_name("Cash Bill")->active);
-    ASSERT_EQ(r.issues.size(), 4u);
+    ASSERT_EQ(r.issues.size(), 5u);
     EXPECT_EQ(r.issues[0].rfind("Unit Bad: ", 0), 0u) << r.issues[0];
-    EXPECT_EQ(r.issues[1], "Voucher type Loop A: unsupported type, skipped");
-    EXPECT_EQ(r.issues[2], "Voucher type Loop B: unsupported type, skipped");
-    EXPECT_EQ(r.issues[3], "Voucher type Own Journal: unsupported type, skipped");
+    EXPECT_EQ(r.issues[1], "Stock group Lost: parent 'Missing' not found");
+    EXPECT_EQ(r.issues[2], "Voucher type Loop A: unsupported type, skipped");
+    EXPECT_EQ(r.issues[3], "Voucher type Loop B: unsupported type, skipped");
+    EXPECT_EQ(r.issues[4], "Voucher type Own Journal: unsupported type, skipped");
+}
+
+// Masters under Tally's top level, written as its own files write it ("&#4; Primary"), come in
+// at the top; one whose parent never comes is named with that parent, never dropped unsaid.
+TEST_F(TallyImport, PrimaryIsTheTopLevelAndMissingParentsAreNamed) {
+    auto batch = [](const std::string& godown, const std::string& qty) {
+        return "<BATCHALLOCATIONS.LIST><GODOWNNAME>" + godown + "</GODOWNNAME><OPENINGBALANCE>" + qty +
+               "</OPENINGBALANCE><OPENINGRATE>100/Nos</OPENINGRATE></BATCHALLOCATIONS.LIST>";
+    };
+    const TallyImportResult r = run({
+        "<GROUP NAME=\"Trading Heads\"><PARENT>&#4; Primary</PARENT><ISREVENUE>Yes</ISREVENUE></GROUP>",
+        "<STOCKGROUP NAME=\"Steel Furniture\"><PARENT>&#4; Primary</PARENT></STOCKGROUP>",
+        "<STOCKGROUP NAME=\"Plain Top\"><PARENT>PRIMARY</PARENT></STOCKGROUP>",
+        "<GODOWN NAME=\"Bhiwandi Warehouse\"><PARENT>&#4; Primary</PARENT></GODOWN>",
+        "<GODOWN NAME=\"Rack 9\"><PARENT>Nagpur Depot</PARENT></GODOWN>",
+        "<COSTCENTRE NAME=\"Pune Branch\"><PARENT>&#4; Primary</PARENT></COSTCENTRE>",
+        "<COSTCENTRE NAME=\"Desk\"><PARENT>Head Office</PARENT></COSTCENTRE>",
+        "<STOCKITEM NAME=\"Steel Almirah\"><PARENT>Steel Furniture</PARENT><BASEUNITS>Nos</BASEUNITS>" +
+            batch("Bhiwandi Warehouse", "11 Nos") + batch("Main Location", "12 Nos") + "</STOCKITEM>",
+        "<STOCKITEM NAME=\"Steel Rack\"><PARENT>Office Furniture</PARENT><BASEUNITS>Nos</BASEUNITS>" +
+            batch("Thane Yard", "3 Nos") + "</STOCKITEM>",
+    });
+    Books& b = co.books;
+    EXPECT_EQ(r.groups, 1);
+    EXPECT_EQ(b.group_by_name("Trading Heads")->parent, 0);
+    EXPECT_EQ(r.stock_groups, 2);
+    EXPECT_EQ(b.stock_group_by_name("Steel Furniture")->parent, 0);
+    EXPECT_EQ(r.godowns, 1);
+    EXPECT_EQ(b.godown_by_name("Bhiwandi Warehouse")->parent, 0);
+    EXPECT_EQ(b.godown_by_name("Rack 9"), nullptr);
+    EXPECT_EQ(r.cost_centres, 1);
+    EXPECT_EQ(b.cost_centre_by_name("Pune Branch")->parent, 0);
+    const StockItem* almirah = b.item_by_name("Steel Almirah");
+    ASSERT_NE(almirah, nullptr);
+    EXPECT_EQ(almirah->grp, b.stock_group_by_name("Steel Furniture")->id);
+    std::map<std::string, double> stock;
+    for (const ItemOpening& row : b.item_openings(almirah->id)) stock[b.godown_by_id(row.godown)->name] += row.qty;
+    EXPECT_EQ(stock, (std::map<std::string, double>{{"Bhiwandi Warehouse", 11}, {"Main Location", 12}}));
+    EXPECT_EQ(r.issues, (std::vector<std::string>{
+                            "Godown Rack 9: parent 'Nagpur Depot' not found",
+                            "Cost centre Desk: parent 'Head Office' not found",
+                            "Item Steel Rack: stock group 'Office Furniture' not found, put under Primary",
+                            // The first godown by name, and the issue says which.
+                            "Item Steel Rack: godown 'Thane Yard' not found, its opening stock put in Bhiwandi "
+                            "Warehouse",
+                        }));
+}
+
+// A party's state from Tally is an Indian state or none: the GSTIN decides, the usual codes are
+// read, Tally's "Not Applicable" is no state, and a state that names nothing is said and left out.
+TEST_F(TallyImport, PartyStatesAreIndianStatesOrNone) {
+    auto party = [](const std::string& name, const std::string& state, const std::string& gstin) {
+        return ledger_xml(name, "Sundry Debtors",
+                          "<LEDSTATENAME>" + state + "</LEDSTATENAME>" +
+                              (gstin.empty() ? "" : "<PARTYGSTIN>" + gstin + "</PARTYGSTIN>"));
+    };
+    const TallyImportResult r = run({
+        party("Patil Steels", "MH", "27AAPFU0939F1ZV"),
+        party("Kale Stores", "KA", ""),
+        party("Pawar Metals", "Mahrashtra", "27AAPFU0939F1ZV"),
+        party("More Agencies", "Mahrashtra", ""),
+        party("Abroad Ltd", "&#4; Not Applicable", ""),
+    });
+    const std::vector<std::pair<std::string, std::string>> states = {
+        {"Patil Steels", "Maharashtra"}, {"Kale Stores", "Karnataka"}, {"Pawar Metals", "Maharashtra"},
+        {"More Agencies", ""},           {"Abroad Ltd", ""}};
+    for (const auto& [name, state] : states) {
+        const Ledger* l = co.books.ledger_by_name(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->state, state) << name;
+    }
+    EXPECT_EQ(r.issues,
+              std::vector<std::string>{"Ledger More Agencies: state 'Mahrashtra' is not an Indian state, kept blank"});
 }
 
 TEST(TallyValues, BasesDutyHeadsDatesAndParents) {
@@ -395,7 +471,10 @@ TEST(TallyValues, BasesDutyHeadsDatesAndParents) {
     for (const auto& [text, date] : dates) EXPECT_EQ(tally_date(text), date) << text;
     EXPECT_EQ(tally_parent(" NOT APPLICABLE "), "");
     EXPECT_EQ(tally_parent("Any"), "");
-    EXPECT_EQ(tally_parent(" Primary "), "Primary");
+    EXPECT_EQ(tally_parent(" Primary "), "");
+    EXPECT_EQ(tally_parent("\x04 Primary"), "");
+    EXPECT_EQ(tally_parent("\x04 Sundry Debtors"), "Sundry Debtors");
+    EXPECT_EQ(tally_parent("Primary Batch"), "Primary Batch");
     EXPECT_TRUE(tally_yes(" YES "));
     EXPECT_FALSE(tally_yes("Y"));
 }

@@ -231,6 +231,42 @@ TEST(LedgerForm, AcceptanceChecksAndCleansTheDetails) {
     EXPECT_FALSE(l->dep_on);      // not a fixed asset
 }
 
+// A typed state is kept as the Indian state it names; with a GSTIN the GSTIN's state decides a
+// text that names none; without one, such a text is refused and nothing is saved.
+TEST(LedgerForm, TypedStatesAreKeptAsIndianStatesOrRefused) {
+    LedgerForms t;
+    struct Case {
+        std::string name, state, gstin, kept, error;
+    };
+    const std::vector<Case> cases = {
+        {"Patil Steels", "MH", gstin_of("27"), "Maharashtra", ""},
+        {"Kale Stores", "ka", "", "Karnataka", ""},
+        {"Pawar Metals", "Mahrashtra", gstin_of("27"), "Maharashtra", ""},
+        {"Gupta Mart", "", gstin_of("18"), "Assam", ""},
+        {"More Agencies", "Mahrashtra", "", "",
+         "State 'Mahrashtra' is not an Indian state - pick one from the List of States"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormEditor* f = t.open("ledger", 0);
+        f->values["name"] = c.name;
+        f->values["under"] = "Sundry Debtors";
+        f->values["state"] = c.state;
+        f->values["regtype"] = c.gstin.empty() ? "Unregistered" : "Regular";
+        f->values["gstin"] = c.gstin;
+        t.accept();
+        EXPECT_EQ(f->error, c.error);
+        const Ledger* l = t.ledger(c.name);
+        if (c.error.empty()) {
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(l->state, c.kept);
+        } else {
+            EXPECT_EQ(l, nullptr);
+            t.app.pop();
+        }
+    }
+}
+
 TEST(LedgerForm, PartiesGoUnderTheSideOfTheirOpeningBalance) {
     for (const char* regroup : {"1", "0"}) {
         LedgerForms t;
@@ -320,8 +356,10 @@ TEST(LedgerForm, ChangeStepsFillDefaults) {
     FormEditor* g = t.open("ledger", 0);
     g->values["state"] = "";
     ASSERT_TRUE(t.set("under", "Sundry Debtors"));
-    ASSERT_TRUE(t.set("gstin", "26ABC"));
+    ASSERT_TRUE(t.set("gstin", "99ABC"));  // no state has code 99
     EXPECT_EQ(g->values["state"], "");
+    ASSERT_TRUE(t.set("gstin", "26ABC"));  // every state code fills it, as the acceptance reads it
+    EXPECT_EQ(g->values["state"], "Dadra & Nagar Haveli and Daman & Diu");
 
     // Alt+L outside the party groups asks which side the GSTIN is of first.
     FormEditor* h = t.open("ledger", 0);

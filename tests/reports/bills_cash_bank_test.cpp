@@ -107,11 +107,24 @@ TEST(BillsOutstanding, PayableSideFilterAndOneParty) {
     EXPECT_EQ(column(t.parts[0], 2), (Texts{"Rao"}));
     EXPECT_EQ(t.parts[0].total.cells[3], "300.00");
 
+    // One ledger (Ledger Outstanding): its items on the side where they lie, whichever side
+    // was asked for; a ledger that is no party has none.
     q.arg.clear();
-    q.id = f.supplier;  // no party of the receivable side
-    t = build_report(f.books, q);
-    EXPECT_TRUE(t.parts[0].rows.empty());
-    EXPECT_EQ(t.parts[0].total.cells[3], "");
+    struct Case {
+        int64_t ledger;
+        std::string key, title, total;
+    };
+    for (const Case& c : std::vector<Case>{{f.supplier, "receivable", "Bills Payable", "700.00"},
+                                           {f.rao, "payable", "Bills Receivable", "300.00"},
+                                           {f.cash, "receivable", "Bills Receivable", ""}}) {
+        SCOPED_TRACE(c.title + " " + c.total);
+        q.key = c.key;
+        q.id = c.ledger;
+        t = build_report(f.books, q);
+        EXPECT_EQ(t.title, c.title);
+        EXPECT_EQ(t.parts[0].rows.size(), c.total.empty() ? 0u : 1u);
+        EXPECT_EQ(t.parts[0].total.cells[3], c.total);
+    }
 }
 
 TEST(BillsOutstanding, AdvanceBeyondBillsLeavesReceivable) {

@@ -14,6 +14,7 @@
 #include "reports/ratio_analysis.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/mixed_parties.h"
 #include "tests/support/report_columns.h"
 
 namespace {
@@ -139,6 +140,52 @@ TEST(CashFlowProjection, SixWindowsFromTheBalanceAndThePendingBills) {
     EXPECT_EQ(e.parts[0].rows[0].cells[6], "0.00");
     EXPECT_EQ(e.parts[0].rows[1].cells[6], "");
     EXPECT_EQ(e.parts[0].rows[4].cells[1], "0.00");
+}
+
+// From the working date in the middle of the year: that day's cash, the months from there,
+// the supplier filed among the debtors among the payables, and the customer not kept bill by
+// bill among the receivables, due after its credit days.
+TEST(CashFlowProjection, StartsAtTheWorkingDateAndReadsEveryParty) {
+    MixedParties f;
+    // Money of the working day itself is in its balance.
+    f.save(f.voucher("Receipt", 20261127, {f.entry(f.cash, 50000), f.entry(f.capital, -50000)}));
+    RTable t = build_report(f.books, f.query("cfproj"));
+    EXPECT_EQ(t.subtitle, "Sharma Traders  from 27-Nov-26");
+    const RPart& p = t.parts[0];
+    EXPECT_EQ(p.heads, (Texts{"Particulars", "27-Nov-26 to 30-Nov-26", "1-Dec-26 to 31-Dec-26", "1-Jan-27 to 31-Jan-27",
+                              "1-Feb-27 to 28-Feb-27", "1-Mar-27 to 31-Mar-27", "1-Apr-27 to 30-Apr-27"}));
+    EXPECT_EQ(p.rows[0].cells, (Texts{"A. Current Balance", "90,500.00", "90,500.00", "86,960.00", "86,960.00",
+                                      "86,960.00", "86,960.00"}));
+    EXPECT_EQ(p.rows[1].cells, (Texts{"B. Receivables", "", "20,060.00", "", "", "", ""}));
+    EXPECT_EQ(p.rows[3].cells, (Texts{"C. Payables", "", "23,600.00", "", "", "", ""}));
+    EXPECT_EQ(p.rows[4].cells[2], "86,960.00");
+    EXPECT_EQ(f.books.ledger_by_id(f.supplier)->grp, f.group("Sundry Debtors"));
+
+    // A period that starts after the working date starts on its own first day; the bills due
+    // before it are overdue by then and fall in its first month.
+    t = build_report(f.books, f.query("cfproj", 0, 20270201, 20270331));
+    EXPECT_EQ(t.subtitle, "Sharma Traders  from 1-Feb-27");
+    EXPECT_EQ(t.parts[0].rows[0].cells[1], "90,500.00");
+    EXPECT_EQ(t.parts[0].rows[1].cells[1], "20,060.00");
+    EXPECT_EQ(t.parts[0].rows[3].cells[1], "23,600.00");
+    EXPECT_EQ(t.parts[0].rows[4].cells[1], "86,960.00");
+}
+
+// The dashboard's receivables and payables are the Balance Sheet's debtors and creditors: a
+// supplier filed among the debtors is a creditor, while a party of a sub-group stays in it.
+TEST(Dashboard, ReceivablesAndPayablesAreTheBalanceSheets) {
+    MixedParties f;
+    Group retail;
+    retail.name = "Retail Debtors";
+    retail.parent = f.group("Sundry Debtors");
+    retail.nature = 'A';
+    f.books.save_group(retail);
+    const int64_t advance = f.ledger("Shah Advance", "Retail Debtors");
+    f.save(f.voucher("Receipt", 20261120, {f.entry(f.cash, 100000), f.entry(advance, -100000)}));
+    const DashFigures d = dashboard_figures(f.books, 20260401, 20261127);
+    EXPECT_EQ(d.receivables, 944000 + 1062000 - 100000);
+    EXPECT_EQ(d.payables, 2360000);
+    EXPECT_EQ(f.books.ledger_by_id(f.supplier)->grp, f.group("Sundry Debtors"));
 }
 
 TEST(FundsFlow, MonthByMonthWorkingCapital) {

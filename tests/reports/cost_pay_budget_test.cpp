@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "reports/pay_sheet.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/mixed_parties.h"
 #include "tests/support/report_columns.h"
 
 namespace {
@@ -211,6 +213,36 @@ TEST(Budgets, ListOrHint) {
     t = budget_list(none.books);
     EXPECT_EQ(t.parts[0].rows[0].cells, (Texts{"No budgets. Create one: Alt+G > Create Master > Budget", "", ""}));
     EXPECT_EQ(t.parts[0].rows[0].key, "");
+}
+
+// A supplier filed among the debtors counts among the creditors, as the Balance Sheet shows it,
+// and the groups above them follow.
+TEST(Budgets, PartiesCountOnTheSideOfTheirBalance) {
+    MixedParties f;
+    sql_check(f.books.db.handle, "INSERT INTO budgets(id,name,from_d,to_d) VALUES(8,'Parties',20260401,20270331)");
+    const std::string lines = "INSERT INTO budget_lines(budget,kind,ref,btype,amount) VALUES"
+                              "(8,'group'," + std::to_string(f.group("Sundry Debtors")) + ",'On Closing Balance',1500000),"
+                              "(8,'group'," + std::to_string(f.group("Sundry Creditors")) + ",'On Closing Balance',2000000),"
+                              "(8,'group'," + std::to_string(f.group("Current Liabilities")) + ",'On Closing Balance',0)";
+    sql_check(f.books.db.handle, lines.c_str());
+    const RTable t = build_report(f.books, f.query("budget", 8));
+    const RPart& p = t.parts[0];
+    EXPECT_EQ(column(p, 0), (Texts{"Sundry Debtors", "Sundry Creditors", "Current Liabilities"}));
+    EXPECT_EQ(column(p, 3), (Texts{"20,060.00", "23,600.00", "23,600.00"}));
+    EXPECT_EQ(column(p, 4), (Texts{"5,060.00", "3,600.00", "23,600.00"}));
+    // The Balance Sheet of the same period agrees.
+    const RTable bs = build_report(f.books, f.query("bs"));
+    bool debtors = false, creditors = false;
+    for (const RPart& part : bs.parts)
+        for (const RLine& l : part.rows) {
+            if (!l.cells.empty() && l.cells[0].find("Sundry Debtors") != std::string::npos)
+                debtors = std::find(l.cells.begin(), l.cells.end(), "20,060.00") != l.cells.end();
+            if (!l.cells.empty() && l.cells[0].find("Sundry Creditors") != std::string::npos)
+                creditors = std::find(l.cells.begin(), l.cells.end(), "23,600.00") != l.cells.end();
+        }
+    EXPECT_TRUE(debtors && creditors);
+    // Nothing moved stays behind in the masters.
+    EXPECT_EQ(f.books.ledger_by_id(f.supplier)->grp, f.group("Sundry Debtors"));
 }
 
 }  // namespace

@@ -349,6 +349,57 @@ TEST(ReportScreen, BulkDeleteInThreeStepsAndStopDeletesNone) {
     EXPECT_TRUE(s->table.parts[0].rows.empty());
 }
 
+// Go To, Ledger Outstanding, a supplier made through the party row (filed among the debtors):
+// its bill is shown on the payable side, under that side's title.
+TEST(ReportScreen, LedgerOutstandingOfASupplierShowsItsBillAsPayable) {
+    Reports r;
+    Ledger supplier;
+    supplier.name = "Kumar Steels";
+    supplier.grp = r.app.books.group_by_name("Sundry Debtors")->id;
+    supplier.billwise = true;
+    supplier.credit_days = 30;
+    const int64_t id = r.app.books.save_ledger(supplier);
+    Voucher v;
+    v.vtype = r.app.books.vtype_by_name("Purchase")->id;
+    v.date = 20261118;
+    LedgerEntry bought, owed;
+    bought.ledger = r.app.books.ledger_by_name("Purchase")->id;
+    bought.amount = 2360000;
+    owed.ledger = id;
+    owed.amount = -2360000;
+    BillAlloc bill;
+    bill.kind = "New Ref";
+    bill.name = "KS/101";
+    bill.due = 20261218;
+    bill.amount = -2360000;
+    owed.bills = {bill};
+    v.entries = {bought, owed};
+    r.app.books.save_voucher(v);
+
+    // The picker lists the ledgers by name, as the masters' screens list them.
+    r.app.hooks.master_options = [](Books& b, const std::string&) {
+        std::vector<Opt> out;
+        for (const Ledger& l : b.ledgers) {
+            out.emplace_back();
+            out.back().text = l.name;
+        }
+        return out;
+    };
+    goto_go(r.app, "goto", "Ledger Outstanding");
+    for (char16_t c : std::u16string(u"Kumar")) r.key(typed(c));
+    r.key(vkey(vk::Enter));
+    ReportScreen* s = r.report();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->title(), "Bills Payable");
+    ASSERT_EQ(s->table.parts[0].rows.size(), 1u);
+    // The screen puts its serial column first.
+    EXPECT_EQ(s->table.parts[0].rows[0].cells, (Texts{"1", "18-Nov-26", "KS/101", "Kumar Steels", "23,600.00 Cr",
+                                                       "18-Dec-26", "103"}));
+    const RecordingCanvas c = r.paint();
+    EXPECT_TRUE(r.drawn(c, "Bills Payable"));
+    EXPECT_FALSE(r.drawn(c, "(nothing to show for this period)"));
+}
+
 TEST(ReportScreen, DrawingTitlesMarksAndEmptyTables) {
     Reports r;
     ReportScreen* s = r.open("daybook");
