@@ -300,6 +300,12 @@ std::vector<std::string> referrer_queries(const std::string& table, int64_t id) 
 
 // True when local rows other than the master's own children refer to it.
 bool in_use(Db& db, const std::string& table, int64_t id) {
+    if (table == "stock_cats") {
+        // Items hold their category by name.
+        Stmt s(db, "SELECT 1 FROM items WHERE category=(SELECT name FROM stock_cats WHERE id=?) COLLATE NOCASE LIMIT 1");
+        s.bind(id);
+        if (s.step()) return true;
+    }
     for (const std::string& q : referrer_queries(table, id)) {
         Stmt s(db, (q + " LIMIT 1").c_str());
         s.bind(id);
@@ -319,35 +325,78 @@ void queue_referrers(Db& db, const std::string& table, int64_t id) {
     }
 }
 
-bool settings_ignored(const std::string& key) {
-    return key == "today" || key.compare(0, 5, "sync_") == 0 || key.compare(0, 4, "cfg.") == 0;
+// The local key and value of one setting as a document carries it; false while an item or
+// master it names has not arrived (an error when force is set). An empty key: nothing to
+// write here (a key that stays on each PC, or another copy's bare local id).
+bool local_setting(IdCache& cache, const std::string& key, const Json& value, bool force, std::string& local_key,
+                   std::string& local_value) {
+    local_key.clear();
+    if (!setting_travels(key)) return true;
+    MetaIdKey idkey;
+    std::string k = key;
+    if (meta_id_key(key, idkey)) {
+        // A bare number would be another copy's local id: it names nothing here.
+        if (idkey.ref.size() < 2 || idkey.ref[0] != '@') return true;
+        k = local_setting_key(cache, key);
+        if (k.empty()) {
+            if (!force) return false;
+            throw std::runtime_error("the setting " + key + " refers to item " + idkey.ref.substr(1) +
+                                     ", which is not here yet");
+        }
+    }
+    std::string v = setting_text(value);
+    if (const char* table = setting_master_table(key)) {
+        if (!v.empty() && v[0] != '@') return true;
+        if (!v.empty()) {
+            const int64_t id = cache.id(table, v.substr(1));
+            if (id == 0) {
+                if (!force) return false;
+                throw std::runtime_error("the setting " + key + " refers to " + kind_of_table(table) + " " +
+                                         v.substr(1) + ", which is not here yet");
+            }
+            v = std::to_string(id);
+        } else {
+            v = "0";
+        }
+    }
+    local_key = std::move(k);
+    local_value = std::move(v);
+    return true;
+}
+
+void write_setting(Db& db, const std::string& k, const std::string& v) {
+    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    s.bind(k).bind(v);
+    s.run();
 }
 
 bool apply_settings(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
-    // Resolve every key first, so a held document writes nothing.
+    if (doc.kind == "setting") {
+        if (doc.deleted) {
+            const std::string k = local_setting_key(cache, doc.uid);
+            if (!k.empty() && setting_travels(k)) {
+                Stmt s(db, "DELETE FROM meta WHERE k=?");
+                s.bind(k);
+                s.run();
+            }
+            ++result.deleted;
+            return true;
+        }
+        std::string k, v;
+        if (!local_setting(cache, doc.uid, doc.data.get("value"), force, k, v)) return false;
+        if (!k.empty()) write_setting(db, k, v);
+        ++result.applied;
+        return true;
+    }
+    // The single settings document of older copies: resolve every key first, so a held
+    // document writes nothing.
     std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& [key, value] : doc.data.members) {
-        if (settings_ignored(key)) continue;
-        std::string local_key = key;
-        MetaIdKey idkey;
-        if (meta_id_key(key, idkey)) {
-            // A bare number would be another copy's local id: it names nothing here.
-            if (idkey.ref.size() < 2 || idkey.ref[0] != '@') continue;
-            const std::string uid = idkey.ref.substr(1);
-            const int64_t item = cache.id("items", uid);
-            if (item == 0) {
-                if (!force) return false;
-                throw std::runtime_error("the setting " + key + " refers to item " + uid + ", which is not here yet");
-            }
-            local_key = idkey.prefix + std::to_string(item);
-        }
-        rows.emplace_back(std::move(local_key), setting_text(value));
+        std::string k, v;
+        if (!local_setting(cache, key, value, force, k, v)) return false;
+        if (!k.empty()) rows.emplace_back(std::move(k), std::move(v));
     }
-    for (const auto& [k, v] : rows) {
-        Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
-        s.bind(k).bind(v);
-        s.run();
-    }
+    for (const auto& [k, v] : rows) write_setting(db, k, v);
     ++result.applied;
     return true;
 }
@@ -442,7 +491,7 @@ std::vector<const Doc*> passes(Writer& w, std::vector<const Doc*> list, ApplyRes
 bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     Db& db = w.db;
     IdCache& cache = w.cache;
-    if (doc.kind == "meta") return apply_settings(db, cache, doc, force, result);
+    if (doc.kind == "meta" || doc.kind == "setting") return apply_settings(db, cache, doc, force, result);
     const DocKind* k = find_kind(doc.kind);
     if (!k) throw std::runtime_error("unknown document kind " + doc.kind);
     if (doc.uid.empty()) throw std::runtime_error("the document has no uid");
@@ -626,7 +675,7 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
         for (const auto& [key, index] : last) {
             const Doc& d = docs[index];
             if (key.first != kind || local.count(key)) continue;
-            if (kind != "meta" && d.deleted != deleted) continue;
+            if (kind != "meta" && kind != "setting" && d.deleted != deleted) continue;
             list.push_back(&d);
         }
         std::stable_sort(list.begin(), list.end(), [](const Doc* a, const Doc* b) { return a->rev < b->rev; });
@@ -641,6 +690,7 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
         // Settings that name items wait for the items; everything else refers only to its own
         // kind or kinds before it.
         std::vector<const Doc*> settings_held = passes(w, of_kind("meta", false), result);
+        for (const Doc* d : passes(w, of_kind("setting", false), result)) settings_held.push_back(d);
         for (const DocKind& k : doc_kinds())
             for (const Doc* d : passes(w, of_kind(k.kind, false), result)) run_one(w, *d, true, result);
         for (const Doc* d : settings_held) run_one(w, *d, true, result);

@@ -65,6 +65,13 @@ struct MetaIdKey {
 // The prefix and reference of a key that names an item, else false.
 bool meta_id_key(const std::string& key, MetaIdKey& out);
 
+// The table of the master a setting names by its local id ("bank_in_ledger": a ledger), else
+// nullptr. Documents carry such a value as "@" + the master's uid, "" for none.
+const char* setting_master_table(std::string_view key);
+// The local key of a setting document's uid: an item's uid read back to its id; "" when
+// that item is not here.
+std::string local_setting_key(IdCache& cache, const std::string& uid);
+
 // A stored value that JSON strings cannot carry as it is (a BLOB, or text that is not clean
 // UTF-8) travels as an object with one member: "blob" or "bytes", the hex of its bytes.
 Json encoded_bytes(std::string_view bytes, bool blob);

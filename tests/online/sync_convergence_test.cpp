@@ -152,6 +152,13 @@ void expect_same(Books& a, Books& b) {
         if (!pa.count(key)) ADD_FAILURE() << key << " only in the second copy: " << text;
 }
 
+int64_t ledger_on(Books& books, const std::string& name, const std::string& group) {
+    Ledger l;
+    l.name = name;
+    l.grp = books.group_by_name(group)->id;
+    return books.save_ledger(l);
+}
+
 struct Convergence : ::testing::Test, CompanyFixture {
     int64_t ravi = 0, old_supplier = 0, soap = 0, mumbai = 0, first_sale = 0;
 
@@ -428,6 +435,76 @@ TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
     EXPECT_EQ(copy.books.db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260420"), 1);
     EXPECT_EQ(sb.since, store.rev);
     expect_same(books, copy.books);
+}
+
+// Both copies online through the office, settled, and then edited apart; each test runs its
+// rounds in both orders.
+struct TwoCopies : Convergence, ::testing::WithParamInterface<bool> {
+    OfficeStub stub;
+    std::string company = shared_company(stub);
+    SecondCopy copy{books};
+    Books& a = books;
+    Books& b = copy.books;
+    StubExchange via_a{stub, company, "ravi@shop.in"}, via_b{stub, company, "meena@shop.in"};
+    Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
+
+    TwoCopies() {
+        upload_all(a, via_a);
+        round(sa, via_a);
+        round(sb, via_b);
+    }
+    // Rounds of both copies, the first copy first unless the parameter turns the order round.
+    void rounds(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (GetParam()) {
+                round(sb, via_b);
+                round(sa, via_a);
+            } else {
+                round(sa, via_a);
+                round(sb, via_b);
+            }
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, TwoCopies, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SecondCopyFirst" : "FirstCopyFirst"; });
+
+TEST_P(TwoCopies, SettingsMergeKeyByKeyAndNameMastersByUid) {
+    // The second copy makes a ledger first, so the same ledger has another local id on each.
+    ledger_on(b, "Staff Welfare", "Indirect Expenses");
+    const int64_t suspense = ledger_on(a, "Bank Suspense", "Suspense A/c");
+    a.set_meta("gstin", "27AAAAA0000A1Z5");
+    a.set_meta("bank_in_ledger", std::to_string(suspense));
+    a.set_meta("bank_out_ledger", "0");
+    b.set_meta("f_godowns", "1");
+    StockCategory premium;
+    premium.name = "Premium";
+    a.save_stock_category(premium);
+    StockCategory gold;
+    gold.name = "Gold";
+    gold.parent = premium.id;
+    a.save_stock_category(gold);
+    rounds(3);
+
+    EXPECT_TRUE(sa.errors.empty()) << sa.errors[0];
+    EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(side->meta("gstin"), "27AAAAA0000A1Z5");
+        EXPECT_EQ(side->meta("f_godowns"), "1");
+        EXPECT_EQ(side->meta("bank_in_ledger"), std::to_string(side->ledger_by_name("Bank Suspense")->id));
+        EXPECT_EQ(side->meta("bank_out_ledger"), "0");
+        ASSERT_NE(side->stock_category_by_name("Gold"), nullptr);
+        EXPECT_EQ(side->stock_category_by_name("Gold")->parent, side->stock_category_by_name("Premium")->id);
+    }
+    EXPECT_NE(a.ledger_by_name("Bank Suspense")->id, b.ledger_by_name("Bank Suspense")->id);
+    expect_same(a, b);
+
+    // A category deleted on one copy goes from the other.
+    a.delete_master("category", a.stock_category_by_name("Gold")->id);
+    rounds(2);
+    EXPECT_EQ(b.stock_category_by_name("Gold"), nullptr);
+    expect_same(a, b);
 }
 
 }  // namespace
