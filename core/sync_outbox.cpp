@@ -56,7 +56,11 @@ void install(Db& db) {
     sql_check(db.handle,
               "CREATE TABLE IF NOT EXISTS sync_ctl(applying INTEGER NOT NULL DEFAULT 0);"
               "CREATE TABLE IF NOT EXISTS sync_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
-              "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));");
+              "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));"
+              // The last version of each document this copy uploaded, while no other copy's
+              // version has replaced it.
+              "CREATE TABLE IF NOT EXISTS sync_sent(kind TEXT NOT NULL, uid TEXT NOT NULL, version TEXT NOT NULL, "
+              "rev INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(kind,uid));");
     // Writes only what is missing: an open that changes nothing must not wait for another
     // window's save, nor hold that window up.
     // Each check is asked again under the lock: two windows may open an older file together.
@@ -135,7 +139,7 @@ void fix_reserved_uids(Db& db) {
               "UPDATE godowns SET uid='sys-gd-main' WHERE name='Main Location';");
 }
 
-void clear_outbox(Db& db) { sql_check(db.handle, "DELETE FROM sync_outbox"); }
+void clear_outbox(Db& db) { sql_check(db.handle, "DELETE FROM sync_outbox; DELETE FROM sync_sent"); }
 
 void queue_settings(Db& db) {
     const std::string uid = setting_uid_sql("k");

@@ -12,6 +12,7 @@
 #include "core/ledger_totals.h"
 #include "core/sync_outbox.h"
 #include "core/voucher_numbers.h"
+#include "online/replaced_changes.h"
 
 namespace docsync {
 
@@ -448,13 +449,47 @@ enum class Outcome { done, held, failed };
 
 bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result);
 
+// Tells the user of a change of this copy that another copy's version replaced, and keeps
+// this copy's version in the history.
+void tell_replaced(Db& db, const std::string& kind, const std::string& name, const std::string& before,
+                   const std::string& before_detail, const std::string& now, ApplyResult& result) {
+    std::string text;
+    if (now == "is deleted") text = name + " was deleted on another computer (yours held " + before + ")";
+    else if (before == "is deleted") text = name + " was deleted here but another computer changed it: it is back and holds " + now;
+    else text = name + " now holds " + now + " (yours was " + before + ")";
+    result.replaced.push_back(text);
+    Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES(?,'Replaced',?,?)");
+    h.bind(history_kind(kind)).bind(name).bind(
+        before == "is deleted" ? std::string("brought back by another computer's change; it was deleted here")
+                               : "by another computer's version; this computer's version: " + before_detail);
+    h.run();
+}
+
+// apply_doc, telling the user when the document replaces a change of ours.
+bool apply_told(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
+    Db& db = w.db;
+    if (doc.kind == "meta") return apply_doc(w, doc, force, result);
+    if (arrival(db, doc) != Arrival::replaces) return apply_doc(w, doc, force, result);
+    const std::string name = record_name(db, doc.kind, doc.uid);
+    const std::string before = record_holds(db, doc.kind, doc.uid, false);
+    const std::string before_detail = record_holds(db, doc.kind, doc.uid, true);
+    if (!apply_doc(w, doc, force, result)) return false;
+    const std::string now = record_holds(db, doc.kind, doc.uid, false);
+    const std::string now_detail = record_holds(db, doc.kind, doc.uid, true);
+    if (now_detail != before_detail)
+        tell_replaced(db, doc.kind, before == "is deleted" ? record_name(db, doc.kind, doc.uid) : name, before,
+                      before_detail, now, result);
+    return true;
+}
+
 Outcome run_one(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     Db& db = w.db;
     IdCache& cache = w.cache;
     sql_check(db.handle, "SAVEPOINT one");
     try {
-        const bool done = apply_doc(w, doc, force, result);
-        sql_check(db.handle, "RELEASE one");
+        const bool done = apply_told(w, doc, force, result);
+        // A held document wrote nothing; what it noted about our own changes waits with it.
+        sql_check(db.handle, done ? "RELEASE one" : "ROLLBACK TO one; RELEASE one");
         return done ? Outcome::done : Outcome::held;
     } catch (const std::exception& e) {
         sql_check(db.handle, "ROLLBACK TO one; RELEASE one");

@@ -10,6 +10,7 @@
 #include "online/document_apply.h"
 #include "online/sync_documents.h"
 #include "online/office_client.h"
+#include "online/replaced_changes.h"
 #include "platform/protected_file.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +20,8 @@ namespace {
 // What one round's worker hands to its completion.
 struct RoundResult {
     bool uploaded = false;
+    std::vector<docsync::Doc> sent;  // the batch, marked as it went up
+    int64_t sent_rev = 0;            // the office's revision after it
     std::vector<docsync::Doc> pulled;
     int64_t rev = 0;
     std::string error;
@@ -40,17 +43,25 @@ int64_t apply_documents(Db& db, std::vector<docsync::Doc>&& docs, int64_t rev, d
     return docsync::applied_rev(result, rev);
 }
 
+// The head followed by the first few of the list, for the message line; empty for none.
+std::string listed_text(const std::string& head, const std::vector<std::string>& list) {
+    if (list.empty()) return "";
+    constexpr size_t kShown = 3;
+    std::string text = head;
+    for (size_t i = 0; i < list.size() && i < kShown; ++i) text += (i ? ", " : "") + list[i];
+    if (list.size() > kShown) text += " and " + std::to_string(list.size() - kShown) + " more (see the history)";
+    return text;
+}
+
 // "Renumbered, as another computer gave the same numbers: Journal No. 2 is now No. 5, ..." for
 // the message line; empty when nothing was renumbered.
 std::string renumbered_text(const docsync::ApplyResult& result) {
-    if (result.renumbered.empty()) return "";
-    constexpr size_t kShown = 3;
-    std::string text = "Renumbered, as another computer gave the same numbers: ";
-    for (size_t i = 0; i < result.renumbered.size() && i < kShown; ++i)
-        text += (i ? ", " : "") + result.renumbered[i];
-    if (result.renumbered.size() > kShown)
-        text += " and " + std::to_string(result.renumbered.size() - kShown) + " more (see the history)";
-    return text;
+    return listed_text("Renumbered, as another computer gave the same numbers: ", result.renumbered);
+}
+
+// What another computer's version replaced of this copy's changes; empty when nothing.
+std::string replaced_text(const docsync::ApplyResult& result) {
+    return listed_text("Changed on another computer: ", result.replaced);
 }
 
 void remove_quietly(const fs::path& file) {
@@ -62,7 +73,10 @@ void round_done(App& app, const std::shared_ptr<RoundResult>& r, int64_t last_id
                 int64_t since) {
     app.sync_running = false;
     if (!app.company_open || app.online_company_id != company) return;
-    if (r->uploaded && last_id != 0) docsync::drop_sent(app.books.db, last_id);
+    if (r->uploaded && last_id != 0) {
+        docsync::drop_sent(app.books.db, last_id);
+        docsync::note_sent(app.books.db, r->sent, r->sent_rev);
+    }
     if (!r->companies.empty()) {
         app.online_companies = r->companies;
         for (const cloud::Company& c : app.online_companies) {
@@ -135,6 +149,7 @@ void sync_now(App& app) {
     int64_t last_id = 0;
     try {
         batch = docsync::take_batch(app.books.db, kSyncBatch, last_id);
+        docsync::stamp_batch(app.books.db, batch);
     } catch (const std::exception& e) {
         app.last_sync_error = e.what();
         app.sync_error = true;
@@ -145,6 +160,7 @@ void sync_now(App& app) {
     int64_t since = decimal_rev(app.books.meta("sync_rev", "0"));
     if (app.pulled_waiting) since = std::max(since, app.pulled_rev);
     auto result = std::make_shared<RoundResult>();
+    result->sent = batch;
     app.sync_running = true;
     app.invalidate();
     const bool list_round = app.ticks() % 10 == 0;
@@ -152,7 +168,7 @@ void sync_now(App& app) {
     const bool started = app.run_in_background(
         [client, batch = std::move(batch), mode, company, since, result, list_round] {
             try {
-                if (!batch.empty()) client->put_docs(company, batch, mode);
+                if (!batch.empty()) result->sent_rev = client->put_docs(company, batch, mode);
                 result->uploaded = true;
                 result->pulled = client->pull(company, since, result->rev, {});
                 if (list_round) result->companies = client->my_companies();
@@ -194,11 +210,12 @@ void apply_pulled(App& app) {
             app.last_sync_error = result.errors.front();
             app.sync_error = true;
         }
-        if (const std::string renumbered = renumbered_text(result); !renumbered.empty()) {
-            app.message(renumbered);
-            // The new numbers go up at once, so the other computers take them soon.
-            app.window.set_timer(App::kSyncSoonTimer, 200);
-        }
+        const std::string replaced = replaced_text(result), renumbered = renumbered_text(result);
+        // A change of the user's that was replaced matters more than a new number.
+        if (!replaced.empty()) app.message(replaced, true);
+        else if (!renumbered.empty()) app.message(renumbered);
+        // The new numbers go up at once, so the other computers take them soon.
+        if (!renumbered.empty()) app.window.set_timer(App::kSyncSoonTimer, 200);
     } catch (const std::exception& e) {
         app.last_sync_error = e.what();
         app.sync_error = true;
