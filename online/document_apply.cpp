@@ -565,6 +565,8 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         if (!known) return false;
     }
 
+    // Our own row of the same name that takes the document's uid, as it was.
+    std::string adopted_uid, adopted_before, adopted_detail, adopted_name;
     if (id == 0 && *k->key_column) {
         const std::string sql = "SELECT id FROM " + table + " WHERE " + k->key_column + "=?";
         Stmt s(db, sql.c_str());
@@ -574,7 +576,20 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             // The same master made in two copies before they met. Every copy keeps the
             // smaller of the two uids, so all of them end with one row under one uid.
             const std::string local_uid = cache.uid(table, found);
-            if (!local_uid.empty() && local_uid < doc.uid) return true;
+            if (!local_uid.empty() && local_uid < doc.uid) {
+                // Ours stays; what the other copy sent naming its own row comes in now.
+                cache.alias(table, doc.uid, found);
+                return true;
+            }
+            if (!local_uid.empty()) {
+                adopted_uid = local_uid;
+                adopted_before = record_holds(db, doc.kind, local_uid, false);
+                adopted_detail = record_holds(db, doc.kind, local_uid, true);
+                adopted_name = record_name(db, doc.kind, local_uid);
+                Stmt forget(db, "DELETE FROM sync_sent WHERE kind=? AND uid=?");
+                forget.bind(doc.kind).bind(local_uid);
+                forget.run();
+            }
             const std::string adopt = "UPDATE " + table + " SET uid=? WHERE id=?";
             Stmt a(db, adopt.c_str());
             a.bind(doc.uid).bind(found);
@@ -604,6 +619,9 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             throw std::runtime_error("not taken: the totals of the books would pass 40,000 lakh crore");
     }
     if (doc.kind == "voucher") w.vouchers_written.insert(id);
+    if (!adopted_uid.empty() && record_holds(db, doc.kind, doc.uid, true) != adopted_detail)
+        tell_replaced(db, doc.kind, adopted_name, adopted_before, adopted_detail,
+                      record_holds(db, doc.kind, doc.uid, false), result);
     ++result.applied;
     return true;
 }

@@ -7,18 +7,12 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
+#include "online/office_client.h"
 #include "online/sync_documents.h"
 
 namespace docsync {
 
 namespace {
-
-Json text_value(std::string text) {
-    Json j;
-    j.kind = Json::String;
-    j.text = std::move(text);
-    return j;
-}
 
 int64_t member_rev(const Json& data, const char* name) {
     const Json& v = data.get(name);
@@ -67,8 +61,8 @@ void stamp_batch(Db& db, std::vector<Doc>& batch) {
         if (d.data.kind != Json::Object) d.data.kind = Json::Object;
         Stmt r(db, "SELECT lower(hex(randomblob(8)))");
         r.step();
-        d.data.set("_seen", text_value(seen));
-        d.data.set("_v", text_value(column_text(r.stmt, 0)));
+        d.data.set("_seen", cloud::text_json(seen));
+        d.data.set("_v", cloud::text_json(column_text(r.stmt, 0)));
     }
 }
 

@@ -146,8 +146,13 @@ int64_t IdCache::id(const std::string& table, const std::string& uid) {
     s.bind(uid);
     const int64_t found = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
     if (found != 0) put(table, uid, found);
-    return found;
+    if (found != 0) return found;
+    auto& others = aliases_[table];
+    auto it = others.find(uid);
+    return it == others.end() ? 0 : it->second;
 }
+
+void IdCache::alias(const std::string& table, const std::string& uid, int64_t id) { aliases_[table][uid] = id; }
 
 std::string IdCache::uid(const std::string& table, int64_t id) {
     if (id == 0) return "";

@@ -48,12 +48,16 @@ public:
     void put(const std::string& table, const std::string& uid, int64_t id);
     // After the row of this uid was deleted.
     void forget(const std::string& table, const std::string& uid);
+    // Another copy's uid for a row of ours that kept its own (the same master made on both):
+    // what that copy sent naming it finds our row.
+    void alias(const std::string& table, const std::string& uid, int64_t id);
 
     Db& db;
 
 private:
     std::map<std::string, std::map<int64_t, std::string>> uids_;
     std::map<std::string, std::map<std::string, int64_t>> ids_;
+    std::map<std::string, std::map<std::string, int64_t>> aliases_;
 };
 
 // Settings keys that name a stock item by its local id (per-item profit and generation

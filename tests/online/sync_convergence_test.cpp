@@ -161,6 +161,12 @@ void expect_same(Books& a, Books& b) {
         if (!pa.count(key)) ADD_FAILURE() << key << " only in the second copy: " << text;
 }
 
+std::string uid_of(Books& books, int64_t ledger) {
+    Stmt s(books.db, "SELECT uid FROM ledgers WHERE id=?");
+    s.bind(ledger);
+    return s.step() ? column_text(s.stmt, 0) : "";
+}
+
 int64_t ledger_on(Books& books, const std::string& name, const std::string& group) {
     Ledger l;
     l.name = name;
@@ -630,6 +636,49 @@ TEST_P(Conflicts, TheSameSettingChangedOnBothIsToldToo) {
     EXPECT_EQ(o.loser.replaced[0].rfind("Setting gstin now holds \"" + a.meta("gstin") + "\" (yours was \"", 0), 0u)
         << o.loser.replaced[0];
     EXPECT_TRUE(o.winner.replaced.empty());
+}
+
+TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
+    auto rent_with = [](Books& x, const char* group, int64_t opening) {
+        Ledger l;
+        l.name = "Rent";
+        l.grp = x.group_by_name(group)->id;
+        l.opening = opening;
+        const int64_t id = x.save_ledger(l);
+        Voucher v;
+        v.vtype = x.vtype_by_name("Payment")->id;
+        v.date = 20260415;
+        v.entries = {entry(id, opening * 10), entry(x.ledger_by_name("Cash")->id, -opening * 10)};
+        v.narration = group;
+        x.save_voucher(v);
+        return uid_of(x, id);
+    };
+    const std::string uid_a = rent_with(a, "Indirect Expenses", 50000);
+    const std::string uid_b = rent_with(b, "Direct Expenses", 90000);
+    // The row whose uid sorts first stays; the other copy's gives way.
+    const bool a_stays = uid_a < uid_b;
+    Side& gave_way = a_stays ? sb : sa;
+    Side& stayed = a_stays ? sa : sb;
+
+    rounds(2);
+    // Both vouchers arrived without a round failing on the ledger the other copy named.
+    EXPECT_TRUE(sa.errors.empty()) << sa.errors[0];
+    EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(side->db.scalar("SELECT COUNT(*) FROM ledgers WHERE name='Rent'"), 1);
+        EXPECT_EQ(side->db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260415"), 2);
+        EXPECT_EQ(uid_of(*side, side->ledger_by_name("Rent")->id), a_stays ? uid_a : uid_b);
+    }
+    rounds(1);
+    expect_same(a, b);
+    EXPECT_TRUE(stayed.replaced.empty()) << stayed.replaced[0];
+    ASSERT_EQ(gave_way.replaced.size(), 1u);
+    EXPECT_EQ(gave_way.replaced[0],
+              a_stays ? "Ledger Rent now holds under Indirect Expenses, opening 500.00 Dr (yours was under Direct "
+                        "Expenses, opening 900.00 Dr)"
+                      : "Ledger Rent now holds under Direct Expenses, opening 900.00 Dr (yours was under Indirect "
+                        "Expenses, opening 500.00 Dr)");
+    ASSERT_EQ(history_of(gave_way.books, "Replaced").size(), 1u);
 }
 
 }  // namespace
