@@ -326,6 +326,30 @@ void queue_referrers(Db& db, const std::string& table, int64_t id) {
     }
 }
 
+// Moves every reference to row "from" of a master table onto row "into" and deletes "from":
+// two rows that came to carry one name are one master from now on.
+void merge_rows(Db& db, const std::string& table, int64_t from, int64_t into) {
+    for (const RefColumn& r : ref_columns()) {
+        const std::string target = r.target;
+        std::string cond;
+        if (target.empty()) {
+            if (table == "groups") cond = " AND kind='group'";
+            else if (table == "ledgers") cond = " AND COALESCE(kind,'')<>'group'";
+            else continue;
+        } else if (target != table) {
+            continue;
+        }
+        const std::string sql = std::string("UPDATE ") + r.table + " SET " + r.column + "=? WHERE " + r.column + "=?" + cond;
+        Stmt s(db, sql.c_str());
+        s.bind(into).bind(from);
+        s.run();
+    }
+    const std::string sql = "DELETE FROM " + table + " WHERE id=?";
+    Stmt s(db, sql.c_str());
+    s.bind(from);
+    s.run();
+}
+
 // The local key and value of one setting as a document carries it; false while an item or
 // master it names has not arrived (an error when force is set). An empty key: nothing to
 // write here (a key that stays on each PC, or another copy's bare local id).
@@ -465,6 +489,17 @@ void tell_replaced(Db& db, const std::string& kind, const std::string& name, con
     h.run();
 }
 
+// Tells the user that two masters of one name, one of them renamed on another computer, are
+// one now; the history keeps what the row that gave way held.
+void tell_merged(Db& db, const std::string& kind, const std::string& name, const std::string& before,
+                 const std::string& now, ApplyResult& result) {
+    result.replaced.push_back(name + " met another computer's of the same name and they are one now, holding " + now +
+                              " (this computer's held " + before + ")");
+    Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES(?,'Merged',?,?)");
+    h.bind(history_kind(kind)).bind(name).bind("with another computer's of the same name; this computer's held " + before);
+    h.run();
+}
+
 // apply_doc, telling the user when the document replaces a change of ours.
 bool apply_told(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     Db& db = w.db;
@@ -532,6 +567,8 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     if (doc.uid.empty()) throw std::runtime_error("the document has no uid");
     const std::string table = k->table;
     int64_t id = cache.id(table, doc.uid);
+    // This copy's row of that name stands for it: what the document holds gave way.
+    if (id != 0 && cache.aliased(table, doc.uid)) return true;
 
     if (doc.deleted) {
         if (id == 0) return true;
@@ -567,6 +604,8 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
 
     // Our own row of the same name that takes the document's uid, as it was.
     std::string adopted_uid, adopted_before, adopted_detail, adopted_name;
+    // Our row of the name this document's row takes, merged into it, as it was.
+    std::string merged_caption, merged_before;
     if (id == 0 && *k->key_column) {
         const std::string sql = "SELECT id FROM " + table + " WHERE " + k->key_column + "=?";
         Stmt s(db, sql.c_str());
@@ -601,6 +640,39 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         }
     }
 
+    // A row of ours already carries the name this document gives its row (renamed on one copy
+    // while the other made a new one of that name): the two become one, the row whose uid
+    // sorts first keeping the name, as the same master made on both copies does.
+    if (id != 0 && *k->key_column && data.get(k->key_column).kind == Json::String) {
+        const std::string sql = "SELECT id FROM " + table + " WHERE " + k->key_column + "=? AND id<>?";
+        Stmt s(db, sql.c_str());
+        s.bind(data.get(k->key_column).text).bind(id);
+        const int64_t other = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
+        if (other != 0) {
+            const std::string other_uid = cache.uid(table, other);
+            const std::string caption = record_name(db, doc.kind, other_uid.empty() ? doc.uid : other_uid);
+            const std::string ours = record_holds(db, doc.kind, other_uid, false);
+            if (!other_uid.empty() && other_uid < doc.uid) {
+                // Ours keeps the name: the renamed row joins it, and what names it follows.
+                merge_rows(db, table, id, other);
+                cache.forget(table, doc.uid);
+                cache.alias(table, doc.uid, other);
+                queue_referrers(db, table, other);
+                tell_merged(db, doc.kind, caption, ours, record_holds(db, doc.kind, other_uid, false), result);
+                ++result.applied;
+                return true;
+            }
+            merge_rows(db, table, other, id);
+            if (!other_uid.empty()) {
+                cache.forget(table, other_uid);
+                cache.alias(table, other_uid, id);
+            }
+            queue_referrers(db, table, id);
+            merged_caption = caption;
+            merged_before = ours;
+        }
+    }
+
     // Amounts from another copy add to this one's totals: they must stay what reports add up
     // exactly, as a local save would (a file beyond that already takes nothing further).
     const bool adds_amounts = doc.kind == "voucher" || doc.kind == "ledger";
@@ -619,6 +691,8 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             throw std::runtime_error("not taken: the totals of the books would pass 40,000 lakh crore");
     }
     if (doc.kind == "voucher") w.vouchers_written.insert(id);
+    if (!merged_caption.empty())
+        tell_merged(db, doc.kind, merged_caption, merged_before, record_holds(db, doc.kind, doc.uid, false), result);
     if (!adopted_uid.empty() && record_holds(db, doc.kind, doc.uid, true) != adopted_detail)
         tell_replaced(db, doc.kind, adopted_name, adopted_before, adopted_detail,
                       record_holds(db, doc.kind, doc.uid, false), result);

@@ -154,6 +154,8 @@ int64_t IdCache::id(const std::string& table, const std::string& uid) {
 
 void IdCache::alias(const std::string& table, const std::string& uid, int64_t id) { aliases_[table][uid] = id; }
 
+bool IdCache::aliased(const std::string& table, const std::string& uid) { return aliases_[table].count(uid) > 0; }
+
 std::string IdCache::uid(const std::string& table, int64_t id) {
     if (id == 0) return "";
     auto& known = uids_[table];

@@ -51,6 +51,8 @@ public:
     // Another copy's uid for a row of ours that kept its own (the same master made on both):
     // what that copy sent naming it finds our row.
     void alias(const std::string& table, const std::string& uid, int64_t id);
+    // True for a uid that only an alias resolves: its own row gave way to ours.
+    bool aliased(const std::string& table, const std::string& uid);
 
     Db& db;
 

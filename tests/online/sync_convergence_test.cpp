@@ -681,4 +681,52 @@ TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
     ASSERT_EQ(history_of(gave_way.books, "Replaced").size(), 1u);
 }
 
+// One copy renames "Rent" (600 paid) to "Office Rent" while the other makes a new "Office
+// Rent" (700 paid) under the uid given: both end with one "Office Rent" holding both payments.
+void rename_meets_new_name(TwoCopies& t, const std::string& new_uid) {
+    Books& a = t.a;
+    Books& b = t.b;
+    auto pay = [](Books& x, const char* ledger, int64_t amount) {
+        Voucher v;
+        v.vtype = x.vtype_by_name("Payment")->id;
+        v.date = 20260416;
+        v.entries = {CompanyFixture::entry(x.ledger_by_name(ledger)->id, amount),
+                     CompanyFixture::entry(x.ledger_by_name("Cash")->id, -amount)};
+        x.save_voucher(v);
+    };
+    const int64_t rent = ledger_on(a, "Rent", "Indirect Expenses");
+    // The renamed ledger's uid sorts between the two the tests give the new one.
+    sql_check(a.db.handle, ("UPDATE ledgers SET uid='8rent' WHERE id=" + std::to_string(rent)).c_str());
+    pay(a, "Rent", 60000);
+    round(t.sa, t.via_a);
+    round(t.sb, t.via_b);
+    ASSERT_NE(b.ledger_by_name("Rent"), nullptr);
+
+    Ledger renamed = *a.ledger_by_name("Rent");
+    renamed.name = "Office Rent";
+    a.save_ledger(renamed);
+    const int64_t made = ledger_on(b, "Office Rent", "Direct Expenses");
+    sql_check(b.db.handle, ("UPDATE ledgers SET uid='" + new_uid + "' WHERE id=" + std::to_string(made)).c_str());
+    pay(b, "Office Rent", 70000);
+    t.rounds(3);
+
+    EXPECT_TRUE(t.sa.errors.empty()) << t.sa.errors[0];
+    EXPECT_TRUE(t.sb.errors.empty()) << t.sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(side->ledger_by_name("Rent"), nullptr);
+        ASSERT_NE(side->ledger_by_name("Office Rent"), nullptr);
+        EXPECT_EQ(uid_of(*side, side->ledger_by_name("Office Rent")->id), std::min<std::string>(new_uid, "8rent"));
+        EXPECT_EQ(side->ledger_balance(side->ledger_by_name("Office Rent")->id, 20260401, 20270331).debit, 130000);
+    }
+    expect_same(a, b);
+    // The copy that made the new ledger saw its own row joined with the renamed one.
+    ASSERT_EQ(t.sb.replaced.size(), 1u);
+    EXPECT_NE(t.sb.replaced[0].find("they are one now"), std::string::npos) << t.sb.replaced[0];
+    EXPECT_EQ(history_of(b, "Merged").size(), 1u);
+}
+
+TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsFirstEndsAsOneLedger) { rename_meets_new_name(*this, "0new"); }
+
+TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsLastEndsAsOneLedger) { rename_meets_new_name(*this, "fnew"); }
+
 }  // namespace
