@@ -476,16 +476,20 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result);
 // Tells the user of a change of this copy that another copy's version replaced, and keeps
 // this copy's version in the history.
 void tell_replaced(Db& db, const std::string& kind, const std::string& name, const std::string& before,
-                   const std::string& before_detail, const std::string& now, ApplyResult& result) {
+                   const std::string& kept, const std::string& now, ApplyResult& result) {
     std::string text;
-    if (now == "is deleted") text = name + " was deleted on another computer (yours held " + before + ")";
-    else if (before == "is deleted") text = name + " was deleted here but another computer changed it: it is back and holds " + now;
-    else text = name + " now holds " + now + " (yours was " + before + ")";
+    if (now == "is deleted") text = name + " was deleted on another computer";
+    else if (before == "is deleted") text = name + " was deleted here but another computer changed it: it is back";
+    else if (now.empty() || now == before) text = name + " holds another computer's version now";
+    else text = name + " now holds " + now;
+    if (before == "is deleted") text += now.empty() ? "" : " and holds " + now;
+    else if (!before.empty() && before != now) text += now == "is deleted" ? " (yours held " + before + ")" : " (yours was " + before + ")";
+    else text += " (yours is in the history)";
     result.replaced.push_back(text);
     Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES(?,'Replaced',?,?)");
     h.bind(history_kind(kind)).bind(name).bind(
         before == "is deleted" ? std::string("brought back by another computer's change; it was deleted here")
-                               : "by another computer's version; this computer's version: " + before_detail);
+                               : "by another computer's version; this computer's version: " + kept);
     h.run();
 }
 
@@ -507,13 +511,12 @@ bool apply_told(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     if (arrival(db, doc) != Arrival::replaces) return apply_doc(w, doc, force, result);
     const std::string name = record_name(db, doc.kind, doc.uid);
     const std::string before = record_holds(db, doc.kind, doc.uid, false);
-    const std::string before_detail = record_holds(db, doc.kind, doc.uid, true);
+    const std::string kept = record_kept(db, doc.kind, doc.uid);
+    const std::string version = record_version(db, doc.kind, doc.uid);
     if (!apply_doc(w, doc, force, result)) return false;
-    const std::string now = record_holds(db, doc.kind, doc.uid, false);
-    const std::string now_detail = record_holds(db, doc.kind, doc.uid, true);
-    if (now_detail != before_detail)
-        tell_replaced(db, doc.kind, before == "is deleted" ? record_name(db, doc.kind, doc.uid) : name, before,
-                      before_detail, now, result);
+    if (record_version(db, doc.kind, doc.uid) != version)
+        tell_replaced(db, doc.kind, before == "is deleted" ? record_name(db, doc.kind, doc.uid) : name, before, kept,
+                      record_holds(db, doc.kind, doc.uid, false), result);
     return true;
 }
 
@@ -603,7 +606,7 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     }
 
     // Our own row of the same name that takes the document's uid, as it was.
-    std::string adopted_uid, adopted_before, adopted_detail, adopted_name;
+    std::string adopted_uid, adopted_before, adopted_kept, adopted_version, adopted_name;
     // Our row of the name this document's row takes, merged into it, as it was.
     std::string merged_caption, merged_before;
     if (id == 0 && *k->key_column) {
@@ -623,7 +626,8 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             if (!local_uid.empty()) {
                 adopted_uid = local_uid;
                 adopted_before = record_holds(db, doc.kind, local_uid, false);
-                adopted_detail = record_holds(db, doc.kind, local_uid, true);
+                adopted_kept = record_kept(db, doc.kind, local_uid);
+                adopted_version = record_version(db, doc.kind, local_uid);
                 adopted_name = record_name(db, doc.kind, local_uid);
                 Stmt forget(db, "DELETE FROM sync_sent WHERE kind=? AND uid=?");
                 forget.bind(doc.kind).bind(local_uid);
@@ -693,9 +697,9 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     if (doc.kind == "voucher") w.vouchers_written.insert(id);
     if (!merged_caption.empty())
         tell_merged(db, doc.kind, merged_caption, merged_before, record_holds(db, doc.kind, doc.uid, false), result);
-    if (!adopted_uid.empty() && record_holds(db, doc.kind, doc.uid, true) != adopted_detail)
-        tell_replaced(db, doc.kind, adopted_name, adopted_before, adopted_detail,
-                      record_holds(db, doc.kind, doc.uid, false), result);
+    if (!adopted_uid.empty() && record_version(db, doc.kind, doc.uid) != adopted_version)
+        tell_replaced(db, doc.kind, adopted_name, adopted_before, adopted_kept, record_holds(db, doc.kind, doc.uid, false),
+                      result);
     ++result.applied;
     return true;
 }

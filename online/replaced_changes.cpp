@@ -122,6 +122,21 @@ std::string record_name(Db& db, const std::string& kind, const std::string& uid)
     return std::string(kind_caption(kind)) + " " + (name.empty() ? uid : name);
 }
 
+std::string record_version(Db& db, const std::string& kind, const std::string& uid) {
+    IdCache cache(db);
+    Json doc;
+    if (!build_doc(db, cache, kind, uid, doc)) return "";
+    std::string text;
+    doc.dump(text);
+    return text;
+}
+
+std::string record_kept(Db& db, const std::string& kind, const std::string& uid) {
+    if (kind == "voucher" || kind == "setting") return record_holds(db, kind, uid, true);
+    const std::string version = record_version(db, kind, uid);
+    return version.empty() ? "is deleted" : version;
+}
+
 std::string history_kind(const std::string& kind) { return kind == "voucher" ? "Voucher" : kind_caption(kind); }
 
 std::string record_holds(Db& db, const std::string& kind, const std::string& uid, bool detail) {
@@ -157,7 +172,7 @@ std::string record_holds(Db& db, const std::string& kind, const std::string& uid
         if (!s.step()) return "";
         return "under " + column_text(s.stmt, 0) + ", opening " + side_amount_text(sqlite3_column_int64(s.stmt, 1));
     }
-    return "another computer's version";
+    return "";
 }
 
 }  // namespace docsync

@@ -34,6 +34,11 @@ Arrival arrival(Db& db, const Doc& doc);
 std::string record_name(Db& db, const std::string& kind, const std::string& uid);
 // With detail, a voucher's date and entries follow its amount (for the history).
 std::string record_holds(Db& db, const std::string& kind, const std::string& uid, bool detail);
+// The record's whole version as its document would carry it ("" when it is not here): what
+// tells two versions apart, and what the history keeps of a master.
+std::string record_version(Db& db, const std::string& kind, const std::string& uid);
+// What the history keeps of a replaced version: a voucher's figures, a master's document.
+std::string record_kept(Db& db, const std::string& kind, const std::string& uid);
 // The history's kind for a document kind ("Voucher", "Ledger" ...).
 std::string history_kind(const std::string& kind);
 

@@ -208,6 +208,30 @@ TEST(OnlineSession, NoRoundWhileASavepointIsHeldTheLockIsTakenOrTheRunIsOffline)
     EXPECT_EQ(a.outbox(), 0);
 }
 
+TEST(OnlineSession, AChangeReplacedByAnotherComputersIsToldOnTheMessageLine) {
+    TwoCopies two;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    a.ledger("Gupta Stores");
+    ASSERT_TRUE(a.round());
+    ASSERT_TRUE(b.round());
+    for (Copy* c : {&a, &b}) {
+        Ledger l = *c->app.books.ledger_by_name("Gupta Stores");
+        l.address = c == &a ? "Pune" : "Nashik";
+        c->app.books.save_ledger(l);
+    }
+    // A's change goes up first, B's last: B's holds, and A is told.
+    ASSERT_TRUE(a.round());
+    ASSERT_TRUE(b.round());
+    EXPECT_EQ(b.app.message_text.find("Changed on another computer"), std::string::npos) << b.app.message_text;
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.app.books.ledger_by_name("Gupta Stores")->address, "Nashik");
+    EXPECT_EQ(a.app.message_text,
+              "Changed on another computer: Ledger Gupta Stores holds another computer's version now (yours is in the "
+              "history)");
+    EXPECT_TRUE(a.app.message_error);
+}
+
 TEST(OnlineSession, RefusedUploadSaysWhatAndWhyDownloadsGoOnAndTheChangeCanBeDiscarded) {
     TwoCopies two;
     Office& office = two.office;
