@@ -29,8 +29,8 @@ enum class Arrival {
 Arrival arrival(Db& db, const Doc& doc);
 
 // The record a document is about, as the history and the user name it ("Receipt No. 1",
-// "Ledger Rent", "Setting gstin"), and what it holds now ("2,000.00", "under Indirect Expenses,
-// opening 500.00 Dr", "is deleted").
+// "Ledger Rent", "Setting gstin"), and what it holds now in a few words ("2,000.00", "under
+// Indirect Expenses, opening 500.00 Dr", "is deleted"; "" for a master with no figure to show).
 std::string record_name(Db& db, const std::string& kind, const std::string& uid);
 // With detail, a voucher's date and entries follow its amount (for the history).
 std::string record_holds(Db& db, const std::string& kind, const std::string& uid, bool detail);
