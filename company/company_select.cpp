@@ -11,6 +11,7 @@
 #include "app/theme.h"
 #include "company/backup_restore.h"
 #include "company/company_form.h"
+#include "company/online_copy_role.h"
 #include "company/online_state.h"
 #include "company/users.h"
 #include "core/books.h"
@@ -33,13 +34,19 @@ MenuItem heading_row(const std::string& caption, char marker = MenuItem::kPlainH
 }
 
 // A copy of an online company opened while not signed in keeps its link, so its changes still
-// go up at the next online opening: with the role the office last gave this login when the
-// session knows it, else with the full rights the copy had on this PC before it went online.
+// go up at the next online opening: with the role the office last gave this login, from the
+// session or else from the copy itself, and reports only when neither knows one.
 void open_online_copy(App& a, const CompanyInfo& c) {
-    OnlineLink link{c.sync_company, "", users::permissions("admin")};
     for (const cloud::Company& known : a.online_companies)
-        if (known.id == c.sync_company) link = OnlineLink{known.id, known.role, known.perms};
-    a.open_company(c.path, link);
+        if (known.id == c.sync_company) {
+            a.open_company(c.path, OnlineLink{known.id, known.role, known.perms});
+            return;
+        }
+    a.open_company(c.path, OnlineLink{c.sync_company, "viewer", users::permissions("viewer")});
+    if (!a.company_open || a.online_company_id != c.sync_company) return;
+    const OnlineLink kept = kept_online_link(a.books, c.sync_company);
+    a.online_role = kept.role;
+    a.permissions = kept.permissions;
 }
 
 void ask_quit(App& app) {

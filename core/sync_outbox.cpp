@@ -8,11 +8,36 @@ namespace {
 const char* const kQuietCondition = "(SELECT applying FROM sync_ctl)=0";
 }
 
+const std::vector<std::string>& item_setting_prefixes() {
+    static const std::vector<std::string> prefixes = {"profit_i_", "gen_imin_", "gen_imax_", "gen_idec_"};
+    return prefixes;
+}
+
+bool setting_travels(std::string_view key) {
+    return key != "today" && key.substr(0, 5) != "sync_" && key.substr(0, 4) != "cfg.";
+}
+
+std::string setting_travels_sql(const std::string& key) {
+    return "(" + key + "<>'today' AND substr(" + key + ",1,5)<>'sync_' AND substr(" + key + ",1,4)<>'cfg.')";
+}
+
+std::string setting_uid_sql(const std::string& key) {
+    std::string sql = "CASE";
+    for (const std::string& p : item_setting_prefixes()) {
+        const std::string n = std::to_string(p.size());
+        sql += " WHEN substr(" + key + ",1," + n + ")='" + p + "' THEN '" + p + "@'||(SELECT uid FROM items WHERE id=CAST(substr(" +
+               key + "," + std::to_string(p.size() + 1) + ") AS INTEGER) AND substr(" + key + "," +
+               std::to_string(p.size() + 1) + ") NOT GLOB '*[^0-9]*')";
+    }
+    return sql + " ELSE " + key + " END";
+}
+
 const std::vector<DocKind>& doc_kinds() {
     static const std::vector<DocKind> kinds = {
         {"group", "groups", "name"},   {"vtype", "vtypes", "name"},         {"unit", "units", "symbol"},
-        {"sgroup", "stock_groups", "name"}, {"godown", "godowns", "name"}, {"cc", "cost_centres", "name"},
-        {"ledger", "ledgers", "name"}, {"item", "items", "name"},           {"budget", "budgets", "name"},
+        {"sgroup", "stock_groups", "name"}, {"category", "stock_cats", "name"}, {"godown", "godowns", "name"},
+        {"cc", "cost_centres", "name"},  {"ledger", "ledgers", "name"},      {"item", "items", "name"},
+        {"budget", "budgets", "name"},
         {"voucher", "vouchers", ""},
     };
     return kinds;
@@ -31,7 +56,11 @@ void install(Db& db) {
     sql_check(db.handle,
               "CREATE TABLE IF NOT EXISTS sync_ctl(applying INTEGER NOT NULL DEFAULT 0);"
               "CREATE TABLE IF NOT EXISTS sync_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
-              "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));");
+              "uid TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, UNIQUE(kind,uid));"
+              // The last version of each document this copy uploaded, while no other copy's
+              // version has replaced it.
+              "CREATE TABLE IF NOT EXISTS sync_sent(kind TEXT NOT NULL, uid TEXT NOT NULL, version TEXT NOT NULL, "
+              "rev INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(kind,uid));");
     // Writes only what is missing: an open that changes nothing must not wait for another
     // window's save, nor hold that window up.
     // Each check is asked again under the lock: two windows may open an older file together.
@@ -66,17 +95,32 @@ void install(Db& db) {
                               queue_sql(k.kind, "OLD.uid", kQuietCondition, "1") + "END;")
                                  .c_str());
     }
-    const std::string settings_when =
-        "NEW.k<>'today' AND substr(NEW.k,1,5)<>'sync_' AND substr(NEW.k,1,4)<>'cfg.'";
-    const std::string settings_body =
-        "DELETE FROM sync_outbox WHERE kind='meta' AND (SELECT applying FROM sync_ctl)=0; "
-        "INSERT INTO sync_outbox(kind,uid,deleted) SELECT 'meta','company',0 WHERE (SELECT applying FROM "
-        "sync_ctl)=0; ";
-    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_meta_ai AFTER INSERT ON meta WHEN " + settings_when +
-                          " BEGIN " + settings_body + "END;")
+    // Each setting travels on its own, so two copies changing different keys both keep theirs.
+    // The triggers of the older single settings document give way to these.
+    write_if_needed(
+        db,
+        [&] {
+            return db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name IN "
+                             "('sz2_meta_ai','sz2_meta_au')") > 0 ||
+                   db.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind='meta'") > 0;
+        },
+        [&] {
+            sql_check(db.handle, "DROP TRIGGER IF EXISTS sz2_meta_ai; DROP TRIGGER IF EXISTS sz2_meta_au");
+            if (db.scalar("SELECT COUNT(*) FROM sync_outbox WHERE kind='meta'") > 0) {
+                sql_check(db.handle, "DELETE FROM sync_outbox WHERE kind='meta'");
+                queue_settings(db);
+            }
+        });
+    const std::string body_new = queue_sql("setting", setting_uid_sql("NEW.k"), kQuietCondition, "0");
+    const std::string body_old = queue_sql("setting", setting_uid_sql("OLD.k"), kQuietCondition, "1");
+    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz3_meta_ai AFTER INSERT ON meta WHEN " +
+                          setting_travels_sql("NEW.k") + " BEGIN " + body_new + "END;")
                              .c_str());
-    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz2_meta_au AFTER UPDATE ON meta WHEN " + settings_when +
-                          " BEGIN " + settings_body + "END;")
+    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz3_meta_au AFTER UPDATE ON meta WHEN " +
+                          setting_travels_sql("NEW.k") + " BEGIN " + body_new + "END;")
+                             .c_str());
+    sql_check(db.handle, ("CREATE TRIGGER IF NOT EXISTS sz3_meta_ad AFTER DELETE ON meta WHEN " +
+                          setting_travels_sql("OLD.k") + " BEGIN " + body_old + "END;")
                              .c_str());
     // Clears a flag left set by an interrupted apply.
     if (db.scalar("SELECT COUNT(*) FROM sync_ctl WHERE applying<>0") > 0)
@@ -95,10 +139,17 @@ void fix_reserved_uids(Db& db) {
               "UPDATE godowns SET uid='sys-gd-main' WHERE name='Main Location';");
 }
 
-void clear_outbox(Db& db) { sql_check(db.handle, "DELETE FROM sync_outbox"); }
+void clear_outbox(Db& db) { sql_check(db.handle, "DELETE FROM sync_outbox; DELETE FROM sync_sent"); }
+
+void queue_settings(Db& db) {
+    const std::string uid = setting_uid_sql("k");
+    const std::string sql = "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT 'setting'," + uid +
+                            ",0 FROM meta WHERE " + setting_travels_sql("k") + " AND " + uid + " IS NOT NULL ORDER BY k";
+    sql_check(db.handle, sql.c_str());
+}
 
 void queue_all(Db& db) {
-    sql_check(db.handle, "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES('meta','company',0)");
+    queue_settings(db);
     for (const DocKind& k : doc_kinds()) {
         std::string sql = std::string("INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) SELECT '") + k.kind +
                           "',uid,0 FROM " + k.table + " WHERE uid IS NOT NULL ORDER BY id";

@@ -12,6 +12,7 @@
 #include "core/ledger_totals.h"
 #include "core/sync_outbox.h"
 #include "core/voucher_numbers.h"
+#include "online/replaced_changes.h"
 
 namespace docsync {
 
@@ -300,6 +301,12 @@ std::vector<std::string> referrer_queries(const std::string& table, int64_t id) 
 
 // True when local rows other than the master's own children refer to it.
 bool in_use(Db& db, const std::string& table, int64_t id) {
+    if (table == "stock_cats") {
+        // Items hold their category by name.
+        Stmt s(db, "SELECT 1 FROM items WHERE category=(SELECT name FROM stock_cats WHERE id=?) COLLATE NOCASE LIMIT 1");
+        s.bind(id);
+        if (s.step()) return true;
+    }
     for (const std::string& q : referrer_queries(table, id)) {
         Stmt s(db, (q + " LIMIT 1").c_str());
         s.bind(id);
@@ -319,35 +326,102 @@ void queue_referrers(Db& db, const std::string& table, int64_t id) {
     }
 }
 
-bool settings_ignored(const std::string& key) {
-    return key == "today" || key.compare(0, 5, "sync_") == 0 || key.compare(0, 4, "cfg.") == 0;
+// Moves every reference to row "from" of a master table onto row "into" and deletes "from":
+// two rows that came to carry one name are one master from now on.
+void merge_rows(Db& db, const std::string& table, int64_t from, int64_t into) {
+    for (const RefColumn& r : ref_columns()) {
+        const std::string target = r.target;
+        std::string cond;
+        if (target.empty()) {
+            if (table == "groups") cond = " AND kind='group'";
+            else if (table == "ledgers") cond = " AND COALESCE(kind,'')<>'group'";
+            else continue;
+        } else if (target != table) {
+            continue;
+        }
+        const std::string sql = std::string("UPDATE ") + r.table + " SET " + r.column + "=? WHERE " + r.column + "=?" + cond;
+        Stmt s(db, sql.c_str());
+        s.bind(into).bind(from);
+        s.run();
+    }
+    const std::string sql = "DELETE FROM " + table + " WHERE id=?";
+    Stmt s(db, sql.c_str());
+    s.bind(from);
+    s.run();
+}
+
+// The local key and value of one setting as a document carries it; false while an item or
+// master it names has not arrived (an error when force is set). An empty key: nothing to
+// write here (a key that stays on each PC, or another copy's bare local id).
+bool local_setting(IdCache& cache, const std::string& key, const Json& value, bool force, std::string& local_key,
+                   std::string& local_value) {
+    local_key.clear();
+    if (!setting_travels(key)) return true;
+    MetaIdKey idkey;
+    std::string k = key;
+    if (meta_id_key(key, idkey)) {
+        // A bare number would be another copy's local id: it names nothing here.
+        if (idkey.ref.size() < 2 || idkey.ref[0] != '@') return true;
+        k = local_setting_key(cache, key);
+        if (k.empty()) {
+            if (!force) return false;
+            throw std::runtime_error("the setting " + key + " refers to item " + idkey.ref.substr(1) +
+                                     ", which is not here yet");
+        }
+    }
+    std::string v = setting_text(value);
+    if (const char* table = setting_master_table(key)) {
+        if (!v.empty() && v[0] != '@') return true;
+        if (!v.empty()) {
+            const int64_t id = cache.id(table, v.substr(1));
+            if (id == 0) {
+                if (!force) return false;
+                throw std::runtime_error("the setting " + key + " refers to " + kind_of_table(table) + " " +
+                                         v.substr(1) + ", which is not here yet");
+            }
+            v = std::to_string(id);
+        } else {
+            v = "0";
+        }
+    }
+    local_key = std::move(k);
+    local_value = std::move(v);
+    return true;
+}
+
+void write_setting(Db& db, const std::string& k, const std::string& v) {
+    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    s.bind(k).bind(v);
+    s.run();
 }
 
 bool apply_settings(Db& db, IdCache& cache, const Doc& doc, bool force, ApplyResult& result) {
-    // Resolve every key first, so a held document writes nothing.
+    if (doc.kind == "setting") {
+        if (doc.deleted) {
+            const std::string k = local_setting_key(cache, doc.uid);
+            if (!k.empty() && setting_travels(k)) {
+                Stmt s(db, "DELETE FROM meta WHERE k=?");
+                s.bind(k);
+                s.run();
+            }
+            ++result.deleted;
+            return true;
+        }
+        std::string k, v;
+        if (!local_setting(cache, doc.uid, doc.data.get("value"), force, k, v)) return false;
+        if (!k.empty()) write_setting(db, k, v);
+        ++result.applied;
+        return true;
+    }
+    // The single settings document of older copies: resolve every key first, so a held
+    // document writes nothing.
     std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& [key, value] : doc.data.members) {
-        if (settings_ignored(key)) continue;
-        std::string local_key = key;
-        MetaIdKey idkey;
-        if (meta_id_key(key, idkey)) {
-            // A bare number would be another copy's local id: it names nothing here.
-            if (idkey.ref.size() < 2 || idkey.ref[0] != '@') continue;
-            const std::string uid = idkey.ref.substr(1);
-            const int64_t item = cache.id("items", uid);
-            if (item == 0) {
-                if (!force) return false;
-                throw std::runtime_error("the setting " + key + " refers to item " + uid + ", which is not here yet");
-            }
-            local_key = idkey.prefix + std::to_string(item);
-        }
-        rows.emplace_back(std::move(local_key), setting_text(value));
+        std::string k, v;
+        if (!local_setting(cache, key, value, force, k, v)) return false;
+        if (!k.empty()) rows.emplace_back(std::move(k), std::move(v));
     }
-    for (const auto& [k, v] : rows) {
-        Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
-        s.bind(k).bind(v);
-        s.run();
-    }
+    for (const auto& [k, v] : rows) write_setting(db, k, v);
     ++result.applied;
     return true;
 }
@@ -399,13 +473,61 @@ enum class Outcome { done, held, failed };
 
 bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result);
 
+// Tells the user of a change of this copy that another copy's version replaced, and keeps
+// this copy's version in the history.
+void tell_replaced(Db& db, const std::string& kind, const std::string& name, const std::string& before,
+                   const std::string& kept, const std::string& now, ApplyResult& result) {
+    std::string text;
+    if (now == "is deleted") text = name + " was deleted on another computer";
+    else if (before == "is deleted") text = name + " was deleted here but another computer changed it: it is back";
+    else if (now.empty() || now == before) text = name + " holds another computer's version now";
+    else text = name + " now holds " + now;
+    if (before == "is deleted") text += now.empty() ? "" : " and holds " + now;
+    else if (!before.empty() && before != now) text += now == "is deleted" ? " (yours held " + before + ")" : " (yours was " + before + ")";
+    else text += " (yours is in the history)";
+    result.replaced.push_back(text);
+    Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES(?,'Replaced',?,?)");
+    h.bind(history_kind(kind)).bind(name).bind(
+        before == "is deleted" ? std::string("brought back by another computer's change; it was deleted here")
+                               : "by another computer's version; this computer's version: " + kept);
+    h.run();
+}
+
+// Tells the user that two masters of one name, one of them renamed on another computer, are
+// one now; the history keeps what the row that gave way held.
+void tell_merged(Db& db, const std::string& kind, const std::string& name, const std::string& before,
+                 const std::string& now, ApplyResult& result) {
+    result.replaced.push_back(name + " met another computer's of the same name and they are one now, holding " + now +
+                              " (this computer's held " + before + ")");
+    Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES(?,'Merged',?,?)");
+    h.bind(history_kind(kind)).bind(name).bind("with another computer's of the same name; this computer's held " + before);
+    h.run();
+}
+
+// apply_doc, telling the user when the document replaces a change of ours.
+bool apply_told(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
+    Db& db = w.db;
+    if (doc.kind == "meta") return apply_doc(w, doc, force, result);
+    if (arrival(db, doc) != Arrival::replaces) return apply_doc(w, doc, force, result);
+    const std::string name = record_name(db, doc.kind, doc.uid);
+    const std::string before = record_holds(db, doc.kind, doc.uid, false);
+    const std::string kept = record_kept(db, doc.kind, doc.uid);
+    const std::string version = record_version(db, doc.kind, doc.uid);
+    if (!apply_doc(w, doc, force, result)) return false;
+    if (record_version(db, doc.kind, doc.uid) != version)
+        tell_replaced(db, doc.kind, before == "is deleted" ? record_name(db, doc.kind, doc.uid) : name, before, kept,
+                      record_holds(db, doc.kind, doc.uid, false), result);
+    return true;
+}
+
 Outcome run_one(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     Db& db = w.db;
     IdCache& cache = w.cache;
     sql_check(db.handle, "SAVEPOINT one");
     try {
-        const bool done = apply_doc(w, doc, force, result);
-        sql_check(db.handle, "RELEASE one");
+        const bool done = apply_told(w, doc, force, result);
+        // A held document wrote nothing; what it noted about our own changes waits with it.
+        sql_check(db.handle, done ? "RELEASE one" : "ROLLBACK TO one; RELEASE one");
         return done ? Outcome::done : Outcome::held;
     } catch (const std::exception& e) {
         sql_check(db.handle, "ROLLBACK TO one; RELEASE one");
@@ -442,12 +564,14 @@ std::vector<const Doc*> passes(Writer& w, std::vector<const Doc*> list, ApplyRes
 bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     Db& db = w.db;
     IdCache& cache = w.cache;
-    if (doc.kind == "meta") return apply_settings(db, cache, doc, force, result);
+    if (doc.kind == "meta" || doc.kind == "setting") return apply_settings(db, cache, doc, force, result);
     const DocKind* k = find_kind(doc.kind);
     if (!k) throw std::runtime_error("unknown document kind " + doc.kind);
     if (doc.uid.empty()) throw std::runtime_error("the document has no uid");
     const std::string table = k->table;
     int64_t id = cache.id(table, doc.uid);
+    // This copy's row of that name stands for it: what the document holds gave way.
+    if (id != 0 && cache.aliased(table, doc.uid)) return true;
 
     if (doc.deleted) {
         if (id == 0) return true;
@@ -481,6 +605,10 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         if (!known) return false;
     }
 
+    // Our own row of the same name that takes the document's uid, as it was.
+    std::string adopted_uid, adopted_before, adopted_kept, adopted_version, adopted_name;
+    // Our row of the name this document's row takes, merged into it, as it was.
+    std::string merged_caption, merged_before;
     if (id == 0 && *k->key_column) {
         const std::string sql = "SELECT id FROM " + table + " WHERE " + k->key_column + "=?";
         Stmt s(db, sql.c_str());
@@ -490,7 +618,21 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             // The same master made in two copies before they met. Every copy keeps the
             // smaller of the two uids, so all of them end with one row under one uid.
             const std::string local_uid = cache.uid(table, found);
-            if (!local_uid.empty() && local_uid < doc.uid) return true;
+            if (!local_uid.empty() && local_uid < doc.uid) {
+                // Ours stays; what the other copy sent naming its own row comes in now.
+                cache.alias(table, doc.uid, found);
+                return true;
+            }
+            if (!local_uid.empty()) {
+                adopted_uid = local_uid;
+                adopted_before = record_holds(db, doc.kind, local_uid, false);
+                adopted_kept = record_kept(db, doc.kind, local_uid);
+                adopted_version = record_version(db, doc.kind, local_uid);
+                adopted_name = record_name(db, doc.kind, local_uid);
+                Stmt forget(db, "DELETE FROM sync_sent WHERE kind=? AND uid=?");
+                forget.bind(doc.kind).bind(local_uid);
+                forget.run();
+            }
             const std::string adopt = "UPDATE " + table + " SET uid=? WHERE id=?";
             Stmt a(db, adopt.c_str());
             a.bind(doc.uid).bind(found);
@@ -499,6 +641,39 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             id = found;
             // What went up naming the old uid goes up again naming this one.
             if (!local_uid.empty()) queue_referrers(db, table, found);
+        }
+    }
+
+    // A row of ours already carries the name this document gives its row (renamed on one copy
+    // while the other made a new one of that name): the two become one, the row whose uid
+    // sorts first keeping the name, as the same master made on both copies does.
+    if (id != 0 && *k->key_column && data.get(k->key_column).kind == Json::String) {
+        const std::string sql = "SELECT id FROM " + table + " WHERE " + k->key_column + "=? AND id<>?";
+        Stmt s(db, sql.c_str());
+        s.bind(data.get(k->key_column).text).bind(id);
+        const int64_t other = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
+        if (other != 0) {
+            const std::string other_uid = cache.uid(table, other);
+            const std::string caption = record_name(db, doc.kind, other_uid.empty() ? doc.uid : other_uid);
+            const std::string ours = record_holds(db, doc.kind, other_uid, false);
+            if (!other_uid.empty() && other_uid < doc.uid) {
+                // Ours keeps the name: the renamed row joins it, and what names it follows.
+                merge_rows(db, table, id, other);
+                cache.forget(table, doc.uid);
+                cache.alias(table, doc.uid, other);
+                queue_referrers(db, table, other);
+                tell_merged(db, doc.kind, caption, ours, record_holds(db, doc.kind, other_uid, false), result);
+                ++result.applied;
+                return true;
+            }
+            merge_rows(db, table, other, id);
+            if (!other_uid.empty()) {
+                cache.forget(table, other_uid);
+                cache.alias(table, other_uid, id);
+            }
+            queue_referrers(db, table, id);
+            merged_caption = caption;
+            merged_before = ours;
         }
     }
 
@@ -520,6 +695,11 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             throw std::runtime_error("not taken: the totals of the books would pass 40,000 lakh crore");
     }
     if (doc.kind == "voucher") w.vouchers_written.insert(id);
+    if (!merged_caption.empty())
+        tell_merged(db, doc.kind, merged_caption, merged_before, record_holds(db, doc.kind, doc.uid, false), result);
+    if (!adopted_uid.empty() && record_version(db, doc.kind, doc.uid) != adopted_version)
+        tell_replaced(db, doc.kind, adopted_name, adopted_before, adopted_kept, record_holds(db, doc.kind, doc.uid, false),
+                      result);
     ++result.applied;
     return true;
 }
@@ -626,7 +806,7 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
         for (const auto& [key, index] : last) {
             const Doc& d = docs[index];
             if (key.first != kind || local.count(key)) continue;
-            if (kind != "meta" && d.deleted != deleted) continue;
+            if (kind != "meta" && kind != "setting" && d.deleted != deleted) continue;
             list.push_back(&d);
         }
         std::stable_sort(list.begin(), list.end(), [](const Doc* a, const Doc* b) { return a->rev < b->rev; });
@@ -641,6 +821,7 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
         // Settings that name items wait for the items; everything else refers only to its own
         // kind or kinds before it.
         std::vector<const Doc*> settings_held = passes(w, of_kind("meta", false), result);
+        for (const Doc* d : passes(w, of_kind("setting", false), result)) settings_held.push_back(d);
         for (const DocKind& k : doc_kinds())
             for (const Doc* d : passes(w, of_kind(k.kind, false), result)) run_one(w, *d, true, result);
         for (const Doc* d : settings_held) run_one(w, *d, true, result);

@@ -25,6 +25,10 @@ struct ApplyResult {
     // Vouchers given another number because this call brought a second voucher of their type
     // with the same one, each as "Journal No. 2 is now No. 5".
     std::vector<std::string> renumbered;
+    // Records this copy had changed that another copy's version replaced, deleted or brought
+    // back, each as "Receipt No. 1 now holds 3,000.00 (yours was 2,000.00)"; the history
+    // keeps this copy's version.
+    std::vector<std::string> replaced;
 };
 
 // Applies the documents in kind order (settings first, masters before vouchers, deletions

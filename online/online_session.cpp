@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string_view>
 
+#include "company/online_copy_role.h"
 #include "core/sync_outbox.h"
 #include "online/document_apply.h"
 #include "online/sync_documents.h"
 #include "online/office_client.h"
+#include "online/replaced_changes.h"
 #include "platform/protected_file.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +23,9 @@ namespace {
 // What one round's worker hands to its completion.
 struct RoundResult {
     bool uploaded = false;
+    std::vector<docsync::Doc> sent;  // the batch, marked as it went up
+    int64_t sent_rev = 0;            // the office's revision after it
+    std::string refused;             // why the office refused the batch; the round went on
     std::vector<docsync::Doc> pulled;
     int64_t rev = 0;
     std::string error;
@@ -40,17 +47,25 @@ int64_t apply_documents(Db& db, std::vector<docsync::Doc>&& docs, int64_t rev, d
     return docsync::applied_rev(result, rev);
 }
 
+// The head followed by the first few of the list, for the message line; empty for none.
+std::string listed_text(const std::string& head, const std::vector<std::string>& list) {
+    if (list.empty()) return "";
+    constexpr size_t kShown = 3;
+    std::string text = head;
+    for (size_t i = 0; i < list.size() && i < kShown; ++i) text += (i ? ", " : "") + list[i];
+    if (list.size() > kShown) text += " and " + std::to_string(list.size() - kShown) + " more (see the history)";
+    return text;
+}
+
 // "Renumbered, as another computer gave the same numbers: Journal No. 2 is now No. 5, ..." for
 // the message line; empty when nothing was renumbered.
 std::string renumbered_text(const docsync::ApplyResult& result) {
-    if (result.renumbered.empty()) return "";
-    constexpr size_t kShown = 3;
-    std::string text = "Renumbered, as another computer gave the same numbers: ";
-    for (size_t i = 0; i < result.renumbered.size() && i < kShown; ++i)
-        text += (i ? ", " : "") + result.renumbered[i];
-    if (result.renumbered.size() > kShown)
-        text += " and " + std::to_string(result.renumbered.size() - kShown) + " more (see the history)";
-    return text;
+    return listed_text("Renumbered, as another computer gave the same numbers: ", result.renumbered);
+}
+
+// What another computer's version replaced of this copy's changes; empty when nothing.
+std::string replaced_text(const docsync::ApplyResult& result) {
+    return listed_text("Changed on another computer: ", result.replaced);
 }
 
 void remove_quietly(const fs::path& file) {
@@ -62,35 +77,35 @@ void round_done(App& app, const std::shared_ptr<RoundResult>& r, int64_t last_id
                 int64_t since) {
     app.sync_running = false;
     if (!app.company_open || app.online_company_id != company) return;
-    if (r->uploaded && last_id != 0) docsync::drop_sent(app.books.db, last_id);
+    if (r->uploaded && last_id != 0) {
+        docsync::drop_sent(app.books.db, last_id);
+        docsync::note_sent(app.books.db, r->sent, r->sent_rev);
+    }
     if (!r->companies.empty()) {
         app.online_companies = r->companies;
         for (const cloud::Company& c : app.online_companies) {
             if (c.id != app.online_company_id) continue;
             app.online_role = c.role;
             app.permissions = c.perms;
+            keep_online_role(app.books, c.role, c.perms);
         }
         save_session(app);
     }
+    if (!r->refused.empty()) refused_upload(app, r->sent, r->refused);
     if (!r->error.empty()) {
         app.sync_error = true;
         app.last_sync_error = r->error;
-        if (r->error.rfind("No permission", 0) == 0) {
-            // The office refused the upload: the user's changes stay in the outbox (they are
-            // not thrown away), and no further round runs for this company until it is
-            // opened again, so nothing downloaded can overwrite them meanwhile.
-            app.sync_stopped = true;
-            app.message("Not saved online: " + r->error +
-                            ". Your changes are kept on this PC; online sync stops until the company is opened again.",
-                        true);
-        } else if (r->status == 401) {
+        if (r->status == 401) {
             app.message("Session expired - please sign in again (Alt+K > Sign out, then sign in)", true);
         }
         app.invalidate();
         return;
     }
-    app.sync_error = false;
-    app.last_sync_error.clear();
+    // Refused changes waiting here keep the round's trouble showing.
+    if (!app.sync_stopped) {
+        app.sync_error = false;
+        app.last_sync_error.clear();
+    }
     if (docsync::outbox_count(app.books.db) == 0) app.upload_mode = "edit";
     if (!r->pulled.empty()) {
         for (docsync::Doc& d : r->pulled) app.pulled_docs.push_back(std::move(d));
@@ -102,11 +117,92 @@ void round_done(App& app, const std::shared_ptr<RoundResult>& r, int64_t last_id
     } else {
         app.books.set_meta("sync_rev", std::to_string(std::max(r->rev, since)));
     }
-    if (docsync::outbox_count(app.books.db) > 0) app.window.set_timer(App::kSyncSoonTimer, 200);
+    if (docsync::outbox_count(app.books.db) > 0 && !app.sync_stopped) app.window.set_timer(App::kSyncSoonTimer, 200);
     app.invalidate();
 }
 
 }  // namespace
+
+void refused_upload(App& app, const std::vector<docsync::Doc>& batch, const std::string& reason) {
+    // The changes stay in the outbox, never thrown away unasked, and are not offered again
+    // until the company is opened again; rounds go on downloading what the others send, and
+    // a download never overwrites a change that waits here.
+    app.sync_stopped = true;
+    app.sync_error = true;
+    app.last_sync_error = reason;
+    std::vector<std::string> names;
+    for (const docsync::Doc& d : batch) names.push_back(docsync::record_name(app.books.db, d.kind, d.uid));
+    const int64_t waiting = docsync::outbox_count(app.books.db);
+    app.message(listed_text("Not saved online - ", names) + ": " + reason +
+                    ". Kept on this PC only; they go up again when the company is opened again.",
+                true);
+    if (app.any_editing() || waiting == 0) return;
+    App* a = &app;
+    app.confirm("The office refused " + std::to_string(waiting) + " change(s) made here (" + reason +
+                    "). Discard them and take the office's version?",
+                [a] { discard_refused(*a); });
+}
+
+void discard_refused(App& app) {
+    if (!session_online(app) || app.sync_running) {
+        app.message("Connect to the office first: the office's version is needed to discard the changes", true);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> waiting;
+    {
+        Stmt s(app.books.db, "SELECT kind, uid FROM sync_outbox WHERE deleted=0 ORDER BY id");
+        while (s.step()) waiting.emplace_back(column_text(s.stmt, 0), column_text(s.stmt, 1));
+    }
+    auto docs = std::make_shared<std::vector<docsync::Doc>>();
+    auto rev = std::make_shared<int64_t>(0);
+    std::shared_ptr<cloud::Client> client = app.cloud;
+    const std::string id = app.online_company_id;
+    app.busy(
+        "Taking the office's version", [client, id, docs, rev] { *docs = client->pull(id, 0, *rev, {}); },
+        [&app, docs, rev, waiting, id] {
+            if (!app.company_open || app.online_company_id != id) return;
+            std::set<std::pair<std::string, std::string>> on_office;
+            for (const docsync::Doc& d : *docs)
+                if (!d.deleted) on_office.emplace(d.kind, d.uid);
+            try {
+                Tx tx(app.books.db);
+                docsync::clear_outbox(app.books.db);
+                docsync::ApplyResult result = docsync::apply(app.books.db, std::move(*docs), false);
+                // What was made here and never reached the office goes, vouchers before masters.
+                docsync::set_applying(app.books.db, true);
+                for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+                    if (on_office.count(*it)) continue;
+                    if (it->first == "setting") {
+                        docsync::IdCache cache(app.books.db);
+                        Stmt m(app.books.db, "DELETE FROM meta WHERE k=?");
+                        m.bind(docsync::local_setting_key(cache, it->second));
+                        m.run();
+                        continue;
+                    }
+                    const docsync::DocKind* k = docsync::find_kind(it->first);
+                    if (!k) continue;
+                    Stmt m(app.books.db, (std::string("DELETE FROM ") + k->table + " WHERE uid=?").c_str());
+                    m.bind(it->second);
+                    m.run();
+                }
+                docsync::set_applying(app.books.db, false);
+                app.books.set_meta("sync_rev", std::to_string(docsync::applied_rev(result, *rev)));
+                tx.commit();
+            } catch (const std::exception& e) {
+                app.books.reload();
+                app.message("The changes were not discarded: " + std::string(e.what()), true);
+                return;
+            }
+            app.books.reload();
+            if (app.top()) app.top()->refresh();
+            app.sync_stopped = false;
+            app.sync_error = false;
+            app.last_sync_error.clear();
+            app.message("Discarded the refused changes: this copy holds the office's version again");
+            app.invalidate();
+        },
+        [&app](const std::string& error) { app.message(error, true); });
+}
 
 void snapshot_status(App& app) {
     std::unique_lock<std::mutex> held(app.lock, std::try_to_lock);
@@ -122,7 +218,7 @@ void snapshot_status(App& app) {
 }
 
 void sync_now(App& app) {
-    if (app.sync_running || app.sync_stopped || !app.cloud || !session_online(app)) return;
+    if (app.sync_running || !app.cloud || !session_online(app)) return;
     // A savepoint held across steps (bulk delete, generated sales, bank entries) may still be
     // rolled back: nothing of it may be uploaded, and no download may be written into it.
     if (app.books.step_write_open || app.books_held()) return;
@@ -134,7 +230,9 @@ void sync_now(App& app) {
     std::vector<docsync::Doc> batch;
     int64_t last_id = 0;
     try {
-        batch = docsync::take_batch(app.books.db, kSyncBatch, last_id);
+        // Refused changes wait here: the round only downloads.
+        if (!app.sync_stopped) batch = docsync::take_batch(app.books.db, kSyncBatch, last_id);
+        docsync::stamp_batch(app.books.db, batch);
     } catch (const std::exception& e) {
         app.last_sync_error = e.what();
         app.sync_error = true;
@@ -145,6 +243,7 @@ void sync_now(App& app) {
     int64_t since = decimal_rev(app.books.meta("sync_rev", "0"));
     if (app.pulled_waiting) since = std::max(since, app.pulled_rev);
     auto result = std::make_shared<RoundResult>();
+    result->sent = batch;
     app.sync_running = true;
     app.invalidate();
     const bool list_round = app.ticks() % 10 == 0;
@@ -152,8 +251,14 @@ void sync_now(App& app) {
     const bool started = app.run_in_background(
         [client, batch = std::move(batch), mode, company, since, result, list_round] {
             try {
-                if (!batch.empty()) client->put_docs(company, batch, mode);
-                result->uploaded = true;
+                try {
+                    if (!batch.empty()) result->sent_rev = client->put_docs(company, batch, mode);
+                    result->uploaded = true;
+                } catch (const cloud::Error& e) {
+                    // A change the office refuses stays here; what the others sent still comes.
+                    if (std::string_view(e.what()).rfind("No permission", 0) != 0) throw;
+                    result->refused = e.what();
+                }
                 result->pulled = client->pull(company, since, result->rev, {});
                 if (list_round) result->companies = client->my_companies();
             } catch (const cloud::Error& e) {
@@ -194,11 +299,12 @@ void apply_pulled(App& app) {
             app.last_sync_error = result.errors.front();
             app.sync_error = true;
         }
-        if (const std::string renumbered = renumbered_text(result); !renumbered.empty()) {
-            app.message(renumbered);
-            // The new numbers go up at once, so the other computers take them soon.
-            app.window.set_timer(App::kSyncSoonTimer, 200);
-        }
+        const std::string replaced = replaced_text(result), renumbered = renumbered_text(result);
+        // A change of the user's that was replaced matters more than a new number.
+        if (!replaced.empty()) app.message(replaced, true);
+        else if (!renumbered.empty()) app.message(renumbered);
+        // The new numbers go up at once, so the other computers take them soon.
+        if (!renumbered.empty()) app.window.set_timer(App::kSyncSoonTimer, 200);
     } catch (const std::exception& e) {
         app.last_sync_error = e.what();
         app.sync_error = true;
@@ -313,6 +419,7 @@ void open_online(App& app, const cloud::Company& company) {
             return;
         }
         app.open_company(file.string(), link);
+        if (app.company_open && app.online_company_id == link.id) keep_online_role(app.books, link.role, link.permissions);
         return;
     }
     if (!app.signed_in || app.offline) {
@@ -354,6 +461,7 @@ void open_online(App& app, const cloud::Company& company) {
             }
             app.open_company(file.string(), link);
             if (!app.company_open) return;
+            if (app.online_company_id == link.id) keep_online_role(app.books, link.role, link.permissions);
             app.message(notice.empty() ? "Company ready: " + app.books.info.name : notice, trouble);
         },
         [&app, file](const std::string& error) {

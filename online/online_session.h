@@ -22,6 +22,12 @@ void snapshot_status(App& app);
 void sync_now(App& app);
 void after_key(App& app);
 void apply_pulled(App& app);
+// The office refused the batch: says which changes and why, keeps them here (rounds go on
+// downloading), and offers to discard them when no form is being edited.
+void refused_upload(App& app, const std::vector<docsync::Doc>& batch, const std::string& reason);
+// Throws away the changes waiting here: downloads the office's whole company, takes its version
+// of every record and removes what was made here and never reached it.
+void discard_refused(App& app);
 // Writes the session file (or deletes it when signed out); false, with a message on the
 // message line, when it could not be written.
 bool save_session(App& app);

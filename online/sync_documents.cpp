@@ -60,8 +60,6 @@ Json stored_value(sqlite3_stmt* s, int col) {
     }
 }
 
-const char* const kMetaIdPrefixes[] = {"profit_i_", "gen_imin_", "gen_imax_", "gen_idec_"};
-
 // The company settings: every key but the working date, the sync state and screen options.
 Json settings_json(Db& db, IdCache& cache) {
     Json out;
@@ -84,10 +82,9 @@ Json settings_json(Db& db, IdCache& cache) {
             if (uid.empty()) continue;
             key = idkey.prefix + "@" + uid;
         }
-        Json value = stored_value(s.stmt, 1);
-        if (value.kind == Json::Null) value = string_json("");
-        else if (value.kind == Json::Number) value = string_json(value.text);
-        out.members.emplace_back(std::move(key), std::move(value));
+        Json doc;
+        if (!build_doc(db, cache, "setting", key, doc)) continue;
+        out.members.emplace_back(std::move(key), doc.get("value"));
     }
     return out;
 }
@@ -105,7 +102,8 @@ const std::vector<RefColumn>& ref_columns() {
     // Kept in ascending column order within a table, the order references are visited in.
     static const std::vector<RefColumn> list = {
         {"groups", "parent", "groups"},         {"ledgers", "grp", "groups"},
-        {"stock_groups", "parent", "stock_groups"}, {"godowns", "parent", "godowns"},
+        {"stock_groups", "parent", "stock_groups"}, {"stock_cats", "parent", "stock_cats"},
+        {"godowns", "parent", "godowns"},
         {"cost_centres", "parent", "cost_centres"}, {"items", "grp", "stock_groups"},
         {"items", "unit", "units"},             {"vouchers", "party", "ledgers"},
         {"vouchers", "vtype", "vtypes"},         {"entries", "ledger", "ledgers"},
@@ -148,8 +146,15 @@ int64_t IdCache::id(const std::string& table, const std::string& uid) {
     s.bind(uid);
     const int64_t found = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
     if (found != 0) put(table, uid, found);
-    return found;
+    if (found != 0) return found;
+    auto& others = aliases_[table];
+    auto it = others.find(uid);
+    return it == others.end() ? 0 : it->second;
 }
+
+void IdCache::alias(const std::string& table, const std::string& uid, int64_t id) { aliases_[table][uid] = id; }
+
+bool IdCache::aliased(const std::string& table, const std::string& uid) { return aliases_[table].count(uid) > 0; }
 
 std::string IdCache::uid(const std::string& table, int64_t id) {
     if (id == 0) return "";
@@ -178,10 +183,9 @@ void IdCache::forget(const std::string& table, const std::string& uid) {
 }
 
 bool meta_id_key(const std::string& key, MetaIdKey& out) {
-    for (const char* prefix : kMetaIdPrefixes) {
-        const std::string_view p(prefix);
+    for (const std::string& p : item_setting_prefixes()) {
         if (key.size() > p.size() && key.compare(0, p.size(), p) == 0) {
-            out.prefix = std::string(p);
+            out.prefix = p;
             out.ref = key.substr(p.size());
             return true;
         }
@@ -249,9 +253,45 @@ Json rows_json(Db& db, IdCache& cache, const std::string& table, const std::stri
     return out;
 }
 
+const char* setting_master_table(std::string_view key) {
+    // The bank import's ledgers for unmatched money in and out.
+    if (key == "bank_in_ledger" || key == "bank_out_ledger") return "ledgers";
+    return nullptr;
+}
+
+std::string local_setting_key(IdCache& cache, const std::string& uid) {
+    MetaIdKey idkey;
+    if (!meta_id_key(uid, idkey)) return uid;
+    if (idkey.ref.size() < 2 || idkey.ref[0] != '@') return "";
+    const int64_t item = cache.id("items", idkey.ref.substr(1));
+    return item == 0 ? "" : idkey.prefix + std::to_string(item);
+}
+
 bool build_doc(Db& db, IdCache& cache, const std::string& kind, const std::string& uid, Json& out) {
     if (kind == "meta") {
         out = settings_json(db, cache);
+        return true;
+    }
+    if (kind == "setting") {
+        const std::string key = local_setting_key(cache, uid);
+        if (key.empty() || !setting_travels(key)) return false;
+        Stmt s(db, "SELECT v FROM meta WHERE k=?");
+        s.bind(key);
+        if (!s.step()) return false;
+        Json value = stored_value(s.stmt, 0);
+        if (value.kind == Json::Null) value = string_json("");
+        else if (value.kind == Json::Number) value = string_json(value.text);
+        if (const char* table = setting_master_table(key); table && value.kind == Json::String) {
+            // A local row id means another row elsewhere: the master travels by its uid.
+            int64_t id = 0;
+            auto [end, ec] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), id);
+            const bool whole = ec == std::errc() && end == value.text.data() + value.text.size();
+            const std::string master = whole ? cache.uid(table, id) : std::string();
+            value = string_json(master.empty() ? "" : "@" + master);
+        }
+        out = Json();
+        out.kind = Json::Object;
+        out.set("value", std::move(value));
         return true;
     }
     const DocKind* k = find_kind(kind);

@@ -48,12 +48,18 @@ public:
     void put(const std::string& table, const std::string& uid, int64_t id);
     // After the row of this uid was deleted.
     void forget(const std::string& table, const std::string& uid);
+    // Another copy's uid for a row of ours that kept its own (the same master made on both):
+    // what that copy sent naming it finds our row.
+    void alias(const std::string& table, const std::string& uid, int64_t id);
+    // True for a uid that only an alias resolves: its own row gave way to ours.
+    bool aliased(const std::string& table, const std::string& uid);
 
     Db& db;
 
 private:
     std::map<std::string, std::map<int64_t, std::string>> uids_;
     std::map<std::string, std::map<std::string, int64_t>> ids_;
+    std::map<std::string, std::map<std::string, int64_t>> aliases_;
 };
 
 // Settings keys that name a stock item by its local id (per-item profit and generation
@@ -64,6 +70,13 @@ struct MetaIdKey {
 };
 // The prefix and reference of a key that names an item, else false.
 bool meta_id_key(const std::string& key, MetaIdKey& out);
+
+// The table of the master a setting names by its local id ("bank_in_ledger": a ledger), else
+// nullptr. Documents carry such a value as "@" + the master's uid, "" for none.
+const char* setting_master_table(std::string_view key);
+// The local key of a setting document's uid: an item's uid read back to its id; "" when
+// that item is not here.
+std::string local_setting_key(IdCache& cache, const std::string& uid);
 
 // A stored value that JSON strings cannot carry as it is (a BLOB, or text that is not clean
 // UTF-8) travels as an object with one member: "blob" or "bytes", the hex of its bytes.

@@ -23,6 +23,8 @@
 #include "company/company_select.h"
 #include "company/gateway.h"
 #include "company/gst_details.h"
+#include "company/online_copy_role.h"
+#include "company/users.h"
 #include "company/period_form.h"
 #include "core/books.h"
 #include "core/report_records.h"
@@ -292,9 +294,48 @@ TEST(CompanyList, CopyOfAnOnlineCompanyOpensWhileSignedOutAndKeepsItsLink) {
     // Still linked: its changes go up at the next online opening.
     EXPECT_EQ(s.app.online_company_id, "c-42");
     EXPECT_EQ(s.app.books.meta("sync_company"), "c-42");
-    // No role known from the office: the rights it had here before it went online.
-    EXPECT_TRUE(s.app.can("enter_vouchers"));
-    EXPECT_TRUE(s.app.can("manage_users"));
+    // No role known from the office, neither by the session nor kept in the copy: reports only.
+    EXPECT_EQ(s.app.online_role, "viewer");
+    EXPECT_TRUE(s.app.can("view_reports"));
+    EXPECT_FALSE(s.app.can("enter_vouchers"));
+    EXPECT_FALSE(s.app.can("manage_users"));
+}
+
+TEST(CompanyList, CopyOpenedWithoutSigningInHasTheRoleTheOfficeLastGave) {
+    Session s;
+    const struct {
+        const char* role;
+        bool enters;
+    } cases[] = {{"viewer", false}, {"accountant", true}};
+    for (const auto& c : cases) {
+        const std::string path = s.company(std::string("Shop as ") + c.role, {}, [&](Books& b) {
+            b.set_meta("sync_company", std::string("c-") + c.role);
+            keep_online_role(b, c.role, users::permissions(c.role));
+        });
+        s.key(vkey(kF5));
+        s.type(c.role);
+        s.key(vkey(vk::Enter));
+        ASSERT_TRUE(s.app.company_open) << c.role;
+        EXPECT_EQ(s.app.online_role, c.role);
+        EXPECT_EQ(s.app.can("enter_vouchers"), c.enters) << c.role;
+        EXPECT_FALSE(s.app.can("manage_users")) << c.role;
+        if (!c.enters) {
+            // The Viewer's Receipt is refused with the role's reason, and nothing waits to go up.
+            Voucher v;
+            v.vtype = s.app.books.vtype_by_name("Receipt")->id;
+            v.date = s.app.books.today;
+            LedgerEntry cash, sales;
+            cash.ledger = s.app.books.ledger_by_name("Cash")->id;
+            cash.amount = 1000;
+            sales.ledger = s.app.books.ledger_by_name("Sales")->id;
+            sales.amount = -1000;
+            v.entries = {cash, sales};
+            EXPECT_EQ(error_of([&] { s.app.books.save_voucher(v); }),
+                      "Your role (Viewer (reports only)) cannot enter vouchers in this company");
+            EXPECT_EQ(s.app.books.db.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+        }
+        s.app.shut_company();
+    }
 }
 
 TEST(CompanyList, AppearanceFormAppliesAndSavesTheTheme) {

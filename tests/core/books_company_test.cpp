@@ -64,7 +64,8 @@ TEST(Companies, NewCompanyHoldsItsDefaults) {
     // Seeded masters carry fixed uids and were never queued; the company keys were.
     EXPECT_EQ(c.names("SELECT uid FROM groups WHERE name='Sundry Debtors'"), Names{"sys-g-sundry debtors"});
     EXPECT_EQ(c.names("SELECT uid FROM godowns"), Names{"sys-gd-main"});
-    EXPECT_EQ(c.names("SELECT kind||'|'||uid FROM sync_outbox"), Names{"meta|company"});
+    EXPECT_EQ(c.names("SELECT kind||'|'||uid FROM sync_outbox WHERE kind<>'setting'"), Names{});
+    EXPECT_EQ(c.names("SELECT uid FROM sync_outbox WHERE uid IN ('name','fy_from') ORDER BY uid"), (Names{"fy_from", "name"}));
     EXPECT_EQ(c.books.db.scalar("SELECT COUNT(*) FROM history"), 0);
 
     const Ledger* cash = c.books.ledger_by_name("cash");

@@ -73,7 +73,7 @@ TEST(SyncOutbox, ApplyingSilencesEveryTrigger) {
     EXPECT_TRUE(o.queue().empty());
     docsync::set_applying(o.books.db, false);
     o.exec("UPDATE meta SET v='Y' WHERE k='gstin'");
-    EXPECT_EQ(o.queue(), Names{"meta|company|0"});
+    EXPECT_EQ(o.queue(), Names{"setting|gstin|0"});
 }
 
 TEST(SyncOutbox, SettingsQueueExceptWorkingDateSyncAndScreenKeys) {
@@ -83,9 +83,32 @@ TEST(SyncOutbox, SettingsQueueExceptWorkingDateSyncAndScreenKeys) {
     EXPECT_TRUE(o.queue().empty());
     o.books.set_meta("gstin", "08AAAAA0000A1Z5");
     o.books.set_meta("prt.logo", "1");
-    EXPECT_EQ(o.queue(), Names{"meta|company|0"});
-    o.exec("DELETE FROM sync_outbox; DELETE FROM meta WHERE k='gstin'");
-    EXPECT_TRUE(o.queue().empty());
+    o.books.set_meta("gstin", "08AAAAA0000A1Z6");
+    EXPECT_EQ(o.queue(), (Names{"setting|prt.logo|0", "setting|gstin|0"}));
+    // A removed key travels as a deletion; an item's key names the item by its uid.
+    o.exec("DELETE FROM sync_outbox; DELETE FROM meta WHERE k='gstin'; DELETE FROM meta WHERE k='today'");
+    EXPECT_EQ(o.queue(), Names{"setting|gstin|1"});
+    o.exec("DELETE FROM sync_outbox; INSERT INTO items(id,name,uid) VALUES(41,'Rice','rice-uid')");
+    o.exec("DELETE FROM sync_outbox");
+    o.books.set_meta("profit_i_41", "12");
+    o.books.set_meta("gen_imax_99", "3");  // no such item: nothing to send
+    o.books.set_meta("profit_i_4x", "1");  // names no item either
+    EXPECT_EQ(o.queue(), (Names{"setting|profit_i_@rice-uid|0"}));
+}
+
+TEST(SyncOutbox, AnOlderFileQueuesEachSettingInPlaceOfTheSingleDocument) {
+    Outbox o;
+    o.exec("DROP TRIGGER sz3_meta_ai; DROP TRIGGER sz3_meta_au; DROP TRIGGER sz3_meta_ad;"
+           "CREATE TRIGGER sz2_meta_au AFTER UPDATE ON meta BEGIN SELECT 1; END;"
+           "DELETE FROM sync_outbox; INSERT INTO sync_outbox(kind,uid,deleted) VALUES('meta','company',0)");
+    o.books.set_meta("gstin", "X");
+    docsync::install(o.books.db);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'sz2_meta%'"), 0);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sync_outbox WHERE kind='meta'"), 0);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sync_outbox WHERE kind='setting' AND uid='gstin'"), 1);
+    o.exec("DELETE FROM sync_outbox");
+    o.books.set_meta("state", "Goa");
+    EXPECT_EQ(o.queue(), Names{"setting|state|0"});
 }
 
 TEST(SyncOutbox, QueueAllPutsSettingsFirstThenKindsInOrder) {
@@ -99,15 +122,23 @@ TEST(SyncOutbox, QueueAllPutsSettingsFirstThenKindsInOrder) {
            "INSERT INTO cost_centres(name,uid) VALUES('C','cc');"
            "INSERT INTO godowns(name,uid) VALUES('G','gd');"
            "INSERT INTO stock_groups(name,uid) VALUES('S','sg');"
+           "INSERT INTO stock_cats(name,uid) VALUES('Premium','cat');"
            "INSERT INTO units(symbol,uid) VALUES('U','un');"
            "INSERT INTO groups(name,nature,uid) VALUES('Gr','A','gr');"
            "DELETE FROM sync_outbox;");
     docsync::queue_all(o.books.db);
     docsync::queue_all(o.books.db);  // twice: still one entry per document
-    EXPECT_EQ(o.queue(), (Names{"meta|company|0", "group|gr|0", "vtype|sys-v-contra|0", "unit|un|0", "sgroup|sg|0",
-                               "godown|gd|0", "cc|cc|0", "ledger|led2|0", "ledger|led1|0", "item|itm|0",
-                               "budget|bud|0", "voucher|vch|0"}));
-    EXPECT_EQ(docsync::outbox_count(o.books.db), 12);
+    auto queued = o.queue();
+    // Settings first, each key on its own.
+    const auto settings = o.count("SELECT COUNT(*) FROM meta WHERE k<>'today' AND k NOT LIKE 'sync^_%' ESCAPE '^' "
+                                  "AND k NOT LIKE 'cfg.%'");
+    ASSERT_GT(settings, 0);
+    for (int64_t i = 0; i < settings; ++i) EXPECT_EQ(queued[static_cast<size_t>(i)].rfind("setting|", 0), 0u);
+    queued.erase(queued.begin(), queued.begin() + settings);
+    EXPECT_EQ(queued, (Names{"group|gr|0", "vtype|sys-v-contra|0", "unit|un|0", "sgroup|sg|0", "category|cat|0",
+                             "godown|gd|0", "cc|cc|0", "ledger|led2|0", "ledger|led1|0", "item|itm|0", "budget|bud|0",
+                             "voucher|vch|0"}));
+    EXPECT_EQ(docsync::outbox_count(o.books.db), settings + 12);
     docsync::clear_outbox(o.books.db);
     EXPECT_EQ(docsync::outbox_count(o.books.db), 0);
 }
@@ -133,8 +164,9 @@ TEST(SyncOutbox, InstallAgainAddsNothingAndClearsAStuckFlag) {
     docsync::install(o.books.db);
     EXPECT_EQ(o.count("SELECT applying FROM sync_ctl"), 0);
     EXPECT_EQ(o.count("SELECT COUNT(*) FROM sync_ctl"), 1);
-    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'sz2_%'"), 10 * 3 + 2);
-    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux_%_uid'"), 10);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'sz2_%'"), 11 * 3);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name LIKE 'sz3_meta_%'"), 3);
+    EXPECT_EQ(o.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ux_%_uid'"), 11);
 }
 
 TEST(SyncOutbox, ColumnsSeeMigrationsAndAreSafeAcrossThreads) {

@@ -31,6 +31,9 @@ tokens = {}        # access or refresh token -> e-mail
 companies = []     # {id, name, number, info, members: {e-mail: role}}
 documents = {}     # company id -> list of documents with their revisions
 revision = [0]
+# OFFICE_STUB_RIVAL=1: every voucher uploaded is followed at once by another copy's version of it.
+RIVAL = os.environ.get("OFFICE_STUB_RIVAL") == "1"
+rivals = set()
 
 
 def b64(data):
@@ -124,6 +127,16 @@ class Handler(BaseHTTPRequestHandler):
                     revision[0] += 1
                     docs.append(dict(d, rev=revision[0]))
                     log.write(json.dumps({"company": body["p_company"], "mode": body["p_mode"], **d}) + "\n")
+                    if RIVAL and d["kind"] == "voucher" and not d.get("deleted") and d["uid"] not in rivals:
+                        # Another copy that had not seen this voucher saves it with twice the amounts.
+                        rivals.add(d["uid"])
+                        data = json.loads(json.dumps(d["data"]))
+                        for entry in data.get("entries", []):
+                            entry["amount"] = entry["amount"] * 2
+                        data["_seen"] = "0"
+                        data["_v"] = "rival"
+                        revision[0] += 1
+                        docs.append(dict(d, data=data, rev=revision[0]))
             return 200, revision[0]
         if action == "pull":
             newer = [d for d in documents.get(body["company"], []) if d["rev"] > int(body["since"])]

@@ -239,7 +239,7 @@ TEST_F(Apply, ListRulesLastOfAUidLocalChangesAndUnknownKinds) {
         make("ledger", "L1", ledger_doc("First Name", "sys-g-sundry debtors")),
         make("ledger", "L1", ledger_doc("Second Name", "sys-g-sundry debtors")),
         make("ledger", uid("ledgers", mine), ledger_doc("Theirs", "sys-g-sundry debtors")),
-        make("meta", "company", R"({"gstin":"THEIRS"})"),
+        make("setting", "gstin", R"({"value":"THEIRS"})"),
         make("widget", "W1", "{}"),
     });
     EXPECT_TRUE(r.errors.empty());

@@ -208,23 +208,72 @@ TEST(OnlineSession, NoRoundWhileASavepointIsHeldTheLockIsTakenOrTheRunIsOffline)
     EXPECT_EQ(a.outbox(), 0);
 }
 
-TEST(OnlineSession, RefusedUploadKeepsTheChangesAndStopsSyncing) {
-    Office office;
-    Copy b(office.stub);
-    b.join("meena@shop.in", "pass2", office.company);
+TEST(OnlineSession, AChangeReplacedByAnotherComputersIsToldOnTheMessageLine) {
+    TwoCopies two;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    a.ledger("Gupta Stores");
+    ASSERT_TRUE(a.round());
+    ASSERT_TRUE(b.round());
+    for (Copy* c : {&a, &b}) {
+        Ledger l = *c->app.books.ledger_by_name("Gupta Stores");
+        l.address = c == &a ? "Pune" : "Nashik";
+        c->app.books.save_ledger(l);
+    }
+    // A's change goes up first, B's last: B's holds, and A is told.
+    ASSERT_TRUE(a.round());
+    ASSERT_TRUE(b.round());
+    EXPECT_EQ(b.app.message_text.find("Changed on another computer"), std::string::npos) << b.app.message_text;
+    ASSERT_TRUE(a.round());
+    EXPECT_EQ(a.app.books.ledger_by_name("Gupta Stores")->address, "Nashik");
+    EXPECT_EQ(a.app.message_text,
+              "Changed on another computer: Ledger Gupta Stores holds another computer's version now (yours is in the "
+              "history)");
+    EXPECT_TRUE(a.app.message_error);
+}
+
+TEST(OnlineSession, RefusedUploadSaysWhatAndWhyDownloadsGoOnAndTheChangeCanBeDiscarded) {
+    TwoCopies two;
+    Office& office = two.office;
+    Copy& a = two.a;
+    Copy& b = two.b;
+    // The copy keeps the role the office gave, for an opening without signing in.
+    EXPECT_EQ(b.app.books.meta("sync_role"), "accountant");
+    const int64_t kept = b.ledger("Kept Party");
+    ASSERT_TRUE(b.round());
     b.ledger("Gupta Stores");
+    Ledger altered = *b.app.books.ledger_by_id(kept);
+    altered.address = "Typed on the refused copy";
+    b.app.books.save_ledger(altered);
     office.stub.set_role(office.company, "meena@shop.in", "viewer");
     ASSERT_TRUE(b.round());
     EXPECT_TRUE(b.app.sync_error);
     EXPECT_EQ(b.app.message_text,
-              "Not saved online: No permission to change this company. Your changes are kept on this PC; online sync "
-              "stops until the company is opened again.");
-    EXPECT_EQ(b.outbox(), 1);
+              "Not saved online - Ledger Gupta Stores, Ledger Kept Party: No permission to change this company. Kept "
+              "on this PC only; they go up again when the company is opened again.");
+    EXPECT_EQ(b.outbox(), 2);
     EXPECT_TRUE(b.app.sync_stopped);
+    ASSERT_NE(b.app.top(), nullptr);
+    EXPECT_EQ(b.app.top()->title(), "Confirm");
+
+    // The round went on: what the owner saves still arrives, and nothing is offered again.
+    a.ledger("Owner's Party");
+    ASSERT_TRUE(a.round());
     const size_t puts = office.stub.calls("put_docs").size();
-    sync_now(b.app);
-    EXPECT_FALSE(b.app.sync_running);
+    ASSERT_TRUE(b.round());
     EXPECT_EQ(office.stub.calls("put_docs").size(), puts);
+    EXPECT_NE(b.app.books.ledger_by_name("Owner's Party"), nullptr);
+    EXPECT_EQ(b.outbox(), 2);
+
+    // Discarding takes the office's version back and drops what never reached it.
+    discard_refused(b.app);
+    ASSERT_TRUE(b.settle([&] { return b.app.message_text.rfind("Discarded", 0) == 0; })) << b.app.message_text;
+    EXPECT_EQ(b.outbox(), 0);
+    EXPECT_FALSE(b.app.sync_stopped);
+    EXPECT_EQ(b.app.books.ledger_by_name("Gupta Stores"), nullptr);
+    ASSERT_NE(b.app.books.ledger_by_name("Kept Party"), nullptr);
+    EXPECT_EQ(b.app.books.ledger_by_name("Kept Party")->address, "");
+    EXPECT_NE(b.app.books.ledger_by_name("Owner's Party"), nullptr);
 }
 
 TEST(OnlineSession, ExpiredSessionAndOtherFailuresKeepTheOutbox) {

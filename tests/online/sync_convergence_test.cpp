@@ -12,6 +12,7 @@
 #include "core/sync_outbox.h"
 #include "online/document_apply.h"
 #include "online/office_client.h"
+#include "online/replaced_changes.h"
 #include "online/sync_documents.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/office_stub.h"
@@ -22,7 +23,8 @@ namespace {
 // Where the copies send their documents and fetch the others'.
 struct Exchange {
     virtual ~Exchange() = default;
-    virtual void put(std::vector<docsync::Doc> batch) = 0;
+    // Answers the office's revision after the batch.
+    virtual int64_t put(std::vector<docsync::Doc> batch) = 0;
     // The documents after since; rev becomes the highest revision seen.
     virtual std::vector<docsync::Doc> pull(int64_t since, int64_t& rev) = 0;
 };
@@ -32,11 +34,12 @@ struct DocumentStore : Exchange {
     int64_t rev = 0;
     std::map<std::pair<std::string, std::string>, docsync::Doc> docs;
 
-    void put(std::vector<docsync::Doc> batch) override {
+    int64_t put(std::vector<docsync::Doc> batch) override {
         for (auto& d : batch) {
             d.rev = ++rev;
             docs[{d.kind, d.uid}] = std::move(d);
         }
+        return rev;
     }
     std::vector<docsync::Doc> pull(int64_t from, int64_t& top) override {
         std::vector<docsync::Doc> out;
@@ -59,8 +62,8 @@ struct StubExchange : Exchange {
         stub.connect(client);
         client.sign_in(email, "secret");
     }
-    void put(std::vector<docsync::Doc> batch) override {
-        if (!batch.empty()) client.put_docs(company, batch, "edit");
+    int64_t put(std::vector<docsync::Doc> batch) override {
+        return batch.empty() ? 0 : client.put_docs(company, batch, "edit");
     }
     std::vector<docsync::Doc> pull(int64_t since, int64_t& rev) override { return client.pull(company, since, rev, {}); }
 };
@@ -93,20 +96,26 @@ struct Side {
     std::vector<std::string> errors;
     int limit = 200;  // documents per upload
     std::vector<std::string> renumbered;
+    std::vector<std::string> replaced;
 };
 
-// One sync round of one copy: upload a batch, then download and apply what is newer.
+// One sync round of one copy as the program runs it: upload a batch, then download and apply
+// what is newer.
 void round(Side& side, Exchange& office) {
     int64_t last = 0;
     auto batch = docsync::take_batch(side.books.db, side.limit, last);
-    office.put(std::move(batch));
+    docsync::stamp_batch(side.books.db, batch);
+    const int64_t top = office.put(batch);
     docsync::drop_sent(side.books.db, last);
+    docsync::note_sent(side.books.db, batch, top);
     int64_t rev = 0;
     auto docs = office.pull(side.since, rev);
     const auto r = docsync::apply(side.books.db, std::move(docs), true);
     side.errors.insert(side.errors.end(), r.errors.begin(), r.errors.end());
     side.renumbered.insert(side.renumbered.end(), r.renumbered.begin(), r.renumbered.end());
+    side.replaced.insert(side.replaced.end(), r.replaced.begin(), r.replaced.end());
     side.since = docsync::applied_rev(r, rev);
+    side.books.set_meta("sync_rev", std::to_string(side.since));
     side.books.reload();
 }
 
@@ -152,6 +161,19 @@ void expect_same(Books& a, Books& b) {
         if (!pa.count(key)) ADD_FAILURE() << key << " only in the second copy: " << text;
 }
 
+std::string uid_of(Books& books, int64_t ledger) {
+    Stmt s(books.db, "SELECT uid FROM ledgers WHERE id=?");
+    s.bind(ledger);
+    return s.step() ? column_text(s.stmt, 0) : "";
+}
+
+int64_t ledger_on(Books& books, const std::string& name, const std::string& group) {
+    Ledger l;
+    l.name = name;
+    l.grp = books.group_by_name(group)->id;
+    return books.save_ledger(l);
+}
+
 struct Convergence : ::testing::Test, CompanyFixture {
     int64_t ravi = 0, old_supplier = 0, soap = 0, mumbai = 0, first_sale = 0;
 
@@ -177,7 +199,7 @@ struct Convergence : ::testing::Test, CompanyFixture {
     void edit_apart_and_converge(Books& b, Exchange& via_a, Exchange& via_b) {
         Books& a = books;
         upload_all(a, via_a);
-        Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
+        Side sa{a, 0, {}, 200, {}, {}}, sb{b, 0, {}, 200, {}, {}};
         round(sa, via_a);
         round(sb, via_b);
 
@@ -301,7 +323,7 @@ TEST_F(Convergence, NumbersGivenOnBothCopiesApartEndAsOneNumberingThroughTheOffi
     Books& b = copy.books;
     StubExchange via_a(stub, company, "ravi@shop.in"), via_b(stub, company, "meena@shop.in");
     upload_all(a, via_a);
-    Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
+    Side sa{a, 0, {}, 200, {}, {}}, sb{b, 0, {}, 200, {}, {}};
     round(sa, via_a);
     round(sb, via_b);
 
@@ -376,7 +398,7 @@ TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
     Books& a = books;
     Books& b = copy.books;
     DocumentStore store;
-    Side sa{a, 0, {}, 200, {}}, sb{b, 0, {}, 200, {}};
+    Side sa{a, 0, {}, 200, {}, {}}, sb{b, 0, {}, 200, {}, {}};
     const int64_t on_a = ledger("Common Party", "Sundry Debtors");
     Ledger c;
     c.name = "COMMON PARTY";
@@ -406,7 +428,7 @@ TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
 TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
     SecondCopy copy(books);
     DocumentStore store;
-    Side sa{books, 0, {}, 1, {}}, sb{copy.books, 0, {}, 200, {}};
+    Side sa{books, 0, {}, 1, {}, {}}, sb{copy.books, 0, {}, 200, {}, {}};
     const int64_t late = ledger("Late Party", "Sundry Debtors");
     Voucher v = voucher("Receipt", 20260420, {entry(books.ledger_by_name("Cash")->id, 900), entry(late, -900)});
     books.save_voucher(v);
@@ -429,5 +451,282 @@ TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
     EXPECT_EQ(sb.since, store.rev);
     expect_same(books, copy.books);
 }
+
+// Both copies online through the office, settled, and then edited apart; each test runs its
+// rounds in both orders.
+struct TwoCopies : Convergence, ::testing::WithParamInterface<bool> {
+    OfficeStub stub;
+    std::string company = shared_company(stub);
+    SecondCopy copy{books};
+    Books& a = books;
+    Books& b = copy.books;
+    StubExchange via_a{stub, company, "ravi@shop.in"}, via_b{stub, company, "meena@shop.in"};
+    Side sa{a, 0, {}, 200, {}, {}}, sb{b, 0, {}, 200, {}, {}};
+
+    TwoCopies() {
+        upload_all(a, via_a);
+        round(sa, via_a);
+        round(sb, via_b);
+    }
+    // Rounds of both copies, the first copy first unless the parameter turns the order round.
+    void rounds(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (GetParam()) {
+                round(sb, via_b);
+                round(sa, via_a);
+            } else {
+                round(sa, via_a);
+                round(sb, via_b);
+            }
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, TwoCopies, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SecondCopyFirst" : "FirstCopyFirst"; });
+
+TEST_P(TwoCopies, SettingsMergeKeyByKeyAndNameMastersByUid) {
+    // The second copy makes a ledger first, so the same ledger has another local id on each.
+    ledger_on(b, "Staff Welfare", "Indirect Expenses");
+    const int64_t suspense = ledger_on(a, "Bank Suspense", "Suspense A/c");
+    a.set_meta("gstin", "27AAAAA0000A1Z5");
+    a.set_meta("bank_in_ledger", std::to_string(suspense));
+    a.set_meta("bank_out_ledger", "0");
+    b.set_meta("f_godowns", "1");
+    StockCategory premium;
+    premium.name = "Premium";
+    a.save_stock_category(premium);
+    StockCategory gold;
+    gold.name = "Gold";
+    gold.parent = premium.id;
+    a.save_stock_category(gold);
+    rounds(3);
+
+    EXPECT_TRUE(sa.errors.empty()) << sa.errors[0];
+    EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(side->meta("gstin"), "27AAAAA0000A1Z5");
+        EXPECT_EQ(side->meta("f_godowns"), "1");
+        EXPECT_EQ(side->meta("bank_in_ledger"), std::to_string(side->ledger_by_name("Bank Suspense")->id));
+        EXPECT_EQ(side->meta("bank_out_ledger"), "0");
+        ASSERT_NE(side->stock_category_by_name("Gold"), nullptr);
+        EXPECT_EQ(side->stock_category_by_name("Gold")->parent, side->stock_category_by_name("Premium")->id);
+    }
+    EXPECT_NE(a.ledger_by_name("Bank Suspense")->id, b.ledger_by_name("Bank Suspense")->id);
+    expect_same(a, b);
+
+    // A category deleted on one copy goes from the other.
+    a.delete_master("category", a.stock_category_by_name("Gold")->id);
+    rounds(2);
+    EXPECT_EQ(b.stock_category_by_name("Gold"), nullptr);
+    expect_same(a, b);
+}
+
+// The copy whose change was replaced, and the other, by the order of the rounds: the copy
+// whose round runs second uploads last and wins.
+struct Outcome {
+    Side& loser;
+    Side& winner;
+};
+
+std::vector<std::string> history_of(Books& books, const std::string& action) {
+    std::vector<std::string> out;
+    Stmt s(books.db, "SELECT kind||' | '||name||' | '||info FROM history WHERE action=? ORDER BY id");
+    s.bind(action);
+    while (s.step()) out.push_back(column_text(s.stmt, 0));
+    return out;
+}
+
+struct Conflicts : TwoCopies {
+    int64_t rent_a = 0, receipt_a = 0;
+    std::string receipt_uid;
+    Conflicts() {
+        rent_a = ledger_on(a, "Rent Received", "Indirect Incomes");
+        Voucher v = voucher("Receipt", 20260410, {entry(a.ledger_by_name("Cash")->id, 100000), entry(rent_a, -100000)});
+        receipt_a = a.save_voucher(v);
+        Stmt u(a.db, "SELECT uid FROM vouchers WHERE id=?");
+        u.bind(receipt_a);
+        if (u.step()) receipt_uid = column_text(u.stmt, 0);
+        round(sa, via_a);
+        round(sb, via_b);
+    }
+    Outcome outcome() { return GetParam() ? Outcome{sb, sa} : Outcome{sa, sb}; }
+    int64_t receipt_on(Books& x) {
+        return x.db.scalar(("SELECT COALESCE(MAX(id),0) FROM vouchers WHERE uid='" + receipt_uid + "'").c_str());
+    }
+    void alter(Books& x, int64_t amount) {
+        Voucher v = x.load_voucher(receipt_on(x));
+        v.entries[0].amount = amount;
+        v.entries[1].amount = -amount;
+        x.save_voucher(v);
+    }
+    int64_t receipt_amount(Books& x) {
+        return x.db.scalar(("SELECT COALESCE(SUM(amount),-1) FROM entries WHERE amount>0 AND voucher=" +
+                            std::to_string(receipt_on(x)))
+                               .c_str());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, Conflicts, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SecondCopyFirst" : "FirstCopyFirst"; });
+
+TEST_P(Conflicts, AlteredOnBothTheLastUploadWinsAndTheOtherIsTold) {
+    ASSERT_EQ(receipt_amount(b), 100000);
+    alter(a, 200000);
+    alter(b, 300000);
+    rounds(3);
+    const Outcome o = outcome();
+    const int64_t kept = &o.winner == &sa ? 200000 : 300000;
+    const std::string kept_text = kept == 200000 ? "2,000.00" : "3,000.00";
+    const std::string lost = kept == 200000 ? "3,000.00" : "2,000.00";
+    EXPECT_EQ(receipt_amount(a), kept);
+    EXPECT_EQ(receipt_amount(b), kept);
+    expect_same(a, b);
+    EXPECT_TRUE(o.winner.replaced.empty()) << o.winner.replaced[0];
+    ASSERT_EQ(o.loser.replaced.size(), 1u);
+    EXPECT_EQ(o.loser.replaced[0],
+              "Receipt No. 1 now holds " + kept_text + " (yours was " + lost + ")");
+    const auto told = history_of(o.loser.books, "Replaced");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Voucher | Receipt No. 1 | by another computer's version; this computer's version: " +
+                           lost + " (10-Apr-26; Cash " + lost + " Dr; Rent Received " + lost + " Cr)");
+    EXPECT_TRUE(history_of(o.winner.books, "Replaced").empty());
+
+    // A later change made after seeing the other's is an ordinary change: nobody is told.
+    alter(o.loser.books, 400000);
+    rounds(2);
+    EXPECT_EQ(receipt_amount(o.winner.books), 400000);
+    EXPECT_EQ(o.winner.replaced.size(), 0u);
+    EXPECT_EQ(o.loser.replaced.size(), 1u);
+}
+
+TEST_P(Conflicts, DeletedOnOneAlteredOnTheOtherEndsAlikeAndTheLoserIsTold) {
+    a.delete_voucher(receipt_on(a));
+    alter(b, 300000);
+    rounds(3);
+    expect_same(a, b);
+    if (GetParam()) {
+        // The deletion went up last: the alteration is gone, and its copy keeps it in the history.
+        EXPECT_EQ(receipt_on(b), 0);
+        ASSERT_EQ(sb.replaced.size(), 1u);
+        EXPECT_EQ(sb.replaced[0], "Receipt No. 1 was deleted on another computer (yours held 3,000.00)");
+        ASSERT_EQ(history_of(b, "Replaced").size(), 1u);
+        EXPECT_NE(history_of(b, "Replaced")[0].find("Cash 3,000.00 Dr"), std::string::npos);
+        EXPECT_TRUE(sa.replaced.empty());
+    } else {
+        // The alteration went up last: the voucher comes back where it was deleted.
+        EXPECT_EQ(receipt_amount(a), 300000);
+        ASSERT_EQ(sa.replaced.size(), 1u);
+        EXPECT_EQ(sa.replaced[0], "Receipt No. 1 was deleted here but another computer changed it: it is back and holds "
+                                  "3,000.00");
+        EXPECT_EQ(history_of(a, "Replaced"),
+                  (std::vector<std::string>{"Voucher | Receipt No. 1 | brought back by another computer's change; it "
+                                            "was deleted here"}));
+        EXPECT_TRUE(sb.replaced.empty());
+    }
+}
+
+TEST_P(Conflicts, TheSameSettingChangedOnBothIsToldToo) {
+    a.set_meta("gstin", "27AAAAA0000A1Z5");
+    b.set_meta("gstin", "29BBBBB1111B1Z5");
+    rounds(3);
+    const Outcome o = outcome();
+    EXPECT_EQ(a.meta("gstin"), b.meta("gstin"));
+    ASSERT_EQ(o.loser.replaced.size(), 1u);
+    EXPECT_EQ(o.loser.replaced[0].rfind("Setting gstin now holds \"" + a.meta("gstin") + "\" (yours was \"", 0), 0u)
+        << o.loser.replaced[0];
+    EXPECT_TRUE(o.winner.replaced.empty());
+}
+
+TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
+    auto rent_with = [](Books& x, const char* group, int64_t opening) {
+        Ledger l;
+        l.name = "Rent";
+        l.grp = x.group_by_name(group)->id;
+        l.opening = opening;
+        const int64_t id = x.save_ledger(l);
+        Voucher v;
+        v.vtype = x.vtype_by_name("Payment")->id;
+        v.date = 20260415;
+        v.entries = {entry(id, opening * 10), entry(x.ledger_by_name("Cash")->id, -opening * 10)};
+        v.narration = group;
+        x.save_voucher(v);
+        return uid_of(x, id);
+    };
+    const std::string uid_a = rent_with(a, "Indirect Expenses", 50000);
+    const std::string uid_b = rent_with(b, "Direct Expenses", 90000);
+    // The row whose uid sorts first stays; the other copy's gives way.
+    const bool a_stays = uid_a < uid_b;
+    Side& gave_way = a_stays ? sb : sa;
+    Side& stayed = a_stays ? sa : sb;
+
+    rounds(2);
+    // Both vouchers arrived without a round failing on the ledger the other copy named.
+    EXPECT_TRUE(sa.errors.empty()) << sa.errors[0];
+    EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(side->db.scalar("SELECT COUNT(*) FROM ledgers WHERE name='Rent'"), 1);
+        EXPECT_EQ(side->db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260415"), 2);
+        EXPECT_EQ(uid_of(*side, side->ledger_by_name("Rent")->id), a_stays ? uid_a : uid_b);
+    }
+    rounds(1);
+    expect_same(a, b);
+    EXPECT_TRUE(stayed.replaced.empty()) << stayed.replaced[0];
+    ASSERT_EQ(gave_way.replaced.size(), 1u);
+    EXPECT_EQ(gave_way.replaced[0],
+              a_stays ? "Ledger Rent now holds under Indirect Expenses, opening 500.00 Dr (yours was under Direct "
+                        "Expenses, opening 900.00 Dr)"
+                      : "Ledger Rent now holds under Direct Expenses, opening 900.00 Dr (yours was under Indirect "
+                        "Expenses, opening 500.00 Dr)");
+    ASSERT_EQ(history_of(gave_way.books, "Replaced").size(), 1u);
+}
+
+// One copy renames "Rent" (600 paid) to "Office Rent" while the other makes a new "Office
+// Rent" (700 paid) under the uid given: both end with one "Office Rent" holding both payments.
+void rename_meets_new_name(TwoCopies& t, const std::string& new_uid) {
+    Books& a = t.a;
+    Books& b = t.b;
+    auto pay = [](Books& x, const char* ledger, int64_t amount) {
+        Voucher v;
+        v.vtype = x.vtype_by_name("Payment")->id;
+        v.date = 20260416;
+        v.entries = {CompanyFixture::entry(x.ledger_by_name(ledger)->id, amount),
+                     CompanyFixture::entry(x.ledger_by_name("Cash")->id, -amount)};
+        x.save_voucher(v);
+    };
+    const int64_t rent = ledger_on(a, "Rent", "Indirect Expenses");
+    // The renamed ledger's uid sorts between the two the tests give the new one.
+    sql_check(a.db.handle, ("UPDATE ledgers SET uid='8rent' WHERE id=" + std::to_string(rent)).c_str());
+    pay(a, "Rent", 60000);
+    round(t.sa, t.via_a);
+    round(t.sb, t.via_b);
+    ASSERT_NE(b.ledger_by_name("Rent"), nullptr);
+
+    Ledger renamed = *a.ledger_by_name("Rent");
+    renamed.name = "Office Rent";
+    a.save_ledger(renamed);
+    const int64_t made = ledger_on(b, "Office Rent", "Direct Expenses");
+    sql_check(b.db.handle, ("UPDATE ledgers SET uid='" + new_uid + "' WHERE id=" + std::to_string(made)).c_str());
+    pay(b, "Office Rent", 70000);
+    t.rounds(3);
+
+    EXPECT_TRUE(t.sa.errors.empty()) << t.sa.errors[0];
+    EXPECT_TRUE(t.sb.errors.empty()) << t.sb.errors[0];
+    for (Books* side : {&a, &b}) {
+        EXPECT_EQ(side->ledger_by_name("Rent"), nullptr);
+        ASSERT_NE(side->ledger_by_name("Office Rent"), nullptr);
+        EXPECT_EQ(uid_of(*side, side->ledger_by_name("Office Rent")->id), std::min<std::string>(new_uid, "8rent"));
+        EXPECT_EQ(side->ledger_balance(side->ledger_by_name("Office Rent")->id, 20260401, 20270331).debit, 130000);
+    }
+    expect_same(a, b);
+    // The copy that made the new ledger saw its own row joined with the renamed one.
+    ASSERT_EQ(t.sb.replaced.size(), 1u);
+    EXPECT_NE(t.sb.replaced[0].find("they are one now"), std::string::npos) << t.sb.replaced[0];
+    EXPECT_EQ(history_of(b, "Merged").size(), 1u);
+}
+
+TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsFirstEndsAsOneLedger) { rename_meets_new_name(*this, "0new"); }
+
+TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsLastEndsAsOneLedger) { rename_meets_new_name(*this, "fnew"); }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST_F(Docs, BatchFollowsOutboxSkippingRowsThatAreGoneAndStopsAtTheLimit) {
     // A deletion goes up with an empty object even when no such row was ever here.
     EXPECT_TRUE(batch[2].deleted);
     EXPECT_EQ(text(batch[2].data), "{}");
-    EXPECT_EQ(batch[3].kind, "meta");
-    EXPECT_EQ(batch[3].uid, "company");
+    EXPECT_EQ(batch[3].kind, "setting");
+    EXPECT_EQ(batch[3].uid, "gstin");
+    EXPECT_EQ(text(batch[3].data), R"({"value":"27AAAAA0000A1Z5"})");
     // Skipped entries still count, so dropping the sent batch removes them.
     EXPECT_EQ(last, count("SELECT MAX(id) FROM sync_outbox"));
     docsync::drop_sent(books.db, last);
