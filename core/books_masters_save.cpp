@@ -509,6 +509,29 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
             check_amount(o.amount != 0 ? o.amount : to_paise(o.qty * o.rate), "Opening value");
         }
     }
+    if (it.id != 0) {
+        // Quantities already saved were counted in the old unit: under another one every
+        // invoice, stock figure and filed HSN summary would change meaning.
+        const StockItem* was = item_by_id(it.id);
+        if (was && was->unit != it.unit) {
+            bool held = false;
+            if (openings) {
+                for (const auto& o : *openings) held = held || o.qty != 0;
+            } else {
+                Stmt s(db, "SELECT 1 FROM item_openings WHERE item=? AND qty<>0 LIMIT 1");
+                s.bind(it.id);
+                held = s.step();
+            }
+            if (!held) {
+                Stmt s(db, "SELECT 1 FROM inv WHERE item=? AND qty<>0 LIMIT 1");
+                s.bind(it.id);
+                held = s.step();
+            }
+            const Unit* old_unit = unit_by_id(was->unit);
+            require(!held, "The unit of '" + was->name + "' cannot be changed: vouchers or opening stock hold " +
+                               "quantities of it in " + (old_unit ? old_unit->symbol : std::string("no unit")));
+        }
+    }
     std::string kind = it.kind.empty() ? std::string("Goods") : it.kind;
     std::string category = trim(it.category);
     bool creating = it.id == 0;

@@ -33,11 +33,13 @@ struct Layer {
     double cost;  // rupees per unit
 };
 
-// Takes qty out of the layers, oldest first or (purchase returns) newest first.
-void take_layers(std::deque<Layer>& layers, double qty, bool newest_first) {
+// Takes qty out of the layers, oldest first or (purchase returns) newest first; `cost` is
+// left at the cost of the last unit taken.
+void take_layers(std::deque<Layer>& layers, double qty, bool newest_first, double& cost) {
     double left = qty;
     while (left > kTiny && !layers.empty()) {
         Layer& l = newest_first ? layers.back() : layers.front();
+        cost = l.cost;
         if (l.qty < left) {
             left -= l.qty;
             l.qty = 0;
@@ -75,7 +77,7 @@ Method method_of(const StockItem* it) {
 // A whole month of an item's movements, as the file keeps it (core/stock_month_totals.h).
 struct MonthFigures {
     int64_t moves = 0, counts = 0, in_qty = 0, in_value = 0, out_qty = 0, out_value = 0, debit_qty = 0,
-            debit_value = 0, costed = 0;
+            debit_value = 0, costed = 0, moved_in_qty = 0, moved_in_value = 0, returns = 0;
 };
 
 // One item's valuation as its movements come in date order, one by one or a whole month at a
@@ -98,8 +100,12 @@ public:
         const int64_t k = qty_steps(q);
         on_hand_ = add_clamped(on_hand_, k);
         const bool before = m.date < from;
-        if (q > 0) {
-            if (!m.physical) {
+        if (m.transfer) {
+            // Goods moved between places keep their cost: no average, no layer.
+        } else if (q > 0) {
+            if (std::string_view(m.base) == std::string_view("Credit Note")) {  // lengths first
+                come_back(q, k);
+            } else if (!m.physical) {
                 const double u = static_cast<double>(m.amount) / 100.0 / q;
                 if (method_ == Method::kFifo) layers_.push_back({q, u});
                 pool_.value = add_clamped(pool_.value, m.amount);
@@ -112,19 +118,21 @@ public:
         } else if (std::string_view(m.base) == std::string_view("Debit Note")) {  // lengths first: once per move
             pool_.value = sub_clamped(pool_.value, m.amount);
             pool_.qty = add_clamped(pool_.qty, k);
-            if (method_ == Method::kFifo) take_layers(layers_, std::fabs(q), true);
+            if (method_ == Method::kFifo) take_layers(layers_, std::fabs(q), true, taken_cost_);
         } else if (method_ == Method::kFifo) {
-            take_layers(layers_, std::fabs(q), false);
+            take_layers(layers_, std::fabs(q), false, taken_cost_);
         }
         add_figures(q > 0, before, k, m.amount);
         place(m.godown, m.batch) = add_clamped(place(m.godown, m.batch), k);
     }
 
-    // A month with no year end inside it, whose first day is given.
+    // A month with no year end inside it, whose first day is given. The inward halves of
+    // transfers stay out of the average; a month with sales returns of an item at its average
+    // cost is walked from its lines, as a return comes back at the average of its own day.
     void month(const MonthFigures& f, int32_t first_day, bool before) {
         close_years(pool_, first_day);
-        pool_.value = sub_clamped(add_clamped(pool_.value, f.in_value), f.debit_value);
-        pool_.qty = add_clamped(add_clamped(pool_.qty, f.in_qty), f.debit_qty);
+        pool_.value = sub_clamped(add_clamped(pool_.value, sub_clamped(f.in_value, f.moved_in_value)), f.debit_value);
+        pool_.qty = add_clamped(add_clamped(pool_.qty, sub_clamped(f.in_qty, f.moved_in_qty)), f.debit_qty);
         on_hand_ = add_clamped(on_hand_, add_clamped(f.in_qty, f.out_qty));
         if (f.costed != 0) cost_known_ = false;  // which purchase came last is in the lines
         add_figures(true, before, f.in_qty, f.in_value);
@@ -200,6 +208,25 @@ private:
             p.year_last = year_end(p.fy_year, info_.fy_from);
         }
     }
+    // Goods sold and returned come back at the item's cost on the day of the return: at the
+    // average so far (the average stays as it was), or into the oldest layer at its cost (the
+    // cost of the last units taken out when none is left). With no cost known yet they join
+    // the stock on hand alone, valued at whatever cost the item is given next.
+    void come_back(double q, int64_t k) {
+        if (pool_.qty > 0) {
+            const double share = qty_of(k) / qty_of(pool_.qty);
+            pool_.value = add_clamped(pool_.value, to_paise(static_cast<double>(pool_.value) / 100.0 * share));
+            pool_.qty = add_clamped(pool_.qty, k);
+        } else if (pool_.carried != 0) {
+            pool_.value = add_clamped(pool_.value, to_paise(pool_.carried * q));
+            pool_.qty = add_clamped(pool_.qty, k);
+        }
+        if (method_ != Method::kFifo) return;
+        if (!layers_.empty())
+            layers_.front().qty += q;
+        else if (taken_cost_ >= 0)
+            layers_.push_back({q, taken_cost_});
+    }
     void add_figures(bool inward, bool before, int64_t qty, int64_t amount) {
         if (before) {
             opening_qty_ = add_clamped(opening_qty_, qty);
@@ -245,6 +272,7 @@ private:
     const StockItem* item_;
     Method method_;
     std::deque<Layer> layers_;  // FIFO only
+    double taken_cost_ = -1;    // FIFO: the cost of the last unit taken out; below 0 before any
     Pool pool_;
     int64_t on_hand_ = 0;       // S, in steps
     double last_cost_ = 0;      // R
@@ -253,11 +281,13 @@ private:
     std::vector<Place> places_;
 };
 
-// The columns of a voucher's stock line that make a movement; the item is the last one.
-constexpr const char* kMoveColumns =
-    "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
-    "i.role,COALESCE(i.tracking_no,''),t.name,i.item FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON "
-    "t.id=v.vtype ";
+// The columns of a voucher's stock line that make a movement; the item, then whether the
+// voucher holds the item on its other side too.
+std::string move_columns() {
+    return "SELECT v.date,v.id,t.base,COALESCE(v.number,''),v.party,i.godown,COALESCE(i.batch,''),i.qty,i.amount,"
+           "i.role,COALESCE(i.tracking_no,''),t.name,i.item," +
+           other_side_sql("i") + " FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype ";
+}
 
 StockMove opening_move(const ItemOpening& o) {
     StockMove m;
@@ -271,11 +301,13 @@ StockMove opening_move(const ItemOpening& o) {
     return m;
 }
 
-// One row of kMoveColumns as a movement; false when the line moves no stock.
+// One row of move_columns as a movement; false when the line moves no stock.
 bool move_of_row(sqlite3_stmt* r, StockMove& m) {
     std::string base = column_text(r, 2);
     const double line_qty = sqlite3_column_double(r, 7);
-    if (!line_movement(BaseMoves(base), line_qty, sqlite3_column_int64(r, 9), sqlite3_column_bytes(r, 10) > 0, m.qty,
+    const BaseMoves moves(base);
+    m.transfer = moves.transfers && sqlite3_column_int64(r, 13) != 0;
+    if (!line_movement(moves, line_qty, sqlite3_column_int64(r, 9), sqlite3_column_bytes(r, 10) > 0, m.qty,
                        m.physical))
         return false;
     m.date = static_cast<int32_t>(sqlite3_column_int64(r, 0));
@@ -312,7 +344,7 @@ void settle_counts(std::span<StockMove> moves) {
 std::vector<StockMove> Books::stock_moves(int64_t item, int32_t date) {
     std::vector<StockMove> moves;
     for (const ItemOpening& o : item_openings(item)) moves.push_back(opening_move(o));
-    const std::string sql = std::string(kMoveColumns) +
+    static const std::string sql = move_columns() +
                             "WHERE i.item=? AND v.date<=? AND v.optional=0 AND v.cancelled=0 ORDER BY v.date, v.id, i.seq";
     Stmt s(db, sql.c_str());
     s.bind(item).bind(date);
@@ -354,7 +386,7 @@ struct StockLine {
     int64_t voucher, seq, godown, amount;
     int32_t date;
     uint32_t batch;  // into the read's batch names
-    bool physical;
+    bool physical, transfer;
     double qty, line_qty;
     const std::string* base;
     bool operator<(const StockLine& o) const {
@@ -415,7 +447,8 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     {
         Stmt s(db,
                "SELECT item, month, day, moves, counts, in_qty, in_value, out_qty, out_value, debit_qty, debit_value, "
-               "costed, sold, sold_qty, sold_value FROM stock_month_totals WHERE month<=?");
+               "costed, sold, sold_qty, sold_value, moved_in_qty, moved_in_value, returns FROM stock_month_totals "
+               "WHERE month<=?");
         s.bind(to_month);
         int64_t last_item = 0;
         std::vector<KeptMonth>* list = nullptr;
@@ -440,6 +473,9 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             f.debit_qty = add_clamped(f.debit_qty, c(9));
             f.debit_value = add_clamped(f.debit_value, c(10));
             f.costed = add_clamped(f.costed, c(11));
+            f.moved_in_qty = add_clamped(f.moved_in_qty, c(15));
+            f.moved_in_value = add_clamped(f.moved_in_value, c(16));
+            f.returns = add_clamped(f.returns, c(17));
             // A post-dated voucher's sales count once the working date reaches it.
             if (sales && c(12) != 0 && sales_month_whole(month) && (day == 0 || day <= today)) {
                 SalesSum& sum = sold[item];
@@ -468,11 +504,13 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         const Method method = method_of(item_by_id(item));
         if (method == Method::kFifo) continue;
         std::set<int32_t> own;
-        for (const KeptMonth& m : list)
+        for (const KeptMonth& m : list) {
             if (m.f.counts != 0) {
                 own.insert(m.month);
                 counted_items.insert(item);
             }
+            if (m.f.returns != 0 && method == Method::kAverage) own.insert(m.month);
+        }
         // The last purchase before each end of the period is valued from its line; when it
         // falls after the cut in a cut month, the one before it is.
         if (method == Method::kLastCost) {
@@ -488,8 +526,8 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
     std::unordered_map<std::string, uint32_t> batch_ids{{"", 0}};
     std::unordered_map<int64_t, std::vector<StockLine>> lines;
     // A row of the line statements below (voucher, date, type, posting, item, seq, godown,
-    // batch, qty, amount, role, tracked), of a voucher of that date, as the item's movement;
-    // false when it moves nothing.
+    // batch, qty, amount, role, tracked, other side), of a voucher of that date, as the item's
+    // movement; false when it moves nothing.
     auto line_of = [&](sqlite3_stmt* r, const TypeMoves& t, int32_t date, StockLine& l) {
         l = StockLine{};
         l.line_qty = sqlite3_column_double(r, 8);
@@ -502,6 +540,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         l.godown = sqlite3_column_int64(r, 6);
         l.amount = sqlite3_column_int64(r, 9);
         l.base = &t.base;
+        l.transfer = t.moves.transfers && sqlite3_column_int64(r, 12) != 0;
         if (sqlite3_column_bytes(r, 7) > 0) {
             auto [it, added] = batch_ids.try_emplace(column_text(r, 7), static_cast<uint32_t>(batches.size()));
             if (added) batches.push_back(it->first);
@@ -514,10 +553,13 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
         for (const auto& [m, ids] : own_months) read.insert(m);
         StockLine l;
         for (int32_t m : read) {
-            Stmt s(db,
-                   "SELECT v.id, v.date, v.vtype, v.posting=1 AND (v.postdated=0 OR v.date<=?3), i.item, i.seq, "
-                   "i.godown, i.batch, i.qty, i.amount, i.role, i.tracking_no<>'' FROM vouchers v JOIN inv i ON "
-                   "i.voucher=v.id WHERE v.date BETWEEN ?1 AND ?2 AND v.optional=0 AND v.cancelled=0");
+            static const std::string sql =
+                "SELECT v.id, v.date, v.vtype, v.posting=1 AND (v.postdated=0 OR v.date<=?3), i.item, i.seq, i.godown, "
+                "i.batch, i.qty, i.amount, i.role, i.tracking_no<>'', " +
+                other_side_sql("i") +
+                " FROM vouchers v JOIN inv i ON i.voucher=v.id WHERE v.date BETWEEN ?1 AND ?2 AND v.optional=0 AND "
+                "v.cancelled=0";
+            Stmt s(db, sql.c_str());
             const bool cut = cut_months.count(m) != 0;
             const bool sales_here = sales && sales_cut.count(m) != 0;
             const std::set<int64_t>* own = nullptr;
@@ -573,8 +615,10 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
                         n += static_cast<size_t>(std::max<int64_t>(m.f.moves + m.f.counts, 0));
                 list.reserve(n);
             }
-            Stmt s(db,
-                   "SELECT voucher, 0, 0, 0, item, seq, godown, batch, qty, amount, role, tracking_no<>'' FROM inv");
+            static const std::string sql =
+                "SELECT voucher, 0, 0, 0, item, seq, godown, batch, qty, amount, role, tracking_no<>'', " +
+                other_side_sql("inv") + " FROM inv";
+            Stmt s(db, sql.c_str());
             while (s.step()) {
                 std::vector<StockLine>* const* list = list_of.find(sqlite3_column_int64(s.stmt, 4));
                 if (!list || !*list) continue;
@@ -583,10 +627,13 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             }
         } else {
             for (int64_t item : fifo_items) {
-                Stmt s(db,
-                       "SELECT v.id, v.date, v.vtype, 0, i.item, i.seq, i.godown, i.batch, i.qty, i.amount, i.role, "
-                       "i.tracking_no<>'' FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE i.item=? AND "
-                       "v.date<=? AND v.optional=0 AND v.cancelled=0");
+                static const std::string sql =
+                    "SELECT v.id, v.date, v.vtype, 0, i.item, i.seq, i.godown, i.batch, i.qty, i.amount, i.role, "
+                    "i.tracking_no<>'', " +
+                    other_side_sql("i") +
+                    " FROM inv i JOIN vouchers v ON v.id=i.voucher WHERE i.item=? AND v.date<=? AND v.optional=0 AND "
+                    "v.cancelled=0";
+                Stmt s(db, sql.c_str());
                 s.bind(item).bind(to);
                 while (s.step()) {
                     auto t = base_of_type.find(sqlite3_column_int64(s.stmt, 2));
@@ -734,6 +781,7 @@ std::map<int64_t, StockValue> Books::stock_values(int32_t from, int32_t to, std:
             m.physical = l.physical;
             m.line_qty = l.line_qty;
             m.base = *l.base;
+            m.transfer = l.transfer;
             m.qty = l.physical ? counted_move(l.line_qty, walk.place(l.godown, m.batch)) : l.qty;
             m.amount = l.physical ? 0 : l.amount;
             walk.move(m, from);

@@ -49,6 +49,7 @@ struct GstVoucher {
     int64_t sgst = 0;
     int64_t cess = 0;
     bool is_note = false;
+    bool purchase_side = false;  // a note whose lines are purchases (a purchase return): no outward supply
     int64_t original = 0;  // the voucher of a note's original invoice (original_invoice); else 0
     std::vector<GstLine> lines;
     bool rcm = false;

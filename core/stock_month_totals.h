@@ -22,6 +22,13 @@
 //   out_qty, out_value    the others: quantity 0 or below (a negative sum) and their amounts
 //   debit_qty, debit_value  the part of out_qty and out_value made by debit notes
 //   costed                movements into stock with an amount: the month holds a purchase cost
+//                         (transfers and sales returns bring none)
+//   moved_in_qty, moved_in_value  the part of in_qty and in_value made by the inward halves of
+//                         transfers (an item on both sides of one stock journal), which move
+//                         only its place and stay out of the average
+//   returns               sales returns into stock: each comes back at the average cost of its
+//                         own day, so a month that has any is read from its lines for an item
+//                         valued at its average
 //   sold                  lines of posting sales and credit notes, whatever they move
 //   sold_qty, sold_value  their quantities and amounts, credit notes taken away
 // stock_place_months: (item, month, godown, batch) -> moves, qty: the movements of each place,

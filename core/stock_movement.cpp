@@ -17,6 +17,18 @@ BaseMoves::BaseMoves(std::string_view base) {
         follows_note = base == "Sales" || base == "Purchase" || base == "Credit Note" || base == "Debit Note";
     }
     debit_note = base == "Debit Note";
+    sales_return = base == "Credit Note";
+    transfers = base == "Stock Journal";
+}
+
+std::string other_side_sql(const std::string& line, const std::string& also, const std::string& or_row) {
+    const std::string role = "CAST(" + line + ".role AS INTEGER)";
+    std::string sql = "(" + role + " IN (1,2) AND (EXISTS(SELECT 1 FROM inv o WHERE o.voucher=" + line +
+                      ".voucher AND o.item=" + line + ".item AND o.role=3-" + role + also + ")";
+    if (!or_row.empty())
+        sql += " OR (" + or_row + ".voucher=" + line + ".voucher AND " + or_row + ".item=" + line + ".item AND " +
+               or_row + ".role=3-" + role + ")";
+    return sql + "))";
 }
 
 bool line_movement(const BaseMoves& base, double line_qty, int64_t role, bool tracked, double& qty, bool& physical) {

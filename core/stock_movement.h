@@ -24,8 +24,20 @@ struct BaseMoves {
     int8_t direction = 0;
     bool follows_note = false;  // a tracked line of it moved nothing: its note did
     bool debit_note = false;    // a purchase return: gives its cost back to the average
+    bool sales_return = false;  // goods come back at their cost, never at the price they sold at
+    // An item on both sides of one voucher moves between places (a godown transfer): it buys
+    // nothing, so it neither feeds the average nor adds or takes first-in-first-out layers.
+    // Manufacturing (other items consumed and produced) is not this.
+    bool transfers = false;
     explicit BaseMoves(std::string_view base);
 };
+
+// The SQL test that the inventory line `line` (a row alias of inv) has a line of the same item
+// on the other side of its voucher (consumed against produced); `also` is SQL added to the
+// search for that line (an AND ... over its alias o), `or_row` a row alias of inv taken as
+// one more line of the voucher (a trigger's OLD, gone from the table), or empty. Whether
+// it moves only the place needs the voucher's base too (BaseMoves::transfers).
+std::string other_side_sql(const std::string& line, const std::string& also = "", const std::string& or_row = "");
 
 // The signed quantity a stock line moves; false when it moves none. A physical count moves 0
 // until it is compared with what its place holds (counted_move).

@@ -23,6 +23,7 @@ struct StockMove {
     bool physical = false;
     double line_qty = 0;  // as stored, before any sign; the counted quantity of a physical line
     std::string base;
+    bool transfer = false;  // half of a move between places: changes no cost (BaseMoves::transfers)
 };
 
 // An item's figures over a period. Outward quantities and values are positive and carry the

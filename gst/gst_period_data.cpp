@@ -89,6 +89,7 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
         }
     }
     double spread = 0;
+    bool bought = false, sold = false;  // a note's lines on purchase or sales accounts
     for (const LedgerEntry& e : v.entries) {
         const Ledger* l = books.ledger_by_id(e.ledger);
         if (!l) continue;
@@ -103,6 +104,10 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
             else if (head == "Cess") g.cess += std::llabs(e.amount);
             else g.sgst += std::llabs(e.amount);
             continue;
+        }
+        if (g.is_note && !l->roundoff) {
+            if (books.ledger_within(l->id, "Purchase Accounts")) bought = true;
+            if (books.ledger_within(l->id, "Sales Accounts")) sold = true;
         }
         if (l->roundoff || !e.inv.empty()) continue;
         if (!l->gst_applicable && !books.ledger_within(l->id, "Sales Accounts") &&
@@ -125,6 +130,7 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     if (spread != 0 && item_sum != 0)
         for (GstLine& line : g.lines)
             if (line.item != 0) line.value += line.value * spread / item_sum;
+    g.purchase_side = bought && !sold;
     double total = 0;
     for (const GstLine& line : g.lines) total += line.value;
     g.taxable = g.lines.empty() ? 0 : to_paise(std::fabs(total));

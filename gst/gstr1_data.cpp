@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -270,10 +271,22 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         if (count.step()) d.b2b.reserve(static_cast<size_t>(sqlite3_column_int64(count.stmt, 0)));
     }
     DocumentCount documents(books);
-    const NumberedVisit numbered = [&documents](int64_t vtype, const std::string& number, bool cancelled) {
-        documents.count(vtype, number, cancelled);
+    // A voucher is counted as a document issued once it is read and found to be no purchase
+    // return (a cancelled one has no lines left to tell, and counts).
+    std::optional<std::pair<int64_t, std::string>> told;
+    const NumberedVisit numbered = [&](int64_t vtype, const std::string& number, bool cancelled) {
+        if (cancelled)
+            documents.count(vtype, number, true);
+        else
+            told.emplace(vtype, number);
     };
     each_gst_voucher(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular", [&](GstVoucher& v) {
+        if (told) {
+            if (!v.purchase_side) documents.count(told->first, told->second, false);
+            told.reset();
+        }
+        // GSTR-1 holds outward supplies: a note for goods bought is the supplier's to file.
+        if (v.purchase_side) return;
         const double sign = v.is_note ? gst_note_sign(books, v.vtype) : 1;
         const bool registered = !v.gstin.empty();
         GstInvoice inv;

@@ -10,6 +10,7 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/percent_text.h"
 #include "reports/report_lines.h"
 
 namespace {
@@ -97,9 +98,7 @@ RTable budget_variance(Books& books, const RQuery& q) {
         const int64_t budget = closing ? amount : std::llround(static_cast<double>(amount) * factor);
         // Credit balances of liabilities and income count as positive.
         if (nature == 'L' || nature == 'I') actual = -actual;
-        char percent[48] = "-";
-        if (budget != 0)
-            std::snprintf(percent, sizeof percent, "%.2f%%", static_cast<double>(actual) * 100.0 / budget);
+        const std::string percent = budget == 0 ? "-" : percent_text(actual, budget) + "%";
         part.rows.emplace_back(std::vector<std::string>{label, closing ? "Closing" : "Nett Trans.",
                                                         money_text(budget, true), money_text(actual, true),
                                                         money_text(actual - budget, true), percent},

@@ -15,6 +15,7 @@
 #include "core/id_table.h"
 #include "core/party_regroup.h"
 #include "core/number_text.h"
+#include "core/percent_text.h"
 #include "core/voucher_month_totals.h"
 #include "reports/profit_figures.h"
 #include "reports/report_lines.h"
@@ -43,7 +44,7 @@ std::string signed_count(int64_t n, bool plus) { return (plus && n > 0 ? "+" : "
 // value x 10000 / sales as "12.34%"; "" without sales.
 std::string share_text(int64_t value, int64_t sales) {
     if (sales == 0) return "";
-    return money_text(static_cast<int64_t>(static_cast<__int128>(value) * 10000 / sales)) + "%";
+    return percent_text(value, sales) + "%";
 }
 
 struct TopEntry {
@@ -411,10 +412,10 @@ void dash_row(RPart& part, const std::string& label, int64_t now, int64_t before
     const int64_t change = now - before;
     std::string percent;
     if (before != 0) {
-        char text[48];
-        std::snprintf(text, sizeof text, "%+.1f%%",
-                      static_cast<double>(change) * 100.0 / std::fabs(static_cast<double>(before)));
-        percent = text;
+        // Against the size of the figure before, so a loss that shrinks reads as a rise.
+        percent = percent_text(change, before < 0 ? -before : before, 1);
+        if (percent[0] != '-' && change != 0) percent = "+" + percent;
+        percent += "%";
     } else if (now != 0) {
         percent = "new";
     }
@@ -452,8 +453,7 @@ RTable dashboard(Books& books, const RQuery& q) {
     };
     auto percent_line = [&](const char* label, int64_t DashFigures::*field) {
         auto text = [&](const DashFigures& d) {
-            const int64_t v = d.sales == 0 ? 0 : static_cast<int64_t>(static_cast<__int128>(d.*field) * 10000 / d.sales);
-            return money_text(v) + "%";
+            return (d.sales == 0 ? std::string("0.00") : percent_text(d.*field, d.sales)) + "%";
         };
         part.rows.emplace_back(std::vector<std::string>{label, text(a), text(b), "", ""}, 0, false, "");
     };

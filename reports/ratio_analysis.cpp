@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/percent_text.h"
 #include "reports/report_lines.h"
 
 namespace {
@@ -20,6 +21,9 @@ std::string format_value(const char* format, double value) {
 std::string ratio_text(const char* format, double a, int64_t b) {
     return b == 0 ? "-" : format_value(format, a / static_cast<double>(b));
 }
+
+// a / b as a percentage: "5.56 %"; "-" when b is 0.
+std::string percent_of(int64_t a, int64_t b) { return b == 0 ? "-" : percent_text(a, b) + " %"; }
 
 }  // namespace
 
@@ -66,12 +70,12 @@ RTable ratio_analysis(Books& books, const RQuery& q) {
         {"Current Ratio", ratio_text("%.2f : 1", d(ca + cs), liabilities)},
         {"Quick Ratio", ratio_text("%.2f : 1", d(ca), liabilities)},
         {"Debt/Equity Ratio", ratio_text("%.2f : 1", d(liabilities - loans), equity)},
-        {"Gross Profit %", ratio_text("%.2f %%", d(f.gross_profit) * 100, f.sales)},
-        {"Nett Profit %", ratio_text("%.2f %%", d(f.nett_profit) * 100, f.sales)},
-        {"Operating Cost %", ratio_text("%.2f %%", d(f.sales - f.nett_profit) * 100, f.sales)},
+        {"Gross Profit %", percent_of(f.gross_profit, f.sales)},
+        {"Nett Profit %", percent_of(f.nett_profit, f.sales)},
+        {"Operating Cost %", percent_of(f.sales - f.nett_profit, f.sales)},
         {"Recv. Turnover in days",
          f.sales == 0 ? "0 days" : ratio_text("%.0f days", days * d(debtors), f.sales)},
-        {"Return on Investment %", ratio_text("%.2f %%", d(f.nett_profit) * 100, equity)},
+        {"Return on Investment %", percent_of(f.nett_profit, equity)},
         {"Inventory Turnover", ratio_text("%.2f : 1", d(f.sales), cs)}};
     for (const auto& [label, text] : ratio_lines)
         ratios.rows.emplace_back(std::vector<std::string>{label, text}, 0, false, "");

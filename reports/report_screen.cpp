@@ -10,6 +10,7 @@
 #include "app/config_screen.h"
 #include "company/company_menus.h"
 #include "core/dates.h"
+#include "core/percent_text.h"
 #include "core/text_fold.h"
 #include "reports/money_parse.h"
 #include "reports/report_catalogue.h"
@@ -75,26 +76,24 @@ void insert_serial(RPart& rp) {
     if (rp.has_total) rp.total.cells.insert(rp.total.cells.begin(), std::string());
 }
 
-// The absolute amount of a line's last cell, in rupees; false when there is none.
-bool last_amount(const RLine& l, double& rupees) {
+// The absolute amount of a line's last cell, in paise; false when there is none.
+bool last_amount(const RLine& l, int64_t& amount) {
     if (l.cells.size() < 2) return false;
     const std::string cell = trim(l.cells.back());
     if (cell.empty()) return false;
     const int64_t paise = parse_money(cell.data(), cell.size());
-    rupees = std::abs(static_cast<double>(paise)) / 100.0;
+    amount = paise < 0 ? -paise : paise;
     return true;
 }
 
-void add_percent(RPart& rp, double base) {
+void add_percent(RPart& rp, int64_t base) {
     rp.heads.push_back("%");
     rp.weights.push_back(1);
     rp.align.push_back('r');
     auto cell = [base](const RLine& l) {
-        double amount = 0;
+        int64_t amount = 0;
         if (!last_amount(l, amount) || amount == 0) return std::string();
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f%%", amount / base * 100.0);
-        return std::string(text);
+        return percent_text(amount, base) + "%";
     };
     for (RLine& l : rp.rows) {
         std::string c = cell(l);
@@ -108,7 +107,7 @@ void add_percent(RPart& rp, double base) {
 }
 
 void percent_columns(RTable& t) {
-    double sales = 0;
+    int64_t sales = 0;
     if (t.key == "pl") {
         for (const RPart& rp : t.parts)
             for (const RLine& l : rp.rows)
@@ -123,7 +122,7 @@ void percent_columns(RTable& t) {
             continue;
         }
         size_t j = i;
-        double base = 0;
+        int64_t base = 0;
         for (; j < t.parts.size(); ++j) {
             const RPart& rp = t.parts[j];
             if (rp.has_total && rp.total.cells.size() >= 2 && last_amount(rp.total, base) && base > 0) break;

@@ -117,7 +117,8 @@ void ItemStock::advance_to(int32_t date) {
         const StockMove& m = moves[next];
         on_hand += m.qty;
         batches[m.batch] += m.qty;
-        if (m.qty > 0 && !m.physical) {
+        // Goods moved between godowns or sold and returned cost nothing new.
+        if (m.qty > 0 && !m.physical && !m.transfer && m.base != "Credit Note") {
             (m.date == 0 ? open_qty : in_qty) += m.qty;
             in_value += static_cast<double>(m.amount) / 100.0;
         }

@@ -59,7 +59,8 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"voucher_month_totals", {"month", "kind", "key", "vouchers", "amount", "qty"}},
         {"voucher_month_parts", {"voucher", "month", "vtype", "party", "money", "sale", "value"}},
         {"stock_month_totals", {"item", "month", "day", "moves", "counts", "in_qty", "in_value", "out_qty",
-                                "out_value", "debit_qty", "debit_value", "costed", "sold", "sold_qty", "sold_value"}},
+                                "out_value", "debit_qty", "debit_value", "costed", "sold", "sold_qty", "sold_value",
+                                "moved_in_qty", "moved_in_value", "returns"}},
         {"stock_place_months", {"item", "month", "godown", "batch", "moves", "qty"}},
         {"stock_place_totals", {"item", "godown", "batch", "moves", "qty"}},
     };

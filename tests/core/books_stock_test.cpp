@@ -379,7 +379,7 @@ TEST(StockValuation, LastPurchaseAndStandardCost) {
     EXPECT_EQ(f.value(last).closing_value, 11000);        // 22 @ 5.00
     f.invoice("Credit Note", 20260407, {f.at(last, 2, 1400)});
     f.invoice("Sales", 20260408, {f.at(last, 4, 4000)});
-    EXPECT_EQ(f.value(last).closing_value, 14000);  // 20 @ 7.00 of the sales return
+    EXPECT_EQ(f.value(last).closing_value, 10000);  // 20 @ 5.00: a sales return is no purchase
     // Valued at an earlier date, the later costs do not count.
     EXPECT_EQ(f.value(last, 20260401, 20260405).closing_value, 10000);
 
@@ -615,3 +615,106 @@ TEST(UnitQuantityCodes, SortedOnceWithNamesFromTheUnitTable) {
 }
 
 }  // namespace
+
+// Moving goods between godowns inside one stock journal buys nothing, and goods sold and
+// returned come back at their cost: the value from the lines, the value from the kept month
+// totals and the company's closing stock all give the figure worked out by hand. Making other
+// items out of an item still costs them as it did.
+TEST(StockValuation, TransfersAndReturnsKeepTheCost) {
+    Stock f;
+    using Build = std::function<int64_t(Stock&, const std::string& method)>;
+    const int64_t main = f.front;
+    // 100 @ 40 in one godown, 50 moved at the offered 40, 100 bought @ 50, 120 sold.
+    const auto moved_item = [main](Stock& s, const std::string& name, const std::string& method) {
+        std::vector<ItemOpening> openings = {{0, 0, main, "", 100, 40, 400000}};
+        const int64_t it = s.valued(name + " " + method, method, 0, false, &openings);
+        s.stock("Stock Journal", 20260405,
+                {Stock::role(Stock::at(it, 50, 200000, main), 1), Stock::role(Stock::at(it, 50, 200000, s.back), 2)});
+        s.invoice("Purchase", 20260410, {Stock::at(it, 100, 500000, main)});
+        s.invoice("Sales", 20260520, {Stock::at(it, 120, 720000, s.back)});
+        return it;
+    };
+    const Build transfer = [&](Stock& s, const std::string& method) { return moved_item(s, "Moved", method); };
+    // The same, then 20 of the purchase sent back at 50.
+    const Build transfer_then_return = [&](Stock& s, const std::string& method) {
+        const int64_t it = moved_item(s, "Returned", method);
+        s.invoice("Debit Note", 20260525, {Stock::at(it, 20, 100000, main)});
+        return it;
+    };
+    // 500 hammers @ 250, 5 sold @ 400, 2 of them returned on a credit note @ 400.
+    const Build sold_and_back = [](Stock& s, const std::string& method) {
+        const int64_t it = s.valued("Hammer " + method, method);
+        s.invoice("Purchase", 20260405, {Stock::at(it, 500, 12500000)});
+        s.invoice("Sales", 20260410, {Stock::at(it, 5, 200000)});
+        s.invoice("Credit Note", 20260415, {Stock::at(it, 2, 80000)});
+        return it;
+    };
+    // A return at 20 between purchases of one month: it comes back at the average of its day
+    // (10.00), so 100 @ 10 and 10 back @ 10 then 100 @ 16 average 2,700 / 210.
+    const Build back_between_buys = [](Stock& s, const std::string& method) {
+        const int64_t it = s.valued("Bolt " + method, method);
+        s.invoice("Purchase", 20260402, {Stock::at(it, 100, 100000)});
+        s.invoice("Sales", 20260403, {Stock::at(it, 50, 100000)});
+        s.invoice("Credit Note", 20260404, {Stock::at(it, 10, 20000)});
+        s.invoice("Purchase", 20260420, {Stock::at(it, 100, 160000)});
+        return it;
+    };
+    // 10 flour @ 40 made into 5 loaves valued at the flour's 400.00, 2 loaves sold.
+    const Build made = [](Stock& s, const std::string& method) {
+        const int64_t flour = s.valued("Flour " + method, method);
+        const int64_t bread = s.valued("Bread " + method, method);
+        s.invoice("Purchase", 20260402, {Stock::at(flour, 10, 40000)});
+        s.stock("Stock Journal", 20260403,
+                {Stock::role(Stock::at(flour, 10, 40000), 1), Stock::role(Stock::at(bread, 5, 40000), 2)});
+        s.invoice("Sales", 20260404, {Stock::at(bread, 2, 30000)});
+        return bread;
+    };
+    const struct {
+        const char* name;
+        const char* method;
+        Build build;
+        double qty;
+        int64_t value;
+    } cases[] = {
+        {"a transfer at average", "Avg. Cost", transfer, 80, 360000},            // 80 @ 45.00
+        {"a transfer first in first out", "FIFO", transfer, 80, 400000},          // 80 @ 50.00
+        {"a transfer then a purchase return", "Avg. Cost", transfer_then_return, 60, 266667},  // 8,000 / 180
+        {"a transfer then a purchase return", "FIFO", transfer_then_return, 60, 300000},  // 60 @ 50.00
+        {"a sales return at average", "Avg. Cost", sold_and_back, 497, 12425000},
+        {"a sales return first in first out", "FIFO", sold_and_back, 497, 12425000},
+        {"a sales return between purchases", "Avg. Cost", back_between_buys, 160, 205714},
+        {"a sales return between purchases", "FIFO", back_between_buys, 160, 220000},  // 60 @ 10, 100 @ 16
+        {"manufacturing", "Avg. Cost", made, 3, 24000},
+        {"manufacturing", "FIFO", made, 3, 24000},
+    };
+    std::vector<std::pair<int64_t, int64_t>> valued;  // item, value
+    for (const auto& c : cases) {
+        const int64_t it = c.build(f, c.method);
+        const std::string at = std::string(c.name) + " " + c.method;
+        const StockValue lines = f.value(it);
+        EXPECT_DOUBLE_EQ(lines.closing_qty, c.qty) << at;
+        EXPECT_EQ(lines.closing_value, c.value) << at;
+        valued.emplace_back(it, c.value);
+    }
+    // The kept totals give the same, over the year taken whole and over periods cut inside
+    // the months that moved.
+    for (const auto& [from, to] : {std::pair{20260401, 20270331}, {20260403, 20260521}, {20260501, 20260531}}) {
+        const auto all = f.books.stock_values(from, to);
+        for (const auto& [it, value] : valued) {
+            const StockValue one = f.books.stock_value(it, from, to);
+            const std::string at = f.books.item_by_id(it)->name + " " + std::to_string(from) + "-" + std::to_string(to);
+            EXPECT_EQ(all.at(it).closing_value, one.closing_value) << at;
+            EXPECT_EQ(all.at(it).opening_value, one.opening_value) << at;
+            EXPECT_EQ(all.at(it).by_place, one.by_place) << at;
+            if (to == 20270331) {
+                EXPECT_EQ(one.closing_value, value) << at;
+            }
+        }
+    }
+    int64_t total = 0;
+    for (const StockItem& it : f.books.items) total += f.value(it.id).closing_value;
+    EXPECT_EQ(f.books.closing_stock_value(20270331), total);
+    // The transfer moved 50 to the back store; the sale took 120 from there.
+    const StockValue moved = f.value(valued[0].first);
+    EXPECT_EQ(moved.by_place, (std::map<Place, double>{{{f.front, ""}, 150}, {{f.back, ""}, -70}}));
+}

@@ -1,4 +1,5 @@
 #include "core/number_text.h"
+#include "core/percent_text.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,32 @@ TEST(ScanNumber, ReadsOnlyDecimalNumbersWithAnOptionalExponent) {
         EXPECT_EQ(scan_number(c.text, &v), c.taken) << c.text;
         EXPECT_EQ(number_at_start(c.text), c.value) << c.text;
     }
+}
+
+// Percentages are rounded once, halves away from zero, in whole numbers: no double that lands
+// just under a half, no cut toward zero for a loss.
+TEST(PercentText, RoundsOnceHalvesAwayFromZero) {
+    const struct {
+        int64_t part, whole;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {100000, 1800000, 2, "5.56"},     // 5.5556: a cut would say 5.55
+        {-100000, 1800000, 2, "-5.56"},   // a loss rounds away from zero too
+        {100000, -1800000, 2, "-5.56"},   // the sign of the whole counts
+        {-100000, -1800000, 2, "5.56"},
+        {5555, 100000, 2, "5.56"},        // exactly a half (5.555)
+        {-5555, 100000, 2, "-5.56"},
+        {5554, 100000, 2, "5.55"},
+        {1, 1000000, 2, "0.00"},          // too small to show: no "-0.00"
+        {-1, 1000000, 2, "0.00"},
+        {100, 100, 2, "100.00"},
+        {1000, 100, 0, "1000"},
+        {-1000, 10000, 1, "-10.0"},
+        {2, 3, 1, "66.7"},
+        {7, 0, 2, ""},
+        {INT64_MAX, 1, 2, "922337203685477580700.00"},  // no overflow at the ends of the range
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(percent_text(c.part, c.whole, c.decimals), c.text) << c.part << " / " << c.whole;
 }

@@ -44,10 +44,10 @@ Kept kept(Books& b) {
     Kept k;
     Stmt s(b.db,
            "SELECT item, month, day, moves, counts, in_qty, in_value, out_qty, out_value, debit_qty, debit_value, "
-           "costed, sold, sold_qty, sold_value FROM stock_month_totals");
+           "costed, sold, sold_qty, sold_value, moved_in_qty, moved_in_value, returns FROM stock_month_totals");
     while (s.step()) {
         MonthRow row;
-        for (int i = 3; i < 15; ++i) row.push_back(sqlite3_column_int64(s.stmt, i));
+        for (int i = 3; i < 18; ++i) row.push_back(sqlite3_column_int64(s.stmt, i));
         k.months[{sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1), sqlite3_column_int64(s.stmt, 2)}] =
             row;
     }
@@ -69,24 +69,34 @@ struct Line {
     std::string batch, base;
     double qty;
     bool tracked, posting, postdated, null_qty;
+    int64_t voucher;
 };
 std::vector<Line> counted_lines(Books& b) {
     std::vector<Line> out;
     Stmt s(b.db,
            "SELECT i.item, COALESCE(i.godown,0), COALESCE(i.amount,0), COALESCE(i.role,0), v.date, COALESCE(i.batch,''), "
-           "t.base, i.qty, COALESCE(i.tracking_no,'')<>'', v.posting, v.postdated, i.qty IS NULL FROM inv i JOIN "
+           "t.base, i.qty, COALESCE(i.tracking_no,'')<>'', v.posting, v.postdated, i.qty IS NULL, i.voucher FROM inv i JOIN "
            "vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE v.optional=0 AND v.cancelled=0");
     while (s.step()) {
         auto c = [&](int i) { return sqlite3_column_int64(s.stmt, i); };
         out.push_back({c(0), c(1), c(2), c(3), static_cast<int32_t>(c(4)), column_text(s.stmt, 5),
                        column_text(s.stmt, 6), sqlite3_column_double(s.stmt, 7), c(8) != 0, c(9) == 1, c(10) != 0,
-                       c(11) != 0});
+                       c(11) != 0, c(12)});
     }
     return out;
 }
 
 Kept worked_out(Books& b) {
     Kept k;
+    // Which (voucher, item) pairs have lines on each side: a stock journal's item on both
+    // moves only its place.
+    std::set<std::tuple<int64_t, int64_t, int64_t>> sides;
+    {
+        Stmt s(b.db, "SELECT voucher, item, role FROM inv");
+        while (s.step())
+            sides.insert({sqlite3_column_int64(s.stmt, 0), sqlite3_column_int64(s.stmt, 1),
+                          sqlite3_column_int64(s.stmt, 2)});
+    }
     for (const Line& l : counted_lines(b)) {
         const BaseMoves moves(l.base);
         double q = 0;
@@ -95,7 +105,9 @@ Kept worked_out(Books& b) {
         const int sale = !l.posting ? 0 : l.base == "Sales" ? 1 : l.base == "Credit Note" ? -1 : 0;
         if (!moved && sale == 0) continue;
         MonthRow& row = k.months[{l.item, l.date / 100, l.postdated ? l.date : 0}];
-        row.resize(12);
+        row.resize(15);
+        const bool transfer =
+            moves.transfers && (l.role == 1 || l.role == 2) && sides.count({l.voucher, l.item, 3 - l.role}) != 0;
         const int64_t steps = qty_steps(q);
         if (moved && physical) {
             ++row[1];
@@ -103,7 +115,9 @@ Kept worked_out(Books& b) {
             ++row[0];
             if (q > 0) {
                 row[2] += steps, row[3] += l.amount;
-                if (l.amount != 0) ++row[8];
+                if (l.amount != 0 && !transfer && !moves.sales_return) ++row[8];
+                if (transfer) row[12] += steps, row[13] += l.amount;
+                if (moves.sales_return) ++row[14];
             } else {
                 row[4] += steps, row[5] += l.amount;
                 if (moves.debit_note) row[6] += steps, row[7] += l.amount;
@@ -244,7 +258,7 @@ TEST(StockQuantities, StepsReadTheSameInSqlAndHere) {
 TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
     Shop f;
     f.books.today = 20260915;
-    int64_t p1 = 0, s1 = 0, s2 = 0, count = 0;
+    int64_t p1 = 0, s1 = 0, s2 = 0, count = 0, moved = 0;
     std::vector<int64_t> bulk;
     struct Write {
         const char* name;
@@ -265,6 +279,12 @@ TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
              count = f.stock("Physical Stock", 20260515, {Shop::at(f.dal, 18, 0, f.back), Shop::at(f.oil, 9, 0, f.back)});
              f.stock("Stock Journal", 20260601,
                      {Shop::role(Shop::at(f.tea, 2, 1000, f.front), 1), Shop::role(Shop::at(f.sugar, 4, 1000), 2)});
+             // Goods moved between godowns, for an item at its average and one first in, first out.
+             moved = f.stock("Stock Journal", 20260605,
+                             {Shop::role(Shop::at(f.tea, 3, 1500, f.front), 1), Shop::role(Shop::at(f.tea, 3, 1500, f.back), 2),
+                              Shop::role(Shop::at(f.rice, 2, 1000, f.back), 1),
+                              Shop::role(Shop::at(f.rice, 2, 1000, f.front), 2)});
+             f.invoice("Credit Note", 20260610, {Shop::at(f.rice, 1, 900, f.back), Shop::at(f.salt, 1, 500)});
              const int64_t note = f.stock("Delivery Note", 20260701, {Shop::at(f.salt, 1, 150)}, f.mehta);
              s2 = f.invoice("Sales", 20260702, {Shop::at(f.salt, 1, 150)}, [&](Voucher& v) {
                  v.entries[0].inv[0].tracking_no = f.books.load_voucher(note).number;
@@ -359,16 +379,32 @@ TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
                  .run();
              sql_check(f.books.db.handle, "PRAGMA foreign_keys=ON");
          }},
+        {"a transfer's lines written one by one in SQL", [&] {
+             const std::string v = std::to_string(moved);
+             const std::string oil = std::to_string(f.oil), sugar = std::to_string(f.sugar);
+             sql_check(f.books.db.handle,
+                       ("INSERT INTO inv(voucher,seq,item,godown,qty,amount,role) VALUES(" + v + ",90," + sugar +
+                        ",0,1,350,1);"
+                        "INSERT INTO inv(voucher,seq,item,godown,qty,amount,role) VALUES(" + v + ",91," + sugar +
+                        ",0,1,350,2);"
+                        "INSERT INTO inv(voucher,seq,item,godown,qty,amount,role) VALUES(" + v + ",92," + oil +
+                        ",0,2,800,2);"
+                        "UPDATE inv SET item=" + oil + " WHERE voucher=" + v + " AND seq=90;"
+                        "UPDATE inv SET role=2 WHERE voucher=" + v + " AND seq=91;"
+                        "DELETE FROM inv WHERE voucher=" + v + " AND seq=92;"
+                        "UPDATE inv SET role=1 WHERE voucher=" + v + " AND seq=91;")
+                           .c_str());
+         }},
         {"a voucher type's base changed", [&] {
              sql_check(f.books.db.handle, "UPDATE vtypes SET base='Purchase' WHERE name='Credit Note'");
          }},
         {"a file from before the totals, opened again", [&] {
              sql_check(f.books.db.handle, "DROP TABLE stock_month_totals; DROP TABLE stock_place_months;"
-                                          "DROP TRIGGER smt2_inv_ai; DROP TRIGGER smt2_vouchers_au;");
+                                          "DROP TRIGGER smt3_inv_ai; DROP TRIGGER smt3_vouchers_au;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER smt2_inv_ad; DELETE FROM stock_place_months;");
+             sql_check(f.books.db.handle, "DROP TRIGGER smt3_inv_ad; DELETE FROM stock_place_months;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
@@ -384,6 +420,7 @@ TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
     EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE day<>0"), 0);
     EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE counts<>0"), 0);
     EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE debit_qty<>0"), 0);
+    EXPECT_GT(f.count("SELECT COUNT(*) FROM stock_month_totals WHERE moved_in_qty<>0"), 0);
 }
 
 // Derived rows are nobody's document: building them afresh, as opening an older file does,

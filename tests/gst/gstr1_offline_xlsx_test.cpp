@@ -238,6 +238,56 @@ TEST(Gstr1OfflineXlsx, ANoteAgainstAB2cLargeInvoiceIsAnUnregisteredNoteInEveryFi
         EXPECT_NE(table.find(cell), std::string::npos) << cell << " in " << table;
 }
 
+// GSTR-1 holds outward supplies: goods sent back to a supplier on a debit note (and a credit
+// note whose lines are purchases) stay out of the notes, the HSN summary and the documents
+// issued of the JSON and the workbook alike; a sales return stays in.
+TEST(Gstr1OfflineXlsx, APurchaseReturnIsNoOutwardSupply) {
+    GstCompany g;
+    const int64_t buyer = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t supplier = g.party("Kumar Steels", "Maharashtra", gstin_with_check("27AAACK4321M1Z"),
+                                     "Sundry Creditors");
+    const int64_t hammer = g.item("Hammer", 18, "8205");
+    const auto numbered = [](const std::string& number, const std::string& ref = "") {
+        return InvoiceExtras{{}, {}, [=](Voucher& v) {
+                                 v.number = number;
+                                 v.ref_no = ref;
+                             }};
+    };
+    g.invoice("Purchase", 20260402, supplier, {GstCompany::line(hammer, 10, 500000)}, numbered("KS/101"));
+    g.invoice("Sales", 20260405, buyer, {GstCompany::line(hammer, 5, 200000)}, numbered("S1"));
+    g.invoice("Debit Note", 20260410, supplier, {GstCompany::line(hammer, 4, 100000)}, numbered("1", "KS/101"));
+    g.invoice("Credit Note", 20260412, buyer, {GstCompany::line(hammer, 1, 40000)}, numbered("CN1", "S1"));
+    // A supplier's credit note booked on a credit note voucher against purchases.
+    g.invoice("Credit Note", 20260415, supplier, {GstCompany::line(hammer, 1, 50000)}, numbered("CN2", "KS/101"));
+    {
+        Voucher v = g.books.load_voucher(g.books.db.scalar("SELECT MAX(id) FROM vouchers"));
+        for (LedgerEntry& e : v.entries)
+            if (e.ledger == g.sales) e.ledger = g.purchase;
+        g.books.save_voucher(v);
+    }
+    const Gstr1Data d = gstr1_data(g.books, 20260401, 20260430);
+
+    const std::string json = saved(g.dir, "r.json", gstr1_json(g.books, d));
+    const Shell py = run(
+        "python3 -c \"import json,sys; d=json.load(open(sys.argv[1]), parse_float=str); "
+        "print([(c['ctin'][:2], n['ntty'], n['nt_num'], n['val']) for c in d.get('cdnr', []) for n in c['nt']]); "
+        "print('cdnur' in d); "
+        "print([(h['hsn_sc'], h['qty'], h['txval']) for h in d['hsn']['hsn_b2b']]); "
+        "print(sorted((x['doc_num'], y['from']) for x in d['doc_issue']['doc_det'] for y in x['docs']))\" '" +
+        json + "'");
+    ASSERT_EQ(py.status, 0) << py.out;
+    EXPECT_EQ(py.out,
+              "[('08', 'C', 'CN1', '472.00')]\nFalse\n[('8205', '4.00', '1600.00')]\n[(1, 'S1'), (5, 'CN1')]\n")
+        << py.out;
+
+    const Shell r = read_back(g, gstr1_offline_xlsx(g.books, d), "cdnr 'hsn(b2b)' docs");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* gone : {"Kumar", "27AAACK", "KS/101", "Debit Note", "CN2"})
+        EXPECT_EQ(r.out.find(gone), std::string::npos) << gone << " in " << r.out;
+    EXPECT_NE(r.out.find("CN1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1600.00"), std::string::npos) << r.out;
+}
+
 // The JSON and the workbook write the same figures, rounded once as the books round (halves
 // away from zero), also where a figure ends in exactly half a paisa: each HSN row of the month
 // has the tax its invoice's ledger holds, and the workbook's totals add up its rows.

@@ -400,3 +400,57 @@ TEST(StockForms, ParentsBelowThemselvesAreRefusedAtAnyDepth) {
 }
 
 }  // namespace
+
+// Quantities saved in one unit keep meaning it: altering the item to another unit is refused
+// while any voucher line or opening holds a quantity of it, and allowed once none does.
+TEST(ItemForm, TheUnitOfAnItemWithQuantitiesIsKept) {
+    StockForms t;
+    Books& b = t.books();
+    StockItem rice;
+    rice.name = "Rice";
+    rice.unit = b.unit_by_symbol("Kg")->id;
+    b.save_item(rice);
+    LedgerEntry goods = CompanyFixture::entry(b.ledger_by_name("Sales")->id, -10000);
+    goods.inv = {CompanyFixture::line(rice.id, 2.5, 40, 10000)};
+    Voucher sale;
+    sale.vtype = b.vtype_by_name("Sales")->id;
+    sale.date = 20260410;
+    sale.entries = {CompanyFixture::entry(b.ledger_by_name("Cash")->id, 10000), goods};
+    b.save_voucher(sale);
+    StockItem salt;
+    salt.name = "Salt";
+    salt.unit = rice.unit;
+    const std::vector<ItemOpening> openings = {{0, 0, b.godowns.front().id, "", 4, 10, 4000}};
+    b.save_item(salt, &openings);
+    StockItem idle;
+    idle.name = "Idle";
+    idle.unit = rice.unit;
+    b.save_item(idle);
+
+    const struct {
+        const char* item;
+        const char* error;  // "" when the new unit is taken
+    } cases[] = {
+        {"Rice", "The unit of 'Rice' cannot be changed: vouchers or opening stock hold quantities of it in Kg"},
+        {"Salt", "The unit of 'Salt' cannot be changed: vouchers or opening stock hold quantities of it in Kg"},
+        {"Idle", ""},
+    };
+    for (const auto& c : cases) {
+        const int64_t id = b.item_by_name(c.item)->id;
+        FormEditor* f = t.open("item", id);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(t.set("unit", "Nos"));
+        t.accept();
+        const std::string unit = b.unit_by_id(b.item_by_id(id)->unit)->symbol;
+        if (*c.error) {
+            EXPECT_EQ(f->error, c.error);
+            EXPECT_EQ(t.form(), f) << c.item;
+            EXPECT_EQ(unit, "Kg") << c.item;
+            t.app.pop();
+        } else {
+            EXPECT_EQ(unit, "Nos") << c.item;
+        }
+    }
+    // The stock still reads in the unit it was counted in.
+    EXPECT_DOUBLE_EQ(b.stock_qty(rice.id, 0, "", 20270331), -2.5);
+}

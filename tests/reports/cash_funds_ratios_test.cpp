@@ -444,3 +444,38 @@ TEST(Dashboard, ActivityAndTopListsEqualTheRegisterAndTheVouchers) {
 }
 
 }  // namespace
+
+// The Dashboard and Ratio Analysis show the same percentages: 1,000 of 18,000 is 5.56 %, and a
+// loss rounds the same way, not toward zero.
+TEST(Dashboard, PercentagesAgreeWithRatioAnalysis) {
+    Shop f;
+    const int64_t buys = f.ledger("Purchases", "Purchase Accounts");
+    f.save(f.voucher("Sales", 20260405, {f.entry(f.cash, 1800000), f.entry(f.sales, -1800000)}));
+    f.save(f.voucher("Payment", 20260406, {f.entry(buys, 100000), f.entry(f.cash, -100000)}));
+    f.save(f.voucher("Payment", 20260407, {f.entry(f.rent, 1600000), f.entry(f.cash, -1600000)}));
+    f.save(f.voucher("Sales", 20260505, {f.entry(f.cash, 1800000), f.entry(f.sales, -1800000)}));
+    f.save(f.voucher("Payment", 20260507, {f.entry(f.rent, 1900000), f.entry(f.cash, -1900000)}));
+    const struct {
+        int32_t from, to;
+        const char* gross;
+        const char* nett;
+    } months[] = {{20260401, 20260430, "94.44", "5.56"}, {20260501, 20260531, "100.00", "-5.56"}};
+    for (const auto& m : months) {
+        const RTable dash = f.build(f.query("dashboard", m.from, m.to));
+        auto dash_cell = [&](const std::string& label) {
+            for (const RLine& l : dash.parts[0].rows)
+                if (l.cells[0] == label) return l.cells[1];
+            return std::string("<none>");
+        };
+        const RTable ratio = f.build(f.query("ratio", m.from, m.to));
+        auto ratio_cell = [&](const std::string& label) {
+            for (const RLine& l : ratio.parts[1].rows)
+                if (l.cells[0] == label) return l.cells[1];
+            return std::string("<none>");
+        };
+        EXPECT_EQ(dash_cell("Gross Profit % of sales"), std::string(m.gross) + "%") << m.from;
+        EXPECT_EQ(dash_cell("Net Profit % of sales"), std::string(m.nett) + "%") << m.from;
+        EXPECT_EQ(ratio_cell("Gross Profit %"), std::string(m.gross) + " %") << m.from;
+        EXPECT_EQ(ratio_cell("Nett Profit %"), std::string(m.nett) + " %") << m.from;
+    }
+}

@@ -102,11 +102,14 @@ struct GstCompany {
 
     // A voucher of the type (its base decides the sides: the goods are credited on sales and
     // debit notes, debited on purchases and credit notes) whose goods are the lines, each
-    // worth its amount in paise, on the Sales or Purchase ledger.
+    // worth its amount in paise, on the Sales or Purchase ledger (see below).
     int64_t invoice(const std::string& type, int32_t date, int64_t party, const std::vector<InvLine>& lines,
                     const Extras& extras = {}) {
         const VoucherType* t = books.vtype_by_name(type);
-        const bool outward = t->base == "Sales" || t->base == "Credit Note";
+        // A debit note raised on a customer (a price rise) is an outward supply on the sales
+        // ledger; one to a supplier sends goods back on the purchase ledger.
+        const bool outward = t->base == "Sales" || t->base == "Credit Note" ||
+                             (t->base == "Debit Note" && party != 0 && books.ledger_within(party, "Sundry Debtors"));
         const int side = (t->base == "Sales" || t->base == "Debit Note") ? -1 : 1;
         Voucher v;
         v.vtype = t->id;
