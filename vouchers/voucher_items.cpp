@@ -344,5 +344,5 @@ void apply_link(VoucherScreen& s, size_t line, const std::string& text) {
 
 double VoucherScreen::item_gst(size_t i) {
     const StockItem* it = app->books.item_by_name(items[i].item);
-    return it ? app->books.item_gst_rate(*it, voucher_date()) : 0;
+    return it ? app->books.item_gst_rate(*it, rate_date()) : 0;
 }

@@ -1,10 +1,12 @@
 // Keeping the amounts the user does not type in step with what was typed: item amounts,
 // production rates, tax lines and the round-off.
 #include <cmath>
+#include <exception>
 
 #include "app/app.h"
 #include "core/books.h"
 #include "core/number_text.h"
+#include "core/original_invoice.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
@@ -19,13 +21,30 @@ bool is_tax_role(const std::string& key) { return key == "cgst" || key == "sgst"
 
 void VoucherScreen::recalc() {
     Books& b = app->books;
+    // 0. The rates' date: a note's original invoice may be named by its bills or reference.
+    rate_date_ = voucher_date();
+    if (mode == VoucherMode::invoice && (base == "Credit Note" || base == "Debit Note")) {
+        try {
+            Voucher v;
+            to_voucher(v, true);
+            rate_date_ = gst_rate_date(b, v);
+        } catch (const std::exception&) {
+            // Not yet a voucher the books can read: its own date until it is.
+        }
+    }
+    // A composition company takes no credit for the tax its supplier charges: the goods cost
+    // their price with the tax.
+    const bool tax_in_cost = mode == VoucherMode::invoice && !rcm &&
+                             (base == "Purchase" || base == "Debit Note") && composition();
     // 1. Item amounts: quantity x rate less the discount, unless the amount was typed.
-    for (InvLine& l : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        InvLine& l = items[i];
         if (l.item.empty() || l.amount_fixed || l.qty.empty()) continue;
         const double q = typed_number_or_zero(l.qty);
         const double r = static_cast<double>(amount_of(l.rate));
         const double d = typed_number_or_zero(l.disc);
-        const double x = ((1 - d / 100) * (q * (r / 100))) * 100;
+        double x = ((1 - d / 100) * (q * (r / 100))) * 100;
+        if (tax_in_cost) x = x * (1 + item_gst(i) / 100);
         l.amount = money_text(to_paise(x / 100), true);
     }
     // 2. Production rates of a manufacturing journal: the consumption plus the additional cost,
@@ -60,7 +79,7 @@ void VoucherScreen::recalc() {
         const Ledger* l = b.ledger_by_name(line.ledger);
         if (!l || line.manual) continue;
         if (!l->duty_head.empty()) {
-            line.amount = money_text(b.tax_amount(v, l->id), true);
+            line.amount = money_text(b.tax_amount(v, l->id, rate_date_), true);
         } else if (l->roundoff) {
             roundoffs.push_back(i);
         }
@@ -125,6 +144,7 @@ bool VoucherScreen::gst_applies(const LedgerLine& line) {
     if (!l) return false;
     const std::string& h = l->duty_head;
     if (h.empty()) return true;
+    if (composition()) return false;
     const Ledger* p = b.ledger_by_name(party);
     const bool inter = p && b.is_interstate(p->id);
     if (h == "IGST") return !p || inter;
@@ -134,7 +154,7 @@ bool VoucherScreen::gst_applies(const LedgerLine& line) {
 
 std::vector<HsnRow> VoucherScreen::hsn_summary() {
     Books& b = app->books;
-    const int32_t date = voucher_date();
+    const int32_t date = rate_date();
     std::vector<HsnRow> rows;
     auto add = [&rows](const std::string& hsn, double rate, int64_t amount) {
         for (HsnRow& r : rows)
