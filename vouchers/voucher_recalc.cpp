@@ -32,20 +32,11 @@ void VoucherScreen::recalc() {
             // Not yet a voucher the books can read: its own date until it is.
         }
     }
-    // A composition company takes no credit for the tax its supplier charges: the goods cost
-    // their price with the tax.
-    const bool tax_in_cost = mode == VoucherMode::invoice && !rcm &&
-                             (base == "Purchase" || base == "Debit Note") && composition();
-    // 1. Item amounts: quantity x rate less the discount, unless the amount was typed.
+    // 1. Item amounts: worked out, unless the amount was typed.
     for (size_t i = 0; i < items.size(); ++i) {
-        InvLine& l = items[i];
+        const InvLine& l = items[i];
         if (l.item.empty() || l.amount_fixed || l.qty.empty()) continue;
-        const double q = typed_number_or_zero(l.qty);
-        const double r = static_cast<double>(amount_of(l.rate));
-        const double d = typed_number_or_zero(l.disc);
-        double x = ((1 - d / 100) * (q * (r / 100))) * 100;
-        if (tax_in_cost) x = x * (1 + item_gst(i) / 100);
-        l.amount = money_text(to_paise(x / 100), true);
+        items[i].amount = money_text(worked_amount(i), true);
     }
     // 2. Production rates of a manufacturing journal: the consumption plus the additional cost,
     // spread evenly over the quantity produced.
@@ -93,6 +84,23 @@ void VoucherScreen::recalc() {
         const int64_t r = to_paise(rupees);
         lines[i].amount = money_text(r - t, true);
     }
+}
+
+int64_t VoucherScreen::worked_amount(size_t i) {
+    const InvLine& l = items[i];
+    const double q = typed_number_or_zero(l.qty);
+    const double r = static_cast<double>(amount_of(l.rate));
+    const double d = typed_number_or_zero(l.disc);
+    const double x = ((1 - d / 100) * (q * (r / 100))) * 100 * cost_factor(i);
+    return to_paise(x / 100);
+}
+
+double VoucherScreen::cost_factor(size_t i) {
+    // A composition company takes no credit for the tax its supplier charges: the goods cost
+    // their price with the tax.
+    if (mode == VoucherMode::invoice && !rcm && (base == "Purchase" || base == "Debit Note") && composition())
+        return 1 + item_gst(i) / 100;
+    return 1;
 }
 
 void VoucherScreen::add_auto_ledgers(bool add_extras) {
@@ -144,7 +152,9 @@ bool VoucherScreen::gst_applies(const LedgerLine& line) {
     if (!l) return false;
     const std::string& h = l->duty_head;
     if (h.empty()) return true;
-    if (composition()) return false;
+    // Under composition no tax line is worked out; one that carries an amount (typed, or kept
+    // by a voucher saved with it) stays in sight, as it stays in the books.
+    if (composition()) return amount_of(line.amount) != 0;
     const Ledger* p = b.ledger_by_name(party);
     const bool inter = p && b.is_interstate(p->id);
     if (h == "IGST") return !p || inter;

@@ -159,6 +159,12 @@ public:
     bool composition();
     // The date whose GST rates the lines take (gst_rate_date), as the last recalc found it.
     int32_t rate_date();
+    // An item line's amount worked out: quantity x rate less the discount, and on a
+    // composition company's purchase (not under reverse charge) with the supplier's tax, which
+    // is part of the cost.
+    int64_t worked_amount(size_t i);
+    // What a line costs per rupee of its price: 1, or on such a purchase 1 + the GST rate.
+    double cost_factor(size_t i);
     std::string balance_text(int64_t ledger);
     bool shows_ship_to();
     const ItemColumn* column(const std::string& key) const;

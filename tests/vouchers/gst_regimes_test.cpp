@@ -70,6 +70,10 @@ TEST(CompositionVoucher, PurchaseTaxIsPartOfTheCostAndNoTaxLedgerIsDebited) {
     ASSERT_NO_FATAL_FAILURE(enter_widgets(v, "Patel Metals", "Purchase", "20", "60"));
     // 20 x 60 with the supplier's 18 %: 1,416.00, and no tax line to take credit in.
     EXPECT_EQ(s->items[0].amount, "1,416.00");
+    // Enter through the amount as shown leaves it worked out, at the price typed.
+    ASSERT_TRUE(v.type("i0:amt", "1,416.00"));
+    EXPECT_EQ(s->items[0].rate, "60.00");
+    EXPECT_FALSE(s->items[0].amount_fixed);
     const std::vector<std::string> shown = lines_shown(s);
     EXPECT_FALSE(has(shown, "CGST"));
     EXPECT_FALSE(has(shown, "SGST"));
@@ -143,6 +147,10 @@ TEST(CompositionVoucher, ReverseChargeNoteNamesTheStatementTheCompanyFiles) {
     EXPECT_NE(note.find("CMP-08"), std::string::npos) << note;
     EXPECT_EQ(note.find("GSTR-3B"), std::string::npos) << note;
     EXPECT_NE(note.find("CGST 90.00   SGST 90.00"), std::string::npos) << note;
+    s->relayout();
+    v.accept();
+    EXPECT_EQ(s->error, "");
+    EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Patel Metals -100000", "Purchase 100000"}));
 }
 
 TEST(NoteAfterRateChange, CreditNoteTakesTheRateOfItsOriginalInvoice) {
