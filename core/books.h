@@ -197,14 +197,19 @@ public:
     // The company's registration type at the date; "Regular" when none is recorded.
     std::string reg_type(int32_t date) const;
     bool is_interstate(int64_t party) const;
-    // Paise, never negative; 0 under reverse charge: the sum of tax_shares, halved for CGST and
-    // SGST, rounded once.
-    int64_t tax_amount(const Voucher& v, int64_t tax_ledger) const;
+    // The rates are those in force at rate_date (0: the voucher's date; a note that names its
+    // original invoice passes that invoice's date, see gst_rate_date).
+    // Paise, never negative; 0 under reverse charge and for a company under composition (its
+    // sales carry no tax and its purchases' tax is part of their cost): the sum of tax_shares,
+    // halved for CGST and SGST, rounded once.
+    int64_t tax_amount(const Voucher& v, int64_t tax_ledger, int32_t rate_date = 0) const;
     // What each taxable line adds to the tax of the tax ledger on the voucher, in the order
     // tax_amount adds them; empty where tax_amount answers 0 for want of tax.
-    std::vector<TaxShare> tax_shares(const Voucher& v, int64_t tax_ledger) const;
-    // Reverse charge disregarded.
-    void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const;
+    std::vector<TaxShare> tax_shares(const Voucher& v, int64_t tax_ledger, int32_t rate_date = 0) const;
+    // The tax at the lines' rates, reverse charge and composition disregarded: what the company
+    // pays itself on an inward supply under reverse charge, or what a composition company's
+    // supplier charges it.
+    void voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst, int32_t rate_date = 0) const;
     // The (from, to) stretches of the period in which the registration type is exactly type.
     std::vector<std::pair<int32_t, int32_t>> reg_periods(int32_t from, int32_t to, const std::string& type) const;
 

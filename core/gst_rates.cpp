@@ -136,23 +136,19 @@ bool Books::is_interstate(int64_t party) const {
     return p->gstin.compare(0, 2, info.gstin, 0, 2) != 0;
 }
 
-std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) const {
+namespace {
+
+// The shares of the tax ledger at the lines' rates on rate_date, whoever pays the tax.
+std::vector<TaxShare> shares_at_rates(const Books& books, const Voucher& v, const Ledger& tax, int32_t rate_date) {
     std::vector<TaxShare> shares;
-    const Ledger* tax = ledger_by_id(tax_ledger);
-    if (!tax || tax->duty_head.empty() || v.rcm) return shares;
-    // A composition dealer charges no tax on what it sells.
-    if (reg_type(v.date) == "Composition") {
-        const VoucherType* t = vtype_by_id(v.vtype);
-        if (t && (t->base == "Sales" || t->base == "Credit Note")) return shares;
-    }
-    const std::string& head = tax->duty_head;
+    const std::string& head = tax.duty_head;
     const bool cess = head == "Cess";
-    bool inter = is_interstate(v.party);
+    bool inter = books.is_interstate(v.party);
     if (head == "IGST" && !inter) return shares;
     if (is_split_head(head) && inter) return shares;
 
     auto taxable = [&](const LedgerEntry& e) -> const Ledger* {
-        const Ledger* l = ledger_by_id(e.ledger);
+        const Ledger* l = books.ledger_by_id(e.ledger);
         if (!l || e.ledger == v.party || !l->duty_head.empty() || l->roundoff) return nullptr;
         return l;
     };
@@ -194,19 +190,19 @@ std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) co
             const InvLine& line = e.inv[k];
             double value = line.amount / 100.0;
             if (against) value = -value;
-            const StockItem* item = item_by_id(line.item);
-            double rate = line_gst_rate(line, l, v.date);
+            const StockItem* item = books.item_by_id(line.item);
+            double rate = books.line_gst_rate(line, l, rate_date);
             if (cess) {
                 double on_value = 0;
                 if (item && item->cess_rate > 0)
                     on_value = item->cess_rate;
-                else if (tax->cess_type.empty() || tax->cess_type.find("Value") != std::string::npos)
-                    on_value = tax->duty_rate;
+                else if (tax.cess_type.empty() || tax.cess_type.find("Value") != std::string::npos)
+                    on_value = tax.duty_rate;
                 double per_unit = 0;
                 if (item && item->cess_qty > 0)
                     per_unit = item->cess_qty;
-                else if (tax->cess_type.find("Quantity") != std::string::npos)
-                    per_unit = tax->cess_unit;
+                else if (tax.cess_type.find("Quantity") != std::string::npos)
+                    per_unit = tax.cess_unit;
                 rate = on_value;
                 double by_qty = std::fabs(line.qty) * per_unit;
                 shares.push_back({i, static_cast<int>(k), 0, value < 0 ? -by_qty : by_qty});
@@ -224,9 +220,9 @@ std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) co
         const Ledger* l = plain(e);
         if (!l) continue;
         double a = (sign < 0 ? -static_cast<double>(e.amount) : static_cast<double>(e.amount)) / 100;
-        double r = ledger_gst_rate(*l, v.date);
+        double r = books.ledger_gst_rate(*l, rate_date);
         if (r > 0) {
-            const double applied = cess ? tax->duty_rate : r;
+            const double applied = cess ? tax.duty_rate : r;
             shares.push_back({i, -1, applied, applied * a / 100});
         } else if (total != 0) {
             for (const Goods& g : goods)
@@ -236,26 +232,41 @@ std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) co
     return shares;
 }
 
-int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger) const {
+// The shares summed, halved for CGST and SGST, rounded once; never negative.
+int64_t shares_tax(const Ledger& tax, const std::vector<TaxShare>& shares) {
     double sum = 0;
-    for (const TaxShare& s : tax_shares(v, tax_ledger)) sum += s.tax;
-    const Ledger* tax = ledger_by_id(tax_ledger);
-    if (tax && tax->duty_head != "IGST" && tax->duty_head != "Cess") sum = sum / 2;
+    for (const TaxShare& s : shares) sum += s.tax;
+    if (tax.duty_head != "IGST" && tax.duty_head != "Cess") sum = sum / 2;
     if (sum < 0) return 0;
     return to_paise(sum);
 }
 
-void Books::voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst) const {
+}  // namespace
+
+std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger, int32_t rate_date) const {
+    const Ledger* tax = ledger_by_id(tax_ledger);
+    if (!tax || tax->duty_head.empty() || v.rcm) return {};
+    // A composition dealer charges no tax on what it sells and takes no credit for the tax on
+    // what it buys: that tax is part of the purchase's cost.
+    if (reg_type(v.date) == "Composition") return {};
+    return shares_at_rates(*this, v, *tax, rate_date != 0 ? rate_date : v.date);
+}
+
+int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger, int32_t rate_date) const {
+    const Ledger* tax = ledger_by_id(tax_ledger);
+    return tax ? shares_tax(*tax, tax_shares(v, tax_ledger, rate_date)) : 0;
+}
+
+void Books::voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst, int32_t rate_date) const {
     igst = cgst = sgst = 0;
-    Voucher plain = v;
-    plain.rcm = false;
+    const int32_t date = rate_date != 0 ? rate_date : v.date;
     for (const auto& l : ledgers) {
-        if (l.duty_head == "IGST" && igst == 0)
-            igst = tax_amount(plain, l.id);
-        else if (l.duty_head == "CGST" && cgst == 0)
-            cgst = tax_amount(plain, l.id);
-        else if ((l.duty_head == "SGST" || l.duty_head == "SGST/UTGST") && sgst == 0)
-            sgst = tax_amount(plain, l.id);
+        if (l.duty_head.empty()) continue;
+        int64_t* sum = l.duty_head == "IGST"                                 ? &igst
+                       : l.duty_head == "CGST"                               ? &cgst
+                       : l.duty_head == "SGST" || l.duty_head == "SGST/UTGST" ? &sgst
+                                                                              : nullptr;
+        if (sum && *sum == 0) *sum = shares_tax(l, shares_at_rates(*this, v, l, date));
     }
 }
 

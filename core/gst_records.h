@@ -31,6 +31,7 @@ struct GstLine {
     double qty = 0;    // 0 for a ledger line
     int64_t item = 0;  // 0 for a ledger line
     double value = 0;  // rupees, signed, positive on the voucher's main side
+    bool non_gst = false;  // an item or ledger whose GST applicability is "Not Applicable"
 };
 
 // One voucher of a period's GST data; amounts in paise.
@@ -153,6 +154,7 @@ struct Gstr1Data {
     // unregistered, 3 intra-state to unregistered.
     std::array<double, 4> nil{};
     std::array<double, 4> exempt{};
+    std::array<double, 4> non_gst{};
 };
 
 // Taxable value and taxes of a GSTR-3B line; paise.
@@ -185,6 +187,7 @@ struct Gstr3bFigures {
     int32_t to = 0;
     GstSum outward;           // 3.1(a): sales less credit notes, not under reverse charge, less nil_exempt
     int64_t nil_exempt = 0;   // 3.1(c): their zero-rated value
+    int64_t non_gst = 0;      // 3.1(e): their non-GST value
     GstSum inward_rcm;        // 3.1(d): purchases less debit notes under reverse charge
     GstSum outward_rcm;       // sales less credit notes under reverse charge (tax paid by the buyers)
     std::map<std::string, PosSum> unreg_inter;  // 3.2: by place of supply

@@ -62,3 +62,10 @@ std::optional<OriginalInvoice> original_invoice(Books& books, const Voucher& not
     }
     return found;
 }
+
+int32_t gst_rate_date(Books& books, const Voucher& v) {
+    const VoucherType* type = books.vtype_by_id(v.vtype);
+    if (!type || (type->base != "Credit Note" && type->base != "Debit Note")) return v.date;
+    const std::optional<OriginalInvoice> original = original_invoice(books, v);
+    return original && original->date != 0 ? original->date : v.date;
+}

@@ -22,3 +22,8 @@ struct OriginalInvoice {
 // is the voucher's reference number (and whose date is its reference date, when given).
 // Nothing when neither names an invoice, or the reference fits more than one.
 std::optional<OriginalInvoice> original_invoice(Books& books, const Voucher& note);
+
+// The date whose GST rates a voucher's lines take: a credit or debit note that names its
+// original invoice corrects that supply, at the rates in force on the invoice's date; every
+// other voucher takes its own date.
+int32_t gst_rate_date(Books& books, const Voucher& v);

@@ -22,6 +22,45 @@ int32_t month_start_after(int32_t date, int months) {
 
 std::string amount(int64_t paise) { return money_text(paise, true); }
 
+// Tax payable of a quarter or of the whole period: the composition tax on the turnover, split
+// in halves, and the tax on inward supplies under reverse charge, at the supplies' own rates.
+struct Cmp08Sums {
+    int64_t docs = 0, turnover = 0, tax = 0;
+    int64_t rcm_docs = 0, rcm_value = 0;
+    int64_t rcm_igst = 0, rcm_cgst = 0, rcm_sgst = 0;
+};
+
+std::vector<std::string> outward_cells(const std::string& label, int64_t docs, int64_t turnover, int64_t tax) {
+    const int64_t cgst = tax / 2;
+    return {label, std::to_string(docs), amount(turnover), "", amount(cgst), amount(tax - cgst), amount(tax)};
+}
+
+std::vector<std::string> inward_cells(const std::string& label, const Cmp08Sums& s) {
+    return {label,
+            std::to_string(s.rcm_docs),
+            amount(s.rcm_value),
+            amount(s.rcm_igst),
+            amount(s.rcm_cgst),
+            amount(s.rcm_sgst),
+            amount(s.rcm_igst + s.rcm_cgst + s.rcm_sgst)};
+}
+
+// Both rows together: what the statement pays. The halves of the composition tax are split
+// from its total, not added up from parts.
+std::vector<std::string> payable_cells(const std::string& label, const Cmp08Sums& s) {
+    const int64_t cgst = s.tax / 2;
+    return {label,
+            std::to_string(s.docs + s.rcm_docs),
+            amount(s.turnover),
+            amount(s.rcm_igst),
+            amount(cgst + s.rcm_cgst),
+            amount(s.tax - cgst + s.rcm_sgst),
+            amount(s.tax + s.rcm_igst + s.rcm_cgst + s.rcm_sgst)};
+}
+
+constexpr const char* kOutwardRow = "    1 Outward supplies (including exempt supplies)";
+constexpr const char* kInwardRow = "    2 Inward supplies liable to reverse charge";
+
 }  // namespace
 
 void cmp08(RTable& out, Books& books, const RQuery& query) {
@@ -30,13 +69,14 @@ void cmp08(RTable& out, Books& books, const RQuery& query) {
     out.title = "CMP-08 (Composition)";
     out.subtitle = co.name + "  GSTIN " + co.gstin + "   " + date_text(query.from) + " to " + date_text(query.to) +
                    "   Rate " + qty_text(rate, "") + "%";
-    RPart part({"Quarter / Particulars", "Invoices", "Turnover (net of credit notes)", "CGST", "SGST", "Total Tax"},
-               {5, 1, 3, 2, 2, 2}, "lrrrrr");
+    RPart part({"Quarter / Particulars", "Invoices", "Turnover (net of credit notes)", "IGST", "CGST", "SGST",
+                "Total Tax"},
+               {5, 1, 3, 2, 2, 2, 2}, "lrrrrrr");
 
     int32_t start = query.from / 10000 * 10000 + co.fy_from % 10000;
     if (start > query.from) start -= 10000;
     std::string collected;
-    int64_t all_docs = 0, all_turnover = 0, all_tax = 0;
+    Cmp08Sums all;
     for (int n = 0; n < kMostQuarters; ++n, start = month_start_after(start, 3)) {
         const int32_t end = month_end(month_start_after(start, 2));
         if (query.to < start) break;
@@ -48,24 +88,40 @@ void cmp08(RTable& out, Books& books, const RQuery& query) {
         if (sub.empty()) continue;
         if (!collected.empty()) collected += ", ";
         collected += sub;
-        int64_t turnover = 0;
-        for (const GstVoucher& v : sales) turnover += v.party_amount;
-        for (const GstVoucher& v : credits) turnover -= v.party_amount;
-        const int64_t docs = static_cast<int64_t>(sales.size() + credits.size());
-        const int64_t tax = to_paise(static_cast<double>(turnover) / 100.0 * rate / 100.0);
-        const int64_t cgst = tax / 2;
+        Cmp08Sums q;
+        for (const GstVoucher& v : sales) q.turnover += v.party_amount;
+        for (const GstVoucher& v : credits) q.turnover -= v.party_amount;
+        q.docs = static_cast<int64_t>(sales.size() + credits.size());
+        q.tax = to_paise(static_cast<double>(q.turnover) / 100.0 * rate / 100.0);
+        // Inward supplies under reverse charge: the company pays their tax at the supplies' rates.
+        for (const auto& [list_base, sign] : {std::pair<const char*, int>{"Purchase", 1}, {"Debit Note", -1}})
+            for (const GstVoucher& v : gst_period_data(books, a, b, {list_base}, "Composition")) {
+                if (!v.rcm) continue;
+                ++q.rcm_docs;
+                q.rcm_value += sign * v.taxable;
+                q.rcm_igst += sign * v.rcm_igst;
+                q.rcm_cgst += sign * v.rcm_cgst;
+                q.rcm_sgst += sign * v.rcm_sgst;
+            }
         std::string label = "Quarter " + date_text(start) + " to " + date_text(end);
         if (sub != date_text(a) + " to " + date_text(b)) label += "  (" + sub + ")";
-        part.rows.emplace_back(std::vector<std::string>{label, std::to_string(docs), amount(turnover), amount(cgst),
-                                                        amount(tax - cgst), amount(tax)},
-                               0, true, "daybook:0:" + std::to_string(a) + ":" + std::to_string(b) + ":Sales");
-        all_docs += docs;
-        all_turnover += turnover;
-        all_tax += tax;
+        const std::string range = std::to_string(a) + ":" + std::to_string(b);
+        part.rows.emplace_back(payable_cells(label, q), 0, true, "daybook:0:" + range + ":Sales");
+        if (q.rcm_docs != 0) {
+            part.rows.emplace_back(outward_cells(kOutwardRow, q.docs, q.turnover, q.tax), 1, false,
+                                   "daybook:0:" + range + ":Sales");
+            part.rows.emplace_back(inward_cells(kInwardRow, q), 1, false, "daybook:0:" + range + ":Purchase");
+        }
+        all.docs += q.docs;
+        all.turnover += q.turnover;
+        all.tax += q.tax;
+        all.rcm_docs += q.rcm_docs;
+        all.rcm_value += q.rcm_value;
+        all.rcm_igst += q.rcm_igst;
+        all.rcm_cgst += q.rcm_cgst;
+        all.rcm_sgst += q.rcm_sgst;
     }
-    // The total's halves are split from the total tax, not added up from the quarters.
-    part.set_total({"Total", std::to_string(all_docs), amount(all_turnover), amount(all_tax / 2),
-                    amount(all_tax - all_tax / 2), amount(all_tax)});
+    part.set_total(payable_cells("Total", all));
     gst_regime_notice(query, out, "Composition", collected);
     out.parts.push_back(std::move(part));
 }

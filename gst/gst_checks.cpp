@@ -110,6 +110,7 @@ struct CheckRun {
                 "Enter: open the note and give the invoice's number in Reference No. (or settle its bill)");
 
         int64_t igst = 0, split = 0, goods = 0, untaxed = 0;
+        const int32_t rate_date = gst_rate_date(books, voucher);
         for (const LedgerEntry& e : voucher.entries) {
             const Ledger* l = books.ledger_by_id(e.ledger);
             if (!l || l->id == party->id) continue;
@@ -119,7 +120,7 @@ struct CheckRun {
             for (const InvLine& line : e.inv) {
                 goods += line.amount;
                 const StockItem* item = books.item_by_id(line.item);
-                if (item && (!item->gst_app || books.item_gst_rate(*item, voucher.date) == 0)) untaxed += line.amount;
+                if (item && (!item->gst_app || books.item_gst_rate(*item, rate_date) == 0)) untaxed += line.amount;
             }
         }
         const bool inter = books.is_interstate(party->id);

@@ -47,11 +47,16 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
     const VoucherType* type = books.vtype_by_id(v.vtype);
     g.vtype = type ? type->name : base;
     g.is_note = base == "Credit Note" || base == "Debit Note";
+    // A note corrects its original invoice at the rates of that invoice's date.
+    int32_t rate_date = v.date;
     if (g.is_note)
-        if (const std::optional<OriginalInvoice> original = original_invoice(books, v)) g.original = original->voucher;
+        if (const std::optional<OriginalInvoice> original = original_invoice(books, v)) {
+            g.original = original->voucher;
+            if (original->date != 0) rate_date = original->date;
+        }
     g.rcm = v.rcm;
     if (v.rcm) {
-        books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst);
+        books.voucher_taxes(v, g.rcm_igst, g.rcm_cgst, g.rcm_sgst, rate_date);
         g.rcm_igst = std::llabs(g.rcm_igst);
         g.rcm_cgst = std::llabs(g.rcm_cgst);
         g.rcm_sgst = std::llabs(g.rcm_sgst);
@@ -80,8 +85,11 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
             GstLine out;
             out.value = static_cast<double>(line.amount) / 100.0;
             if (against) out.value = -out.value;
-            out.rate = books.line_gst_rate(line, entry_ledger, v.date);
-            if (const StockItem* item = books.item_by_id(line.item)) out.hsn = books.item_hsn(*item, v.date);
+            out.rate = books.line_gst_rate(line, entry_ledger, rate_date);
+            if (const StockItem* item = books.item_by_id(line.item)) {
+                out.hsn = books.item_hsn(*item, rate_date);
+                out.non_gst = !item->gst_app;
+            }
             out.qty = line.qty;
             out.item = line.item;
             item_sum += out.value;
@@ -114,10 +122,16 @@ GstVoucher gst_voucher(Books& books, const Voucher& v, const std::string& base) 
             !books.ledger_within(l->id, "Purchase Accounts"))
             continue;
         const double value = sign * static_cast<double>(e.amount) / 100.0;
-        const double rate = books.ledger_gst_rate(*l, v.date);
-        if (rate > 0 || item_sum == 0) {
+        const double rate = l->gst_applicable ? books.ledger_gst_rate(*l, rate_date) : 0;
+        if (!l->gst_applicable) {
+            // A sales or purchase ledger outside GST: a supply of its own, never spread over the goods.
             GstLine out;
-            out.hsn = books.ledger_hsn(*l, v.date);
+            out.value = value;
+            out.non_gst = true;
+            g.lines.push_back(std::move(out));
+        } else if (rate > 0 || item_sum == 0) {
+            GstLine out;
+            out.hsn = books.ledger_hsn(*l, rate_date);
             out.rate = rate;
             out.value = value;
             g.lines.push_back(std::move(out));

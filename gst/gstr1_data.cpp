@@ -303,6 +303,12 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         inv.value = static_cast<double>(v.party_amount) / 100.0;
         inv.rcm = v.rcm;
         inv.interstate = v.interstate;
+        // Supplies outside GST have their own column of table 8 and no rate, tax or HSN row.
+        const int place = (registered ? 0 : 2) + (v.interstate ? 0 : 1);
+        const auto outside = std::stable_partition(v.lines.begin(), v.lines.end(),
+                                                   [](const GstLine& l) { return !l.non_gst; });
+        for (auto line = outside; line != v.lines.end(); ++line) d.non_gst[place] += sign * std::fabs(line->value);
+        v.lines.erase(outside, v.lines.end());
         const LineTaxes taxes = line_taxes(v);
         inv.rates = rate_lines(v, taxes);
 
@@ -313,7 +319,6 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         }
         for (const GstRateLine& r : inv.rates) {
             if (r.rate != 0 || r.taxable == 0) continue;
-            const int place = (registered ? 0 : 2) + (v.interstate ? 0 : 1);
             (zero_as_nil ? d.nil : d.exempt)[place] += sign * r.taxable;
         }
         const bool all_zero =
@@ -368,7 +373,7 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         round_figures(row);
         d.supeco.push_back(row);
     }
-    for (auto* figures : {&d.nil, &d.exempt})
+    for (auto* figures : {&d.nil, &d.exempt, &d.non_gst})
         for (double& figure : *figures) figure = round_rupees(figure);
     return d;
 }

@@ -118,7 +118,7 @@ std::string nil_rows(const Gstr1Data& d) {
     std::string out = "[";
     for (size_t i = 0; i < 4; ++i)
         out += std::string(i ? "," : "") + "{\"sply_ty\":\"" + kTypes[i] + "\",\"nil_amt\":" + fixed2_text(d.nil[i]) +
-               ",\"expt_amt\":" + fixed2_text(d.exempt[i]) + ",\"ngsup_amt\":0}";
+               ",\"expt_amt\":" + fixed2_text(d.exempt[i]) + ",\"ngsup_amt\":" + fixed2_text(d.non_gst[i]) + "}";
     return out + "]";
 }
 

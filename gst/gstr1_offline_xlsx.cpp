@@ -236,12 +236,12 @@ std::string gstr1_offline_xlsx(Books& books, const Gstr1Data& d) {
         "Inter-State supplies to registered persons", "Intra-State supplies to registered persons",
         "Inter-State supplies to unregistered persons", "Intra-State supplies to unregistered persons"};
     for (size_t k = 0; k < 4; ++k)
-        sheets[i].rows.push_back({text(kNilRows[k]), amount(d.nil[k]), amount(d.exempt[k]), amount(0)});
+        sheets[i].rows.push_back({text(kNilRows[k]), amount(d.nil[k]), amount(d.exempt[k]), amount(d.non_gst[k])});
     offline_summary_rows(sheets, i,
                          {{1, "Total Nil Rated Supplies"}, {2, "Total Exempted Supplies"}, {3, "Total Non-GST Supplies"}},
                          {value_of(1, amount(((d.nil[0] + d.nil[1]) + d.nil[2]) + d.nil[3])),
                           value_of(2, amount(((d.exempt[0] + d.exempt[1]) + d.exempt[2]) + d.exempt[3])),
-                          value_of(3, amount(0))});
+                          value_of(3, amount(((d.non_gst[0] + d.non_gst[1]) + d.non_gst[2]) + d.non_gst[3]))});
 
     offline_hsn_sheet(sheets, "hsn(b2b)", d.hsn_b2b);
     offline_hsn_sheet(sheets, "hsn(b2c)", d.hsn_b2c);

@@ -51,7 +51,7 @@ void nil_rows(RPart& part, const Gstr1Data& d) {
         "Inter-State supplies to unregistered persons", "Intra-State supplies to unregistered persons"};
     for (size_t i = 0; i < 4; ++i)
         part.rows.emplace_back(
-            std::vector<std::string>{kPlaces[i], rupees_text(d.nil[i]), rupees_text(d.exempt[i]), ""});
+            std::vector<std::string>{kPlaces[i], rupees_text(d.nil[i]), rupees_text(d.exempt[i]), rupees_text(d.non_gst[i])});
 }
 
 void eco_rows(RPart& part, const std::vector<GstEcoRow>& rows) {
@@ -224,7 +224,8 @@ void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
     totals.sgst += b2cs.sgst;
 
     const double nil_exempt = std::accumulate(d.nil.begin(), d.nil.end(), 0.0) +
-                              std::accumulate(d.exempt.begin(), d.exempt.end(), 0.0);
+                              std::accumulate(d.exempt.begin(), d.exempt.end(), 0.0) +
+                              std::accumulate(d.non_gst.begin(), d.non_gst.end(), 0.0);
     part.rows.emplace_back(std::vector<std::string>{"8 - Nil rated, exempted and non-GST supplies", "",
                                                     rupees_text(nil_exempt), "", "", "", "", ""},
                            0, true, "gstr1sec~exemp");

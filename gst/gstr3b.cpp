@@ -11,11 +11,12 @@
 
 namespace {
 
-// The value of the lines at exactly 0 %, in paise.
-int64_t zero_rate_value(const GstVoucher& v) {
+// The value of the lines at exactly 0 % that are within GST (nil rated, exempt), or of the
+// lines outside GST, in paise.
+int64_t zero_rate_value(const GstVoucher& v, bool non_gst = false) {
     double sum = 0;
     for (const GstLine& line : v.lines)
-        if (line.rate == 0) sum += std::fabs(line.value);
+        if (line.rate == 0 && line.non_gst == non_gst) sum += std::fabs(line.value);
     return to_paise(sum);
 }
 
@@ -64,16 +65,22 @@ Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to) {
     f.itc_other = taxes_of(other);
 
     for (const GstVoucher& v : sales)
-        if (!v.rcm) f.nil_exempt += zero_rate_value(v);
+        if (!v.rcm) {
+            f.nil_exempt += zero_rate_value(v);
+            f.non_gst += zero_rate_value(v, true);
+        }
     for (const GstVoucher& v : credits)
-        if (!v.rcm) f.nil_exempt -= zero_rate_value(v);
-    f.outward.taxable -= f.nil_exempt;
+        if (!v.rcm) {
+            f.nil_exempt -= zero_rate_value(v);
+            f.non_gst -= zero_rate_value(v, true);
+        }
+    f.outward.taxable -= f.nil_exempt + f.non_gst;
 
     auto unregistered = [&f](const std::vector<GstVoucher>& list, int sign) {
         for (const GstVoucher& v : list) {
             if (!v.interstate || !v.gstin.empty()) continue;
             PosSum& p = f.unreg_inter[v.pos_state];
-            p.taxable += sign * (v.taxable - zero_rate_value(v));
+            p.taxable += sign * (v.taxable - zero_rate_value(v) - zero_rate_value(v, true));
             p.igst += sign * v.igst;
         }
     };
@@ -81,7 +88,8 @@ Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to) {
     unregistered(credits, -1);
 
     for (const GstVoucher& v : purchases) {
-        const int64_t value = v.reg_type == "Composition" ? v.taxable : zero_rate_value(v);
+        const int64_t value =
+            v.reg_type == "Composition" ? v.taxable : zero_rate_value(v) + zero_rate_value(v, true);
         if (value == 0) continue;
         (v.interstate ? f.exempt_in_inter : f.exempt_in_intra) += value;
     }
@@ -156,6 +164,8 @@ void gstr3b(RTable& out, Books& books, const RQuery& query) {
         cells[5] = "";
         part.rows.emplace_back(std::move(cells), 1, false);
     }
+    part.rows.emplace_back(
+        std::vector<std::string>{"3.1(e) Non-GST outward supplies", amount(f.non_gst), "", "", "", ""}, 0, true);
     for (const auto& [state, p] : f.unreg_inter)
         part.rows.emplace_back(std::vector<std::string>{"    3.2 Inter-state to unregistered: " + state, amount(p.taxable),
                                                         amount(p.igst), "", "", ""},

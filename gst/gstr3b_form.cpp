@@ -47,7 +47,7 @@ void form_tables(Gstr3bState& s, const Gstr3bFigures& f) {
                   blanks("(b) Outward taxable supplies (zero rated)", 5),
                   {"(c) Other Outward supplies (Nil rated, exempted)", money_or_blank(f.nil_exempt), "", "", "", ""},
                   sum_row("(d) Inward supplies (liable to reverse charge)", f.inward_rcm),
-                  blanks("(e) Non-GST outward supplies", 5)});
+                  {"(e) Non-GST outward supplies", money_or_blank(f.non_gst), "", "", "", ""}});
 
     Rows unreg;
     for (const auto& [state, sum] : f.unreg_inter)

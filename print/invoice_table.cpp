@@ -9,6 +9,7 @@
 
 #include "core/books.h"
 #include "core/number_text.h"
+#include "core/original_invoice.h"
 #include "core/paise_split.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
@@ -49,7 +50,7 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
     auto scan = [&](const std::vector<InvLine>& lines, const Ledger* ledger) {
         for (const InvLine& l : lines) {
             const std::string unit = books.item_unit_symbol(l.item);
-            const double r = books.line_gst_rate(l, ledger, v.date);
+            const double r = books.line_gst_rate(l, ledger, t.rate_date);
             units.insert(unit);
             qty_total += l.qty;
             wider(f.qty, quantity_cell(l.qty, unit), true, 8.2);
@@ -181,7 +182,7 @@ void share_out_taxes(InvoiceTable& t, Books& books, const Voucher& v) {
         if (!l || e.ledger == v.party || l->duty_head.empty() || e.amount == 0) continue;
         const std::string& head = l->duty_head;
         std::map<std::string, double> by_key;
-        for (const TaxShare& share : books.tax_shares(v, e.ledger)) by_key[share_key(books, v, share)] += share.tax;
+        for (const TaxShare& share : books.tax_shares(v, e.ledger, t.rate_date)) by_key[share_key(books, v, share)] += share.tax;
         std::vector<double> weights;
         double all = 0;
         for (const std::string& key : keys) {
@@ -226,7 +227,7 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     if (name.empty()) name.emplace_back();
     items_page_break(t.flow, static_cast<double>(extra.size() + name.size()) * 10.4 + 2);
     // The rate the books tax the line at, shown in its IGST column and its HSN/SAC summary row.
-    const double r = books.line_gst_rate(line, ledger, v.date);
+    const double r = books.line_gst_rate(line, ledger, t.rate_date);
     ++t.serial;
     const ColumnCells c = cells(t);
     const double y = t.flow.y;
@@ -271,6 +272,7 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
                    double top, double extra_reserve, const std::function<double(const InvoiceTable&)>& least_reserve) {
     Page& page = t.flow.page;
     const double H = page.height;
+    t.rate_date = gst_rate_date(books, v);
     bool discounts = false;
     auto scan = [&](const std::vector<InvLine>& lines) {
         for (const InvLine& l : lines) {
@@ -323,7 +325,7 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
             c.column_cell(t.descr, y, l->name, true, 9, false, 0);
             const std::string hsn = books.ledger_hsn(*l, v.date);
             c.figure_cell(t.hsn, y, hsn, false, 8.2);
-            const double rate = books.ledger_gst_rate(*l, v.date);
+            const double rate = books.ledger_gst_rate(*l, t.rate_date);
             c.figure_cell(t.igst_rate, y, gst_rate_cell(rate), false, 8.2);
             HsnSum& sum = t.hsn_sums[hsn];
             sum.total += a;
@@ -331,7 +333,7 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         } else {
             c.column_cell(t.descr, y, l->name, true, 8.6, true, 'r');
             if (t.has_items && plain && l->gst_applicable) {
-                const double rate = books.ledger_gst_rate(*l, v.date);
+                const double rate = books.ledger_gst_rate(*l, t.rate_date);
                 if (rate > 0) {
                     HsnSum& sum = t.hsn_sums[books.ledger_hsn(*l, v.date)];
                     sum.total += a;

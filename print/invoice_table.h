@@ -48,6 +48,7 @@ struct InvoiceTable {
     int64_t grand_total = 0;
     int64_t printed = 0;  // the amounts printed in the table so far, carried from page to page
     bool summary = false;  // the HSN/SAC tax summary is printed under the table
+    int32_t rate_date = 0;  // whose GST rates the lines take (gst_rate_date)
 
     explicit InvoiceTable(Page& page) : flow{page} {}
 };

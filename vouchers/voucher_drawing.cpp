@@ -204,10 +204,10 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
         else
             ++count;
         if (const ItemColumn* c = column("hsn"))
-            p.text(c->x, y, c->width, 22, it ? b.item_hsn(*it, date) : "", Theme::label, kNormal, 'c');
+            p.text(c->x, y, c->width, 22, it ? b.item_hsn(*it, rate_date()) : "", Theme::label, kNormal, 'c');
         if (const ItemColumn* c = column("gst"))
-            p.text(c->x, y, c->width, 22, it ? percent_text(b.item_gst_rate(*it, date)) : "", Theme::label, kNormal,
-                   'c');
+            p.text(c->x, y, c->width, 22, it ? percent_text(b.item_gst_rate(*it, rate_date())) : "", Theme::label,
+                   kNormal, 'c');
         if (const ItemColumn* c = column("qty"))
             p.text(c->x + c->width - 32, y, 32, 22, symbol, Theme::label, kSmall, 'l');
 
@@ -239,16 +239,17 @@ void VoucherScreen::draw_rcm_note(Painter& p, int y0) {
     try {
         Voucher v;
         to_voucher(v, true);
-        app->books.voucher_taxes(v, igst, cgst, sgst);
+        app->books.voucher_taxes(v, igst, cgst, sgst, rate_date());
     } catch (const std::exception&) {
         igst = cgst = sgst = 0;
     }
     const std::string amounts = igst != 0 ? "IGST " + money_text(std::llabs(igst))
                                           : "CGST " + money_text(std::llabs(cgst)) + "   SGST " +
                                                 money_text(std::llabs(sgst));
-    const std::string payer = base == "Purchase" || base == "Debit Note"
-                                  ? "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)"
-                                  : "buyer, GSTR-1 4B";
+    const bool inward = base == "Purchase" || base == "Debit Note";
+    const std::string payer = !inward       ? "buyer, GSTR-1 4B"
+                              : composition() ? "company, shown in CMP-08 row 2, inward supplies under reverse charge"
+                                              : "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)";
     p.text(310, y0 + rcm_y, 700, 22, "Tax on reverse charge (paid by the " + payer + "):  " + amounts,
            Theme::emphasis, kSmall, 'l');
 }

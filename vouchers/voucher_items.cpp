@@ -152,17 +152,14 @@ void VoucherScreen::set_item_amount(size_t i, const std::string& text) {
     InvLine& l = items[i];
     const int64_t typed = amount_of(text);
     int64_t would = amount_of(l.amount);
-    if (!l.amount_fixed && !l.qty.empty()) {
-        const double x = (1 - typed_number_or_zero(l.disc) / 100) * (typed_number_or_zero(l.qty) * (amount_of(l.rate) / 100.0));
-        would = to_paise(x);
-    }
+    if (!l.amount_fixed && !l.qty.empty()) would = worked_amount(i);
     if (typed == would) {
         l.amount = money_text(typed, true);
         return;
     }
     l.amount_fixed = true;
     const double q = typed_number_or_zero(l.qty);
-    if (q > 0 && l.disc.empty()) l.rate = rupees_text(static_cast<double>(typed) / 100 / q);
+    if (q > 0 && l.disc.empty()) l.rate = rupees_text(static_cast<double>(typed) / 100 / q / cost_factor(i));
     l.amount = money_text(typed, true);
 }
 
@@ -344,5 +341,5 @@ void apply_link(VoucherScreen& s, size_t line, const std::string& text) {
 
 double VoucherScreen::item_gst(size_t i) {
     const StockItem* it = app->books.item_by_name(items[i].item);
-    return it ? app->books.item_gst_rate(*it, voucher_date()) : 0;
+    return it ? app->books.item_gst_rate(*it, rate_date()) : 0;
 }

@@ -368,12 +368,14 @@ void VoucherScreen::item_grid(std::vector<Cell>& out) {
     add_column(columns, "item", mode == VoucherMode::stock_journal ? "" : "Name of Item", 0, 'l');
     if (b.godowns.size() > 1) add_column(columns, "god", "Godown", 120, 'c');
     if (batches && !is_order_base(base)) add_column(columns, "batch", "Batch", 100, 'c');
+    // A composition company's bill of supply carries no tax: no rate to show or to take out.
+    const bool untaxed = invoice && (base == "Sales" || base == "Credit Note") && composition();
     if (invoice && feature_on(b, "gst")) {
         add_column(columns, "hsn", "HSN/SAC", 84, 'c');
-        add_column(columns, "gst", "GST %", 56, 'c');
+        if (!untaxed) add_column(columns, "gst", "GST %", 56, 'c');
     }
     add_column(columns, "qty", mode == VoucherMode::physical_stock ? "Counted Qty" : "Quantity", 104, 'c');
-    if (posting && option("inclrate", true)) add_column(columns, "irate", "Rate (incl. tax)", 104, 'c');
+    if (posting && !untaxed && option("inclrate", true)) add_column(columns, "irate", "Rate (incl. tax)", 104, 'c');
     if (mode != VoucherMode::physical_stock) add_column(columns, "rate", "Rate", 100, 'c');
     if (posting && option("disc", true)) add_column(columns, "disc", "Disc %", 60, 'c');
     if (mode != VoucherMode::physical_stock && is_order_base(base)) add_column(columns, "due", "Due on", 92, 'c');

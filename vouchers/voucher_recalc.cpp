@@ -1,10 +1,12 @@
 // Keeping the amounts the user does not type in step with what was typed: item amounts,
 // production rates, tax lines and the round-off.
 #include <cmath>
+#include <exception>
 
 #include "app/app.h"
 #include "core/books.h"
 #include "core/number_text.h"
+#include "core/original_invoice.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
@@ -19,14 +21,22 @@ bool is_tax_role(const std::string& key) { return key == "cgst" || key == "sgst"
 
 void VoucherScreen::recalc() {
     Books& b = app->books;
-    // 1. Item amounts: quantity x rate less the discount, unless the amount was typed.
-    for (InvLine& l : items) {
+    // 0. The rates' date: a note's original invoice may be named by its bills or reference.
+    rate_date_ = voucher_date();
+    if (mode == VoucherMode::invoice && (base == "Credit Note" || base == "Debit Note")) {
+        try {
+            Voucher v;
+            to_voucher(v, true);
+            rate_date_ = gst_rate_date(b, v);
+        } catch (const std::exception&) {
+            // Not yet a voucher the books can read: its own date until it is.
+        }
+    }
+    // 1. Item amounts: worked out, unless the amount was typed.
+    for (size_t i = 0; i < items.size(); ++i) {
+        const InvLine& l = items[i];
         if (l.item.empty() || l.amount_fixed || l.qty.empty()) continue;
-        const double q = typed_number_or_zero(l.qty);
-        const double r = static_cast<double>(amount_of(l.rate));
-        const double d = typed_number_or_zero(l.disc);
-        const double x = ((1 - d / 100) * (q * (r / 100))) * 100;
-        l.amount = money_text(to_paise(x / 100), true);
+        items[i].amount = money_text(worked_amount(i), true);
     }
     // 2. Production rates of a manufacturing journal: the consumption plus the additional cost,
     // spread evenly over the quantity produced.
@@ -60,7 +70,7 @@ void VoucherScreen::recalc() {
         const Ledger* l = b.ledger_by_name(line.ledger);
         if (!l || line.manual) continue;
         if (!l->duty_head.empty()) {
-            line.amount = money_text(b.tax_amount(v, l->id), true);
+            line.amount = money_text(b.tax_amount(v, l->id, rate_date_), true);
         } else if (l->roundoff) {
             roundoffs.push_back(i);
         }
@@ -74,6 +84,23 @@ void VoucherScreen::recalc() {
         const int64_t r = to_paise(rupees);
         lines[i].amount = money_text(r - t, true);
     }
+}
+
+int64_t VoucherScreen::worked_amount(size_t i) {
+    const InvLine& l = items[i];
+    const double q = typed_number_or_zero(l.qty);
+    const double r = static_cast<double>(amount_of(l.rate));
+    const double d = typed_number_or_zero(l.disc);
+    const double x = ((1 - d / 100) * (q * (r / 100))) * 100 * cost_factor(i);
+    return to_paise(x / 100);
+}
+
+double VoucherScreen::cost_factor(size_t i) {
+    // A composition company takes no credit for the tax its supplier charges: the goods cost
+    // their price with the tax.
+    if (mode == VoucherMode::invoice && !rcm && (base == "Purchase" || base == "Debit Note") && composition())
+        return 1 + item_gst(i) / 100;
+    return 1;
 }
 
 void VoucherScreen::add_auto_ledgers(bool add_extras) {
@@ -125,6 +152,9 @@ bool VoucherScreen::gst_applies(const LedgerLine& line) {
     if (!l) return false;
     const std::string& h = l->duty_head;
     if (h.empty()) return true;
+    // Under composition no tax line is worked out; one that carries an amount (typed, or kept
+    // by a voucher saved with it) stays in sight, as it stays in the books.
+    if (composition()) return amount_of(line.amount) != 0;
     const Ledger* p = b.ledger_by_name(party);
     const bool inter = p && b.is_interstate(p->id);
     if (h == "IGST") return !p || inter;
@@ -134,7 +164,7 @@ bool VoucherScreen::gst_applies(const LedgerLine& line) {
 
 std::vector<HsnRow> VoucherScreen::hsn_summary() {
     Books& b = app->books;
-    const int32_t date = voucher_date();
+    const int32_t date = rate_date();
     std::vector<HsnRow> rows;
     auto add = [&rows](const std::string& hsn, double rate, int64_t amount) {
         for (HsnRow& r : rows)

@@ -91,6 +91,10 @@ int32_t VoucherScreen::voucher_date() {
     return d ? d : app->books.today;
 }
 
+bool VoucherScreen::composition() { return app->books.reg_type(voucher_date()) == "Composition"; }
+
+int32_t VoucherScreen::rate_date() { return rate_date_ != 0 ? rate_date_ : voucher_date(); }
+
 int64_t VoucherScreen::item_total(int kind) {
     int64_t sum = 0;
     for (const InvLine& l : items)

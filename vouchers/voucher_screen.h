@@ -156,6 +156,17 @@ public:
     int32_t voucher_date();
     int64_t item_total(int kind);
     bool rcm_applies();
+    // The company is under composition on the voucher's date: no tax on its sales, and the
+    // tax on its purchases is part of their cost.
+    bool composition();
+    // The date whose GST rates the lines take (gst_rate_date), as the last recalc found it.
+    int32_t rate_date();
+    // An item line's amount worked out: quantity x rate less the discount, and on a
+    // composition company's purchase (not under reverse charge) with the supplier's tax, which
+    // is part of the cost.
+    int64_t worked_amount(size_t i);
+    // What a line costs per rupee of its price: 1, or on such a purchase 1 + the GST rate.
+    double cost_factor(size_t i);
     std::string balance_text(int64_t ledger);
     bool shows_ship_to();
     const ItemColumn* column(const std::string& key) const;
@@ -199,6 +210,7 @@ public:
     bool ctrl_a = false;
 
 private:
+    int32_t rate_date_ = 0;
     // After a load: back to By/To lines when the screen's own mode would not save the loaded
     // entries unchanged.
     void by_to_unless_kept();

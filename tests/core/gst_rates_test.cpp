@@ -378,21 +378,27 @@ TEST(VoucherTax, ReverseChargeLeavesTheLedgersAtZeroButVoucherTaxesReportIt) {
     EXPECT_TRUE(v.rcm);  // the caller's voucher is left as it was
 }
 
-TEST(VoucherTax, CompositionDealerChargesNoTaxOnSalesAndCreditNotes) {
+TEST(VoucherTax, CompositionDealerBooksNoTaxOnAnyInvoice) {
     GstBooks g;
     int64_t shirt = g.item("Shirt", 12);
     auto on = [&](const char* type, int32_t date = 20240601) {
         return voucher(g.vtype(type), g.local, {entry(g.sales, -100000, {line(shirt, 1, 100000)})}, date);
     };
+    // What the tax ledgers get, and the tax at the lines' rates (a supplier's, or reverse charge).
+    auto booked = [&](const Voucher& v) {
+        return Taxes{g.books.tax_amount(v, g.igst), g.books.tax_amount(v, g.cgst), g.books.tax_amount(v, g.sgst)};
+    };
+    auto at_rates = [&](const Voucher& v) {
+        Taxes t;
+        g.books.voucher_taxes(v, t.igst, t.cgst, t.sgst);
+        return t;
+    };
     g.company([](CompanyInfo& c) { c.gst_reg_type = "Composition"; });
-    EXPECT_EQ(taxes(g, on("Sales")), (Taxes{}));
-    EXPECT_EQ(taxes(g, on("Credit Note")), (Taxes{}));
-    EXPECT_EQ(taxes(g, on("Purchase")), (Taxes{0, 6000, 6000}));
-    EXPECT_EQ(taxes(g, on("Debit Note")), (Taxes{0, 6000, 6000}));
-    // A voucher type that does not exist is taxed.
-    Voucher unknown = on("Sales");
-    unknown.vtype = 999999;
-    EXPECT_EQ(taxes(g, unknown), (Taxes{0, 6000, 6000}));
+    // No tax on what it sells; what it buys costs the supplier's tax, with no credit to book.
+    for (const char* type : {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
+        EXPECT_EQ(booked(on(type)), (Taxes{})) << type;
+        EXPECT_EQ(at_rates(on(type)), (Taxes{0, 6000, 6000})) << type;
+    }
 
     // The registration type at the voucher's date decides.
     g.company([](CompanyInfo& c) {
@@ -400,7 +406,21 @@ TEST(VoucherTax, CompositionDealerChargesNoTaxOnSalesAndCreditNotes) {
         c.gst_reg_hist = "20240401|Regular;20241001|Composition";
     });
     EXPECT_EQ(taxes(g, on("Sales", 20240930)), (Taxes{0, 6000, 6000}));
-    EXPECT_EQ(taxes(g, on("Sales", 20241001)), (Taxes{}));
+    EXPECT_EQ(taxes(g, on("Purchase", 20240930)), (Taxes{0, 6000, 6000}));
+    EXPECT_EQ(booked(on("Sales", 20241001)), (Taxes{}));
+    EXPECT_EQ(booked(on("Purchase", 20241001)), (Taxes{}));
+}
+
+TEST(VoucherTax, RatesOfAnotherDateForANoteCorrectingAnEarlierInvoice) {
+    GstBooks g;
+    int64_t tumbler = g.item("Tumbler", 12, [](StockItem& it) { it.gst_hist = "20240401|12|7323;20240922|18|7323"; });
+    const Voucher note =
+        voucher(g.vtype("Credit Note"), g.local, {entry(g.sales, 20000, {line(tumbler, 2, 20000)})}, 20241006);
+    EXPECT_EQ(taxes(g, note), (Taxes{0, 1800, 1800}));
+    EXPECT_EQ(g.books.tax_amount(note, g.cgst, 20240910), 1200);
+    Taxes then;
+    g.books.voucher_taxes(note, then.igst, then.cgst, then.sgst, 20240910);
+    EXPECT_EQ(then, (Taxes{0, 1200, 1200}));
 }
 
 TEST(VoucherTax, ChargeWithoutARateIsSpreadOverTheItemsByValue) {

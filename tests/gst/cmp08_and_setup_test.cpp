@@ -42,11 +42,11 @@ TEST(Cmp08, OneMonthShowsItsQuarterWithTheMonthsFiguresAndDayBookKey) {
     const RPart& p = t.parts.at(0);
     ASSERT_EQ(p.rows.size(), 1u);
     // 1 % of 201.00 is 2.01: CGST 1.00 and SGST 1.01.
-    EXPECT_EQ(p.rows[0].cells, (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26", "1", "201.00", "1.00", "1.01",
+    EXPECT_EQ(p.rows[0].cells, (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26", "1", "201.00", "", "1.00", "1.01",
                                                           "2.01"}));
     EXPECT_EQ(p.rows[0].key, "daybook:0:20260501:20260531:Sales");
     EXPECT_TRUE(p.rows[0].bold);
-    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "1", "201.00", "1.00", "1.01", "2.01"}));
+    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "1", "201.00", "", "1.00", "1.01", "2.01"}));
 }
 
 TEST(Cmp08, ASwitchInsideAQuarterNamesTheCompositionDatesAndNotes) {
@@ -61,9 +61,9 @@ TEST(Cmp08, ASwitchInsideAQuarterNamesTheCompositionDatesAndNotes) {
     EXPECT_EQ(p.rows[0].cells[0], "Quarter 1-Apr-26 to 30-Jun-26  (15-May-26 to 30-Jun-26)");
     EXPECT_EQ(p.rows[0].cells[2], "3,000.00");
     EXPECT_EQ(p.rows[0].key, "daybook:0:20260401:20260630:Sales");
-    EXPECT_EQ(p.rows[1].cells, (std::vector<std::string>{"Quarter 1-Jul-26 to 30-Sep-26", "2", "(-)1,500.00",
+    EXPECT_EQ(p.rows[1].cells, (std::vector<std::string>{"Quarter 1-Jul-26 to 30-Sep-26", "2", "(-)1,500.00", "",
                                                           "(-)15.00", "(-)15.00", "(-)30.00"}));
-    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "3", "1,500.00", "15.00", "15.00", "30.00"}));
+    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "3", "1,500.00", "", "15.00", "15.00", "30.00"}));
     ASSERT_EQ(t.notes.size(), 1u);
     EXPECT_EQ(t.notes[0],
               "Composition dates in this period: 15-May-26 to 30-Jun-26, 1-Jul-26 to 30-Sep-26   (the other dates are "
@@ -74,13 +74,13 @@ TEST(Cmp08, NegativeTaxSplitsTowardsZeroAndRegularPeriodsGiveOnlyTheTotal) {
     CompositionBooks b("20260401|Composition", 1);
     b.sale("Credit Note", 20260410, 300);
     const RTable t = cmp08_of(b, 20260401, 20260430);
-    EXPECT_EQ(t.parts.at(0).rows.at(0).cells.at(3), "(-)0.01");  // tax (-)0.03
-    EXPECT_EQ(t.parts[0].rows[0].cells.at(4), "(-)0.02");
+    EXPECT_EQ(t.parts.at(0).rows.at(0).cells.at(4), "(-)0.01");  // tax (-)0.03
+    EXPECT_EQ(t.parts[0].rows[0].cells.at(5), "(-)0.02");
 
     CompositionBooks regular("20260401|Regular", 1);
     const RTable none = cmp08_of(regular, 20260401, 20270331);
     EXPECT_TRUE(none.parts.at(0).rows.empty());
-    EXPECT_EQ(none.parts[0].total.cells, (std::vector<std::string>{"Total", "0", "", "", "", ""}));
+    EXPECT_EQ(none.parts[0].total.cells, (std::vector<std::string>{"Total", "0", "", "", "", "", ""}));
     ASSERT_EQ(none.notes.size(), 1u);
     EXPECT_EQ(none.notes[0], "The company was not Composition in this period - see GSTR-1 / GSTR-3B (Regular)");
 }
@@ -96,6 +96,41 @@ TEST(Cmp08, QuartersStartFromTheFinancialYearAndStopAtEight) {
     const RTable years = cmp08_of(b, 20260401, 20290331);
     ASSERT_EQ(years.parts.at(0).rows.size(), 8u);
     EXPECT_EQ(years.parts[0].rows.back().cells[0], "Quarter 1-Jan-28 to 31-Mar-28");
+}
+
+TEST(Cmp08, InwardSuppliesUnderReverseChargeAreRowTwoAndAddToTheTaxPayable) {
+    CompositionBooks b("20260401|Composition", 1);
+    const int64_t advocate = b.party("Adv. Kulkarni", "Rajasthan", "", "Sundry Creditors");
+    const int64_t transport = b.party("Delhi Roadways", "Delhi", "", "Sundry Creditors");
+    const int64_t legal = b.ledger("Legal Fees", "Indirect Expenses", [](Ledger& l) {
+        l.gst_applicable = true;
+        l.gst_rate = 18;
+        l.hsn = "998211";
+    });
+    const int64_t freight = b.ledger("Freight Inward", "Indirect Expenses", [](Ledger& l) {
+        l.gst_applicable = true;
+        l.gst_rate = 5;
+    });
+    auto rcm = [](Voucher& v) { v.rcm = true; };
+    b.sale("Sales", 20260505, 100000);
+    b.invoice("Purchase", 20260510, advocate, {}, {{{legal, 1000000}}, {}, rcm});
+    b.invoice("Purchase", 20260512, transport, {}, {{{freight, 200000}}, {}, rcm});
+    // A purchase without reverse charge is no part of the statement.
+    b.invoice("Purchase", 20260514, advocate, {}, {{{legal, 50000}}, {}, {}});
+    const RTable t = cmp08_of(b, 20260401, 20260630);
+    const RPart& p = t.parts.at(0);
+    ASSERT_EQ(p.rows.size(), 3u);
+    // 1 % of 1,000.00 and the tax the company pays itself: 1,800.00 on the fees, 100.00 IGST on the freight.
+    EXPECT_EQ(p.rows[0].cells, (std::vector<std::string>{"Quarter 1-Apr-26 to 30-Jun-26", "3", "1,000.00", "100.00",
+                                                          "905.00", "905.00", "1,910.00"}));
+    EXPECT_EQ(p.rows[1].cells, (std::vector<std::string>{"    1 Outward supplies (including exempt supplies)", "1",
+                                                          "1,000.00", "", "5.00", "5.00", "10.00"}));
+    EXPECT_EQ(p.rows[2].cells, (std::vector<std::string>{"    2 Inward supplies liable to reverse charge", "2",
+                                                          "12,000.00", "100.00", "900.00", "900.00", "1,900.00"}));
+    EXPECT_EQ(p.rows[2].level, 1);
+    EXPECT_EQ(p.rows[2].key, "daybook:0:20260401:20260630:Purchase");
+    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "3", "1,000.00", "100.00", "905.00", "905.00",
+                                                       "1,910.00"}));
 }
 
 TEST(GstRateSetup, ItemsMarkedWhenIncompleteAndGstLedgersWithTheirRole) {

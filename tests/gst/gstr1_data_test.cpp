@@ -452,3 +452,38 @@ TEST(Gstr1Data, EveryTableAddsUpToTheTaxLedgersToThePaisa) {
 }
 
 }  // namespace
+
+// A credit note against an invoice made before the item's rate went up corrects that supply:
+// its lines, its tax and its HSN row take the invoice date's rate, not the note's.
+TEST(Gstr1Data, NoteNamingItsInvoiceTakesTheRateOfThatInvoicesDate) {
+    GstCompany g;
+    const int64_t buyer = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t tumbler =
+        g.item("Steel Tumbler", 12, "7323", [](StockItem& it) { it.gst_hist = "20260401|12|7323;20260922|18|7323"; });
+    g.invoice("Sales", 20260910, buyer, {GstCompany::line(tumbler, 10, 100000)},
+              {{}, {}, [](Voucher& v) { v.number = "1"; }});
+    auto note = [&](const std::string& ref) {
+        return g.invoice("Credit Note", 20261006, buyer, {GstCompany::line(tumbler, 2, 20000)},
+                         {{}, {{g.cgst, 1200}, {g.sgst, 1200}}, [ref](Voucher& v) {
+                              v.ref_no = ref;
+                              v.ref_date = ref.empty() ? 0 : 20260910;
+                          }});
+    };
+    note("1");
+    note("");  // names no invoice: the rate of its own date
+    const Gstr1Data d = gstr1_data(g.books, 20261001, 20261031);
+    ASSERT_EQ(d.cdnr.size(), 2u);
+    std::vector<double> rates;
+    for (const GstInvoice& inv : d.cdnr) {
+        ASSERT_EQ(inv.rates.size(), 1u);
+        rates.push_back(inv.rates[0].rate);
+        if (inv.rates[0].rate == 12) {
+            EXPECT_DOUBLE_EQ(inv.rates[0].cgst, 12);
+        }
+    }
+    std::sort(rates.begin(), rates.end());
+    EXPECT_EQ(rates, (std::vector<double>{12, 18}));
+    ASSERT_EQ(d.hsn_b2b.size(), 2u);
+    EXPECT_EQ(d.hsn_b2b[0].rate, 12);
+    EXPECT_DOUBLE_EQ(d.hsn_b2b[0].taxable, -200);
+}

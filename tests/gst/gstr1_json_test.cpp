@@ -103,8 +103,8 @@ const char* const kFullMonth =
     R"({"ntty":"C","nt_num":"C1","nt_dt":"12-04-2026","val":0.00,"pos":"08","rchrg":"Y","inv_typ":"R","itms":[{"num":1,"itm_det":{"txval":0.00,"rt":18,"camt":0.00,"samt":0.00,"csamt":0.00}}]}]}],)"
     R"("cdnur":[{"typ":"B2CL","ntty":"C","nt_num":"C2","nt_dt":"13-04-2026","val":118.00,"pos":"27","itms":[{"num":1,"itm_det":{"txval":100.00,"rt":18,"iamt":18.00,"csamt":0.00}}]}],)"
     R"("supeco":{"clttx":[{"etin":"27ECO","suppval":100.00,"igst":18.00,"cgst":0.00,"sgst":0.00,"cess":0.00,"flag":"N"}]},)"
-    R"("nil":{"inv":[{"sply_ty":"INTRB2B","nil_amt":1.00,"expt_amt":0.00,"ngsup_amt":0},{"sply_ty":"INTRAB2B","nil_amt":2.00,"expt_amt":0.00,"ngsup_amt":0},)"
-    R"({"sply_ty":"INTRB2C","nil_amt":3.00,"expt_amt":0.00,"ngsup_amt":0},{"sply_ty":"INTRAB2C","nil_amt":4.00,"expt_amt":5.50,"ngsup_amt":0}]},)"
+    R"("nil":{"inv":[{"sply_ty":"INTRB2B","nil_amt":1.00,"expt_amt":0.00,"ngsup_amt":0.00},{"sply_ty":"INTRAB2B","nil_amt":2.00,"expt_amt":0.00,"ngsup_amt":0.00},)"
+    R"({"sply_ty":"INTRB2C","nil_amt":3.00,"expt_amt":0.00,"ngsup_amt":0.00},{"sply_ty":"INTRAB2C","nil_amt":4.00,"expt_amt":5.50,"ngsup_amt":0.00}]},)"
     R"("hsn":{"hsn_b2b":[{"num":1,"hsn_sc":"6205","uqc":"NOS","qty":2.00,"rt":18,"txval":1000.00,"iamt":0.00,"camt":90.00,"samt":90.00,"csamt":0.00}],"hsn_b2c":[]},)"
     R"("doc_issue":{"doc_det":[{"doc_num":5,"docs":[{"num":1,"from":"C1","to":"C2","totnum":2,"cancel":0,"net_issue":2}]},)"
     R"({"doc_num":4,"docs":[{"num":1,"from":"D1","to":"D1","totnum":1,"cancel":0,"net_issue":1}]},)"
@@ -143,10 +143,10 @@ TEST(Gstr1Json, AnEmptyPeriodHasTheHeaderFourNilRowsAndTwoEmptyHsnArrays) {
     d.to = 20270331;
     EXPECT_EQ(gstr1_json(g.books, d),
               R"({"gstin":"08ABCDE1234F1ZX","fp":"032027","version":"GST3.2.1","hash":"hash",)"
-              R"("nil":{"inv":[{"sply_ty":"INTRB2B","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0},)"
-              R"({"sply_ty":"INTRAB2B","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0},)"
-              R"({"sply_ty":"INTRB2C","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0},)"
-              R"({"sply_ty":"INTRAB2C","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0}]},)"
+              R"("nil":{"inv":[{"sply_ty":"INTRB2B","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0.00},)"
+              R"({"sply_ty":"INTRAB2B","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0.00},)"
+              R"({"sply_ty":"INTRB2C","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0.00},)"
+              R"({"sply_ty":"INTRAB2C","nil_amt":0.00,"expt_amt":0.00,"ngsup_amt":0.00}]},)"
               R"("hsn":{"hsn_b2b":[],"hsn_b2c":[]}})");
 }
 

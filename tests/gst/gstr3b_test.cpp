@@ -82,7 +82,7 @@ TEST(Gstr3b, ReverseChargeSalesStandApartAndReverseChargePurchasesAreTaxAndCredi
                   "3.1(a) Outward taxable supplies (other than zero rated, nil rated and exempted)",
                   "3.1(c) Other outward supplies (nil rated, exempted)", "3.1(d) Inward supplies liable to reverse charge",
                   "    Outward supplies on reverse charge (tax paid by the buyers - GSTR-1 4B, not payable here)",
-                  "    3.2 Inter-state to unregistered: Kerala", "4A(3) ITC: inward supplies liable to reverse charge",
+                  "3.1(e) Non-GST outward supplies", "    3.2 Inter-state to unregistered: Kerala", "4A(3) ITC: inward supplies liable to reverse charge",
                   "4A(5) ITC: all other ITC (net of debit notes)",
                   "5 Inward from composition suppliers / exempt / nil  (inter-state | intra-state)",
                   "Tax payable  (3.1(a) + 3.1(d))", "    Paid through IGST credit", "    Paid through CGST credit",
@@ -92,13 +92,13 @@ TEST(Gstr3b, ReverseChargeSalesStandApartAndReverseChargePurchasesAreTaxAndCredi
     EXPECT_EQ(rows[3].cells.at(5), "");
     // Reverse charge on purchases is paid in cash, never from credit; its credit is carried
     // forward with the other.
-    EXPECT_EQ(rows[8].cells,
+    EXPECT_EQ(rows[9].cells,
               (std::vector<std::string>{"Tax payable  (3.1(a) + 3.1(d))", "", "", "45.00", "45.00", ""}));
-    EXPECT_EQ(rows[10].cells, (std::vector<std::string>{"    Paid through CGST credit", "", "", "", "", ""}));
-    EXPECT_EQ(rows[13].cells, (std::vector<std::string>{"Tax to pay in cash  (reverse charge always in cash)", "", "",
+    EXPECT_EQ(rows[11].cells, (std::vector<std::string>{"    Paid through CGST credit", "", "", "", "", ""}));
+    EXPECT_EQ(rows[14].cells, (std::vector<std::string>{"Tax to pay in cash  (reverse charge always in cash)", "", "",
                                                         "45.00", "45.00", ""}));
-    EXPECT_EQ(rows[14].cells, (std::vector<std::string>{"ITC carried forward", "", "", "135.00", "135.00", ""}));
-    EXPECT_EQ(rows[7].cells.at(1), " | ");
+    EXPECT_EQ(rows[15].cells, (std::vector<std::string>{"ITC carried forward", "", "", "135.00", "135.00", ""}));
+    EXPECT_EQ(rows[8].cells.at(1), " | ");
 }
 
 TEST(Gstr3b, CompositionSuppliersAndUnregisteredSalesByState) {
@@ -125,9 +125,9 @@ TEST(Gstr3b, CompositionSuppliersAndUnregisteredSalesByState) {
     RTable t;
     gstr3b(t, g.books, april("gstr3b"));
     const auto texts = texts_of(t);
-    EXPECT_EQ(texts.at(3), "    3.2 Inter-state to unregistered: Assam");
-    EXPECT_EQ(texts.at(4), "    3.2 Inter-state to unregistered: Kerala");
-    EXPECT_EQ(t.parts[0].rows.at(7).cells.at(1), "400.00 | 70.00");
+    EXPECT_EQ(texts.at(4), "    3.2 Inter-state to unregistered: Assam");
+    EXPECT_EQ(texts.at(5), "    3.2 Inter-state to unregistered: Kerala");
+    EXPECT_EQ(t.parts[0].rows.at(8).cells.at(1), "400.00 | 70.00");
 }
 
 TEST(Gstr3b, PeriodUnderCompositionHasNoFiguresAndPointsToCmp08) {
