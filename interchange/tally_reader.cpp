@@ -413,8 +413,7 @@ void TallyXmlReader::keep_readable(std::string& text, size_t start, size_t index
     const bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) return;
-    const std::string tail = text.substr(start);
-    if (!is_clean_utf8(tail)) text = text.substr(0, start) + utf16_to_utf8(utf8_to_utf16(tail));
+    text = text.substr(0, start) + valid_utf8(text.substr(start));
     static const std::string mark = "\xEF\xBF\xBD";
     for (size_t at = text.find(mark, start); at != std::string::npos; at = text.find(mark, at + mark.size())) {
         if (replaced_++ == 0) {
