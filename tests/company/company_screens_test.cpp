@@ -216,6 +216,8 @@ void expect_listed_with_fault(Session& s, const std::string& folder, const std::
     ASSERT_NE(std::find(rows.begin(), rows.end(), caption), rows.end()) << testing::PrintToString(rows);
     EXPECT_EQ(rows.back(), caption);
     for (const MenuItem& r : list->items) EXPECT_NE(r.caption, "NO COMPANY IN THIS FOLDER");
+    // Enter at once does not go to creation.
+    EXPECT_NE(list->items[static_cast<size_t>(list->selected)].caption, "Create Company   (Alt+C)");
     list->selected = static_cast<int>(std::find_if(list->items.begin(), list->items.end(), [&](const MenuItem& r) {
                                           return r.caption == caption;
                                       }) - list->items.begin());
