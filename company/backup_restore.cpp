@@ -183,7 +183,8 @@ std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, cons
 }
 
 void backup_company(App& app) {
-    const std::vector<CompanyInfo> companies = list_companies(app.data_path);
+    std::vector<CompanyInfo> companies = list_companies(app.data_path);
+    std::erase_if(companies, [](const CompanyInfo& c) { return !c.fault.empty(); });  // its file cannot be read
     if (companies.empty()) {
         app.message("No company in " + app.data_path, true);
         return;

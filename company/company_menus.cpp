@@ -9,6 +9,7 @@
 #include "app/unsaved_input.h"
 #include "company/backup_restore.h"
 #include "company/company_form.h"
+#include "company/company_select.h"
 #include "company/online_state.h"
 #include "company/users_screens.h"
 
@@ -194,7 +195,9 @@ void switch_company(App& app) {
         if (first) rows.emplace_back(online ? "#On this PC only" : "#Companies in " + app.data_path, nullptr);
         first = false;
         const bool is_open = open && same_file(open_path, c.path);
-        std::string caption = c.name + "  (" + fs::path(c.path).parent_path().filename().string() + ")";
+        std::string caption = !c.fault.empty()
+                                  ? listed_company_name(c)
+                                  : c.name + "  (" + fs::path(c.path).parent_path().filename().string() + ")";
         if (is_open) caption += "  - open now";
         captions.emplace_back(rows.size(), caption);
         const std::string path = c.path;

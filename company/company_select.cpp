@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <filesystem>
 #include <set>
 
 #include "app/app.h"
@@ -17,6 +18,8 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -55,6 +58,12 @@ void ask_quit(App& app) {
 }
 
 }  // namespace
+
+std::string listed_company_name(const CompanyInfo& c) {
+    if (c.fault.empty()) return c.name;
+    return "Company in folder " + fs::path(c.path).parent_path().filename().string() + " - cannot be opened: " +
+           c.fault;
+}
 
 std::vector<std::string> company_row_cells(const CompanyInfo& c, const std::string& first, int number) {
     const int32_t to = c.last_date != 0 ? std::max(c.books_from, c.last_date) : c.books_from;
@@ -150,6 +159,17 @@ void CompanySelect::refill() {
             if (!listed_here(c) || !matches(c, c.name, c.folder)) continue;
             const bool copy = !c.sync_company.empty();
             MenuItem row;
+            if (!c.fault.empty()) {
+                // Listed so the folder is not taken for empty; opening it tells the reason again.
+                row.caption = listed_company_name(c);
+                row.cells = company_row_cells(c, row.caption, c.folder);
+                row.cells[6].clear();
+                const std::string file = c.path;
+                row.action = [ap, file] { ap->open_company(file); };
+                items.push_back(row);
+                ++shown;
+                continue;
+            }
             row.caption = c.name;
             row.cells = company_row_cells(
                 c, c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : ""), c.folder);

@@ -30,6 +30,9 @@ public:
     std::string filter_text;
 };
 
+// The name a company is listed by; one that cannot be opened is named by its folder, with why.
+std::string listed_company_name(const CompanyInfo& c);
+
 // The eight cells of a company row: first, proprietor, city, GSTIN, business ID, branch, the
 // data range and the folder number.
 std::vector<std::string> company_row_cells(const CompanyInfo& c, const std::string& first, int number);

@@ -371,9 +371,12 @@ private:
     std::unique_ptr<Tx> tx;
 };
 
-// The companies in a data folder (one per numbered folder holding a books.db), by name.
+// The companies in a data folder (one per numbered folder holding a books.db), by name. One
+// whose file cannot be read (a full disk, a read-only folder, a damaged file) is listed after
+// them with its folder and its `fault`, never left out.
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
 // The keys the company list shows, read from one company's books.db; throws when it is none.
+// A file that may only be read is listed with its fault: it cannot be opened.
 CompanyInfo read_listed_company(const std::string& path);
 
 // Company feature switches ("f_" + key); all on by default except "discount".

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/db_fault.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
@@ -133,6 +134,24 @@ void check_company_details(const CompanyInfo& d) {
     require(d.gst_from == 0 || valid_date(d.gst_from), "Invalid GST applicable date");
 }
 
+// SQLite's code for a company file that may only be read (its folder or its disk is read-only,
+// or the file itself is); 0 when it may be written. Such a file is not opened: every save in it
+// would fail.
+int read_only_fault(sqlite3* handle, const fs::path& file) {
+    if (sqlite3_db_readonly(handle, "main") != 1) return 0;
+    return folder_is_read_only(file.string()) ? SQLITE_READONLY_DIRECTORY : SQLITE_READONLY;
+}
+
+// Why a company file that could not be read is listed without its details, in words.
+std::string listing_fault(const std::exception& e) {
+    if (const auto* failure = dynamic_cast<const SqlFailure*>(&e)) {
+        const std::string reason = db_fault_reason(failure->code, failure->system_errno);
+        if (!reason.empty()) return reason;
+    }
+    if (std::string(e.what()) == kCompanyBusy) return "the company is busy in another window";
+    return db_fault_reason(SQLITE_CORRUPT, 0);  // not a company's database we can read
+}
+
 }  // namespace
 
 // Reads the company keys that the company list shows.
@@ -161,6 +180,7 @@ CompanyInfo read_listed_company(const std::string& path) {
     }
     c.old_data = version < Books::kDataVersion;
     c.folder = folder_number(file.parent_path());
+    if (const int read_only = read_only_fault(db.handle, file)) c.fault = db_fault_reason(read_only, 0);
     try {
         c.last_date = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
     } catch (const std::exception&) {
@@ -180,12 +200,21 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
         if (!fs::exists(candidate, exists_ec)) continue;
         try {
             out.push_back(read_listed_company(candidate.string()));
-        } catch (const std::exception&) {
-            // A file that is not a company's database is simply not listed.
+        } catch (const std::exception& e) {
+            // Listed all the same, so no one creates a company over it thinking the folder empty.
+            CompanyInfo c;
+            c.path = candidate.string();
+            c.folder = folder_number(it->path());
+            c.books_from = 0;
+            c.fault = listing_fault(e);
+            out.push_back(std::move(c));
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const CompanyInfo& a, const CompanyInfo& b) { return lower(a.name) < lower(b.name); });
+    std::sort(out.begin(), out.end(), [](const CompanyInfo& a, const CompanyInfo& b) {
+        if (a.fault.empty() != b.fault.empty()) return a.fault.empty();
+        if (!a.fault.empty()) return a.path < b.path;
+        return lower(a.name) < lower(b.name);
+    });
     return out;
 }
 
@@ -199,6 +228,10 @@ void Books::open(const std::string& file) {
     require(!is_staging(fs::path(file).parent_path()),
             "The company in " + file + " was never finished and cannot be opened");
     db.open(file, false);
+    if (const int read_only = read_only_fault(db.handle, fs::path(file))) {
+        db.close();
+        throw SqlFailure(db_fault_message(read_only, 0, false), read_only);
+    }
     ensure_schema();
     path = file;
     info.path = file;

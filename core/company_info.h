@@ -34,4 +34,6 @@ struct CompanyInfo {
     int32_t folder = 0;
     int32_t last_date = 0;
     bool old_data = false;
+    // Why a listed company cannot be opened, in words ("the disk is full"); empty when it can.
+    std::string fault;
 };

@@ -1,10 +1,12 @@
 #include "core/db.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "core/compensated_sum.h"
+#include "core/db_fault.h"
 
 namespace {
 
@@ -16,6 +18,15 @@ std::string errmsg(sqlite3* handle) {
 bool busy(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// A failure of the machine in the user's words, thrown; returns when the failure is not one.
+void throw_if_machine_fault(sqlite3* handle, int rc, bool writing) {
+    if (!handle) return;
+    const int code = sqlite3_extended_errcode(handle) != SQLITE_OK ? sqlite3_extended_errcode(handle) : rc;
+    const int os_errno = sqlite3_system_errno(handle);
+    const std::string words = db_fault_message(code, os_errno, writing);
+    if (!words.empty()) throw SqlFailure(words, code, os_errno);
 }
 
 // How long a statement waits for another window's write to end before it gives up.
@@ -88,7 +99,25 @@ void Db::open(const std::string& path, bool create) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     handle = h;
-    if (rc != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+    if (rc != SQLITE_OK) {
+        // A file or folder that is not there is best told by its path.
+        if (!handle || sqlite3_system_errno(handle) != ENOENT) throw_if_machine_fault(handle, rc, false);
+        throw std::runtime_error("cannot open " + path);
+    }
+    try {
+        configure();
+    } catch (const SqlFailure& e) {
+        // Nothing of the user's was being saved while the file was only being opened. SQLite
+        // tells a read-only folder only as a file it cannot open (its shared-memory file).
+        const bool read_only = (e.code & 0xff) == SQLITE_CANTOPEN && folder_is_read_only(path);
+        const int code = read_only ? SQLITE_READONLY_DIRECTORY : e.code;
+        const std::string words = db_fault_message(code, e.system_errno, false);
+        if (words.empty()) throw;
+        throw SqlFailure(words, code, e.system_errno);
+    }
+}
+
+void Db::configure() {
     // Another window on the same company holds the write lock only for one save: wait for it.
     sqlite3_busy_timeout(handle, kBusyWaitMs);
     sqlite3_create_function_v2(handle, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
@@ -129,8 +158,9 @@ sqlite3_stmt* Db::prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
     const int rc = sqlite3_prepare_v2(handle, sql, -1, &s, nullptr);
     if (rc != SQLITE_OK || !s) {
-        std::string msg = busy(rc) ? std::string(kCompanyBusy) : "prepare: " + errmsg(handle) + " :: " + sql;
         sqlite3_finalize(s);
+        if (!busy(rc)) throw_if_machine_fault(handle, rc, false);
+        std::string msg = busy(rc) ? std::string(kCompanyBusy) : "prepare: " + errmsg(handle) + " :: " + sql;
         throw std::runtime_error(msg);
     }
     return s;
@@ -189,8 +219,9 @@ Stmt& Stmt::bind_null() {
 
 namespace {
 
-[[noreturn]] void step_failed(sqlite3* handle, int rc) {
+[[noreturn]] void step_failed(sqlite3* handle, sqlite3_stmt* stmt, int rc) {
     if (busy(rc)) throw std::runtime_error(kCompanyBusy);
+    throw_if_machine_fault(handle, rc, !sqlite3_stmt_readonly(stmt));
     throw SqlFailure("step: " + errmsg(handle), sqlite3_extended_errcode(handle));
 }
 
@@ -200,14 +231,14 @@ bool Stmt::step() {
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    step_failed(db.handle, rc);
+    step_failed(db.handle, stmt, rc);
 }
 
 void Stmt::run() {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) step_failed(db.handle, rc);
+    if (rc != SQLITE_DONE) step_failed(db.handle, stmt, rc);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     bound = 0;
@@ -225,6 +256,7 @@ void sql_check(sqlite3* handle, const char* sql) {
     if (rc != SQLITE_OK) {
         std::string msg = busy(rc) ? kCompanyBusy : err ? err : "sql error";
         sqlite3_free(err);
+        if (!busy(rc)) throw_if_machine_fault(handle, rc, true);
         throw std::runtime_error(msg);
     }
 }

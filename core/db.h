@@ -13,11 +13,14 @@
 #include <vector>
 
 // A statement that failed, with SQLite's extended result code, so a caller can put its own
-// words on a constraint it knows (a name already used, a row gone meanwhile).
+// words on a constraint it knows (a name already used, a row gone meanwhile). A failure of the
+// machine (a full disk, a read-only folder, a damaged file) carries db_fault_message's words.
 class SqlFailure : public std::runtime_error {
 public:
-    SqlFailure(const std::string& text, int result_code) : std::runtime_error(text), code(result_code) {}
+    SqlFailure(const std::string& text, int result_code, int os_errno = 0)
+        : std::runtime_error(text), code(result_code), system_errno(os_errno) {}
     int code;
+    int system_errno;  // the system's reason for a failure of the file itself; 0 when none
 };
 
 class Db {
@@ -28,7 +31,8 @@ public:
     Db& operator=(const Db&) = delete;
 
     // Closes any open file, then opens (creating it when missing and create is set) and
-    // applies the connection settings. Throws "cannot open " + path.
+    // applies the connection settings. Throws the machine's fault in words (a read-only
+    // folder, a full disk, a damaged file), else "cannot open " + path.
     void open(const std::string& path, bool create = true);
     // Finalizes every idle statement and lets go of the connection. A statement still held
     // by a Stmt keeps the connection alive until that Stmt gives it back.
@@ -50,6 +54,9 @@ public:
     static constexpr int kAutoCheckpointPages = 16384;
     // Guards rolled back after writing: what was known of the file inside them may be gone.
     int64_t rollbacks = 0;
+
+private:
+    void configure();  // the connection settings, applied by open
 };
 
 // What every statement says when another window held the company's file longer than the
@@ -74,8 +81,9 @@ public:
     Stmt& bind(T value) { return bind_int(static_cast<int64_t>(value)); }
     Stmt& bind_null();
 
-    // True when a row is ready, false when done; throws "step: " + message otherwise, and
-    // kCompanyBusy when another window kept the file locked past the wait.
+    // True when a row is ready, false when done; throws kCompanyBusy when another window kept
+    // the file locked past the wait, the machine's fault in words (db_fault_message), and
+    // "step: " + SQLite's message otherwise.
     bool step();
     // Steps to the end, then resets so the statement can be bound and run again.
     void run();
@@ -91,7 +99,8 @@ private:
 // The column's text; "" for NULL.
 std::string column_text(sqlite3_stmt* stmt, int col);
 
-// Runs one or more statements; throws the SQLite message ("sql error" when there is none).
+// Runs one or more statements; throws the machine's fault in words, else the SQLite message
+// ("sql error" when there is none).
 void sql_check(sqlite3* handle, const char* sql);
 
 // A write transaction; rolled back when destroyed without commit. Guards nest: the outermost

@@ -1,5 +1,7 @@
 #include "core/utf16.h"
 
+#include <algorithm>
+
 void put_utf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -73,4 +75,11 @@ std::string utf16_to_utf8(const std::u16string& s) {
 bool is_clean_utf8(const std::string& text) {
     // Bytes that are not UTF-8 come back from the round trip as U+FFFD, so the text changes.
     return text.find('\0') == std::string::npos && utf16_to_utf8(utf8_to_utf16(text)) == text;
+}
+
+std::string valid_utf8(std::string text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return text;
+    std::string round_trip = utf16_to_utf8(utf8_to_utf16(text));
+    return round_trip == text ? text : round_trip;
 }

@@ -11,3 +11,5 @@ std::u16string utf8_to_utf16(const std::string& text);
 std::string utf16_to_utf8(const std::u16string& text);
 // Well-formed UTF-8 without a NUL byte: text that may be stored as a name.
 bool is_clean_utf8(const std::string& text);
+// The text with every byte that is not UTF-8 as U+FFFD; well-formed text comes back as it is.
+std::string valid_utf8(std::string text);

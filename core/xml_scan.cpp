@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/utf16.h"
+
 namespace {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -10,26 +12,9 @@ uint32_t hex_value(char c) {
     return static_cast<uint32_t>((c | 0x20) - 'a' + 10);
 }
 
-void append_utf8(std::string& out, uint32_t v) {
-    if (v < 0x80) {
-        out.push_back(static_cast<char>(v));
-    } else if (v < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | v >> 6));
-        out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    } else if (v < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | v >> 12));
-        out.push_back(static_cast<char>(0x80 | (v >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | v >> 18));
-        out.push_back(static_cast<char>(0x80 | (v >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (v >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    }
-}
-
 // Appends what the reference `name` (between '&' and ';') stands for; false when it is not
-// one we resolve. Code points past U+10FFFF have no UTF-8 form and stay as written.
+// one we resolve. Code points past U+10FFFF have no UTF-8 form and stay as written; half a
+// UTF-16 pair is no character and reads as the replacement character.
 bool resolve(std::string_view name, std::string& out) {
     if (name == "amp") out.push_back('&');
     else if (name == "lt") out.push_back('<');
@@ -47,7 +32,7 @@ bool resolve(std::string_view name, std::string& out) {
             v = v * (hex ? 16 : 10) + (hex ? hex_value(c) : static_cast<uint32_t>(c - '0'));
             if (v > 0x10FFFF) return false;
         }
-        append_utf8(out, v);
+        put_utf8(out, v >= 0xD800 && v <= 0xDFFF ? 0xFFFD : v);
     }
     return true;
 }
@@ -56,7 +41,9 @@ bool resolve(std::string_view name, std::string& out) {
 
 std::string xml_unescape(std::string_view text) {
     size_t amp = text.find('&');
-    if (amp == std::string_view::npos) return std::string(text);
+    // Bytes of the file that are not UTF-8 read as the replacement character: no text that is
+    // not UTF-8 leaves the reader.
+    if (amp == std::string_view::npos) return valid_utf8(std::string(text));
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -72,7 +59,7 @@ std::string xml_unescape(std::string_view text) {
         amp = text.find('&', i);
     }
     out.append(text.substr(i));
-    return out;
+    return valid_utf8(std::move(out));
 }
 
 std::string xml_attr(std::string_view tag, std::string_view name) {

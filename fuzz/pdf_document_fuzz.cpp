@@ -21,7 +21,7 @@ namespace {
 void require_known(const std::exception& e) {
     std::string what = e.what();
     if (what == "This is not a PDF file, or it is damaged" || what == "This PDF has a password" ||
-        what == "The password is not correct" || what == "This PDF is locked with a certificate - it cannot be read" ||
+        what == "The password is not correct" || what == "This PDF is locked with a certificate - it cannot be read" || what == pdf::kTooManyPages ||
         what.rfind("damaged file", 0) == 0)
         return;
     std::fprintf(stderr, "pdf document: unexpected error: %s\n", what.c_str());

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bank/pdf/document.h"
 #include "bank/pdf/extract.h"
 #include "bank/pdf/text_lines.h"
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string what = e.what();
         if (what == "This is not a PDF file" || what == "This is not a PDF file, or it is damaged" ||
             what == "This PDF has a password" || what == "The password is not correct" ||
-            what == "This PDF is locked with a certificate - it cannot be read" || what.rfind("damaged file", 0) == 0)
+            what == "This PDF is locked with a certificate - it cannot be read" || what == pdf::kTooManyPages || what.rfind("damaged file", 0) == 0)
             return 0;
         std::fprintf(stderr, "pdf text: unexpected error: %s\n", what.c_str());
         std::abort();

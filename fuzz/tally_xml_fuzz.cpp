@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the Tally XML reader as an export file comes in: decoded, then read
 // object by object, every element's name, texts and attributes read as the import reads them.
-// Nothing may crash, hang or recurse past the depth bound; a damaged text must say where; and
+// Nothing may crash, hang or recurse past the depth bound; every text handed over is UTF-8; a
+// damaged text must say where; and
 // reading in small pieces (a file read a block at a time) must give exactly what reading the
 // whole text gives, the objects, the damage and its line alike.
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utf16.h"
 #include "interchange/tally_reader.h"
 
 namespace {
@@ -27,6 +29,7 @@ void walk(const XNode& root, std::string& trace) {
         pending.pop_back();
         if (depth > kMaxXmlDepth) fail("tree deeper than the bound");
         if (node->text.size() > kMaxXmlTextBytes) fail("text past its bound");
+        if (!is_clean_utf8(node->text)) fail("text that is not UTF-8 handed over");
         trace += node->name + "\x01" + node->text + "\x01" + node->master_name() + "\x02";
         int64_t paise = 0;
         double figure = 0;
@@ -35,6 +38,7 @@ void walk(const XNode& root, std::string& trace) {
         (void)tally_qty(node->text_of("ACTUALQTY"), figure);
         for (const auto& [name, value] : node->attrs) {
             trace += name + "=" + value + "\x03";
+            if (!is_clean_utf8(value)) fail("an attribute that is not UTF-8 handed over");
             (void)tally_number(value);
         }
         for (const auto& child : node->children) pending.emplace_back(child.get(), depth + 1);

@@ -45,6 +45,8 @@ struct FirstReading {
     std::vector<std::unique_ptr<XNode>> masters;
     size_t vouchers = 0;
     int32_t earliest = 0;  // the earliest voucher date, deleted vouchers included
+    size_t replaced = 0;   // characters that could not be read, and the line of the first
+    size_t replaced_line = 0;
 };
 
 // Reads the whole text once. A damaged text, or one with nothing in Tally's messages, is
@@ -62,6 +64,8 @@ FirstReading read_first(const TallyPieces& pieces) {
         }
     }
     if (reader.damage().found()) throw std::runtime_error(damage_message(reader.damage()));
+    out.replaced = reader.replaced();
+    out.replaced_line = reader.replaced_line();
     if (reader.wrappers() == 0)
         throw std::runtime_error(
             "The file holds no Tally messages (TALLYMESSAGE elements): it is not a Tally export. Nothing was imported");
@@ -403,6 +407,13 @@ TallyImportResult import_tally(Books& books, const std::function<TallyPieces()>&
     };
 
     TallyImportResult r;
+    if (first.replaced > 0) {
+        r.issues.push_back(
+            std::to_string(first.replaced) + (first.replaced == 1 ? " character" : " characters") +
+            " of the file could not be read (half a UTF-16 pair, or bytes that are not text) and stand as "
+            "\"\xEF\xBF\xBD\", the first on line " +
+            std::to_string(first.replaced_line) + ": check the names and narrations there");
+    }
     // What a failure must put back: the details and working date as they were (the voucher
     // phase may move the books' beginning) and the masters as the file holds them.
     const CompanyInfo info_before = books.info;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// What stands for a character that cannot be read.
+constexpr uint32_t kReplacement = 0xFFFD;
+
 // A file this size is far beyond any company's export; reading it whole would only exhaust
 // memory. The import streams its files and has no such bound.
 constexpr std::streamoff kMaxFileBytes = std::streamoff(1) << 30;
@@ -193,8 +196,9 @@ void TallyDecoder::feed(std::string_view bytes, std::string& out) {
 
 void TallyDecoder::finish(std::string& out) {
     if (form_ == Form::unknown) decide(true, out);
-    // A high surrogate that is the last unit is written as it is; an odd last byte is dropped.
-    if (high_ != 0) put_utf8(out, high_);
+    // A high surrogate that is the last unit has no pair: the replacement character; an odd
+    // last byte is dropped.
+    if (high_ != 0) put_utf8(out, kReplacement);
     high_ = 0;
     odd_ = -1;
 }
@@ -244,12 +248,22 @@ void TallyDecoder::take(std::string_view bytes, std::string& out) {
         }
         const uint32_t unit = static_cast<uint32_t>(odd_) | (static_cast<uint32_t>(b) << 8);
         odd_ = -1;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
         if (high_ != 0) {
-            // Whatever the second unit is, the two make one code point.
-            put_utf8(out, 0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00));
+            const uint32_t high = high_;
             high_ = 0;
-        } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (low) {
+                put_utf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                continue;
+            }
+            // Half a pair is no character: it reads as the replacement character, and the unit
+            // after it is read for itself.
+            put_utf8(out, kReplacement);
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
             high_ = unit;
+        } else if (low) {
+            put_utf8(out, kReplacement);
         } else if (unit == 0x09 || unit == 0x0A || unit == 0x0D || unit >= 0x20) {
             put_utf8(out, unit);
         }
@@ -287,7 +301,9 @@ std::string tally_unescape(const std::string& s) {
         else if (!name.empty() && name[0] == '#') {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const uint32_t v = reference_value(name.substr(hex ? 2 : 1), hex ? 16 : 10);
-            if (v == 9 || v == 10 || v == 13 || v >= 32) put_utf8(out, v);
+            // A reference to no character (half a UTF-16 pair, past U+10FFFF) is replaced.
+            const bool character = v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
+            if (v == 9 || v == 10 || v == 13 || v >= 32) put_utf8(out, character ? v : kReplacement);
         } else {
             out.append(s, i, semi - i + 1);
         }
@@ -382,10 +398,30 @@ void TallyXmlReader::add_text(size_t from, size_t to) {
         note(from, "<" + node.name + "> holds more than " + std::to_string(kMaxXmlTextBytes >> 20) + " MB of text");
         return;
     }
+    const size_t start = node.text.size();
     if (raw.find('&') == std::string_view::npos)
         node.text.append(raw);
     else
         node.text += tally_unescape(std::string(raw));
+    keep_readable(node.text, start, from);
+}
+
+// Text from `start` of `text` made valid UTF-8 (bytes that are not, and references to no
+// character, read as the replacement character), each replacement counted with the line of
+// the first, so the import can say where its text could not be read.
+void TallyXmlReader::keep_readable(std::string& text, size_t start, size_t index) {
+    const bool ascii = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return;
+    text = text.substr(0, start) + valid_utf8(text.substr(start));
+    static const std::string mark = "\xEF\xBF\xBD";
+    for (size_t at = text.find(mark, start); at != std::string::npos; at = text.find(mark, at + mark.size())) {
+        if (replaced_++ == 0) {
+            index = std::min(index, buf_.size());
+            replaced_line_ = base_line_ + static_cast<size_t>(std::count(
+                                              buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(index), '\n'));
+        }
+    }
 }
 
 std::unique_ptr<XNode> TallyXmlReader::next() {
@@ -440,6 +476,18 @@ int TallyXmlReader::take_markup() {
         pos_ = lt + stop + closer.size();
         return 1;
     }
+    // Tally declares no document type. One that declares entities is how a few bytes are made to
+    // expand into gigabytes ("billion laughs"): refused by what it is, not taken for tags left
+    // open by a file cut short.
+    if (rest.starts_with("<!DOCTYPE") || rest.starts_with("<!ENTITY")) {
+        const size_t subset = rest.find('[');
+        const size_t close = rest.find('>');
+        if (rest.starts_with("<!ENTITY") || (subset != std::string_view::npos && (close == std::string_view::npos || subset < close))) {
+            note(lt, "the file declares entities of its own (<!ENTITY>), which can expand a few bytes into gigabytes "
+                     "of text (a \"billion laughs\" file); Tally never writes them");
+            return 0;
+        }
+    }
     const size_t end = rest.find('>');
     if (end == std::string_view::npos) {
         if (rest.size() > kMaxXmlTagBytes)
@@ -489,6 +537,7 @@ int TallyXmlReader::take_start_tag(size_t lt, size_t gt) {
         note(lt + 1 + name_end + bad, "a bare '&'");
         return 0;
     }
+    for (auto& [key, value] : node->attrs) keep_readable(value, 0, lt);
     pos_ = gt + 1;
     // An object starts directly inside a wrapper (or, without a wrapper name, at the top).
     const bool object_level = nodes_.empty() && (wrapper_.empty() ? open_.empty()

@@ -62,13 +62,13 @@ struct TallyImportResult {
 };
 
 // Bytes of a Tally text, UTF-16 LE (with or without FF FE) or 8-bit, to UTF-8 a block at a time,
-// control characters dropped. Fed in any cut, it gives the same text as one call over the whole.
+// control characters dropped; half a UTF-16 pair becomes the replacement character U+FFFD. Fed in any cut, it gives the same text as one call over the whole.
 class TallyDecoder {
 public:
     // Appends the UTF-8 of the bytes to out; a few may wait for the bytes after them.
     void feed(std::string_view bytes, std::string& out);
-    // The end of the bytes: what still waits is written (a lone last high surrogate) or dropped
-    // (an odd last byte).
+    // The end of the bytes: what still waits is written (a lone last high surrogate, as U+FFFD)
+    // or dropped (an odd last byte).
     void finish(std::string& out);
 
 private:
@@ -103,11 +103,17 @@ public:
     const XmlDamage& damage() const { return damage_; }
     // How many wrapper elements were opened so far.
     size_t wrappers() const { return wrappers_; }
+    // How many characters of the text handed over so far could not be read (half a UTF-16 pair,
+    // bytes that are not UTF-8) and stand as the replacement character U+FFFD; the line of the
+    // first.
+    size_t replaced() const { return replaced_; }
+    size_t replaced_line() const { return replaced_line_; }
 
 private:
     bool fill();
     void note(size_t index, const std::string& what);
     void add_text(size_t from, size_t to);
+    void keep_readable(std::string& text, size_t start, size_t index);
     // 0: more text is needed first; 1: a token was taken; 2: an object is complete.
     int take_markup();
     int take_start_tag(size_t lt, size_t gt);
@@ -123,6 +129,8 @@ private:
     std::vector<std::string> open_;   // every open element's name, outermost first
     long wrapper_at_ = -1;            // index in open_ of the wrapper being read, -1 for none
     size_t wrappers_ = 0;
+    size_t replaced_ = 0;
+    size_t replaced_line_ = 0;
     std::unique_ptr<XNode> object_;   // the object being read
     std::vector<XNode*> nodes_;       // it and its open descendants
 };

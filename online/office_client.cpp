@@ -1,5 +1,7 @@
 #include "online/office_client.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -196,7 +198,10 @@ HttpResult Client::request(const std::string& method, const std::string& path, c
 void Client::take_session(const Json& reply) {
     access_token = member_text(reply, "access_token");
     refresh_token = member_text(reply, "refresh_token");
-    expires_at = (clock ? clock() : 0) + member_int(reply, "expires_in");
+    // The lifetime the office states is held to a sane range before any sum: a broken or hostile
+    // reply (41 digits) would overflow the clock's arithmetic; renewing early costs one request.
+    const int64_t lifetime = std::clamp<int64_t>(member_int(reply, "expires_in"), 0, kMaxTokenLifetime);
+    expires_at = (clock ? clock() : 0) + lifetime;
     const Json& user = reply.get("user");
     user_id = member_text(user, "id");
     email = member_text(user, "email");

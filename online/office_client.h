@@ -37,6 +37,8 @@ using Transport = std::function<HttpResult(const std::string& method, const std:
 
 // Documents asked for by one download request.
 constexpr int kPullPage = 1000;
+// The longest a session token is trusted for, whatever the office says (seconds).
+constexpr int64_t kMaxTokenLifetime = 24 * 3600;
 // The highest folder number an online company may bring: restored copies number from 500000.
 constexpr int32_t kMaxOnlineNumber = 499999;
 

@@ -5,6 +5,28 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+uint32_t big_endian32(std::string_view bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+    return v;
+}
+
+// Whether every chunk of a PNG, up to its end chunk, lies within the bytes.
+bool png_chunks_within(std::string_view bytes) {
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const uint64_t length = big_endian32(bytes, at);
+        if (length > bytes.size() - at - 12) return false;
+        if (bytes.substr(at + 4, 4) == "IEND") return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return at == bytes.size();  // a file that simply stops after a whole chunk: the decoder says
+}
+
+}  // namespace
+
 DecodedPicture decode_picture(std::string_view bytes) {
     if (bytes.empty()) throw std::runtime_error("The picture is empty");
     if (bytes.size() > kPictureMaxBytes) throw std::runtime_error("The picture file is larger than 16 MB");
@@ -15,16 +37,13 @@ DecodedPicture decode_picture(std::string_view bytes) {
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int len = static_cast<int>(bytes.size());
     // The size is read from the header first, so a file that claims a huge picture is refused
-    // before anything is allocated for it. A PNG's size stands in its first chunk.
+    // before anything is allocated for it. A PNG's size stands in its first chunk (read here, as
+    // the decoder's own reading refuses sides past 2^24 without saying so); a JPEG's is read by
+    // the decoder's header call.
     int64_t w = 0, h = 0;
     if (png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
-        auto be32 = [&](size_t at) {
-            int64_t v = 0;
-            for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
-            return v;
-        };
-        w = be32(16);
-        h = be32(20);
+        w = big_endian32(bytes, 16);
+        h = big_endian32(bytes, 20);
     } else {
         int iw = 0, ih = 0, channels = 0;
         if (stbi_info_from_memory(data, len, &iw, &ih, &channels)) {
@@ -36,6 +55,10 @@ DecodedPicture decode_picture(std::string_view bytes) {
     if (w > kPictureMaxSide || h > kPictureMaxSide || w * h > kPictureMaxPixels)
         throw std::runtime_error("The picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
                                  " pixels; at most 10000 on a side)");
+    // A PNG's chunks must each lie within the file: the decoder grows its buffer for the
+    // compressed data by what a chunk claims before it looks whether the bytes are there.
+    if (png && !png_chunks_within(bytes))
+        throw std::runtime_error("The picture cannot be read (damaged or cut short)");
     int iw = 0, ih = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, len, &iw, &ih, &channels, 4);
     if (!pixels) throw std::runtime_error("The picture cannot be read (damaged or cut short)");

@@ -189,6 +189,7 @@ namespace {
 void walk_pages(Doc& doc, Obj* node, Obj* resources, Obj* media_box, std::vector<PageRef>& pages, int depth,
                 std::set<const Obj*>& seen) {
     if (!node || depth >= kMaxPageDepth || !seen.insert(node).second) return;
+    if (seen.size() > 4 * kMaxPages) throw std::runtime_error(kTooManyPages);
     Obj* own_resources = dict_get(doc, node, "Resources");
     Obj* own_box = dict_get(doc, node, "MediaBox");
     Obj* kids = dict_get(doc, node, "Kids");
@@ -197,10 +198,12 @@ void walk_pages(Doc& doc, Obj* node, Obj* resources, Obj* media_box, std::vector
     if (kids && kids->kind == Obj::Array) {
         // The kids are held here: loading one never drops the array, but a copy keeps the walk
         // independent of the cache.
+        if (kids->items.size() > kMaxPages) throw std::runtime_error(kTooManyPages);
         std::vector<ObjPtr> items = kids->items;
         for (const ObjPtr& kid : items) walk_pages(doc, resolve(doc, kid.get()), res, box, pages, depth + 1, seen);
         return;
     }
+    if (pages.size() >= kMaxPages) throw std::runtime_error(kTooManyPages);
     pages.push_back(PageRef{box, res, node});
 }
 

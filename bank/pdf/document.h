@@ -67,6 +67,11 @@ inline constexpr int kMaxLoadDepth = 48;
 inline constexpr int kMaxResolve = 32;
 // Page tree levels below the root that are still visited (the root is level 0).
 inline constexpr int kMaxPageDepth = 41;
+// Pages (and page tree nodes, four times as many) past any bank statement: a tree listing more
+// is refused with kTooManyPages rather than read into memory node by node.
+inline constexpr size_t kMaxPages = 5000;
+inline constexpr char kTooManyPages[] =
+    "This PDF lists more than 5,000 pages, far more than any bank statement has; it was not read";
 
 struct PageRef {
     Obj* media_box = nullptr;

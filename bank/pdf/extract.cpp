@@ -26,8 +26,10 @@ std::vector<PageRef> find_pages(Doc& doc) {
     for (const auto& [num, entry] : doc.xref) numbers.push_back(num);
     for (int32_t num : numbers) {
         ObjPtr obj = load_object(doc, num);
-        if (obj && obj->kind == Obj::Dict && dict_text(doc, obj.get(), "Type") == "Page")
+        if (obj && obj->kind == Obj::Dict && dict_text(doc, obj.get(), "Type") == "Page") {
+            if (pages.size() >= kMaxPages) throw std::runtime_error(kTooManyPages);
             pages.push_back({dict_get(doc, obj.get(), "MediaBox"), dict_get(doc, obj.get(), "Resources"), obj.get()});
+        }
     }
     return pages;
 }

@@ -115,22 +115,18 @@ uint32_t glyph_unicode(const std::string& name) {
     return 0;
 }
 
-void append_utf8(std::string& out, uint32_t cp) { put_utf8(out, cp); }
+// A code point a file names as UTF-8; one that is no character (half a UTF-16 pair, past
+// U+10FFFF) is the replacement character, so no text that is not UTF-8 leaves the reader.
+void append_utf8(std::string& out, uint32_t cp) {
+    const bool character = cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    put_utf8(out, character ? cp : 0xFFFD);
+}
 
 std::string utf16be_to_utf8(const std::string& bytes) {
-    std::string out;
-    size_t i = 0;
-    while (i + 1 < bytes.size()) {
-        uint32_t unit = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 8) | static_cast<unsigned char>(bytes[i + 1]);
-        i += 2;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < bytes.size()) {
-            uint32_t next = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 8) | static_cast<unsigned char>(bytes[i + 1]);
-            i += 2;
-            unit = (unit - 0xD800) * 1024 + next - 0xDC00 + 0x10000;
-        }
-        append_utf8(out, unit);
-    }
-    return out;
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1])));
+    return utf16_to_utf8(units);  // half a pair becomes the replacement character
 }
 
 void parse_tounicode(const std::string& cmap, Font& font) {

@@ -190,7 +190,7 @@ ObjPtr read_array(Lexer& lx, int depth) {
         }
         ObjPtr item = scan(lx, depth);
         if (!item) break;
-        o->items.push_back(std::move(item));
+        if (o->items.size() < kMaxArrayItems) o->items.push_back(std::move(item));
     }
     return o;
 }

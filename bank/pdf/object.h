@@ -42,7 +42,8 @@ bool is_space(unsigned char c);
 bool is_delim(unsigned char c);
 
 // The next object or bare keyword, or an empty pointer when only white space and comments are
-// left. Arrays and dictionaries nested deeper than kMaxNesting end there as if the input ended.
+// left. Arrays and dictionaries nested deeper than kMaxNesting end there as if the input ended;
+// an array keeps its first kMaxArrayItems items.
 ObjPtr scan_token(Lexer& lx);
 void skip_space(Lexer& lx);
 std::string read_regular(Lexer& lx);
@@ -50,6 +51,9 @@ std::string read_regular(Lexer& lx);
 ObjPtr read_hex_string(Lexer& lx);
 
 inline constexpr int kMaxNesting = 256;
+// Items one array keeps; the rest are read past and dropped. No array of a statement comes near,
+// and each item held costs some 200 bytes for the few of the file it takes ("1 0 R ").
+inline constexpr size_t kMaxArrayItems = size_t{1} << 16;
 
 // Whether `word` stands in `s` at `pos` (false when `pos` is past the end).
 inline bool starts_with_at(const std::string& s, size_t pos, std::string_view word) {

@@ -232,6 +232,48 @@ TEST(PdfDocument, PageTreeDepthLimit) {
     }
 }
 
+// A page tree listing more pages than any statement has is refused as it is walked, so it never
+// holds more than a bounded number of pages and nodes, whether in one Kids array, one page after
+// another or behind many nodes.
+TEST(PdfDocument, PageTreePastAnyStatementIsRefused) {
+    const auto tree = [](size_t kids, bool distinct) {
+        std::string src = "1 0 obj <</Kids [";
+        for (size_t i = 0; i < kids; ++i) src += std::to_string(distinct ? i + 2 : 2) + " 0 R ";
+        src += "]>> endobj\n";
+        for (size_t i = 0; i < (distinct ? kids : 1); ++i) src += std::to_string(i + 2) + " 0 obj <</Type /Page>> endobj\n";
+        return src;
+    };
+    {
+        pdf::Doc doc = doc_of(tree(pdf::kMaxPages, true));
+        EXPECT_EQ(pages_below(doc, 1).size(), pdf::kMaxPages);
+    }
+    {
+        pdf::Doc doc = doc_of(tree(pdf::kMaxPages + 1, true));
+        EXPECT_EQ(error_of([&] { pages_below(doc, 1); }), pdf::kTooManyPages);
+    }
+    {
+        // Millions of references to one page in the file are read as a bounded array and refused.
+        pdf::Doc doc = doc_of(tree(pdf::kMaxArrayItems * 3, false));
+        EXPECT_EQ(error_of([&] { pages_below(doc, 1); }), pdf::kTooManyPages);
+    }
+    {
+        // A hundred nodes of 250 empty nodes each: no Kids array is long, the nodes walked are.
+        std::string src = "1 0 obj <</Kids [";
+        for (int m = 0; m < 100; ++m) src += std::to_string(m + 2) + " 0 R ";
+        src += "]>> endobj\n";
+        for (int m = 0; m < 100; ++m) {
+            src += std::to_string(m + 2) + " 0 obj <</Kids [";
+            for (int j = 0; j < 250; ++j) src += std::to_string(102 + m * 250 + j) + " 0 R ";
+            src += "]>> endobj\n";
+        }
+        for (int j = 0; j < 100 * 250; ++j) src += std::to_string(102 + j) + " 0 obj <</Kids []>> endobj\n";
+        pdf::Doc doc = doc_of(src);
+        EXPECT_EQ(error_of([&] { pages_below(doc, 1); }), pdf::kTooManyPages);
+    }
+    EXPECT_EQ(std::string(pdf::kTooManyPages),
+              "This PDF lists more than 5,000 pages, far more than any bank statement has; it was not read");
+}
+
 TEST(PdfDocument, PagesAndContentsOfAHandWrittenFile) {
     OpenedPdf pdf = open_pdf(pdf_with_pages({"BT (one) Tj ET", "BT (two) Tj ET", ""}));
     ASSERT_EQ(pdf.pages.size(), 3u);

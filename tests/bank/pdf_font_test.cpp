@@ -35,7 +35,12 @@ TEST(PdfFont, GlyphNames) {
 
 TEST(PdfFont, Utf16AndUtf8) {
     EXPECT_EQ(pdf::utf16be_to_utf8(std::string("\xD8\x3D\xDE\x00", 4)), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(pdf::utf16be_to_utf8(std::string("\xD8\x3D", 2)), "\xED\xA0\xBD");
+    // Half a pair is no character: the replacement character, and what follows it stays.
+    EXPECT_EQ(pdf::utf16be_to_utf8(std::string("\xD8\x3D", 2)), "\xEF\xBF\xBD");
+    EXPECT_EQ(pdf::utf16be_to_utf8(std::string("\xD8\x00\x00\x42", 4)), "\xEF\xBF\xBD" "B");
+    EXPECT_EQ(pdf::utf16be_to_utf8(std::string("\xDC\x00\x00\x41", 4)), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(utf8(0xD800), "\xEF\xBF\xBD");
+    EXPECT_EQ(utf8(0x110000), "\xEF\xBF\xBD");
     EXPECT_EQ(pdf::utf16be_to_utf8(std::string("\x00\x41\x00", 3)), "A");
     EXPECT_EQ(utf8(0x20B9), "\xE2\x82\xB9");
     EXPECT_EQ(utf8(0xE9), "\xC3\xA9");

@@ -160,6 +160,21 @@ TEST(PdfLexer, NestingPastTheBoundEndsTheInput) {
     EXPECT_EQ(pdf::scan_token(lx), nullptr);
 }
 
+// A huge array keeps its first items and is read past whole, so what follows it is read as ever.
+TEST(PdfLexer, AnArrayKeepsItsFirstItemsAndIsReadPast) {
+    std::string src = "[";
+    for (size_t i = 0; i < pdf::kMaxArrayItems + 10; ++i) src += std::to_string(i % 7) + " 0 R ";
+    src += "] /After";
+    pdf::Lexer lx{src};
+    ObjPtr array = pdf::scan_token(lx);
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->items.size(), pdf::kMaxArrayItems);
+    EXPECT_EQ(array->items.back()->ref_num, static_cast<int32_t>((pdf::kMaxArrayItems - 1) % 7));
+    ObjPtr after = pdf::scan_token(lx);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->text, "After");
+}
+
 TEST(PdfLexer, ClampedIntegers) {
     EXPECT_EQ(pdf::clamp_int(1e300, 0, 100), 100);
     EXPECT_EQ(pdf::clamp_int(-1e300, 0, 100), 0);

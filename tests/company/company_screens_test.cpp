@@ -36,7 +36,10 @@
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
 #include "tests/support/background_steps.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -201,6 +204,61 @@ TEST(CompanyList, CompaniesSortedByNameAndOpenedIntoHomeWithTheirYear) {
     EXPECT_TRUE(s.app.online_company_id.empty());
     // The list was retired with the opening: Home is the only screen.
     EXPECT_EQ(s.app.screens.size(), 1u);
+}
+
+// A company whose file cannot be read is listed with why, after the others; Enter on it tells
+// the reason again and leaves the list, and nothing offers to create a company over it.
+void expect_listed_with_fault(Session& s, const std::string& folder, const std::string& reason,
+                              const std::string& message) {
+    s.key(vkey(kF5));
+    CompanySelect* list = s.list();
+    ASSERT_NE(list, nullptr);
+    const std::string caption = "Company in folder " + folder + " - cannot be opened: " + reason;
+    const Texts rows = choices(list->items);
+    ASSERT_NE(std::find(rows.begin(), rows.end(), caption), rows.end()) << testing::PrintToString(rows);
+    EXPECT_EQ(rows.back(), caption);
+    for (const MenuItem& r : list->items) EXPECT_NE(r.caption, "NO COMPANY IN THIS FOLDER");
+    // Enter at once does not go to creation.
+    EXPECT_NE(list->items[static_cast<size_t>(list->selected)].caption, "Create Company   (Alt+C)");
+    list->selected = static_cast<int>(std::find_if(list->items.begin(), list->items.end(), [&](const MenuItem& r) {
+                                          return r.caption == caption;
+                                      }) - list->items.begin());
+    s.key(vkey(vk::Enter));
+    EXPECT_FALSE(s.app.company_open);
+    ASSERT_NE(s.list(), nullptr);
+    EXPECT_EQ(s.app.message_text, message);
+}
+
+TEST(CompanyList, DamagedFileIsListedWithItsReason) {
+    Session s;
+    s.company("Alpha Traders");
+    fs::create_directories(fs::path(s.app.data_path) / "10005");
+    std::ofstream(fs::path(s.app.data_path) / "10005" / "books.db") << "not a database at all, just some text here";
+    expect_listed_with_fault(s, "10005", "the file is damaged", "The file is damaged: restore the company from a backup");
+    EXPECT_EQ(choices(s.list()->items)[2], "Alpha Traders");  // readable companies first
+}
+
+TEST(CompanyList, CompanyInAReadOnlyFolderIsListedWithItsReason) {
+    Session s;
+    s.company("Alpha Traders");
+    ReadOnlyFolder read_only(s.app.data_path);
+    if (!read_only.read_only()) GTEST_SKIP() << "no way to make a folder read-only here";
+    expect_listed_with_fault(s, "10000", "the folder is read-only",
+                             "The folder is read-only: copy the company to a folder you may write to, or ask for "
+                             "the right to write here");
+}
+
+TEST(CompanyList, CompanyOnAFullDiskIsListedWithItsReason) {
+    Session s;
+    SmallDisk disk(s.app.data_path, 4 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    s.company("Alpha Traders");
+    disk.fill();
+    expect_listed_with_fault(s, "10000", "the disk is full", "The disk is full: free some space and try again");
+    // With room again it opens as ever.
+    fs::remove(fs::path(s.app.data_path) / "filler");
+    s.key(vkey(kF5));
+    EXPECT_EQ(choices(s.list()->items).back(), "Alpha Traders");
 }
 
 TEST(CompanyList, DataRangeRunsToTheLastVoucherButNeverBeforeTheBooks) {

@@ -177,7 +177,7 @@ TEST(Companies, AlterRefusedByThePermissionHookWritesNothing) {
     EXPECT_EQ(c.books.info.name, "Sharma Traders");
 }
 
-TEST(Companies, ListSortsByNameAndSkipsWhatIsNotACompany) {
+TEST(Companies, ListSortsByNameAndListsAnUnreadableFileLastWithWhy) {
     Company c;
     c.create("beta");
     c.create("Alpha");
@@ -189,13 +189,19 @@ TEST(Companies, ListSortsByNameAndSkipsWhatIsNotACompany) {
     fs::create_directories(fs::path(c.data()) / "empty");
 
     auto list = list_companies(c.data());
-    ASSERT_EQ(list.size(), 4u);
+    ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(lower(list[0].name), "alpha");
     EXPECT_EQ(lower(list[1].name), "alpha");
     EXPECT_EQ(list[2].name, "beta");
     EXPECT_EQ(list[3].name, "beta");
+    // A file that cannot be read is listed last, by its folder, with why.
+    EXPECT_EQ(list[4].fault, "the file is damaged");
+    EXPECT_EQ(list[4].folder, 10009);
+    EXPECT_EQ(list[4].name, "");
+    list.pop_back();
     int backups = 0;
     for (const auto& co : list) {
+        EXPECT_EQ(co.fault, "");
         EXPECT_EQ(co.state, "Rajasthan");
         EXPECT_FALSE(co.old_data);
         EXPECT_EQ(co.last_date, 0);

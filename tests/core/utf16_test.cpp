@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(Utf16, RoundTripsAndReplacesWhatIsNotText) {
@@ -22,6 +26,18 @@ TEST(Utf16, RoundTripsAndReplacesWhatIsNotText) {
     };
     for (const auto& c : cases) EXPECT_EQ(utf8_to_utf16(c.in), c.out);
     EXPECT_EQ(utf16_to_utf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");  // a lone surrogate
+}
+
+TEST(Utf16, ValidUtf8ReplacesOnlyWhatIsNotText) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "plain"},
+        {"\xE2\x82\xB9 \xF0\x9F\x98\x80", "\xE2\x82\xB9 \xF0\x9F\x98\x80"},
+        {"Caf\xE9!", "Caf\xEF\xBF\xBD!"},
+        {"\xED\xB0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded lone surrogate
+        {"\xF4\x91\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(valid_utf8(in), out) << in;
 }
 
 }  // namespace

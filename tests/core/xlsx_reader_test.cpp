@@ -437,6 +437,11 @@ TEST(XmlScan, Unescape) {
         {"tail &amp", "tail &amp"},
         {"&foo&amp;", "&foo&amp;"},  // the unknown name runs to the ';'
         {"R&D; x &amp; y", "R&D; x & y"},
+        // What is not text reads as the replacement character: half a UTF-16 pair, bytes that
+        // are not UTF-8 (with or without a reference beside them).
+        {"&#xD800;&#56320;", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Caf\xE9", "Caf\xEF\xBF\xBD"},
+        {"Caf\xE9 &amp; \xC3\xA9", "Caf\xEF\xBF\xBD & \xC3\xA9"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(xml_unescape(in), out) << in;
 }

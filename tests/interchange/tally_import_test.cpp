@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/utf16.h"
 #include "interchange/tally_import.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
@@ -237,7 +238,15 @@ TEST_F(TallyImport, DamagedTextIsRefusedAndNothingIsWritten) {
          "Damaged XML at line 1: </HEADER> does not close <TALLYREQUEST>. Nothing was imported"},
         {tally_text({ledger_xml("A", "Sundry Debtors")}) + "\n<GROUP NAME=\"Stray\">",
          "Damaged XML at line 4: the text ends inside <GROUP> (is the file complete?). Nothing was imported"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;\">]>\n" +
+             tally_text({ledger_xml("&b;", "Sundry Debtors")}),
+         "Damaged XML at line 2: the file declares entities of its own (<!ENTITY>), which can expand a few bytes "
+         "into gigabytes of text (a \"billion laughs\" file); Tally never writes them. Nothing was imported"},
     };
+    // The file that found the message, as it came.
+    EXPECT_EQ(error_of([&] { file("xml-entity-expansion.xml"); }),
+              "Damaged XML at line 1: the file declares entities of its own (<!ENTITY>), which can expand a few "
+              "bytes into gigabytes of text (a \"billion laughs\" file); Tally never writes them. Nothing was imported");
     for (const Case& c : cases) {
         const int64_t before = changes();
         EXPECT_EQ(error_of([&] { import_tally_text(co.books, c.text, nullptr); }), c.message);
@@ -246,6 +255,31 @@ TEST_F(TallyImport, DamagedTextIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(co.books.ledger_by_name("A"), nullptr);
         EXPECT_EQ(co.books.ledger_by_name("Party 1"), nullptr);
     }
+}
+
+// UTF-16 files with half pairs of surrogates: a narration keeps the rest of its text with the
+// replacement character where the half stood, and the import says so; a tag name broken by one
+// no longer matches its closing tag and the file is refused with its line. Nothing stored is
+// text that is not UTF-8.
+TEST_F(TallyImport, HalfSurrogatePairsReadAsTheReplacementCharacterAndAreNoted) {
+    Ledger rent;
+    rent.name = "Rent";
+    rent.grp = co.books.group_by_name("Indirect Expenses")->id;
+    co.books.save_ledger(rent);
+    const TallyImportResult r = file("tally-utf16-narration-surrogates.xml");
+    EXPECT_EQ(r.vouchers, 1);
+    EXPECT_EQ(r.issues,
+              std::vector<std::string>{"2 characters of the file could not be read (half a UTF-16 pair, or bytes that "
+                                       "are not text) and stand as \"\xEF\xBF\xBD\", the first on line 1: check the "
+                                       "names and narrations there"});
+    const Voucher v = only_voucher();
+    EXPECT_EQ(v.narration, "N1\xEF\xBF\xBD\xEF\xBF\xBFN2\xEF\xBF\xBDN3");
+    EXPECT_TRUE(is_clean_utf8(v.narration));
+
+    const int64_t before = changes();
+    EXPECT_EQ(error_of([&] { file("tally-utf16-unpaired-surrogates.xml"); }),
+              "Damaged XML at line 1: </HEADER> does not close <HE\xF0\x90\x80\x80\xEF\xBF\xBD" "DER>. Nothing was imported");
+    EXPECT_EQ(changes(), before);
 }
 
 // A text whose objects stand outside any TALLYMESSAGE (or an empty envelope) is no Tally export:

@@ -55,7 +55,12 @@ TEST(TallyReader, DecodesUtf16And8BitText) {
         {from_hex("3C 00 41 00 3E 00"), "<A>"},                  // UTF-16 without its mark
         {from_hex("FE FF 00 3C 00 41"), "\xFE\xFF<A"},             // no big-endian form
         {from_hex("FF FE 3D D8 00 DE"), "\xF0\x9F\x98\x80"},       // a surrogate pair
-        {from_hex("FF FE 41 00 3D D8"), "A\xED\xA0\xBD"},          // a lone last high surrogate
+        // Half a pair is no character: the replacement character, and the unit after it stays.
+        {from_hex("FF FE 41 00 3D D8"), "A\xEF\xBF\xBD"},          // a lone last high surrogate
+        {from_hex("FF FE 00 D8 42 00"), "\xEF\xBF\xBD" "B"},       // a high one before a letter
+        {from_hex("FF FE FF DB FF FF"), "\xEF\xBF\xBD\xEF\xBF\xBF"},  // before U+FFFF
+        {from_hex("FF FE 00 DC 41 00"), "\xEF\xBF\xBD" "A"},       // a lone low one
+        {from_hex("FF FE 00 D8 00 D8 00 DC"), "\xEF\xBF\xBD\xF0\x90\x80\x80"},  // two highs, then a low
         {from_hex("FF FE 41 00 04 00 09 00 42 00 43"), "A\tB"},     // control dropped, odd byte ignored
         {std::string("A\x04" "B\r\nC\x1F", 7), "AB\r\nC"},
         {"", ""},
@@ -78,6 +83,9 @@ TEST(TallyReader, ResolvesReferencesAsTallyDoes) {
         {"&#;", ""},                       // no digits: 0, which writes nothing
         {"&#10;&#13;&#9;", "\n\r\t"},
         {"&#12a;x", "x"},                  // 12 is a control character
+        {"&#xD800;&#xDC00;", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // half a pair is no character
+        {"&#x110000;", "\xEF\xBF\xBD"},                 // past Unicode
+        {"&#x7FFFFFF;", "\xEF\xBF\xBD"},
         {"plain", "plain"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(tally_unescape(in), out) << in;
@@ -345,3 +353,23 @@ TEST(TallyReader, ReadsAFileInBlocks) {
     EXPECT_GT(calls, 4);  // in blocks, not at once
     EXPECT_EQ(error_of([&] { tally_file_pieces(dir.file("none.xml")); }), "Cannot open " + dir.file("none.xml"));
 }
+
+// Whatever the bytes, the text handed over is UTF-8: a byte of an 8-bit file that is not, or a
+// reference to no character, reads as U+FFFD, counted with the line of the first.
+TEST(TallyReader, TextThatCannotBeReadStandsAsTheReplacementCharacterAndIsCounted) {
+    const std::string text = "<M>\n<V N=\"Caf\xE9\">ok</V>\n<V>A&#xDC00;B \xC3\x28 \xE2\x82\xB9</V><V>plain</V></M>";
+    for (size_t piece : {size_t(3), size_t(1) << 20}) {
+        TallyXmlReader reader(tally_text_pieces(text, piece), "M");
+        std::vector<std::unique_ptr<XNode>> objects;
+        while (auto o = reader.next()) objects.push_back(std::move(o));
+        ASSERT_EQ(objects.size(), 3u);
+        EXPECT_EQ(objects[0]->attrs.at("N"), "Caf\xEF\xBF\xBD");
+        EXPECT_EQ(objects[1]->text, "A\xEF\xBF\xBD" "B \xEF\xBF\xBD( \xE2\x82\xB9");
+        EXPECT_EQ(objects[2]->text, "plain");
+        EXPECT_FALSE(reader.damage().found());
+        EXPECT_EQ(reader.replaced(), 3u) << piece;
+        EXPECT_EQ(reader.replaced_line(), 2u) << piece;
+        for (const auto& o : objects) EXPECT_TRUE(is_clean_utf8(o->text)) << o->text;
+    }
+}
+

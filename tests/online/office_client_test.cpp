@@ -140,6 +140,29 @@ TEST(OfficeSignIn, TokenNearExpiryIsRenewedBeforeTheCall) {
     EXPECT_EQ(s.stub.calls("me").size(), 1u);
 }
 
+// A stated lifetime is held to a sane range before it is added to the clock: 41 digits (which
+// overflowed the sum), a negative one, or a week, are a day at most and never before now.
+TEST(OfficeSignIn, TokenLifetimesFromTheReplyAreHeldToASaneRange) {
+    const struct Case {
+        std::string expires_in;
+        int64_t expires_at;
+    } cases[] = {
+        {"3600", 1000 + 3600},
+        {"99999999999999999999999999999999999999999", 1000 + cloud::kMaxTokenLifetime},
+        {"1e300", 1000 + cloud::kMaxTokenLifetime},
+        {"604800", 1000 + cloud::kMaxTokenLifetime},
+        {"-99999999999999999999999999999999999999999", 1000},
+        {"\"soon\"", 1000},
+    };
+    for (const Case& c : cases) {
+        ScriptedOffice office({response(200, "{\"access_token\":\"t\",\"refresh_token\":\"r\",\"expires_in\":" +
+                                                 c.expires_in + ",\"user\":{\"id\":\"u1\"}}")});
+        office.client.clock = [] { return int64_t{1000}; };
+        office.client.sign_in("a@b.in", "x");
+        EXPECT_EQ(office.client.expires_at, c.expires_at) << c.expires_in;
+    }
+}
+
 TEST(OfficeSignIn, SecondAttemptFailuresAndTokenReplyWithoutAccessToken) {
     // The renewal works but the resend is refused again: the server's message and 401.
     ScriptedOffice twice({response(401, "{\"message\":\"JWT expired\"}"), token_reply("t2", "r2"),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,17 @@ TEST(DecodePicture, HostilePicturesAreRefusedWithAReason) {
         {"jpeg start only", jpeg.substr(0, 4), "The picture cannot be read (not a PNG or JPEG file)"},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of([&] { decode_picture(c.bytes); }), c.error) << c.name;
+    // Small files whose chunks claim far more bytes than they hold: refused before the decoder
+    // grows a buffer to what they claim (it asked for 2 GiB).
+    for (const char* name : {"picture-huge-dimensions-1.png", "picture-huge-dimensions-2.png"}) {
+        std::ifstream in(std::string(BEXLA_TEST_DATA "/picture/") + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 100u) << name;
+        EXPECT_EQ(error_of([&] { decode_picture(bytes); }), "The picture cannot be read (damaged or cut short)") << name;
+    }
+    std::string claims_more = png;
+    claims_more.replace(33, 4, std::string("\x7F\xFF\xFF\xF0", 4));  // the first chunk after the header
+    EXPECT_EQ(error_of([&] { decode_picture(claims_more); }), "The picture cannot be read (damaged or cut short)");
     // A JPEG cut in its picture data either decodes what it has or is refused; never more.
     const std::string cut = jpeg.substr(0, jpeg.size() / 2);
     const std::string e = error_of([&] { decode_picture(cut); });
