@@ -112,6 +112,8 @@ void VoucherScreen::start_new(const std::string& type_name, int32_t date) {
     if (!t) throw std::runtime_error("Voucher type not found: " + type_name);
     vtype_id = t->id;
     base = t->base;
+    keep_loaded_taxes_ = false;
+    loaded_tax_basis_.reset();
     voucher = Voucher{};
     voucher.vtype = t->id;
     voucher.date = date;
@@ -201,16 +203,14 @@ void VoucherScreen::load(int64_t id) {
                 items_met = true;
                 continue;
             }
-            LedgerLine l = line_of(e, sign * e.amount);
-            l.manual = true;
-            lines.push_back(l);
+            lines.push_back(line_of(e, sign * e.amount));
         }
         acc_invoice = !items_met;
-        const size_t loaded = lines.size();
         add_auto_ledgers(false);
-        // Tax lines the saved invoice did not have stay empty until the user asks for them
-        // (clearing the amount): saving without an edit changes nothing.
-        for (size_t i = loaded; i < lines.size(); ++i) lines[i].manual = true;
+        // Tax and round-off lines, saved or added, stay as they are until what they are worked
+        // out from changes (saving without an edit changes nothing); none counts as typed.
+        keep_loaded_taxes_ = true;
+        loaded_tax_basis_.reset();
         // An invoice whose entries the invoice layout cannot give back as they are (no party,
         // made in By/To under another setting) is shown in By/To.
         by_to_unless_kept();

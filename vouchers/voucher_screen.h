@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,12 @@ public:
     bool ctrl_a = false;
 
 private:
+    // An opened voucher keeps its saved tax and round-off amounts until something they are
+    // worked out from changes; from then on every automatic line follows the lines as they
+    // stand. The basis is taken at the first recalculation after loading.
+    bool keep_loaded_taxes_ = false;
+    std::optional<std::string> loaded_tax_basis_;
+
     // After a load: back to By/To lines when the screen's own mode would not save the loaded
     // entries unchanged.
     void by_to_unless_kept();

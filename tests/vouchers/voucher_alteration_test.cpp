@@ -1,0 +1,98 @@
+// A saved voucher opened again and changed: every figure the screen works out (tax, round-off)
+// follows the voucher as it now stands, on the screen while editing and in the books after.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/number_text.h"
+#include "tests/support/key_play.h"
+#include "tests/support/voucher_app.h"
+
+namespace {
+
+// The amount shown on the screen's line of that ledger; "-" when there is no such line.
+std::string shown(VoucherScreen* s, const std::string& ledger) {
+    for (const LedgerLine& l : s->lines)
+        if (l.ledger == ledger) return l.amount;
+    return "-";
+}
+
+// An invoice of 5 Widgets at 400.00 to Jain Stores (same state), typed cell by cell.
+int64_t saved_invoice(VoucherApp& v, const std::string& type, const std::string& ledger) {
+    VoucherScreen* s = v.open(type);
+    EXPECT_TRUE(v.type("party", "Jain Stores"));
+    EXPECT_TRUE(v.type("sl", ledger));
+    EXPECT_TRUE(v.type("i0:item", "Widget"));
+    EXPECT_TRUE(v.type("i0:qty", "5"));
+    EXPECT_TRUE(v.type("i0:rate", "400"));
+    s->relayout();
+    v.accept();
+    EXPECT_EQ(s->error, "");
+    return v.last_voucher();
+}
+
+}  // namespace
+
+// A sale of 5 @ 400 (CGST 180 + SGST 180) altered to 8 @ 450 is taxed on 3,600.00; moved to
+// a party of another state it carries IGST and no CGST/SGST. The loaded tax lines once came
+// back as typed, so the old 180.00 stayed on the screen and in the books.
+TEST(VoucherAlteration, TaxFollowsTheAlteredInvoice) {
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* ledger;
+        const char* qty;
+        const char* rate;
+        const char* party;
+        const char* cgst_shown;  // the CGST line on the screen before saving
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"quantity and rate", "Sales", "Sales", "8", "450", "", "324.00",
+         {"Jain Stores 424800", "Sales -360000", "CGST -32400", "SGST -32400"}},
+        {"party of another state", "Sales", "Sales", "", "", "Delhi Mart", "",
+         {"Delhi Mart 236000", "Sales -200000", "IGST -36000"}},
+        {"both", "Sales", "Sales", "8", "450", "Delhi Mart", "", {"Delhi Mart 424800", "Sales -360000", "IGST -64800"}},
+        {"purchase", "Purchase", "Purchase", "8", "450", "", "324.00",
+         {"Jain Stores -424800", "Purchase 360000", "CGST 32400", "SGST 32400"}},
+        {"credit note", "Credit Note", "Sales", "8", "", "", "288.00",
+         {"Jain Stores -377600", "Sales 320000", "CGST 28800", "SGST 28800"}},
+    };
+    for (const Case& c : cases) {
+        VoucherApp v(gst_company);
+        v.app.books.today = 20260510;
+        const int64_t id = saved_invoice(v, c.type, c.ledger);
+        ASSERT_NE(id, 0) << c.name;
+        VoucherScreen* s = v.open("", id);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->altering);
+        EXPECT_EQ(shown(s, "CGST"), "180.00") << c.name << ": the saved tax until something changes";
+        if (*c.party) { ASSERT_TRUE(v.type("party", c.party)); }
+        if (*c.qty) { ASSERT_TRUE(v.type("i0:qty", c.qty)); }
+        if (*c.rate) { ASSERT_TRUE(v.type("i0:rate", c.rate)); }
+        s->relayout();
+        EXPECT_EQ(shown(s, "CGST"), c.cgst_shown) << c.name;
+        play_keys(v.app, "^a");
+        EXPECT_EQ(v.app.message_text.rfind("Altered ", 0), 0u) << c.name << ": " << v.app.message_text << s->error;
+        EXPECT_EQ(v.entries(id), c.entries) << c.name;
+    }
+}
+
+// A tax amount typed by hand in the alteration stays as typed; the round-off still follows.
+TEST(VoucherAlteration, TaxTypedInTheAlterationStays) {
+    VoucherApp v(gst_company);
+    v.app.books.today = 20260510;
+    const int64_t id = saved_invoice(v, "Sales", "Sales");
+    VoucherScreen* s = v.open("", id);
+    ASSERT_TRUE(v.type("i0:qty", "8"));
+    size_t cgst = 0;
+    while (cgst < s->lines.size() && s->lines[cgst].ledger != "CGST") ++cgst;
+    ASSERT_LT(cgst, s->lines.size());
+    ASSERT_TRUE(v.type("x" + std::to_string(cgst) + ":amt", "288.40"));
+    ASSERT_TRUE(v.type("i0:rate", "400"));
+    s->relayout();
+    play_keys(v.app, "^a");
+    EXPECT_EQ(v.entries(id), (std::vector<std::string>{"Jain Stores 377600", "Sales -320000", "CGST -28840",
+                                                       "SGST -28800", "Round Off 40"}));
+}
