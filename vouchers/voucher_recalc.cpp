@@ -36,10 +36,14 @@ std::string tax_basis(const Books& b, const Voucher& v) {
 void VoucherScreen::recalc() {
     Books& b = app->books;
     // 1. Item amounts: quantity x rate less the discount, unless the amount was typed.
-    for (InvLine& l : items) {
+    // A rate typed inclusive of tax gives the value that, with its tax, comes to quantity x
+    // that rate; rounding the plain rate first would move the total by paise per unit.
+    for (size_t i = 0; i < items.size(); ++i) {
+        InvLine& l = items[i];
         if (l.item.empty() || l.amount_fixed || l.qty.empty()) continue;
         const double q = typed_number_or_zero(l.qty);
-        const double r = static_cast<double>(amount_of(l.rate));
+        const double r = l.irate.empty() ? static_cast<double>(amount_of(l.rate))
+                                         : static_cast<double>(amount_of(l.irate)) / (1 + item_gst(i) / 100);
         const double d = typed_number_or_zero(l.disc);
         const double x = ((1 - d / 100) * (q * (r / 100))) * 100;
         l.amount = money_text(to_paise(x / 100), true);

@@ -7,6 +7,7 @@
 
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/typed_number.h"
 #include "tests/support/key_play.h"
 #include "tests/support/voucher_app.h"
 
@@ -95,4 +96,41 @@ TEST(VoucherAlteration, TaxTypedInTheAlterationStays) {
     play_keys(v.app, "^a");
     EXPECT_EQ(v.entries(id), (std::vector<std::string>{"Jain Stores 377600", "Sales -320000", "CGST -28840",
                                                        "SGST -28800", "Round Off 40"}));
+}
+
+// A line typed at a rate inclusive of tax comes to quantity x that rate, after the invoice's
+// own round-off, and the inclusive rate shown stays the one typed, when entered and when the
+// saved invoice is opened again. The plain rate was once rounded to the paisa first (84.75 for
+// 100.00 at 18 %), so 999 Pcs came to 99,905.00 and the inclusive rate showed 100.01.
+TEST(VoucherInclusiveRate, LineComesToQuantityTimesTheTypedRate) {
+    struct Case {
+        const char* qty;
+        const char* irate;
+        int64_t party, taxable;
+    } cases[] = {
+        {"999", "100", 9990000, 8466102},
+        {"1,250", "420", 52500000, 44491525},
+        {"3", "99.99", 30000, 25421},  // 299.97 rounds to 300.00
+    };
+    for (const Case& c : cases) {
+        VoucherApp v(gst_company);
+        v.app.books.today = 20260510;
+        VoucherScreen* s = v.open("Sales");
+        ASSERT_TRUE(v.type("party", "Jain Stores"));
+        ASSERT_TRUE(v.type("sl", "Sales"));
+        ASSERT_TRUE(v.type("i0:item", "Widget"));
+        ASSERT_TRUE(v.type("i0:qty", c.qty));
+        ASSERT_TRUE(v.type("i0:irate", c.irate));
+        s->relayout();
+        const std::string typed = money_text(parse_amount(c.irate, nullptr));
+        EXPECT_EQ(s->cells[static_cast<size_t>(s->find_cell("i0:irate"))].get(), typed) << c.irate;
+        play_keys(v.app, "^a");
+        const int64_t id = v.last_voucher();
+        ASSERT_NE(id, 0) << s->error;
+        const Voucher saved = v.books().load_voucher(id);
+        EXPECT_EQ(saved.entries[0].amount, c.party) << c.qty << " @ " << c.irate;
+        EXPECT_EQ(saved.entries[1].amount, -c.taxable) << c.qty << " @ " << c.irate;
+        VoucherScreen* again = v.open("", id);
+        EXPECT_EQ(again->cells[static_cast<size_t>(again->find_cell("i0:irate"))].get(), typed) << "reopened";
+    }
 }
