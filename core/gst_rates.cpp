@@ -30,6 +30,16 @@ bool negative_against(int sign, int64_t amount) { return sign > 0 ? amount < 0 :
 
 bool is_split_head(const std::string& head) { return head == "CGST" || head == "SGST/UTGST" || head == "SGST"; }
 
+// A purchase (or its debit note) from a supplier without a registration: such a supplier
+// charges no tax and its bill gives no input credit; tax arises only under reverse charge.
+bool from_unregistered_supplier(const Books& b, const Voucher& v) {
+    const Ledger* p = b.ledger_by_id(v.party);
+    const VoucherType* t = b.vtype_by_id(v.vtype);
+    if (!p || !t || (t->base != "Purchase" && t->base != "Debit Note")) return false;
+    const std::string reg = b.ledger_reg_type(*p, v.date);
+    return reg == "Unregistered" || reg == "Consumer";
+}
+
 }  // namespace
 
 std::vector<GstHistRow> parse_gst_hist(const std::string& text) {
@@ -145,6 +155,7 @@ std::vector<TaxShare> Books::tax_shares(const Voucher& v, int64_t tax_ledger) co
         const VoucherType* t = vtype_by_id(v.vtype);
         if (t && (t->base == "Sales" || t->base == "Credit Note")) return shares;
     }
+    if (from_unregistered_supplier(*this, v)) return shares;
     const std::string& head = tax->duty_head;
     const bool cess = head == "Cess";
     bool inter = is_interstate(v.party);
@@ -249,6 +260,9 @@ void Books::voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_
     igst = cgst = sgst = 0;
     Voucher plain = v;
     plain.rcm = false;
+    // Under reverse charge the tax is the buyer's whoever the supplier is: the type, which
+    // only decides whether the supplier charges it, is set aside.
+    if (v.rcm && from_unregistered_supplier(*this, v)) plain.vtype = 0;
     for (const auto& l : ledgers) {
         if (l.duty_head == "IGST" && igst == 0)
             igst = tax_amount(plain, l.id);

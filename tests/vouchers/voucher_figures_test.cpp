@@ -1,5 +1,5 @@
-// A saved voucher opened again and changed: every figure the screen works out (tax, round-off)
-// follows the voucher as it now stands, on the screen while editing and in the books after.
+// What the voucher screen works out (tax, round-off, the value of a line) follows the voucher as
+// it stands, on the screen while editing and in the books after, new or altered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,5 +132,52 @@ TEST(VoucherInclusiveRate, LineComesToQuantityTimesTheTypedRate) {
         EXPECT_EQ(saved.entries[1].amount, -c.taxable) << c.qty << " @ " << c.irate;
         VoucherScreen* again = v.open("", id);
         EXPECT_EQ(again->cells[static_cast<size_t>(again->find_cell("i0:irate"))].get(), typed) << "reopened";
+    }
+}
+
+// A purchase of 4 @ 250.00 at 18 %: only a registered supplier charges tax. An unregistered
+// supplier or a consumer is owed the bare 1,000.00 (no tax line, no input credit) unless the
+// purchase is under reverse charge, where the supplier is still owed 1,000.00 and the tax is
+// the buyer's to pay. Tax was once worked out from every supplier alike.
+TEST(VoucherSupplierTax, NoTaxFromASupplierWithoutRegistration) {
+    struct Case {
+        const char* reg;
+        bool rcm;
+        std::vector<std::string> entries;
+        int64_t reported;  // CGST the voucher's taxes report
+    } cases[] = {
+        {"Regular", false, {"Supplier -118000", "Purchase 100000", "CGST 9000", "SGST 9000"}, 9000},
+        {"Unregistered", false, {"Supplier -100000", "Purchase 100000"}, 0},
+        {"Consumer", false, {"Supplier -100000", "Purchase 100000"}, 0},
+        {"Unregistered", true, {"Supplier -100000", "Purchase 100000"}, 9000},
+    };
+    for (const Case& c : cases) {
+        VoucherApp v(gst_company);
+        v.app.books.today = 20260510;
+        v.books().set_meta("f_rcm", "1");
+        Ledger sup;
+        sup.name = "Supplier";
+        sup.grp = v.co.group("Sundry Creditors");
+        sup.state = "Rajasthan";
+        sup.reg_type = c.reg;
+        v.books().save_ledger(sup);
+        VoucherScreen* s = v.open("Purchase");
+        ASSERT_TRUE(v.type("party", "Supplier"));
+        ASSERT_TRUE(v.type("sl", "Purchase"));
+        ASSERT_TRUE(v.type("i0:item", "Widget"));
+        ASSERT_TRUE(v.type("i0:qty", "4"));
+        ASSERT_TRUE(v.type("i0:rate", "250"));
+        if (c.rcm) {
+            ASSERT_TRUE(v.type("rcm", "Yes"));
+        }
+        s->relayout();
+        play_keys(v.app, "^a");
+        const int64_t id = v.last_voucher();
+        ASSERT_NE(id, 0) << c.reg << ": " << s->error;
+        EXPECT_EQ(v.entries(id), c.entries) << c.reg << (c.rcm ? " RCM" : "");
+        int64_t igst = 0, cgst = 0, sgst = 0;
+        const Voucher saved = v.books().load_voucher(id);
+        v.books().voucher_taxes(saved, igst, cgst, sgst);
+        EXPECT_EQ(cgst, c.reported) << c.reg << (c.rcm ? " RCM" : "");
     }
 }
