@@ -436,15 +436,16 @@ void VoucherScreen::save(Voucher v) {
         const bool print_after = t && t->print_after;
         int64_t id = 0;
         {
-            // The working date moves with the voucher in one transaction: both or neither.
+            // The working date moves with the voucher in one transaction: both or neither. A
+            // post-dated voucher leaves it: it counts only once the working date reaches it.
             Tx tx(b.db);
             id = b.save_voucher(v);
-            if (v.date > b.today) b.set_meta("today", std::to_string(v.date));
+            if (v.date > b.today && !v.postdated) b.set_meta("today", std::to_string(v.date));
             tx.commit();
         }
         app->sound(3);
         const Voucher s = b.load_voucher(id);
-        if (s.date > b.today) {
+        if (s.date > b.today && !s.postdated) {
             b.today = s.date;
             if (s.date > app->period_to) app->period_to = s.date;
         }

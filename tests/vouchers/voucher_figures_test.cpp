@@ -181,3 +181,32 @@ TEST(VoucherSupplierTax, NoTaxFromASupplierWithoutRegistration) {
         EXPECT_EQ(cgst, c.reported) << c.reg << (c.rcm ? " RCM" : "");
     }
 }
+
+// A sale dated 25-Apr marked post-dated (Ctrl+T) while the working date is 5-Apr leaves the
+// working date where it was, so the sale counts only from its own day. Saving once moved the
+// working date to 25-Apr, and the sale counted at once.
+TEST(VoucherPostDated, SavingLeavesTheWorkingDate) {
+    VoucherApp v(gst_company);
+    Books& b = v.books();
+    b.today = 20260405;
+    b.set_meta("today", "20260405");
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_TRUE(v.type("date", "25-4-2026"));
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    ASSERT_TRUE(v.type("sl", "Sales"));
+    ASSERT_TRUE(v.type("i0:item", "Widget"));
+    ASSERT_TRUE(v.type("i0:qty", "1"));
+    ASSERT_TRUE(v.type("i0:rate", "600"));
+    play_keys(v.app, "^t");
+    EXPECT_EQ(s->title(), "Voucher Creation  (Post-dated)");
+    play_keys(v.app, "^a");
+    const int64_t id = v.last_voucher();
+    ASSERT_NE(id, 0) << s->error;
+    EXPECT_TRUE(b.load_voucher(id).postdated);
+    EXPECT_EQ(b.today, 20260405);
+    EXPECT_EQ(b.meta("today", ""), "20260405");
+    const int64_t sales = b.ledger_by_name("Sales")->id;
+    EXPECT_EQ(b.ledger_balance(sales, 20260401, 20260430).credit, 0);
+    b.today = 20260425;
+    EXPECT_EQ(b.ledger_balance(sales, 20260401, 20260430).credit, 60000);
+}
