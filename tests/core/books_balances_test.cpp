@@ -215,7 +215,8 @@ TEST(PendingBills, BillsOfOneNameAndOnAccountItemsAreLumped) {
     // A bill and its settlement give nothing.
     f.save(f.billed("Sales", 20260408, f.mehta, 100000, {Balances::bill("New Ref", "INV-1", 100000, 20260508)}));
     f.save(f.billed("Receipt", 20260409, f.mehta, -100000, {Balances::bill("Agst Ref", "INV-1", -100000)}));
-    // A part-paid bill keeps its first date, its latest due date and its smallest voucher.
+    // A part-paid bill keeps its first date, the due date of the invoice that raised it (a
+    // receipt settling part of it does not extend the credit) and its smallest voucher.
     int64_t two = f.save(f.billed("Sales", 20260410, f.mehta, 5000, {Balances::bill("New Ref", "INV-2", 5000, 20260510)}));
     f.save(f.billed("Receipt", 20260420, f.mehta, -2000, {Balances::bill("Agst Ref", "INV-2", -2000, 20260520)}));
 
@@ -228,7 +229,7 @@ TEST(PendingBills, BillsOfOneNameAndOnAccountItemsAreLumped) {
     EXPECT_EQ(bills[1].name, "INV-2");
     EXPECT_EQ(bills[1].amount, 3000);
     EXPECT_EQ(bills[1].date, 20260410);
-    EXPECT_EQ(bills[1].due, 20260520);
+    EXPECT_EQ(bills[1].due, 20260510);
     EXPECT_EQ(bills[1].voucher, two);
     EXPECT_EQ(bills[1].ledger, f.mehta);
 
@@ -400,16 +401,18 @@ TEST(LedgerStatement, BillWiseLedgerSettlesTheOldestBillsFirst) {
     f.save(f.billed("Receipt", 20260408, f.mehta, -1200, {Balances::bill("On Account", "", -1200)}));
     f.save(f.billed("Credit Note", 20260409, f.mehta, -100, {Balances::bill("Advance", "CN", -100)}));
 
-    // The named credit note settles A first, then the On Account sum what is left of A and
-    // part of B.
+    // The On Account sum settles A and part of B; the credit note's own named bill settles
+    // nothing the user did not allocate against, and stays open beside them.
     auto items = f.books.ledger_statement(f.mehta, 20260430);
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].name, "B");
-    EXPECT_EQ(items[0].amount, 200);
+    EXPECT_EQ(items[0].amount, 300);
     EXPECT_EQ(items[1].name, "C");
     EXPECT_EQ(items[1].amount, 800);
     EXPECT_EQ(items[1].due, 20260507);
     EXPECT_EQ(items[1].date, 20260407);
+    EXPECT_EQ(items[2].name, "CN");
+    EXPECT_EQ(items[2].amount, -100);
 
     items = f.books.ledger_statement(f.mehta, 20260408);
     ASSERT_EQ(items.size(), 2u);

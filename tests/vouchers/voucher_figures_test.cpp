@@ -2,6 +2,7 @@
 // it stands, on the screen while editing and in the books after, new or altered.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,4 +210,73 @@ TEST(VoucherPostDated, SavingLeavesTheWorkingDate) {
     EXPECT_EQ(b.ledger_balance(sales, 20260401, 20260430).credit, 0);
     b.today = 20260425;
     EXPECT_EQ(b.ledger_balance(sales, 20260401, 20260430).credit, 60000);
+}
+
+namespace {
+
+// "name amount due" of each open bill of the party, as Bills Receivable / Payable read them
+// (one party, and every party at once); both reads must agree.
+std::vector<std::string> open_bills(Books& b, int64_t party) {
+    std::vector<std::string> one, all;
+    for (const PendingBill& p : b.ledger_statement(party, 30000101))
+        one.push_back(p.name + " " + std::to_string(p.amount) + " " + std::to_string(p.due));
+    const std::map<int64_t, std::vector<PendingBill>> every = b.ledger_statements({party}, 30000101);
+    for (const PendingBill& p : every.at(party))
+        all.push_back(p.name + " " + std::to_string(p.amount) + " " + std::to_string(p.due));
+    EXPECT_EQ(one, all);
+    return one;
+}
+
+}  // namespace
+
+// Sales invoices and credit notes (purchases and debit notes) are numbered in series of their
+// own. A note without a reference keeps a bill of its own, even when its number is the name
+// of an invoice's bill; a note whose Reference No. names the invoice settles it, and the
+// invoice's bill stays due when the invoice said. The note once took the default name "1" and
+// merged into invoice 1's bill, and a note with a reference moved the bill's due date to its
+// own date plus the credit days.
+TEST(VoucherBills, NotesKeepTheirOwnBillUnlessTheyNameTheInvoice) {
+    struct Case {
+        const char* name;
+        const char* invoice;     // type of the invoice
+        const char* inv_ledger;
+        const char* inv_ref;
+        const char* note;        // type of the note
+        const char* note_ref;
+        std::vector<std::string> bills;
+    } cases[] = {
+        {"credit note, no reference", "Sales", "Sales", "", "Credit Note", "",
+         {"1 236000 20260609", "Credit Note 1 -94400 20260624"}},
+        {"credit note against invoice 1", "Sales", "Sales", "", "Credit Note", "1", {"1 141600 20260609"}},
+        {"debit note against KS/101", "Purchase", "Purchase", "KS/101", "Debit Note", "KS/101",
+         {"KS/101 -141600 20260609"}},
+        {"debit note, no reference", "Purchase", "Purchase", "KS/101", "Debit Note", "",
+         {"KS/101 -236000 20260609", "1 94400 20260624"}},
+    };
+    for (const Case& c : cases) {
+        VoucherApp v(gst_company);
+        Books& b = v.books();
+        Ledger party = *b.ledger_by_name("Jain Stores");
+        party.billwise = true;
+        party.credit_days = 30;
+        b.save_ledger(party);
+        auto enter = [&](const char* type, const char* date, const char* ref, const char* qty) {
+            VoucherScreen* s = v.open(type);
+            EXPECT_TRUE(v.type("date", date));
+            if (*ref) {
+                EXPECT_TRUE(v.type("ref", ref));
+            }
+            EXPECT_TRUE(v.type("party", "Jain Stores"));
+            EXPECT_TRUE(v.type("sl", c.inv_ledger));
+            EXPECT_TRUE(v.type("i0:item", "Widget"));
+            EXPECT_TRUE(v.type("i0:qty", qty));
+            EXPECT_TRUE(v.type("i0:rate", "200"));
+            play_keys(v.app, "^a");
+            EXPECT_EQ(s->error, "") << c.name;
+        };
+        enter(c.invoice, "10-5-2026", c.inv_ref, "10");
+        enter(c.note, "25-5-2026", c.note_ref, "4");
+        ASSERT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 2) << c.name << ": " << v.app.message_text;
+        EXPECT_EQ(open_bills(b, party.id), c.bills) << c.name;
+    }
 }
