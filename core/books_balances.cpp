@@ -4,6 +4,7 @@
 // prepared statement per query shape, whatever the ledger, item or dates asked for. The only
 // text that varies is posted_filter's condition, which changes with the working date alone.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <string>
@@ -491,13 +492,16 @@ std::vector<PendingLine> open_lines(Books& books, const char* sql, const std::st
     return out;
 }
 
-// Fills each line's met quantity and keeps the lines still open, in their order.
+// Fills each line's met quantity and keeps the lines still open, in their order. A line is met
+// only by vouchers of its own side (the three bases given) and of its own party: a sales and a
+// purchase series that both start at 1 never meet.
 std::vector<PendingLine> still_open(Books& books, std::vector<PendingLine> lines, const char* done_sql,
-                                    int32_t date) {
+                                    int32_t date, const std::array<const char*, 3>& met_by) {
     std::vector<PendingLine> out;
     for (auto& p : lines) {
         Stmt s(books.db, done_sql);
-        s.bind(p.ref).bind(p.item).bind(date);
+        s.bind(p.ref).bind(p.item).bind(date).bind(p.party);
+        for (const char* b : met_by) s.bind(b);
         p.done = s.step() ? sqlite3_column_double(s.stmt, 0) : 0;
         if (p.qty - p.done > 1e-9) out.push_back(std::move(p));
     }
@@ -515,12 +519,15 @@ std::vector<PendingLine> Books::pending_orders(const std::string& base, int64_t 
                             base, party, date, false);
     // Met by notes and by invoices made straight from the order; an invoice line carrying a
     // tracking number was already met by its note.
+    const bool sales = base == "Sales Order";
     return still_open(*this, std::move(lines),
                       "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
-                      "JOIN vtypes t ON t.id=v.vtype WHERE i.order_no=? AND i.item=? "
-                      "AND t.base NOT IN ('Sales Order','Purchase Order') AND v.cancelled=0 AND v.optional=0 "
-                      "AND v.date<=? AND NOT (t.base IN ('Sales','Purchase') AND COALESCE(i.tracking_no,'')<>'')",
-                      date);
+                      "JOIN vtypes t ON t.id=v.vtype WHERE i.order_no=?1 AND i.item=?2 "
+                      "AND v.cancelled=0 AND v.optional=0 AND v.date<=?3 AND v.party=?4 AND t.base IN (?5,?6,?7) "
+                      "AND NOT (t.base IN ('Sales','Purchase') AND COALESCE(i.tracking_no,'')<>'')",
+                      date,
+                      sales ? std::array<const char*, 3>{"Delivery Note", "Sales", "Credit Note"}
+                            : std::array<const char*, 3>{"Receipt Note", "Purchase", "Debit Note"});
 }
 
 std::vector<PendingLine> Books::pending_tracking(const std::string& base, int64_t party, int32_t date) {
@@ -530,12 +537,14 @@ std::vector<PendingLine> Books::pending_tracking(const std::string& base, int64_
                             "JOIN vtypes t ON t.id=v.vtype WHERE t.base=? AND v.date<=? AND v.cancelled=0 "
                             "AND v.optional=0 AND (?=0 OR v.party=?) ORDER BY v.date, v.id, i.seq",
                             base, party, date, true);
+    const bool sales = base == "Delivery Note";
     return still_open(*this, std::move(lines),
                       "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
-                      "JOIN vtypes t ON t.id=v.vtype WHERE i.tracking_no=? AND i.item=? "
-                      "AND t.base IN ('Sales','Purchase','Credit Note','Debit Note') AND v.cancelled=0 "
-                      "AND v.optional=0 AND v.date<=?",
-                      date);
+                      "JOIN vtypes t ON t.id=v.vtype WHERE i.tracking_no=?1 AND i.item=?2 "
+                      "AND v.cancelled=0 AND v.optional=0 AND v.date<=?3 AND v.party=?4 AND t.base IN (?5,?6,?7)",
+                      date,
+                      sales ? std::array<const char*, 3>{"Sales", "Credit Note", "Credit Note"}
+                            : std::array<const char*, 3>{"Purchase", "Debit Note", "Debit Note"});
 }
 
 std::vector<BillAlloc> Books::opening_bills(int64_t ledger) {

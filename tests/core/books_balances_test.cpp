@@ -489,6 +489,38 @@ TEST(PendingOrders, MetByNotesAndInvoicesButNotTwice) {
     EXPECT_DOUBLE_EQ(notes[0].done, 0);
 }
 
+// A sales and a purchase series both numbered from 1: an order is met only by the vouchers of
+// its own side and its own party, and so is a delivery or receipt note. A delivery to Rao
+// against Order 1 once met Gupta's purchase order 1 too, and a purchase from Gupta naming
+// Tracking 1 met Rao's delivery note 1.
+TEST(PendingOrders, MetOnlyByTheirOwnSideAndParty) {
+    Orders f;
+    f.save(f.stock_voucher("Sales Order", 20260405, f.rao, "1", {Orders::ordered(f.rice, 100, "")}));
+    f.save(f.stock_voucher("Purchase Order", 20260405, f.gupta, "1", {Orders::ordered(f.rice, 200, "")}));
+    f.save(f.stock_voucher("Delivery Note", 20260406, f.rao, "1", {Orders::ordered(f.rice, 60, "1")}));
+    // Mehta's delivery naming an order 1 he never placed meets nothing.
+    f.save(f.stock_voucher("Delivery Note", 20260406, f.mehta, "2", {Orders::ordered(f.rice, 5, "1")}));
+    // The met quantity of the party's one open line of the base; -1 when none is open.
+    auto done = [&](const std::string& base, int64_t party) {
+        auto open = base.find("Order") != std::string::npos ? f.books.pending_orders(base, party, 20260430)
+                                                            : f.books.pending_tracking(base, party, 20260430);
+        return open.empty() ? -1.0 : open[0].done;
+    };
+    EXPECT_DOUBLE_EQ(done("Sales Order", f.rao), 60);
+    EXPECT_DOUBLE_EQ(done("Purchase Order", f.gupta), 0);
+    f.save(f.stock_voucher("Receipt Note", 20260407, f.gupta, "1", {Orders::ordered(f.rice, 150, "1")}));
+    EXPECT_DOUBLE_EQ(done("Sales Order", f.rao), 60);
+    EXPECT_DOUBLE_EQ(done("Purchase Order", f.gupta), 150);
+
+    // Gupta's purchase invoice naming Tracking 1 meets his receipt note, never Rao's delivery.
+    Voucher p = f.voucher("Purchase", 20260408, {Orders::entry(f.gupta, -150000), Orders::entry(f.sales, 150000)});
+    p.party = f.gupta;
+    p.entries[1].inv.push_back(Orders::ordered(f.rice, 150, "1", "1"));
+    f.save(p);
+    EXPECT_DOUBLE_EQ(done("Delivery Note", f.rao), 0);
+    EXPECT_TRUE(f.books.pending_tracking("Receipt Note", f.gupta, 20260430).empty());
+}
+
 TEST(PendingOrders, OptionalAndCancelledVouchersAreLeftOut) {
     Orders f;
     Voucher optional = f.stock_voucher("Sales Order", 20260405, f.rao, "SO/1", {Orders::ordered(f.rice, 10, "")});
