@@ -277,6 +277,14 @@ std::string Books::validate_voucher(const Voucher& v) {
     }
     if (!total.zero())
         return "Debit and Credit totals do not match (difference " + money_text(total.value(), false) + ")";
+    // A voucher of nothing would only use up its number.
+    bool moves = false;
+    for (const LedgerEntry& e : v.entries) {
+        moves = moves || e.amount != 0;
+        for (const InvLine& line : e.inv) moves = moves || line.qty != 0;
+    }
+    for (const InvLine& line : v.inv) moves = moves || line.qty != 0;
+    if (!moves) return "Every amount is 0 and no quantity is entered: there is nothing to save";
     if (base == "Contra") {
         for (const LedgerEntry& e : v.entries) {
             if (!ledger_within(e.ledger, "Cash-in-Hand") && !ledger_within(e.ledger, "Bank Accounts") &&

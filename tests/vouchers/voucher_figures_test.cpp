@@ -280,3 +280,17 @@ TEST(VoucherBills, NotesKeepTheirOwnBillUnlessTheyNameTheInvoice) {
         EXPECT_EQ(open_bills(b, party.id), c.bills) << c.name;
     }
 }
+
+// A Payment whose only amount is typed "0.001" or "0" comes to nothing: it is refused with a
+// message and uses up no number. It was once saved as "Payment No. 1" with every entry 0.00.
+TEST(VoucherNothing, AllZeroVoucherIsRefused) {
+    for (const char* amount : {"0.001", "0"}) {
+        VoucherApp v([](CompanyFixture& c) { c.ledger("Telephone", "Indirect Expenses"); });
+        VoucherScreen* s = v.open("Payment");
+        play_keys(v.app, std::string("{ENTER}{ENTER}Telephone{ENTER}") + amount + "{ENTER}^a");
+        ASSERT_EQ(v.screen(), s);
+        EXPECT_EQ(s->error, "Every amount is 0 and no quantity is entered: there is nothing to save") << amount;
+        EXPECT_EQ(v.count("SELECT COUNT(*) FROM vouchers"), 0) << amount;
+        EXPECT_EQ(s->number, "1");
+    }
+}
