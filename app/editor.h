@@ -80,6 +80,9 @@ public:
     bool advance_on_refresh = false;
 
 private:
+    // The letters still to come of "Yes" or "No" after its first letter filled a yes/no cell
+    // and moved on: typed next, they finish the word rather than reach the next cell.
+    std::u16string yes_no_rest_;
     void focus_first_editable();
     void select_first_plain_row();
     void move_list_selection(int step);

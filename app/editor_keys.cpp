@@ -99,6 +99,14 @@ void Editor::create_master(const std::string& kind, std::function<void(const std
 // --- keys ---
 
 bool Editor::key(const Key& k) {
+    if (!yes_no_rest_.empty()) {
+        const bool plain = k.ch != 0 && !k.ctrl && !k.alt;
+        if (plain && std::towlower(static_cast<wint_t>(k.ch)) == static_cast<wint_t>(yes_no_rest_.front())) {
+            yes_no_rest_.erase(0, 1);
+            return true;
+        }
+        yes_no_rest_.clear();
+    }
     if (extra_key(k)) return true;
     if (find_cell(focus_key) < 0) focus_first();
     if (k.ch != 0) return type_char(k.ch);
@@ -111,9 +119,11 @@ bool Editor::type_char(char16_t ch) {
     if (c->kind == CellKind::read_only) return true;
     if (c->kind == CellKind::yes_no) {
         if (ch == u'Y' || ch == u'y' || ch == u'N' || ch == u'n') {
-            edit = (ch == u'Y' || ch == u'y') ? u"Yes" : u"No";
+            const bool yes = ch == u'Y' || ch == u'y';
+            edit = yes ? u"Yes" : u"No";
             fresh = false;
             commit(true);
+            yes_no_rest_ = yes ? u"es" : u"o";
         }
         return true;
     }

@@ -4,6 +4,7 @@
 // prepared statement per query shape, whatever the ledger, item or dates asked for. The only
 // text that varies is posted_filter's condition, which changes with the working date alone.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <string>
@@ -192,9 +193,12 @@ std::map<int64_t, LedgerBalance> Books::all_balances(int32_t from, int32_t to) {
     return out;
 }
 
+// A bill is due when the allocation that raised it says (the latest, should several raise it);
+// a note, receipt or payment settling part of it never moves that date.
 std::vector<PendingBill> Books::pending_bills(int64_t ledger, int32_t date) {
     std::string sql =
-        "SELECT b.ledger, COALESCE(b.name,''), MIN(COALESCE(v.date,b.date)), MAX(b.due), SUM(b.amount), "
+        "SELECT b.ledger, COALESCE(b.name,''), MIN(COALESCE(v.date,b.date)), "
+        "COALESCE(MAX(CASE WHEN b.kind IN ('New Ref','Advance') THEN b.due END), MAX(b.due)), SUM(b.amount), "
         "MIN(COALESCE(b.voucher,0)) FROM bills b LEFT JOIN vouchers v ON v.id=b.voucher "
         "WHERE (b.voucher IS NULL OR (v.date<=? AND " +
         posted_filter("v") + "))";
@@ -221,14 +225,29 @@ std::vector<PendingBill> Books::pending_bills(int64_t ledger, int32_t date) {
 
 namespace {
 
-// A bill-wise ledger's open items from its pending bills in date order: the named bills
-// settle first, then the On Account and unnamed ones.
+// A bill-wise ledger's open items from its pending bills in date order. A named bill is
+// settled only by the allocations the user made against it, so each stays as it stands (a
+// credit note's own bill beside the invoice's); the On Account and unnamed amounts then
+// settle the oldest bills of the other side first.
 std::vector<PendingBill> settled_bills(const std::vector<PendingBill>& bills) {
     std::vector<PendingBill> out;
     for (const auto& b : bills)
-        if (!b.name.empty()) settle_fifo(out, b);
-    for (const auto& b : bills)
-        if (b.name.empty()) settle_fifo(out, b);
+        if (!b.name.empty()) out.push_back(b);
+    for (const auto& b : bills) {
+        if (!b.name.empty()) continue;
+        PendingBill left = b;
+        for (auto it = out.begin(); it != out.end() && left.amount != 0;) {
+            if ((it->amount > 0) == (left.amount > 0)) {
+                ++it;
+                continue;
+            }
+            const int64_t c = std::min(std::llabs(it->amount), std::llabs(left.amount));
+            it->amount += it->amount > 0 ? -c : c;
+            left.amount += left.amount > 0 ? -c : c;
+            it = it->amount == 0 ? out.erase(it) : it + 1;
+        }
+        if (left.amount != 0) out.push_back(std::move(left));
+    }
     return out;
 }
 
@@ -346,7 +365,8 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     // row of a ledger in one group. A ledger with any bill row at all takes its items from them.
     struct Group {
         PendingBill bill;
-        bool has_date = false, has_amount = false;
+        bool has_date = false, has_amount = false, raised = false;
+        int32_t raised_due = 0, any_due = 0;
         __int128 amount = 0;
         int64_t first_row = 0;
     };
@@ -364,7 +384,9 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     std::unordered_map<Key, Group, KeyHash> groups;
     groups.reserve(static_cast<size_t>(db.scalar("SELECT COUNT(*) FROM bills")));  // no rehash as it grows
     {
-        Stmt s(db, "SELECT id, ledger, kind='On Account', name, voucher, date, due, amount FROM bills");
+        Stmt s(db,
+               "SELECT id, ledger, kind='On Account', name, voucher, date, due, amount, kind IN ('New Ref','Advance') "
+               "FROM bills");
         while (s.step()) {
             const int64_t ledger = column_int(s, 1);
             const Wanted* w = wanted.find(ledger);
@@ -397,8 +419,15 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
                 g.bill.date = g.has_date ? std::min(g.bill.date, bill_date) : bill_date;
                 g.has_date = true;
             }
-            if (sqlite3_column_type(s.stmt, 6) != SQLITE_NULL)
-                g.bill.due = std::max(g.bill.due, column_date(s, 6));
+            // The due date of the rows that raised the bill, as pending_bills takes it.
+            if (sqlite3_column_type(s.stmt, 6) != SQLITE_NULL) {
+                const int32_t due = column_date(s, 6);
+                if (column_int(s, 8) != 0) {
+                    g.raised_due = g.raised ? std::max(g.raised_due, due) : due;
+                    g.raised = true;
+                }
+                g.any_due = std::max(g.any_due, due);
+            }
             if (sqlite3_column_type(s.stmt, 7) != SQLITE_NULL) {
                 g.amount += column_int(s, 7);
                 g.has_amount = true;
@@ -409,6 +438,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     for (auto& [key, g] : groups) {
         if (wanted.find(key.ledger)->path != kBills || !g.has_amount) continue;
         g.bill.amount = clamp128(g.amount);
+        g.bill.due = g.raised ? g.raised_due : g.any_due;
         if (g.bill.amount != 0) bills_of[key.ledger].push_back(&g);
     }
     for (auto& [ledger, list] : bills_of) {
@@ -502,13 +532,16 @@ std::vector<PendingLine> open_lines(Books& books, const char* sql, const std::st
     return out;
 }
 
-// Fills each line's met quantity and keeps the lines still open, in their order.
+// Fills each line's met quantity and keeps the lines still open, in their order. A line is met
+// only by vouchers of its own side (the three bases given) and of its own party: a sales and a
+// purchase series that both start at 1 never meet.
 std::vector<PendingLine> still_open(Books& books, std::vector<PendingLine> lines, const char* done_sql,
-                                    int32_t date) {
+                                    int32_t date, const std::array<const char*, 3>& met_by) {
     std::vector<PendingLine> out;
     for (auto& p : lines) {
         Stmt s(books.db, done_sql);
-        s.bind(p.ref).bind(p.item).bind(date);
+        s.bind(p.ref).bind(p.item).bind(date).bind(p.party);
+        for (const char* b : met_by) s.bind(b);
         p.done = s.step() ? sqlite3_column_double(s.stmt, 0) : 0;
         if (p.qty - p.done > 1e-9) out.push_back(std::move(p));
     }
@@ -526,12 +559,15 @@ std::vector<PendingLine> Books::pending_orders(const std::string& base, int64_t 
                             base, party, date, false);
     // Met by notes and by invoices made straight from the order; an invoice line carrying a
     // tracking number was already met by its note.
+    const bool sales = base == "Sales Order";
     return still_open(*this, std::move(lines),
                       "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
-                      "JOIN vtypes t ON t.id=v.vtype WHERE i.order_no=? AND i.item=? "
-                      "AND t.base NOT IN ('Sales Order','Purchase Order') AND v.cancelled=0 AND v.optional=0 "
-                      "AND v.date<=? AND NOT (t.base IN ('Sales','Purchase') AND COALESCE(i.tracking_no,'')<>'')",
-                      date);
+                      "JOIN vtypes t ON t.id=v.vtype WHERE i.order_no=?1 AND i.item=?2 "
+                      "AND v.cancelled=0 AND v.optional=0 AND v.date<=?3 AND v.party=?4 AND t.base IN (?5,?6,?7) "
+                      "AND NOT (t.base IN ('Sales','Purchase') AND COALESCE(i.tracking_no,'')<>'')",
+                      date,
+                      sales ? std::array<const char*, 3>{"Delivery Note", "Sales", "Credit Note"}
+                            : std::array<const char*, 3>{"Receipt Note", "Purchase", "Debit Note"});
 }
 
 std::vector<PendingLine> Books::pending_tracking(const std::string& base, int64_t party, int32_t date) {
@@ -541,12 +577,14 @@ std::vector<PendingLine> Books::pending_tracking(const std::string& base, int64_
                             "JOIN vtypes t ON t.id=v.vtype WHERE t.base=? AND v.date<=? AND v.cancelled=0 "
                             "AND v.optional=0 AND (?=0 OR v.party=?) ORDER BY v.date, v.id, i.seq",
                             base, party, date, true);
+    const bool sales = base == "Delivery Note";
     return still_open(*this, std::move(lines),
                       "SELECT COALESCE(SUM(i.qty),0) FROM inv i JOIN vouchers v ON v.id=i.voucher "
-                      "JOIN vtypes t ON t.id=v.vtype WHERE i.tracking_no=? AND i.item=? "
-                      "AND t.base IN ('Sales','Purchase','Credit Note','Debit Note') AND v.cancelled=0 "
-                      "AND v.optional=0 AND v.date<=?",
-                      date);
+                      "JOIN vtypes t ON t.id=v.vtype WHERE i.tracking_no=?1 AND i.item=?2 "
+                      "AND v.cancelled=0 AND v.optional=0 AND v.date<=?3 AND v.party=?4 AND t.base IN (?5,?6,?7)",
+                      date,
+                      sales ? std::array<const char*, 3>{"Sales", "Credit Note", "Credit Note"}
+                            : std::array<const char*, 3>{"Purchase", "Debit Note", "Debit Note"});
 }
 
 std::vector<BillAlloc> Books::opening_bills(int64_t ledger) {

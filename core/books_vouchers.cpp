@@ -6,6 +6,7 @@
 
 #include "core/amount_text.h"
 #include "core/books.h"
+#include "core/own_bill_name.h"
 #include "core/dates.h"
 #include "core/ledger_totals.h"
 #include "core/number_text.h"
@@ -276,6 +277,14 @@ std::string Books::validate_voucher(const Voucher& v) {
     }
     if (!total.zero())
         return "Debit and Credit totals do not match (difference " + money_text(total.value(), false) + ")";
+    // A voucher of nothing would only use up its number.
+    bool moves = false;
+    for (const LedgerEntry& e : v.entries) {
+        moves = moves || e.amount != 0;
+        for (const InvLine& line : e.inv) moves = moves || line.qty != 0;
+    }
+    for (const InvLine& line : v.inv) moves = moves || line.qty != 0;
+    if (!moves) return "Every amount is 0 and no quantity is entered: there is nothing to save";
     if (base == "Contra") {
         for (const LedgerEntry& e : v.entries) {
             if (!ledger_within(e.ledger, "Cash-in-Hand") && !ledger_within(e.ledger, "Bank Accounts") &&
@@ -368,6 +377,7 @@ void Books::write_rows(Voucher& v, const VoucherType& type, bool was_new) {
 
     const bool on_account_base =
         type.base == "Receipt" || type.base == "Payment" || type.base == "Contra" || type.base == "Journal";
+    const bool note = type.base == "Credit Note" || type.base == "Debit Note";
     int64_t inv_seq = 0;
     int64_t entry_seq = 0;
     Stmt ins_entry(db, "INSERT INTO entries(voucher,seq,ledger,amount) VALUES(?,?,?,?)");
@@ -385,6 +395,16 @@ void Books::write_rows(Voucher& v, const VoucherType& type, bool was_new) {
             b.name = !v.ref_no.empty() ? v.ref_no : v.number;
             b.due = l->credit_days != 0 ? add_days(v.date, l->credit_days) : 0;
             b.amount = e.amount;
+            if (!on_account_base) {
+                // A note whose reference names a bill of the party settles that bill and keeps
+                // its due date; any other default name is the voucher's own bill.
+                if (note && bill_raised_elsewhere(*this, e.ledger, v.id, v.ref_no)) {
+                    b.kind = "Agst Ref";
+                    b.due = 0;
+                } else {
+                    b.name = own_bill_name(*this, e.ledger, v.id, b.name, type.name, v.number);
+                }
+            }
             bills.push_back(std::move(b));
         }
         for (const BillAlloc& b : bills) {

@@ -30,6 +30,16 @@ bool negative_against(int sign, int64_t amount) { return sign > 0 ? amount < 0 :
 
 bool is_split_head(const std::string& head) { return head == "CGST" || head == "SGST/UTGST" || head == "SGST"; }
 
+// A purchase (or its debit note) from a supplier without a registration: such a supplier
+// charges no tax and its bill gives no input credit; tax arises only under reverse charge.
+bool from_unregistered_supplier(const Books& b, const Voucher& v) {
+    const Ledger* p = b.ledger_by_id(v.party);
+    const VoucherType* t = b.vtype_by_id(v.vtype);
+    if (!p || !t || (t->base != "Purchase" && t->base != "Debit Note")) return false;
+    const std::string reg = b.ledger_reg_type(*p, v.date);
+    return reg == "Unregistered" || reg == "Consumer";
+}
+
 }  // namespace
 
 std::vector<GstHistRow> parse_gst_hist(const std::string& text) {
@@ -141,6 +151,9 @@ namespace {
 // The shares of the tax ledger at the lines' rates on rate_date, whoever pays the tax.
 std::vector<TaxShare> shares_at_rates(const Books& books, const Voucher& v, const Ledger& tax, int32_t rate_date) {
     std::vector<TaxShare> shares;
+    // A supplier without a registration charges no tax (reverse charge aside: voucher_taxes
+    // reports the buyer's tax with the type set aside).
+    if (from_unregistered_supplier(books, v)) return shares;
     const std::string& head = tax.duty_head;
     const bool cess = head == "Cess";
     bool inter = books.is_interstate(v.party);
@@ -260,13 +273,17 @@ int64_t Books::tax_amount(const Voucher& v, int64_t tax_ledger, int32_t rate_dat
 void Books::voucher_taxes(const Voucher& v, int64_t& igst, int64_t& cgst, int64_t& sgst, int32_t rate_date) const {
     igst = cgst = sgst = 0;
     const int32_t date = rate_date != 0 ? rate_date : v.date;
+    Voucher plain = v;
+    // Under reverse charge the tax is the buyer's whoever the supplier is: the type, which
+    // only decides whether the supplier charges it, is set aside.
+    if (v.rcm && from_unregistered_supplier(*this, v)) plain.vtype = 0;
     for (const auto& l : ledgers) {
         if (l.duty_head.empty()) continue;
         int64_t* sum = l.duty_head == "IGST"                                 ? &igst
                        : l.duty_head == "CGST"                               ? &cgst
                        : l.duty_head == "SGST" || l.duty_head == "SGST/UTGST" ? &sgst
                                                                               : nullptr;
-        if (sum && *sum == 0) *sum = shares_tax(l, shares_at_rates(*this, v, l, date));
+        if (sum && *sum == 0) *sum = shares_tax(l, shares_at_rates(*this, plain, l, date));
     }
 }
 

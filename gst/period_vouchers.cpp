@@ -31,7 +31,7 @@ const char* const kBills =
 class TypeCursor {
 public:
     TypeCursor(Books& books, int64_t vtype, int32_t from, int32_t to, bool notes)
-        : heads_(books.db, kHeads), lines_(books.db, kLines), vtype_(vtype) {
+        : heads_(books.db, kHeads), lines_(books.db, kLines), vtype_(vtype), today_(books.today) {
         heads_.bind(vtype).bind(from).bind(to);
         lines_.bind(vtype).bind(from).bind(to);
         head_ = heads_.step();
@@ -48,7 +48,8 @@ public:
         return {sqlite3_column_int64(heads_.stmt, 2), sqlite3_column_int64(heads_.stmt, 0)};
     }
 
-    // Reads the next voucher into v; false for a cancelled one, which is only told to `numbered`.
+    // Reads the next voucher into v; false for a cancelled one, which is only told to `numbered`,
+    // and for a post-dated one whose day has not come.
     bool read(Voucher& v, const NumberedVisit* numbered) {
         sqlite3_stmt* h = heads_.stmt;
         if (sqlite3_column_int64(h, 13) != 0) {
@@ -112,13 +113,15 @@ public:
                     break;
                 }
         }
-        return true;
+        // A post-dated voucher counts from the day the working date reaches its date.
+        return !v.postdated || v.date <= today_;
     }
 
 private:
     Stmt heads_, lines_;
     std::unique_ptr<Stmt> bills_;  // only for the note bases
     int64_t vtype_;
+    int32_t today_;
     bool head_ = false, line_ = false, bill_ = false;
 };
 

@@ -69,7 +69,9 @@ RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
     int64_t total = 0;
     int64_t buckets[4] = {0, 0, 0, 0};
     for (const PendingBill& b : bills) {
-        if (receivable ? b.amount <= 0 : b.amount >= 0) continue;
+        // A party's bill on the other side (a note's own bill, an advance) is shown against
+        // its bills, as a negative amount, rather than dropped.
+        if (b.amount == 0) continue;
         const int64_t shown = receivable ? b.amount : -b.amount;
         const std::string party = books.ledger_name(b.ledger);
         if (!q.arg.empty() && !contains_ci(party, q.arg)) continue;

@@ -13,6 +13,7 @@
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/own_bill_name.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
 #include "masters/master_options.h"
@@ -32,11 +33,14 @@ VoucherScreen* still_open(const std::weak_ptr<char>& life, VoucherScreen* screen
     return screen;
 }
 
-// The bill name a new reference takes: the reference number when the voucher number is not
-// wanted and one was typed, else the voucher number.
-std::string default_bill_name(VoucherScreen& s) {
-    if (!trim(s.ref_no).empty() && !s.option("vchref", true)) return s.ref_no;
-    return s.number;
+// The bill name a new reference of the ledger takes: the reference number when the voucher
+// number is not wanted and one was typed, else the voucher number; never the name of a bill
+// of the ledger that another voucher raised.
+std::string default_bill_name(VoucherScreen& s, int64_t ledger) {
+    const std::string wanted = !trim(s.ref_no).empty() && !s.option("vchref", true) ? s.ref_no : s.number;
+    const VoucherType* t = s.app->books.vtype_by_id(s.vtype_id);
+    return own_bill_name(s.app->books, ledger, s.altering ? s.voucher.id : 0, wanted, t ? t->name : s.base,
+                         trim(s.number));
 }
 
 int32_t due_after(VoucherScreen& s, const Ledger& l) {
@@ -49,7 +53,7 @@ bool opposite(int64_t bill, int64_t amount) { return (bill > 0) != (amount > 0);
 std::vector<BillAlloc> default_allocations(VoucherScreen& s, const Ledger& l, int64_t a) {
     std::vector<BillAlloc> out;
     if (s.mode == VoucherMode::invoice) {
-        out.push_back(BillAlloc{0, "New Ref", default_bill_name(s), due_after(s, l), a});
+        out.push_back(BillAlloc{0, "New Ref", default_bill_name(s, l.id), due_after(s, l), a});
         return out;
     }
     int64_t r = a;
@@ -183,7 +187,7 @@ void VoucherScreen::bill_popup(size_t line, bool for_party) {
             row["type"] = "On Account";
         } else {
             row["type"] = "New Ref";
-            row["name"] = default_bill_name(*this);
+            row["name"] = default_bill_name(*this, led.id);
             if (led.credit_days != 0) row["due"] = date_text(due_after(*this, led));
         }
         row["amt"] = money_text(std::llabs(a), true);

@@ -45,6 +45,13 @@ std::vector<Opt> batch_rows(VoucherScreen& s, const VoucherScreen::InvLine& line
     return rows;
 }
 
+// The GST rate of an item on the date whose rates the voucher takes (a note's original
+// invoice's date, else its own).
+double line_gst(VoucherScreen& s, const std::string& item) {
+    const StockItem* it = s.app->books.item_by_name(item);
+    return it ? s.app->books.item_gst_rate(*it, s.rate_date()) : 0;
+}
+
 }  // namespace
 
 VoucherScreen::InvLine screen_inv_line(VoucherScreen& s, const InvLine& l) {
@@ -66,6 +73,11 @@ VoucherScreen::InvLine screen_inv_line(VoucherScreen& s, const InvLine& l) {
     out.kind = l.role;
     out.amount_fixed = true;
     out.descr = l.descr;
+    // A rate saved finer than the paisa came from a rate typed inclusive of tax: give that back.
+    if (std::fabs(l.rate * 100 - std::round(l.rate * 100)) > 1e-6) {
+        const double incl = l.rate * (1 + line_gst(s, out.item) / 100) * 100;
+        if (std::fabs(incl - std::round(incl)) < 1e-4) out.irate = money_text(static_cast<int64_t>(std::llround(incl)), true);
+    }
     if (!out.tracking_no.empty()) {
         out.link_label = "Tracking " + out.tracking_no;
     } else if (!l.order_no.empty() && !is_order_base(s.base)) {
@@ -90,6 +102,9 @@ InvLine book_inv_line(VoucherScreen& s, bool lenient, const Voucher& v, const Vo
     out.qty = lenient ? typed_number_or_zero(l.qty) : field_number(l.qty, "Quantity of " + l.item);
     out.disc = lenient ? typed_number_or_zero(l.disc) : field_number(l.disc, "Discount % of " + l.item);
     out.rate = static_cast<double>(amount_of(l.rate)) / 100;
+    // A rate typed inclusive of tax keeps its exclusive share unrounded, so the saved line
+    // gives back the inclusive rate as typed.
+    if (!l.irate.empty()) out.rate = static_cast<double>(amount_of(l.irate)) / 100 / (1 + line_gst(s, l.item) / 100);
     out.amount = amount_of(l.amount);
     out.role = l.kind;
     out.order_no = l.order_no;
@@ -141,6 +156,7 @@ void VoucherScreen::set_item(size_t i, const std::string& text) {
     }
     if (text == l.item) return;
     l.item = text;
+    l.irate.clear();
     if (l.godown.empty() && !b.godowns.empty()) l.godown = b.godowns.front().name;
     if (l.rate.empty()) l.rate = rate_suggestion(text);
     if (mode == VoucherMode::physical_stock) l.rate.clear();
@@ -158,6 +174,7 @@ void VoucherScreen::set_item_amount(size_t i, const std::string& text) {
         return;
     }
     l.amount_fixed = true;
+    l.irate.clear();
     const double q = typed_number_or_zero(l.qty);
     if (q > 0 && l.disc.empty()) l.rate = rupees_text(static_cast<double>(typed) / 100 / q / cost_factor(i));
     l.amount = money_text(typed, true);
@@ -242,6 +259,7 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
                     cell(
                         k + "irate", CellKind::amount, *c,
                         [this, i] {
+                            if (!items[i].irate.empty()) return items[i].irate;
                             if (items[i].rate.empty()) return std::string();
                             const double r = amount_of(items[i].rate) / 100.0 * (1 + item_gst(i) / 100);
                             return money_text(to_paise(r), true);
@@ -250,13 +268,16 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
                             if (v.empty()) return;
                             const double g = item_gst(i);
                             const int64_t typed = amount_of(v);
-                            const std::string fresh = money_text(to_paise(typed / 100.0 / (1 + g / 100)), true);
                             const std::string shown =
-                                items[i].rate.empty()
+                                !items[i].irate.empty() ? items[i].irate
+                                : items[i].rate.empty()
                                     ? std::string()
                                     : money_text(to_paise(amount_of(items[i].rate) / 100.0 * (1 + g / 100)), true);
                             if (shown != money_text(typed, true)) {
-                                items[i].rate = fresh;
+                                // The line's value is worked out from the inclusive rate as typed
+                                // (recalc); the plain rate shown is only its rounded share.
+                                items[i].irate = money_text(typed, true);
+                                items[i].rate = money_text(to_paise(typed / 100.0 / (1 + g / 100)), true);
                                 items[i].amount_fixed = false;
                             }
                         });
@@ -264,7 +285,10 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
                 if (const ItemColumn* c = column("rate"))
                     cell(k + "rate", CellKind::amount, *c, [this, i] { return items[i].rate; },
                          [this, i](const std::string& v) {
-                             items[i].rate = money_text(amount_of(v), true);
+                             const std::string r = money_text(amount_of(v), true);
+                             if (r == items[i].rate) return;
+                             items[i].rate = r;
+                             items[i].irate.clear();
                              items[i].amount_fixed = false;
                          });
                 if (const ItemColumn* c = column("disc"))
@@ -325,6 +349,7 @@ void apply_link(VoucherScreen& s, size_t line, const std::string& text) {
         l.item = it->name;
         l.qty = grouped_qty_text(p.qty - p.done, "");
         l.rate = rupees_text(p.rate);
+        l.irate.clear();
         l.godown = g ? g->name : "";
         if (note) {
             l.tracking_no = number;
@@ -339,7 +364,4 @@ void apply_link(VoucherScreen& s, size_t line, const std::string& text) {
     }
 }
 
-double VoucherScreen::item_gst(size_t i) {
-    const StockItem* it = app->books.item_by_name(items[i].item);
-    return it ? app->books.item_gst_rate(*it, rate_date()) : 0;
-}
+double VoucherScreen::item_gst(size_t i) { return line_gst(*this, items[i].item); }

@@ -17,6 +17,22 @@ int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr);
 
 bool is_tax_role(const std::string& key) { return key == "cgst" || key == "sgst" || key == "igst"; }
 
+// What the tax and round-off lines of an invoice are worked out from: its date, party and
+// reverse charge, and every other entry with its item lines.
+std::string tax_basis(const Books& b, const Voucher& v) {
+    std::string s = std::to_string(v.date) + "|" + std::to_string(v.party) + "|" + (v.rcm ? "R" : "") + "|" + v.eco;
+    for (const LedgerEntry& e : v.entries) {
+        const Ledger* l = b.ledger_by_id(e.ledger);
+        if (l && (!l->duty_head.empty() || l->roundoff)) continue;
+        if (e.ledger == v.party && e.inv.empty()) continue;  // the sum of the rest
+        s += ";" + std::to_string(e.ledger) + ":" + std::to_string(e.amount);
+        for (const ::InvLine& il : e.inv)
+            s += "," + std::to_string(il.item) + "/" + std::to_string(il.qty) + "/" + std::to_string(il.rate) + "/" +
+                 std::to_string(il.amount);
+    }
+    return s;
+}
+
 }  // namespace
 
 void VoucherScreen::recalc() {
@@ -63,6 +79,12 @@ void VoucherScreen::recalc() {
     // lines once every tax line holds its new amount, so the invoice comes to whole rupees.
     Voucher v;
     to_voucher(v, true);
+    if (keep_loaded_taxes_) {
+        const std::string basis = tax_basis(b, v);
+        if (!loaded_tax_basis_) loaded_tax_basis_ = basis;
+        if (basis == *loaded_tax_basis_) return;
+        keep_loaded_taxes_ = false;
+    }
 
     std::vector<size_t> roundoffs;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -89,7 +111,10 @@ void VoucherScreen::recalc() {
 int64_t VoucherScreen::worked_amount(size_t i) {
     const InvLine& l = items[i];
     const double q = typed_number_or_zero(l.qty);
-    const double r = static_cast<double>(amount_of(l.rate));
+    // A rate typed inclusive of tax gives the value that, with its tax, comes to quantity x
+    // that rate; rounding the plain rate first would move the total by paise per unit.
+    const double r = l.irate.empty() ? static_cast<double>(amount_of(l.rate))
+                                     : static_cast<double>(amount_of(l.irate)) / (1 + item_gst(i) / 100);
     const double d = typed_number_or_zero(l.disc);
     const double x = ((1 - d / 100) * (q * (r / 100))) * 100 * cost_factor(i);
     return to_paise(x / 100);

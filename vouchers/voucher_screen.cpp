@@ -119,6 +119,8 @@ void VoucherScreen::start_new(const std::string& type_name, int32_t date) {
     if (!t) throw std::runtime_error("Voucher type not found: " + type_name);
     vtype_id = t->id;
     base = t->base;
+    keep_loaded_taxes_ = false;
+    loaded_tax_basis_.reset();
     voucher = Voucher{};
     voucher.vtype = t->id;
     voucher.date = date;
@@ -208,16 +210,14 @@ void VoucherScreen::load(int64_t id) {
                 items_met = true;
                 continue;
             }
-            LedgerLine l = line_of(e, sign * e.amount);
-            l.manual = true;
-            lines.push_back(l);
+            lines.push_back(line_of(e, sign * e.amount));
         }
         acc_invoice = !items_met;
-        const size_t loaded = lines.size();
         add_auto_ledgers(false);
-        // Tax lines the saved invoice did not have stay empty until the user asks for them
-        // (clearing the amount): saving without an edit changes nothing.
-        for (size_t i = loaded; i < lines.size(); ++i) lines[i].manual = true;
+        // Tax and round-off lines, saved or added, stay as they are until what they are worked
+        // out from changes (saving without an edit changes nothing); none counts as typed.
+        keep_loaded_taxes_ = true;
+        loaded_tax_basis_.reset();
         // An invoice whose entries the invoice layout cannot give back as they are (no party,
         // made in By/To under another setting) is shown in By/To.
         by_to_unless_kept();
@@ -443,15 +443,16 @@ void VoucherScreen::save(Voucher v) {
         const bool print_after = t && t->print_after;
         int64_t id = 0;
         {
-            // The working date moves with the voucher in one transaction: both or neither.
+            // The working date moves with the voucher in one transaction: both or neither. A
+            // post-dated voucher leaves it: it counts only once the working date reaches it.
             Tx tx(b.db);
             id = b.save_voucher(v);
-            if (v.date > b.today) b.set_meta("today", std::to_string(v.date));
+            if (v.date > b.today && !v.postdated) b.set_meta("today", std::to_string(v.date));
             tx.commit();
         }
         app->sound(3);
         const Voucher s = b.load_voucher(id);
-        if (s.date > b.today) {
+        if (s.date > b.today && !s.postdated) {
             b.today = s.date;
             if (s.date > app->period_to) app->period_to = s.date;
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,12 @@ public:
 
 private:
     int32_t rate_date_ = 0;
+    // An opened voucher keeps its saved tax and round-off amounts until something they are
+    // worked out from changes; from then on every automatic line follows the lines as they
+    // stand. The basis is taken at the first recalculation after loading.
+    bool keep_loaded_taxes_ = false;
+    std::optional<std::string> loaded_tax_basis_;
+
     // After a load: back to By/To lines when the screen's own mode would not save the loaded
     // entries unchanged.
     void by_to_unless_kept();

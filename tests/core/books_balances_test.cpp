@@ -215,7 +215,8 @@ TEST(PendingBills, BillsOfOneNameAndOnAccountItemsAreLumped) {
     // A bill and its settlement give nothing.
     f.save(f.billed("Sales", 20260408, f.mehta, 100000, {Balances::bill("New Ref", "INV-1", 100000, 20260508)}));
     f.save(f.billed("Receipt", 20260409, f.mehta, -100000, {Balances::bill("Agst Ref", "INV-1", -100000)}));
-    // A part-paid bill keeps its first date, its latest due date and its smallest voucher.
+    // A part-paid bill keeps its first date, the due date of the invoice that raised it (a
+    // receipt settling part of it does not extend the credit) and its smallest voucher.
     int64_t two = f.save(f.billed("Sales", 20260410, f.mehta, 5000, {Balances::bill("New Ref", "INV-2", 5000, 20260510)}));
     f.save(f.billed("Receipt", 20260420, f.mehta, -2000, {Balances::bill("Agst Ref", "INV-2", -2000, 20260520)}));
 
@@ -228,7 +229,7 @@ TEST(PendingBills, BillsOfOneNameAndOnAccountItemsAreLumped) {
     EXPECT_EQ(bills[1].name, "INV-2");
     EXPECT_EQ(bills[1].amount, 3000);
     EXPECT_EQ(bills[1].date, 20260410);
-    EXPECT_EQ(bills[1].due, 20260520);
+    EXPECT_EQ(bills[1].due, 20260510);
     EXPECT_EQ(bills[1].voucher, two);
     EXPECT_EQ(bills[1].ledger, f.mehta);
 
@@ -400,16 +401,18 @@ TEST(LedgerStatement, BillWiseLedgerSettlesTheOldestBillsFirst) {
     f.save(f.billed("Receipt", 20260408, f.mehta, -1200, {Balances::bill("On Account", "", -1200)}));
     f.save(f.billed("Credit Note", 20260409, f.mehta, -100, {Balances::bill("Advance", "CN", -100)}));
 
-    // The named credit note settles A first, then the On Account sum what is left of A and
-    // part of B.
+    // The On Account sum settles A and part of B; the credit note's own named bill settles
+    // nothing the user did not allocate against, and stays open beside them.
     auto items = f.books.ledger_statement(f.mehta, 20260430);
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].name, "B");
-    EXPECT_EQ(items[0].amount, 200);
+    EXPECT_EQ(items[0].amount, 300);
     EXPECT_EQ(items[1].name, "C");
     EXPECT_EQ(items[1].amount, 800);
     EXPECT_EQ(items[1].due, 20260507);
     EXPECT_EQ(items[1].date, 20260407);
+    EXPECT_EQ(items[2].name, "CN");
+    EXPECT_EQ(items[2].amount, -100);
 
     items = f.books.ledger_statement(f.mehta, 20260408);
     ASSERT_EQ(items.size(), 2u);
@@ -484,6 +487,38 @@ TEST(PendingOrders, MetByNotesAndInvoicesButNotTwice) {
     EXPECT_EQ(notes[0].order_no, "SO/1");
     EXPECT_EQ(notes[0].base, "Delivery Note");
     EXPECT_DOUBLE_EQ(notes[0].done, 0);
+}
+
+// A sales and a purchase series both numbered from 1: an order is met only by the vouchers of
+// its own side and its own party, and so is a delivery or receipt note. A delivery to Rao
+// against Order 1 once met Gupta's purchase order 1 too, and a purchase from Gupta naming
+// Tracking 1 met Rao's delivery note 1.
+TEST(PendingOrders, MetOnlyByTheirOwnSideAndParty) {
+    Orders f;
+    f.save(f.stock_voucher("Sales Order", 20260405, f.rao, "1", {Orders::ordered(f.rice, 100, "")}));
+    f.save(f.stock_voucher("Purchase Order", 20260405, f.gupta, "1", {Orders::ordered(f.rice, 200, "")}));
+    f.save(f.stock_voucher("Delivery Note", 20260406, f.rao, "1", {Orders::ordered(f.rice, 60, "1")}));
+    // Mehta's delivery naming an order 1 he never placed meets nothing.
+    f.save(f.stock_voucher("Delivery Note", 20260406, f.mehta, "2", {Orders::ordered(f.rice, 5, "1")}));
+    // The met quantity of the party's one open line of the base; -1 when none is open.
+    auto done = [&](const std::string& base, int64_t party) {
+        auto open = base.find("Order") != std::string::npos ? f.books.pending_orders(base, party, 20260430)
+                                                            : f.books.pending_tracking(base, party, 20260430);
+        return open.empty() ? -1.0 : open[0].done;
+    };
+    EXPECT_DOUBLE_EQ(done("Sales Order", f.rao), 60);
+    EXPECT_DOUBLE_EQ(done("Purchase Order", f.gupta), 0);
+    f.save(f.stock_voucher("Receipt Note", 20260407, f.gupta, "1", {Orders::ordered(f.rice, 150, "1")}));
+    EXPECT_DOUBLE_EQ(done("Sales Order", f.rao), 60);
+    EXPECT_DOUBLE_EQ(done("Purchase Order", f.gupta), 150);
+
+    // Gupta's purchase invoice naming Tracking 1 meets his receipt note, never Rao's delivery.
+    Voucher p = f.voucher("Purchase", 20260408, {Orders::entry(f.gupta, -150000), Orders::entry(f.sales, 150000)});
+    p.party = f.gupta;
+    p.entries[1].inv.push_back(Orders::ordered(f.rice, 150, "1", "1"));
+    f.save(p);
+    EXPECT_DOUBLE_EQ(done("Delivery Note", f.rao), 0);
+    EXPECT_TRUE(f.books.pending_tracking("Receipt Note", f.gupta, 20260430).empty());
 }
 
 TEST(PendingOrders, OptionalAndCancelledVouchersAreLeftOut) {

@@ -142,8 +142,11 @@ TEST(GstPeriodData, ReverseChargeVouchersCarryTheTaxTheyWouldHaveHad) {
     EXPECT_EQ(data[0].rcm_igst, 0);
 }
 
-TEST(GstPeriodData, OptionalAndCancelledVouchersAreLeftOutPostDatedOnesKept) {
+// A post-dated voucher counts once the working date reaches its date; one beyond it is left
+// out as the balances leave it out.
+TEST(GstPeriodData, OptionalAndCancelledVouchersAreLeftOutPostDatedOnesUpToTheWorkingDate) {
     GstCompany g;
+    g.books.today = 20260405;
     const int64_t party = g.party("Jain Stores", "Rajasthan");
     const int64_t shirt = g.item("Shirt", 18);
     auto sale = [&](int32_t date, int64_t paise, const std::function<void(Voucher&)>& set) {
@@ -155,6 +158,7 @@ TEST(GstPeriodData, OptionalAndCancelledVouchersAreLeftOutPostDatedOnesKept) {
     const int64_t postdated = sale(20260404, 10003, [](Voucher& v) { v.postdated = true; });
     sale(20260405, 10004, [](Voucher& v) { v.optional = true; });  // the same day, before the plain one
     const int64_t plain = sale(20260405, 10005, {});
+    sale(20260425, 10006, [](Voucher& v) { v.postdated = true; });
     const auto data = sales_of(g);
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0].id, postdated);

@@ -142,6 +142,20 @@ TEST(BillsOutstanding, AdvanceBeyondBillsLeavesReceivable) {
     EXPECT_EQ(column(t.parts[0], 2), (Texts{"Supplier"}));
 }
 
+// A credit note with a bill of its own stays beside the debtor's bills, as a credit that the
+// total counts: it settles no bill the user did not allocate it against. It was once dropped
+// from the report, or netted into the oldest bill.
+TEST(BillsOutstanding, NoteWithItsOwnBillIsShownAsACredit) {
+    BillBooks f;
+    f.billed("Credit Note", 20260520, f.mehta, f.sales, -10000, {f.bill("New Ref", "CN-1", -10000)});
+    const RTable t = build_report(f.books, f.query("receivable", 20260531));
+    const RPart& p = t.parts[0];
+    EXPECT_EQ(column(p, 2), (Texts{"Mehta", "Rao", "Mehta", "Mehta"}));
+    EXPECT_EQ(column(p, 1)[3], "CN-1");
+    EXPECT_EQ(column(p, 3), (Texts{"200.00 Dr", "300.00 Dr", "600.00 Dr", "100.00 Cr"}));
+    EXPECT_EQ(p.total.cells[3], "1,000.00");
+}
+
 // Cash, a bank account, an overdrawn bank and an OD account.
 struct CashBooks : CompanyFixture {
     int64_t cash = books.ledger_by_name("Cash")->id;

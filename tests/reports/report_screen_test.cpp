@@ -152,7 +152,10 @@ TEST(ReportScreen, EveryRoadChecksTheRightAndRefusesLaterReports) {
 TEST(ReportScreen, RebuildZeroLinesSerialColumnAndFailure) {
     Reports r;
     r.sale(10000, 20260405);
-    r.sale(0, 20260406);  // a voucher of no amount
+    // A voucher of no amount, as an import may bring one (the voucher screen refuses them).
+    r.app.books.importing = true;
+    r.sale(0, 20260406);
+    r.app.books.importing = false;
     ReportScreen* s = r.open("daybook");
     ASSERT_NE(s, nullptr);
     const RPart& p = s->table.parts[0];

@@ -175,3 +175,32 @@ TEST(VoucherTyping, ChangedAmountOffersTheCostCentresAgain) {
     ASSERT_EQ(v.books().load_voucher(id).entries[0].ccs.size(), 1u);
     EXPECT_EQ(v.books().load_voucher(id).entries[0].ccs[0].amount, 80000);
 }
+
+// "Yes" or "No" typed whole on the Reverse Charge cell sets it and moves on, and no letter of
+// the word reaches the narration that follows; "Y" and "N" alone do the same. Once "Y" moved
+// on at once and "es" landed in the narration.
+TEST(VoucherTyping, YesNoCellTakesTheWholeWord) {
+    struct Case {
+        const char* typed;
+        bool rcm;
+    } cases[] = {{"Yes", true}, {"yes", true}, {"Y", true}, {"No", false}, {"n", false}};
+    for (const Case& c : cases) {
+        VoucherApp v(gst_company);
+        v.books().set_meta("f_rcm", "1");
+        VoucherScreen* s = v.open("Purchase");
+        ASSERT_TRUE(v.type("party", "Jain Stores"));
+        ASSERT_TRUE(v.type("sl", "Purchase"));
+        ASSERT_TRUE(v.type("i0:item", "Widget"));
+        ASSERT_TRUE(v.type("i0:qty", "1"));
+        ASSERT_TRUE(v.type("i0:rate", "100"));
+        if (!c.rcm) {
+            ASSERT_TRUE(v.type("rcm", "Yes"));
+        }
+        s->relayout();
+        s->focus("rcm");
+        play_keys(v.app, std::string(c.typed) + "Goods on credit");
+        EXPECT_EQ(s->rcm, c.rcm) << c.typed;
+        EXPECT_EQ(s->focus_key, "narr") << c.typed;
+        EXPECT_EQ(utf16_to_utf8(s->edit), "Goods on credit") << c.typed;
+    }
+}
