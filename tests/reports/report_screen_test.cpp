@@ -162,7 +162,7 @@ TEST(ReportScreen, RebuildZeroLinesSerialColumnAndFailure) {
     EXPECT_EQ(p.heads[0], "Sr");
     EXPECT_EQ(p.align, "clllrrr");
     EXPECT_EQ(column(p, 0), (Texts{"1", "2"}));
-    EXPECT_EQ(p.total.cells[0], "");
+    EXPECT_FALSE(p.has_total);  // the Day Book adds no column of first ledgers
 
     r.app.books.set_meta("cfg.report.daybook.sr", "No");
     s->rebuild();
@@ -218,7 +218,7 @@ TEST(ReportScreen, PeriodKeysSelectionCopyAndEsc) {
     // The exported view keeps only the selected rows and names their count.
     const RTable picked = s->selection();
     EXPECT_EQ(picked.parts[0].rows.size(), 3u);
-    EXPECT_TRUE(picked.parts[0].has_total);
+    EXPECT_FALSE(picked.parts[0].has_total);  // a Day Book has no grand total to carry
     EXPECT_EQ(picked.subtitle, s->table.subtitle + "   (3 selected lines)");
 
     r.key(vkey(vk::Space, true));
@@ -417,13 +417,13 @@ TEST(ReportScreen, DrawingTitlesMarksAndEmptyTables) {
     c = r.paint();
     r.key(vkey(vk::Escape));
     c = r.paint();
-    // 25 rows fit the screen's box.
-    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xBC 35 more"));
+    // 26 rows fit the screen's box (the Day Book has no total line under them).
+    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xBC 34 more"));
     EXPECT_TRUE(r.drawn(c, "Total 60 entries"));
     r.key(vkey(vk::End));
     c = r.paint();
     EXPECT_TRUE(r.drawn(c, "\xE2\x96\xB2 end of the list"));
-    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xB2 35 above"));
+    EXPECT_TRUE(r.drawn(c, "\xE2\x96\xB2 34 above"));
 
     // Buttons follow the report: voucher actions where vouchers are listed.
     Texts keys;
@@ -607,7 +607,7 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     r.key(vkey('E', true));
     EXPECT_EQ(exported.parts[0].rows.size(), 2u);
     EXPECT_EQ(exported.parts[0].rows[0].key, "voucher:" + std::to_string(b));
-    EXPECT_TRUE(exported.parts[0].has_total);
+    EXPECT_FALSE(exported.parts[0].has_total);
 
     std::string type = "none";
     r.app.hooks.voucher_screen = [&type](App&, const std::string& t, int64_t) -> std::unique_ptr<Screen> {

@@ -91,7 +91,7 @@ TEST_F(ListShop, SummaryAndInfoCountOnlyNamedRows) {
     const ItemListRows rows = {{{"what", "Cotton Shirt"}, {"qty", "10"}, {"value", "1,000"}},
                                {{"what", " \t"}, {"qty", "99"}, {"value", "99"}},
                                {{"what", "HSN 6109"}, {"qty", "1,005"}, {"value", "(-)100.50"}}};
-    EXPECT_EQ(item_list_summary(rows), "2 line(s)    quantity 1015    value 899.50");
+    EXPECT_EQ(item_list_summary(rows), "2 line(s)    quantity 1,015    value 899.50");
     EXPECT_EQ(item_list_info(rows), "2 line(s)");
     EXPECT_EQ(item_list_info({{{"what", " "}}}), "(no line yet)");
     EXPECT_EQ(item_list_summary({}), "0 line(s)    quantity     value ");
