@@ -9,6 +9,7 @@ struct LedgerBalance {
     int64_t opening = 0;  // balance before the first day, signed
     int64_t debit = 0;    // the period's debits, not negative
     int64_t credit = 0;   // the period's credits, as a positive number
+    int64_t lines = 0;    // the period's counted lines
 };
 
 // One outstanding bill or open item of a ledger.
@@ -50,6 +51,19 @@ struct RegisterRow {
     bool optional = false;
     bool postdated = false;
     bool cancelled = false;
+};
+
+// Which rows of the Day Book one read gives, in (date, id) order: up to `limit` rows after the
+// voucher (date, id), or before it when backwards; without a voucher, `skip` rows from the
+// period's first (or, backwards, its last) are passed over first. Backwards, the rows come
+// last first.
+struct RegisterPage {
+    bool keyed = false;
+    int32_t date = 0;
+    int64_t id = 0;
+    bool backwards = false;
+    int64_t skip = 0;
+    int64_t limit = 0;
 };
 
 // One fixed-asset ledger's depreciation for a period.

@@ -45,13 +45,15 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
     // for income and expenses, within the first day's year), else in the debits or credits.
     const int32_t counted_from = ie ? year_start : 0;
     __int128 opening = 0, debit = 0, credit = 0;
-    auto count = [&](int32_t date, int64_t dr, int64_t cr) {
+    int64_t lines = 0;
+    auto count = [&](int32_t date, int64_t dr, int64_t cr, int64_t n) {
         if (date > to) return;
         if (date < from) {
             if (date >= counted_from) opening += static_cast<__int128>(dr) - cr;
         } else {
             debit += dr;
             credit += cr;
+            lines += n;
         }
     };
     // Whole months come from the kept totals (core/ledger_totals.h); a month that one of the
@@ -74,7 +76,7 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
             }
             // Post-dated lines are kept under their own day and count up to the working date.
             if (day != 0 && day > today) continue;
-            count(day != 0 ? day : month * 100 + 1, column_int(s, 2), column_int(s, 3));
+            count(day != 0 ? day : month * 100 + 1, column_int(s, 2), column_int(s, 3), column_int(s, 4));
         }
     }
     for (int32_t month : cut_months) {
@@ -87,12 +89,13 @@ LedgerBalance Books::ledger_balance(int64_t ledger, int32_t from, int32_t to) {
         s.bind(ledger).bind(first).bind(last);
         while (s.step()) {
             const int64_t amount = column_int(s, 1);
-            count(column_date(s, 0), amount > 0 ? amount : 0, amount < 0 ? magnitude(amount) : 0);
+            count(column_date(s, 0), amount > 0 ? amount : 0, amount < 0 ? magnitude(amount) : 0, 1);
         }
     }
     out.opening = add_clamped(out.opening, clamp128(opening));
     out.debit = clamp128(debit);
     out.credit = clamp128(credit);
+    out.lines = lines;
     return out;
 }
 
@@ -615,18 +618,20 @@ std::vector<ItemOpening> Books::item_openings(int64_t item) {
     return out;
 }
 
-std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
-                                                 int64_t vtype, bool texts) {
+namespace {
+
+// The register's select, up to its period condition; the rest of the WHERE clause follows.
+// Optional, post-dated and cancelled vouchers are listed too, with their flags. Each lookup
+// runs only for the vouchers that need it: the first entry's ledger names a voucher without a
+// party; a stock-only voucher is worth its inventory lines; any other its party's entries,
+// else its first entry.
+std::string register_select(bool texts, bool by_date = false) {
     static const std::string stock_only = [] {
         std::string in;
         for (const std::string& b : voucher_bases())
             if (is_stock_only_base(b)) in += (in.empty() ? "'" : ",'") + b + "'";
         return in;
     }();
-    // Optional, post-dated and cancelled vouchers are listed too, with their flags. Each lookup
-    // runs only for the vouchers that need it: the first entry's ledger names a voucher without
-    // a party; a stock-only voucher is worth its inventory lines; any other its party's entries,
-    // else its first entry.
     std::string sql = "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,";
     sql += texts ? "CASE WHEN COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq "
                    "LIMIT 1) END,"
@@ -635,7 +640,48 @@ std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const
            ") THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) "
            "ELSE COALESCE(CASE WHEN COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id "
            "AND ledger=v.party) END,(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1),0) END "
-           "FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
+           "FROM vouchers v " +
+           // A page is read along the date's index and stops at its end; left to itself the
+           // planner starts from the types and sorts the whole period for every page.
+           (by_date ? "CROSS JOIN" : "JOIN") + " vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
+    return sql;
+}
+
+RegisterRow register_row(const Books& books, Stmt& s, bool texts) {
+    RegisterRow r;
+    r.id = column_int(s, 0);
+    r.date = column_date(s, 1);
+    r.type = column_text(s.stmt, 2);
+    r.base = column_text(s.stmt, 3);
+    r.number = column_text(s.stmt, 4);
+    const int64_t party = column_int(s, 5);
+    r.optional = column_int(s, 6) != 0;
+    r.postdated = column_int(s, 7) != 0;
+    r.cancelled = column_int(s, 8) != 0;
+
+    if (texts) {
+        const Ledger* named = books.ledger_by_id(party != 0 ? party : column_int(s, 9));
+        if (named) r.particulars = named->name;
+        if (r.cancelled) r.particulars += " (cancelled)";
+    }
+
+    const int64_t amount = column_int(s, 10);
+    if (is_stock_only_base(r.base)) {
+        bool debit = r.base == "Purchase Order" || (r.base != "Sales Order" && stock_direction(r.base) > 0);
+        (debit ? r.debit : r.credit) = amount;
+    } else if (amount > 0) {
+        r.debit = amount;
+    } else if (amount < 0) {
+        r.credit = magnitude(amount);
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
+                                                 int64_t vtype, bool texts) {
+    std::string sql = register_select(texts);
     if (!base.empty()) sql += " AND t.base=?";
     if (vtype != 0) sql += " AND v.vtype=?";
     if (ledger != 0) sql += " AND (v.party=? OR EXISTS(SELECT 1 FROM entries x WHERE x.voucher=v.id AND x.ledger=?))";
@@ -647,34 +693,37 @@ std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const
     if (ledger != 0) s.bind(ledger).bind(ledger);
 
     std::vector<RegisterRow> out;
-    while (s.step()) {
-        RegisterRow r;
-        r.id = column_int(s, 0);
-        r.date = column_date(s, 1);
-        r.type = column_text(s.stmt, 2);
-        r.base = column_text(s.stmt, 3);
-        r.number = column_text(s.stmt, 4);
-        int64_t party = column_int(s, 5);
-        r.optional = column_int(s, 6) != 0;
-        r.postdated = column_int(s, 7) != 0;
-        r.cancelled = column_int(s, 8) != 0;
-
-        if (texts) {
-            const Ledger* named = ledger_by_id(party != 0 ? party : column_int(s, 9));
-            if (named) r.particulars = named->name;
-            if (r.cancelled) r.particulars += " (cancelled)";
-        }
-
-        const int64_t amount = column_int(s, 10);
-        if (is_stock_only_base(r.base)) {
-            bool debit = r.base == "Purchase Order" || (r.base != "Sales Order" && stock_direction(r.base) > 0);
-            (debit ? r.debit : r.credit) = amount;
-        } else if (amount > 0) {
-            r.debit = amount;
-        } else if (amount < 0) {
-            r.credit = magnitude(amount);
-        }
-        out.push_back(std::move(r));
-    }
+    while (s.step()) out.push_back(register_row(*this, s, texts));
     return out;
+}
+
+std::vector<RegisterRow> Books::voucher_register_page(int32_t from, int32_t to, const RegisterPage& page) {
+    std::string sql = register_select(true, true);
+    const char* order = page.backwards ? " ORDER BY v.date DESC, v.id DESC LIMIT ?" : " ORDER BY v.date, v.id LIMIT ?";
+    if (page.keyed) {
+        // From the key's day on: the date's index starts the read there.
+        sql += page.backwards ? " AND v.date<=? AND (v.date<? OR v.id<?)" : " AND v.date>=? AND (v.date>? OR v.id>?)";
+    } else {
+        // The rows passed over are counted in the date's index alone.
+        sql += std::string(" AND v.id IN (SELECT id FROM vouchers WHERE date BETWEEN ? AND ? ORDER BY ") +
+               (page.backwards ? "date DESC, id DESC" : "date, id") + " LIMIT ? OFFSET ?)";
+    }
+    sql += order;
+    Stmt s(db, sql.c_str());
+    s.bind(from).bind(to);
+    if (page.keyed) {
+        s.bind(page.date).bind(page.date).bind(page.id);
+    } else {
+        s.bind(from).bind(to).bind(page.limit).bind(page.skip);
+    }
+    s.bind(page.limit);
+    std::vector<RegisterRow> out;
+    while (s.step()) out.push_back(register_row(*this, s, true));
+    return out;
+}
+
+int64_t Books::voucher_count(int32_t from, int32_t to) {
+    Stmt s(db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
+    s.bind(from).bind(to);
+    return s.step() ? column_int(s, 0) : 0;
 }

@@ -77,12 +77,71 @@ void inv_detail_line(const InvDetailContext& c, const InvLine& line) {
     c.part.rows.push_back(detail_line(text, "", "", true));
 }
 
-RTable day_book(Books& books, const RQuery& q) {
+namespace {
+
+// The Day Book's table without its rows.
+RTable day_book_frame(Books& books, const RQuery& q) {
     RTable t;
     t.title = q.text.empty() ? "Day Book" : q.text + " Register";
     t.subtitle = period_subtitle(books.info.name, q);
-    RPart part({"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount", "Credit Amount"}, {2, 6, 2, 2, 2, 2},
-               "lllrrr");
+    t.parts.emplace_back(std::vector<std::string>{"Date", "Particulars", "Vch Type", "Vch No.", "Debit Amount",
+                                                  "Credit Amount"},
+                         std::vector<int32_t>{2, 6, 2, 2, 2, 2}, "lllrrr");
+    return t;
+}
+
+// A voucher's line in the Day Book.
+RLine day_book_line(const RegisterRow& r) {
+    std::string particulars = r.particulars;
+    if (r.optional) particulars += "  [Optional]";
+    if (r.postdated) particulars += "  [Post-dated]";
+    RLine line({date_text(r.date), particulars, r.type, r.number, money_text(r.debit, true), money_text(r.credit, true)},
+               0, false, drill_key("voucher", r.id));
+    line.italic = r.optional || r.postdated || r.cancelled;
+    return line;
+}
+
+// Every voucher of the period, a line each, read a page at a time.
+class DayBookWindow : public ListWindow {
+public:
+    DayBookWindow(Books& books, const RQuery& q)
+        : ListWindow(day_book_frame(books, q), books.voucher_count(q.from, q.to)), books_(books), from_(q.from),
+          to_(q.to) {}
+
+protected:
+    std::vector<ListRow> read(const ListRow* key, bool backwards, int64_t skip, int64_t n) override {
+        RegisterPage page;
+        page.keyed = key != nullptr;
+        if (key) {
+            page.date = key->date;
+            page.id = key->id;
+        }
+        page.backwards = backwards;
+        page.skip = skip;
+        page.limit = n;
+        std::vector<ListRow> out;
+        for (const RegisterRow& r : books_.voucher_register_page(from_, to_, page))
+            out.push_back({r.date, r.id, 0, day_book_line(r)});
+        return out;
+    }
+
+private:
+    Books& books_;
+    int32_t from_, to_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListWindow> day_book_window(Books& books, const RQuery& q) {
+    // Only the plain Day Book is a line per voucher with nothing carried from line to line.
+    if (!q.text.empty() || q.id != 0 || q.detailed || q.narr || q.invdet || !q.arg.empty()) return nullptr;
+    return std::make_unique<DayBookWindow>(books, q);
+}
+
+RTable day_book(Books& books, const RQuery& q) {
+    RTable t = day_book_frame(books, q);
+    RPart part = std::move(t.parts.back());
+    t.parts.clear();
 
     // Which detail lines follow a voucher (the narration depends on narr alone).
     const bool ledger_lines = q.detailed && q.det != 2;
@@ -95,13 +154,7 @@ RTable day_book(Books& books, const RQuery& q) {
     std::vector<RunningBalance> running;
     for (const RegisterRow& r : rows_for_type(books, q, q.id, true)) {
         if (!q.arg.empty() && !contains_ci(r.particulars + " " + r.type + " " + r.number, q.arg)) continue;
-        std::string particulars = r.particulars;
-        if (r.optional) particulars += "  [Optional]";
-        if (r.postdated) particulars += "  [Post-dated]";
-        RLine line({date_text(r.date), particulars, r.type, r.number, money_text(r.debit, true),
-                    money_text(r.credit, true)},
-                   0, false, drill_key("voucher", r.id));
-        line.italic = r.optional || r.postdated || r.cancelled;
+        RLine line = day_book_line(r);
         if (!r.optional && !r.cancelled) {
             debit_total += r.debit;
             credit_total += r.credit;

@@ -2,10 +2,12 @@
 // The Day Book (every voucher of a period, or those of one voucher type as its register) and
 // the month-wise register of a voucher type.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/books.h"
 #include "core/report_records.h"
+#include "reports/list_window.h"
 
 struct DetailContext {
     const RQuery& query;
@@ -20,6 +22,9 @@ struct InvDetailContext {
 };
 
 RTable day_book(Books& books, const RQuery& q);
+// The plain Day Book read a window at a time; null when the request needs the whole period
+// (a register, details, narrations or a filter).
+std::unique_ptr<ListWindow> day_book_window(Books& books, const RQuery& q);
 RTable vtype_register(Books& books, const RQuery& q);
 // "   HSN " code " @ " rate "%" at the voucher's date; "" when det_hsn is off or no such item.
 std::string item_hsn_text(const DetailContext& c, int64_t item);

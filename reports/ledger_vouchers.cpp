@@ -78,9 +78,25 @@ void inventory_lines(Books& books, const RQuery& q, RPart& part, int64_t voucher
     }
 }
 
-}  // namespace
+// The other ledgers of a voucher, in their order.
+void others_of(Books& books, int64_t voucher, int64_t ledger, std::vector<OtherEntry>& out) {
+    out.clear();
+    Stmt o(books.db, "SELECT ledger, amount FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq");
+    o.bind(voucher).bind(ledger);
+    while (o.step()) out.push_back({sqlite3_column_int64(o.stmt, 0), sqlite3_column_int64(o.stmt, 1)});
+}
 
-RTable ledger_vouchers(Books& books, const RQuery& q) {
+// A posting's line: its voucher, the ledger that explains it and its amount by side.
+RLine posting_line(int64_t voucher, int32_t date, std::string type, std::string number, int64_t amount,
+                   const std::string& particulars) {
+    std::vector<std::string> cells = {date_text(date), particulars, std::move(type), std::move(number), "", ""};
+    if (amount > 0) cells[4] = money_text(amount, true);
+    if (amount < 0) cells[5] = money_text(-amount, true);
+    return RLine(std::move(cells), 0, false, drill_key("voucher", voucher));
+}
+
+// The account's table without its postings: opening balance, current total, closing balance.
+RTable ledger_frame(Books& books, const RQuery& q, const LedgerBalance& bal) {
     RTable t;
     t.title = "Ledger Vouchers";
     t.subtitle = ledger_subtitle(books, q);
@@ -89,8 +105,85 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
                            : RPart({"Date", "Particulars", "Vch Type", "Vch No.", "Debit", "Credit"},
                                    {2, 6, 2, 2, 2, 2}, "lllrrr");
     const size_t columns = part.heads.size();
-    const LedgerBalance bal = books.ledger_balance(q.id, q.from, q.to);
     part.head_lines.push_back(balance_line(columns, "Opening Balance", bal.opening));
+    std::vector<std::string> total = {"", "Current Total", "", "", money_text(bal.debit, true),
+                                      money_text(bal.credit, true)};
+    if (q.running) total.emplace_back();
+    part.set_total(std::move(total));
+    part.tail_lines.push_back(balance_line(columns, "Closing Balance", bal.opening + bal.debit - bal.credit));
+    t.parts.push_back(std::move(part));
+    return t;
+}
+
+// The postings of one ledger in a period, read a page at a time in (date, voucher, line)
+// order. A busy ledger is read along the vouchers' dates, stopping at the page's end; a quiet
+// one through its own lines, the period's few sorted.
+class LedgerWindow : public ListWindow {
+public:
+    LedgerWindow(Books& books, const RQuery& q, const LedgerBalance& bal)
+        : ListWindow(ledger_frame(books, q, bal), bal.lines), books_(books), ledger_(q.id), from_(q.from), to_(q.to) {
+        const int64_t vouchers = books.voucher_count(q.from, q.to);
+        by_date_ = bal.lines * 64 >= vouchers;
+    }
+
+protected:
+    std::vector<ListRow> read(const ListRow* key, bool backwards, int64_t skip, int64_t n) override {
+        std::string sql = std::string("SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, e.seq FROM ") +
+                          (by_date_ ? "vouchers v CROSS JOIN entries e ON e.voucher=v.id"
+                                    : "entries e CROSS JOIN vouchers v ON v.id=e.voucher") +
+                          " CROSS JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
+                          books_.posted_filter("v");
+        if (key) {
+            // The voucher's own terms first, so the vouchers before the key on its day are
+            // passed over without reading their lines.
+            sql += backwards ? " AND v.date<=?4 AND (v.date<?4 OR v.id<=?5) AND (v.date<?4 OR v.id<?5 OR e.seq<?6)"
+                             : " AND v.date>=?4 AND (v.date>?4 OR v.id>=?5) AND (v.date>?4 OR v.id>?5 OR e.seq>?6)";
+        }
+        sql += backwards ? " ORDER BY v.date DESC, v.id DESC, e.seq DESC" : " ORDER BY v.date, v.id, e.seq";
+        sql += key ? " LIMIT ?7" : " LIMIT ?7 OFFSET ?8";
+        Stmt s(books_.db, sql.c_str());
+        s.bind(ledger_).bind(from_).bind(to_);
+        if (key) {
+            s.bind(key->date).bind(key->id).bind(key->seq).bind(n);
+        } else {
+            sqlite3_bind_int64(s.stmt, 7, n);
+            sqlite3_bind_int64(s.stmt, 8, skip);
+        }
+        std::vector<ListRow> out;
+        std::vector<OtherEntry> others;
+        while (s.step()) {
+            const int64_t voucher = sqlite3_column_int64(s.stmt, 0);
+            const int32_t date = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1));
+            const int64_t amount = sqlite3_column_int64(s.stmt, 4);
+            others_of(books_, voucher, ledger_, others);
+            out.push_back({date, voucher, sqlite3_column_int64(s.stmt, 5),
+                           posting_line(voucher, date, column_text(s.stmt, 2), column_text(s.stmt, 3), amount,
+                                        particulars_of(books_, others, amount))});
+        }
+        return out;
+    }
+
+private:
+    Books& books_;
+    int64_t ledger_;
+    int32_t from_, to_;
+    bool by_date_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<ListWindow> ledger_window(Books& books, const RQuery& q) {
+    // A running balance or lines under the postings need the whole period.
+    if (q.running || q.detailed || q.narr || q.invdet || !q.arg.empty()) return nullptr;
+    return std::make_unique<LedgerWindow>(books, q, books.ledger_balance(q.id, q.from, q.to));
+}
+
+RTable ledger_vouchers(Books& books, const RQuery& q) {
+    const LedgerBalance bal = books.ledger_balance(q.id, q.from, q.to);
+    RTable t = ledger_frame(books, q, bal);
+    RPart part = std::move(t.parts.back());
+    t.parts.pop_back();
+    const size_t columns = part.heads.size();
 
     const bool ledger_lines = q.detailed && q.det != 2;
     const bool stock_lines = q.invdet || (q.detailed && q.det != 1);
@@ -100,7 +193,7 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
                     "COALESCE(v.narration,'') FROM ") +
         ledger_lines_join(books.db, q.id, q.from, q.to) +
         " JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
-        books.posted_filter("v") + " ORDER BY v.date, v.id";
+        books.posted_filter("v") + " ORDER BY v.date, v.id, e.seq";
     Stmt s(books.db, sql.c_str());
     s.bind(q.id).bind(q.from).bind(q.to);
     int64_t running = bal.opening;
@@ -109,23 +202,16 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
         const int64_t voucher = sqlite3_column_int64(s.stmt, 0);
         const int32_t date = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1));
         const int64_t amount = sqlite3_column_int64(s.stmt, 4);
-        others.clear();
-        {
-            Stmt o(books.db, "SELECT ledger, amount FROM entries WHERE voucher=? AND ledger<>? ORDER BY seq");
-            o.bind(voucher).bind(q.id);
-            while (o.step()) others.push_back({sqlite3_column_int64(o.stmt, 0), sqlite3_column_int64(o.stmt, 1)});
-        }
+        others_of(books, voucher, q.id, others);
         const std::string particulars = particulars_of(books, others, amount);
         // The balance moves for hidden rows too, so Balance stays the ledger's true balance.
         running += amount;
         if (!q.arg.empty() && !contains_ci(particulars, q.arg)) continue;
 
-        std::vector<std::string> cells = {date_text(date), particulars, column_text(s.stmt, 2),
-                                          column_text(s.stmt, 3), "", ""};
-        if (amount > 0) cells[4] = money_text(amount, true);
-        if (amount < 0) cells[5] = money_text(-amount, true);
-        if (q.running) cells.push_back(amount_text(running));
-        part.rows.emplace_back(std::move(cells), 0, false, drill_key("voucher", voucher));
+        RLine line = posting_line(voucher, date, column_text(s.stmt, 2), column_text(s.stmt, 3), amount,
+                                  particulars);
+        if (q.running) line.cells.push_back(amount_text(running));
+        part.rows.push_back(std::move(line));
         if (ledger_lines)
             for (const OtherEntry& o : others)
                 part.rows.push_back(particulars_line(
@@ -135,11 +221,6 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
         if (q.narr && !narration.empty()) part.rows.push_back(particulars_line(columns, "    " + narration, true));
     }
 
-    std::vector<std::string> total = {"", "Current Total", "", "", money_text(bal.debit, true),
-                                      money_text(bal.credit, true)};
-    if (q.running) total.emplace_back();
-    part.set_total(std::move(total));
-    part.tail_lines.push_back(balance_line(columns, "Closing Balance", bal.opening + bal.debit - bal.credit));
     t.parts.push_back(std::move(part));
     return t;
 }

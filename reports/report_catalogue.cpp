@@ -166,6 +166,12 @@ std::unique_ptr<PartyRegroup> party_sides_for(Books& books, const RQuery& q) {
     return nullptr;
 }
 
+std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q) {
+    if (q.key == "daybook") return day_book_window(books, q);
+    if (q.key == "ledger") return ledger_window(books, q);
+    return nullptr;
+}
+
 RTable build_report(Books& books, const RQuery& q) {
     // The guard puts every moved ledger back on every path, a builder's failure included.
     const std::unique_ptr<PartyRegroup> regroup = party_sides_for(books, q);

@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/party_regroup.h"
 #include "core/report_records.h"
+#include "reports/list_window.h"
 
 struct ReportDef {
     std::string title;
@@ -37,6 +38,9 @@ std::unique_ptr<PartyRegroup> party_sides_for(Books& books, const RQuery& q);
 // dispatch_report with the party ledgers shown by their balance side (party_sides_for), and
 // the request's key, id and period stamped into the result.
 RTable build_report(Books& books, const RQuery& q);
+// The request's list read a window at a time when it is a plain long list (the Day Book, a
+// ledger's account); null when it is built whole.
+std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q);
 
 // The two small reports the dispatcher builds itself.
 RTable stock_item_vouchers(Books& books, const RQuery& q);

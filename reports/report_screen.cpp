@@ -1,6 +1,7 @@
 #include "reports/report_screen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -219,8 +220,25 @@ void ReportScreen::rebuild() {
         query.det = det.compare(0, 12, "Ledgers only") == 0 ? 1 : det == "Inventory only" ? 2 : 0;
         query.det_hsn = config_yes(a, prefix, "det_hsn", false);
 
-        RTable fresh = build_report(a.books, query);
-        table = std::move(fresh);
+        // A plain long list opens on the rows it shows; selecting or hiding lines, or leaving
+        // out lines with no amount, works on the whole table.
+        const bool zero_shown = config_yes(a, prefix, "zero", query.key != "tb" && query.key != "group");
+        std::unique_ptr<ListWindow> fresh_window;
+        if (!keep_whole && selected.empty() && hidden.empty() && zero_shown)
+            fresh_window = list_window(a.books, query);
+        if (fresh_window) {
+            RTable frame = fresh_window->frame();
+            frame.key = query.key;
+            frame.id = query.id;
+            frame.from = query.from;
+            frame.to = query.to;
+            table = std::move(frame);
+        } else {
+            RTable fresh = build_report(a.books, query);
+            table = std::move(fresh);
+        }
+        window = std::move(fresh_window);
+        window_first = 0;
         error.clear();
 
         if (!config_yes(a, prefix, "zero", query.key != "tb" && query.key != "group")) {
@@ -249,6 +267,7 @@ void ReportScreen::rebuild() {
         if ((query.key == "bs" || query.key == "pl") && config_yes(a, prefix, "pct", false)) percent_columns(table);
     } catch (const std::exception& e) {
         error = e.what();
+        window.reset();
         table = RTable();
         table.title = report_title(query.key);
         row_ids.clear();
@@ -257,23 +276,73 @@ void ReportScreen::rebuild() {
     cursors.resize(n, 0);
     tops.resize(n, 0);
     for (size_t p = 0; p < table.parts.size(); ++p) {
-        const int rows = static_cast<int>(table.parts[p].rows.size());
+        const int rows = row_count(p);
         if (cursors[p] > rows - 1) cursors[p] = std::max(rows - 1, 0);
     }
     if (part >= static_cast<int>(table.parts.size())) part = 0;
     std::erase_if(selected, [this](const std::pair<int, int>& s) {
         return s.first >= static_cast<int>(table.parts.size()) ||
-               s.second >= static_cast<int>(table.parts[static_cast<size_t>(s.first)].rows.size());
+               s.second >= row_count(static_cast<size_t>(s.first));
     });
     row_ids.resize(table.parts.size());
     ++table_generation;
     built = true;
+    if (window) cover(std::max(cursors[0] - 32, 0), 64);
+}
+
+int ReportScreen::row_count(size_t p) const {
+    if (p >= table.parts.size()) return 0;
+    if (window && p == 0) return static_cast<int>(std::min<int64_t>(window->count(), INT32_MAX));
+    return static_cast<int>(table.parts[p].rows.size());
+}
+
+const RLine* ReportScreen::row_at(int p, int r) {
+    if (p < 0 || r < 0 || r >= row_count(static_cast<size_t>(p))) return nullptr;
+    const std::vector<RLine>* rows = &table.parts[static_cast<size_t>(p)].rows;
+    if (!window || p != 0) return &(*rows)[static_cast<size_t>(r)];
+    if (r < window_first || r >= window_first + static_cast<int64_t>(rows->size())) cover(std::max(r - 32, 0), 64);
+    const int64_t at = r - window_first;
+    if (at < 0 || at >= static_cast<int64_t>(rows->size())) return nullptr;
+    return &(*rows)[static_cast<size_t>(at)];
+}
+
+void ReportScreen::cover(int64_t first, int n) {
+    if (!window || table.parts.empty()) return;
+    RPart& rp = table.parts[0];
+    const int64_t last = std::min<int64_t>(first + n, window->count());
+    if (first >= window_first && last <= window_first + static_cast<int64_t>(rp.rows.size())) return;
+    rp.rows = window->rows(first, last - first);
+    window_first = first;
+    // Every line of such a list is a voucher's: its number is its place in the whole list.
+    if (!rp.heads.empty() && rp.heads[0] == "Sr") {
+        for (size_t i = 0; i < rp.rows.size(); ++i) {
+            RLine& l = rp.rows[i];
+            l.cells.insert(l.cells.begin(), std::to_string(first + static_cast<int64_t>(i) + 1));
+            if (!l.colours.empty()) l.colours.insert(l.colours.begin(), ' ');
+        }
+    }
+}
+
+void ReportScreen::whole_list() {
+    if (!window) return;
+    keep_whole = true;
+    rebuild();
+    keep_whole = false;
+}
+
+RTable ReportScreen::whole_table() {
+    if (!window) return table;
+    RTable t = build_report(app->books, query);
+    if (serial_on())
+        for (RPart& rp : t.parts)
+            if (!rp.heads.empty() && rp.heads[0] != "Sr") insert_serial(rp);
+    return t;
 }
 
 std::vector<std::pair<int, int>> ReportScreen::flat_lines() const {
     std::vector<std::pair<int, int>> out;
     for (size_t p = 0; p < table.parts.size(); ++p)
-        for (size_t r = 0; r < table.parts[p].rows.size(); ++r) out.emplace_back(static_cast<int>(p), static_cast<int>(r));
+        for (int r = 0; r < row_count(p); ++r) out.emplace_back(static_cast<int>(p), r);
     return out;
 }
 
@@ -290,7 +359,7 @@ void ReportScreen::move(int delta) {
         flat_cursor = std::max(std::min(flat_cursor + delta, count - 1), 0);
         return;
     }
-    const int rows = static_cast<int>(table.parts[static_cast<size_t>(part)].rows.size());
+    const int rows = row_count(static_cast<size_t>(part));
     int& c = cursors[static_cast<size_t>(part)];
     c = std::max(std::min(c + delta, rows - 1), 0);
 }
@@ -303,14 +372,14 @@ std::pair<int, int> ReportScreen::current_pair() {
         return {-1, -1};
     }
     const int c = cursors[static_cast<size_t>(part)];
-    if (c >= 0 && c < static_cast<int>(table.parts[static_cast<size_t>(part)].rows.size())) return {part, c};
+    if (c >= 0 && c < row_count(static_cast<size_t>(part))) return {part, c};
     return {-1, -1};
 }
 
 const RLine* ReportScreen::current_line() {
     const auto [p, r] = current_pair();
     if (p < 0) return nullptr;
-    return &table.parts[static_cast<size_t>(p)].rows[static_cast<size_t>(r)];
+    return row_at(p, r);
 }
 
 std::vector<std::pair<int, int>> ReportScreen::marked_lines() {
@@ -321,8 +390,8 @@ std::vector<std::pair<int, int>> ReportScreen::marked_lines() {
 }
 
 RTable ReportScreen::selection() {
+    if (selected.empty()) return whole_table();
     RTable out = table;
-    if (selected.empty()) return out;
     for (size_t p = 0; p < out.parts.size(); ++p) {
         std::vector<RLine> kept;
         for (size_t r = 0; r < table.parts[p].rows.size(); ++r)
@@ -337,7 +406,9 @@ std::vector<int64_t> ReportScreen::voucher_ids() {
     std::vector<int64_t> out;
     std::set<int64_t> seen;
     for (const auto& [p, r] : marked_lines()) {
-        const std::string& k = table.parts[static_cast<size_t>(p)].rows[static_cast<size_t>(r)].key;
+        const RLine* line = row_at(p, r);
+        if (!line) continue;
+        const std::string& k = line->key;
         if (!starts_with(k, "voucher:")) continue;
         const int64_t id = std::strtoll(k.c_str() + 8, nullptr, 10);
         // A voucher with two lines in a report is counted and deleted once.

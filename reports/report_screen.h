@@ -11,6 +11,7 @@
 
 #include "app/screen.h"
 #include "core/report_records.h"
+#include "reports/list_window.h"
 
 class App;
 
@@ -73,6 +74,21 @@ public:
     std::set<std::pair<int, int>> anchor_selection;
     // The identity of every row of every part, parallel to the table's rows.
     std::vector<std::vector<std::string>> row_ids;
+    // A long list read a window at a time; null when the table holds every row. With one,
+    // the table's single part holds the rows from window_first on.
+    std::unique_ptr<ListWindow> window;
+    int64_t window_first = 0;
+
+    // The rows of a part, and one row (null outside the part), whether the table holds every
+    // row or a window of them.
+    int row_count(size_t p) const;
+    const RLine* row_at(int p, int r);
+    // Makes a windowed table hold rows [first, first + n).
+    void cover(int64_t first, int n);
+    // Reads every row into the table, for what works on many rows at once (selecting, hiding).
+    void whole_list();
+    // The whole table as shown, for print and export.
+    RTable whole_table();
 
 private:
     void draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
@@ -89,6 +105,7 @@ private:
     };
     std::vector<Level0Counts> level0_counts;
     uint64_t table_generation = 0;  // moves with every rebuild
+    bool keep_whole = false;        // the next rebuild reads every row
     bool either_key(int code, bool ctrl);
     void shift_period(int n);
     void select_all();

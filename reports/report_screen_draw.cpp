@@ -85,13 +85,15 @@ const std::vector<int>& ReportScreen::level0_before(size_t index, const RPart& r
 }
 
 int ReportScreen::visible_rows(const RPart& rp, int h) const {
+    const int rows = window && !table.parts.empty() && &rp == &table.parts[0] ? row_count(0)
+                                                                              : static_cast<int>(rp.rows.size());
     const int heads = static_cast<int>(rp.head_lines.size());
     int v = (h - kRow * static_cast<int>(rp.tail_lines.size()) - (rp.has_total ? 30 : 0) - kRow * heads - 30 -
              (heads ? 2 : 0) - 30) /
                 kRow +
             1;
     v = std::max(v, 1);
-    if (v < static_cast<int>(rp.rows.size())) v = std::max(v - 2, 1);
+    if (v < rows) v = std::max(v - 2, 1);
     return v;
 }
 
@@ -151,6 +153,7 @@ void ReportScreen::draw(Painter& p, Rect area) {
         const int visible = visible_rows(rp, body_h);
         if (cursors[0] < tops[0]) tops[0] = cursors[0];
         if (tops[0] + visible <= cursors[0]) tops[0] = cursors[0] - visible + 1;
+        if (window) cover(tops[0], visible);
         draw_table(p, 0, rp, 0, body_y, w, body_h, cursors[0], tops[0], true);
     } else if (parts == 2 && side_by_side()) {
         const int half = w / 2;
@@ -205,20 +208,29 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
         yy += 2;
     }
 
-    const int n = static_cast<int>(rp.rows.size());
+    // A windowed list holds only the rows from window_first on, every one a voucher's line.
+    const bool windowed = window && index == 0;
+    const int64_t first = windowed ? window_first : 0;
+    const int n = windowed ? row_count(0) : static_cast<int>(rp.rows.size());
     const int tails = static_cast<int>(rp.tail_lines.size());
     const int visible = std::max((y + h - kRow * tails - (rp.has_total ? 30 : 0) - 30 - yy) / kRow + 1, 1);
     auto row_at = [&](int r) {
-        draw_row(p, rp, cols, rp.rows[static_cast<size_t>(r)], x, w, yy, r == cursor && active,
-                 selected.count({index, r}) > 0);
+        const int64_t at = r - first;
+        if (at >= 0 && at < static_cast<int64_t>(rp.rows.size()))
+            draw_row(p, rp, cols, rp.rows[static_cast<size_t>(at)], x, w, yy, r == cursor && active,
+                     selected.count({index, r}) > 0);
         yy += kRow;
+    };
+    // Top-level rows before a row: counted once per table, or the row's place in a window.
+    auto before = [&](int r) {
+        if (windowed) return r;
+        return level0_before(static_cast<size_t>(index), rp)[static_cast<size_t>(r)];
     };
     if (n == 0) {
         p.text(x + 14, yy, w - 28, kRow, "(nothing to show for this period)", Theme::text_faint, 5, 'l');
     } else if (visible < n) {
         const int k = std::max(visible - 2, 1);
-        const std::vector<int>& before = level0_before(static_cast<size_t>(index), rp);
-        const int above = before[static_cast<size_t>(std::clamp(top, 0, n))];
+        const int above = before(std::clamp(top, 0, n));
         if (top > 0 && above > 0)
             p.text(x + 14, yy, w - 28, kRow, "\xE2\x96\xB2 " + int_text(above) + " above", Theme::accent_text, 3, 'l');
         yy += kRow;
@@ -227,11 +239,11 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
             row_at(r);
             last = r;
         }
-        const int more = before[static_cast<size_t>(n)] - before[static_cast<size_t>(std::min(last + 1, n))];
+        const int more = before(n) - before(std::min(last + 1, n));
         p.text(x + 14, yy, w / 2 - 14, kRow,
                more > 0 ? "\xE2\x96\xBC " + int_text(more) + " more" : std::string("\xE2\x96\xB2 end of the list"),
                Theme::accent_text, 3, 'l');
-        p.text(x + w / 2, yy, w / 2 - 14, kRow, "Total " + int_text(before[static_cast<size_t>(n)]) + " entries",
+        p.text(x + w / 2, yy, w / 2 - 14, kRow, "Total " + int_text(before(n)) + " entries",
                Theme::text_secondary, 2, 'r');
     } else {
         for (int r = std::max(top, 0); r < n; ++r) row_at(r);
@@ -271,7 +283,7 @@ std::vector<Button> ReportScreen::buttons() {
         button("Ctrl+Space", "Select all", vk::Space, true),
     };
     std::erase_if(out, [](const Button& b) { return !b.key_text.empty() && b.label.empty(); });
-    bool vouchers = false;
+    bool vouchers = window && window->count() > 0;
     for (const RPart& rp : table.parts)
         vouchers = vouchers || std::any_of(rp.rows.begin(), rp.rows.end(),
                                            [](const RLine& l) { return l.key.rfind("voucher:", 0) == 0; });

@@ -37,11 +37,13 @@ bool ReportScreen::key(const Key& k) {
     if (!shift_move && !lone_modifier) anchor = -1;
     if (k.vk == 0 && k.ch != 0) {
         if (k.ch != u' ') return false;
+        whole_list();
         const auto current = current_pair();
         if (current.first >= 0 && !selected.erase(current)) selected.insert(current);
         return true;
     }
     if (shift_move) {
+        whole_list();
         range_select(k.vk == vk::Up ? -1 : 1);
         return true;
     }
@@ -187,11 +189,11 @@ bool ReportScreen::either_key(int code, bool ctrl) {
             return true;
         }
         ReportPrint request;
-        request.table = table;
-        request.selection = selection();
+        request.table = whole_table();
+        request.selection = selected.empty() ? request.table : selection();
         request.has_selection = !selected.empty();
         request.voucher_ids = voucher_ids();
-        for (const RPart& rp : table.parts)
+        for (const RPart& rp : request.table.parts)
             for (const RLine& l : rp.rows)
                 if (starts_with(l.key, "voucher:")) request.all_voucher_ids.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
         request.selected_first = ctrl;
@@ -229,6 +231,7 @@ void ReportScreen::shift_period(int n) {
 }
 
 void ReportScreen::select_all() {
+    whole_list();
     size_t rows = 0;
     for (const RPart& rp : table.parts) rows += rp.rows.size();
     if (selected.size() == rows) {
@@ -264,10 +267,11 @@ void ReportScreen::copy_lines() {
     std::sort(lines.begin(), lines.end());
     std::string text;
     for (const auto& [p, r] : lines) {
-        const RLine& l = table.parts[static_cast<size_t>(p)].rows[static_cast<size_t>(r)];
-        for (size_t i = 0; i < l.cells.size(); ++i) {
+        const RLine* l = row_at(p, r);
+        if (!l) continue;
+        for (size_t i = 0; i < l->cells.size(); ++i) {
             if (i) text += '\t';
-            text += trim(l.cells[i]);
+            text += trim(l->cells[i]);
         }
         text += "\r\n";
     }
@@ -276,6 +280,7 @@ void ReportScreen::copy_lines() {
 }
 
 void ReportScreen::hide_marked() {
+    whole_list();
     auto lines = marked_lines();
     std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second > b.second;

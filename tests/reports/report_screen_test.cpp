@@ -13,12 +13,15 @@
 #include "company/company_screens.h"
 #include "company/goto_entries.h"
 #include "core/books.h"
+#include "core/number_text.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
+#include "reports/report_catalogue.h"
 #include "reports/report_screen.h"
 #include "tests/support/error_of.h"
+#include "tests/support/generated_journals.h"
 #include "tests/support/report_columns.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/two_line_voucher.h"
@@ -478,6 +481,7 @@ TEST(ReportScreen, GstCorrectionLines) {
     const int64_t id = r.app.books.save_ledger(party);
     ReportScreen* s = r.open("daybook");
     auto lines = [&](const std::string& key) {
+        s->window.reset();  // lines put in by hand make a whole table
         s->table.parts[0].rows = {RLine({"", "line"}, 0, false, key)};
         s->cursors[0] = 0;
     };
@@ -655,3 +659,62 @@ TEST(ReportScreen, OptionRowsByReport) {
 }
 
 }  // namespace
+
+// A long Day Book and a ledger account open on a window of their rows: moving a row, a page,
+// to the end and back shows the row the whole list has in that place, numbered by that place;
+// the counts under the rows are the whole list's; selecting and printing work on every row.
+TEST(ReportScreen, LongListsMoveThroughAWindowAsThroughTheWholeList) {
+    Reports r;
+    const GeneratedJournals g = generate_journals(r.app.books, 900);
+    for (const auto& [key, id] : {std::pair<std::string, int64_t>{"daybook", 0}, {"ledger", g.ledgers[0]}}) {
+        RQuery q;
+        q.key = key;
+        q.id = id;
+        q.from = 20260401;
+        q.to = 20270331;
+        const RTable whole = build_report(r.app.books, q);
+        const std::vector<RLine>& rows = whole.parts.at(0).rows;
+        const int n = static_cast<int>(rows.size());
+        ASSERT_GT(n, 70) << key;  // more than the screen holds at a time
+        const int down = std::min(150, n / 2), up = std::min(70, n / 3);
+
+        auto s = make_report_screen(r.app, q);
+        r.app.push(std::move(s));
+        ReportScreen* screen = r.report();
+        ASSERT_NE(screen->window, nullptr) << key;
+        auto expect_at = [&](int place, const std::string& how) {
+            r.paint();
+            ASSERT_EQ(screen->position(), place) << key << " " << how;
+            const RLine* line = screen->current_line();
+            ASSERT_NE(line, nullptr) << key << " " << how;
+            EXPECT_EQ(line->key, rows[static_cast<size_t>(place)].key) << key << " " << how;
+            EXPECT_EQ(line->cells.at(0), std::to_string(place + 1)) << key << " " << how;  // Sr. No.
+            EXPECT_EQ(std::vector<std::string>(line->cells.begin() + 1, line->cells.end()),
+                      rows[static_cast<size_t>(place)].cells)
+                << key << " " << how;
+        };
+        expect_at(0, "opened");
+        for (int i = 0; i < down; ++i) r.key(vkey(vk::Down));
+        expect_at(down, "rows down");
+        r.key(vkey(vk::PageDown, true));
+        expect_at(std::min(down + 20, n - 1), "a page down");
+        r.key(vkey(vk::End));
+        expect_at(n - 1, "at the end");
+        const RecordingCanvas end = r.paint();
+        EXPECT_TRUE(r.drawn(end, "Total " + int_text(n) + " entries")) << key;
+        EXPECT_TRUE(r.drawn(end, "\xE2\x96\xB2 end of the list")) << key;
+        for (int i = 0; i < up; ++i) r.key(vkey(vk::Up));
+        expect_at(n - 1 - up, "rows up from the end");
+        r.key(vkey(vk::Home));
+        expect_at(0, "home again");
+
+        // Selecting reads the whole list, and the print gets every voucher.
+        r.key(vkey(vk::End));
+        r.key(typed(u' '));
+        EXPECT_EQ(screen->window, nullptr) << key;
+        EXPECT_EQ(screen->selected.size(), 1u) << key;
+        EXPECT_EQ(screen->current_line()->key, rows.back().key) << key;
+        r.key(vkey(vk::Escape));
+        r.key(vkey(vk::Escape));
+    }
+}

@@ -1,0 +1,64 @@
+#include "reports/list_window.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kPage = 128;      // rows read at a time
+constexpr int64_t kHeld = 8 * kPage;  // rows kept at most
+
+}  // namespace
+
+void ListWindow::reload(int64_t first, int64_t last) {
+    held_.clear();
+    // From whichever end is nearer: the rows passed over are fewer.
+    if (first <= count_ - last) {
+        std::vector<ListRow> got = read(nullptr, false, first, std::max(last - first, kPage));
+        held_first_ = first;
+        for (ListRow& r : got) held_.push_back(std::move(r));
+    } else {
+        std::vector<ListRow> got = read(nullptr, true, count_ - last, std::max(last - first, kPage));
+        held_first_ = last - static_cast<int64_t>(got.size());
+        for (ListRow& r : got) held_.push_front(std::move(r));
+    }
+}
+
+std::vector<RLine> ListWindow::rows(int64_t first, int64_t n) {
+    first = std::clamp<int64_t>(first, 0, count_);
+    const int64_t last = std::min(first + std::max<int64_t>(n, 0), count_);
+    if (last <= first) return {};
+    const int64_t held_end = held_first_ + static_cast<int64_t>(held_.size());
+    if (held_.empty() || last < held_first_ - kPage || first > held_end + kPage) {
+        reload(first, last);
+    } else {
+        while (held_first_ + static_cast<int64_t>(held_.size()) < last) {
+            const int64_t want = std::max(kPage, last - held_first_ - static_cast<int64_t>(held_.size()));
+            std::vector<ListRow> got = read(&held_.back(), false, 0, want);
+            if (got.empty()) break;
+            for (ListRow& r : got) held_.push_back(std::move(r));
+        }
+        while (held_first_ > first) {
+            std::vector<ListRow> got = read(&held_.front(), true, 0, std::max(kPage, held_first_ - first));
+            if (got.empty()) break;
+            held_first_ -= static_cast<int64_t>(got.size());
+            for (ListRow& r : got) held_.push_front(std::move(r));
+        }
+    }
+    // Keep the rows nearest the ones asked for.
+    while (static_cast<int64_t>(held_.size()) > kHeld && held_first_ < first - kPage) {
+        held_.pop_front();
+        ++held_first_;
+    }
+    while (static_cast<int64_t>(held_.size()) > kHeld &&
+           held_first_ + static_cast<int64_t>(held_.size()) > last + kPage)
+        held_.pop_back();
+
+    // Rows gone from the books since the count was taken leave a gap: read the place afresh.
+    if (held_first_ > first || held_first_ + static_cast<int64_t>(held_.size()) <= first) reload(first, last);
+    std::vector<RLine> out;
+    if (held_first_ > first) return out;
+    const int64_t from = first;
+    const int64_t to = std::min(last, held_first_ + static_cast<int64_t>(held_.size()));
+    for (int64_t i = from; i < to; ++i) out.push_back(held_[static_cast<size_t>(i - held_first_)].line);
+    return out;
+}

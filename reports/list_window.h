@@ -1,0 +1,47 @@
+#pragma once
+// A long list report (the Day Book, a ledger's account) read a window of rows at a time in the
+// order of its vouchers' dates, so opening it and moving in it cost the rows on screen rather
+// than every voucher of the period.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "core/books.h"
+#include "core/report_records.h"
+
+// One row of a list and the key that places it: voucher date, voucher id and line number.
+struct ListRow {
+    int32_t date = 0;
+    int64_t id = 0;
+    int64_t seq = 0;
+    RLine line;
+};
+
+class ListWindow {
+public:
+    ListWindow(RTable frame, int64_t count) : frame_(std::move(frame)), count_(count) {}
+    virtual ~ListWindow() = default;
+    ListWindow(const ListWindow&) = delete;
+    ListWindow& operator=(const ListWindow&) = delete;
+
+    // The table without its rows: title, heads, opening and closing lines, totals.
+    const RTable& frame() const { return frame_; }
+    int64_t count() const { return count_; }
+    // Rows [first, first + n) of the list, fewer at its end. Rows read before are kept a while,
+    // and the books are read on from the nearest of them, so moving a row or a page reads
+    // a page at most.
+    std::vector<RLine> rows(int64_t first, int64_t n);
+
+protected:
+    // Up to n rows after `key`, or before it (nearest first) when backwards; with no key,
+    // after passing over `skip` rows from the list's first row (its last, when backwards).
+    virtual std::vector<ListRow> read(const ListRow* key, bool backwards, int64_t skip, int64_t n) = 0;
+
+private:
+    void reload(int64_t first, int64_t last);
+    RTable frame_;
+    int64_t count_ = 0;
+    std::deque<ListRow> held_;
+    int64_t held_first_ = 0;
+};
