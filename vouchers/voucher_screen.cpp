@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -243,14 +244,20 @@ void VoucherScreen::load(int64_t id) {
         const auto& es = voucher.entries;
         if (!es.empty()) account = b.ledger_name(es.back().ledger);
         // The credits to what employer's contributions are payable to are worked out again on
-        // saving: they are no pay lines.
+        // saving: they are no pay lines. One to a ledger that is no pay head was made before its
+        // pay head was pointed at another ledger; saving books it where the pay head now says.
+        std::set<int64_t> payables;
+        bool employer_rows = false;
+        for (const LedgerEntry& e : es) {
+            const Ledger* head = e.ccs.empty() ? nullptr : b.ledger_by_id(e.ledger);
+            if (!head || pay_head_kind(head->payhead_type) != PayHeadKind::employer) continue;
+            employer_rows = true;
+            payables.insert(head->payhead_payable);
+        }
         auto owed_credit = [&](const LedgerEntry& e) {
-            if (!e.ccs.empty() || e.amount >= 0) return false;
-            return std::any_of(es.begin(), es.end(), [&](const LedgerEntry& o) {
-                const Ledger* head = o.ccs.empty() ? nullptr : b.ledger_by_id(o.ledger);
-                return head && pay_head_kind(head->payhead_type) == PayHeadKind::employer &&
-                       head->payhead_payable == e.ledger;
-            });
+            if (!employer_rows || !e.ccs.empty() || e.amount >= 0) return false;
+            const Ledger* credited = b.ledger_by_id(e.ledger);
+            return payables.count(e.ledger) != 0 || !credited || credited->payhead_type.empty();
         };
         for (size_t i = 0; i + 1 < es.size(); ++i) {
             const LedgerEntry& e = es[i];

@@ -213,3 +213,27 @@ TEST(PayrollVoucher, AVoucherBookedTheOldWayIsBookedAfreshOnSaving) {
     EXPECT_EQ(v.entries(id), (Texts{"Basic Salary 1500000", "Employee PF -180000", "Employer PF 180000",
                                     "PF Payable -180000", "Salary Payable -1320000"}));
 }
+
+// A pay head pointed at another ledger after its vouchers were saved: they still open with
+// their rows, and saving one books its contribution where the pay head now says.
+TEST(PayrollVoucher, ContributionFollowsThePayHeadsPresentLedgerOnSaving) {
+    Payroll v;
+    v.enter(kAsha);
+    v.accept();
+    const int64_t id = v.last_voucher();
+    v.app.pop_to_bottom();
+    Books& b = v.books();
+    Ledger epf = *b.ledger_by_name("Employer PF");
+    Ledger trust;
+    trust.name = "PF Trust";
+    trust.grp = b.group_by_name("Current Liabilities")->id;
+    epf.payhead_payable = b.save_ledger(trust);
+    b.save_ledger(epf);
+    VoucherScreen* s = v.open("Payroll", id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Payroll::rows_of(*s),
+              (Texts{"Asha|Basic Salary|15,000.00", "Asha|Employee PF|1,800.00", "Asha|Employer PF|1,800.00"}));
+    v.accept();
+    EXPECT_EQ(v.entries(id), (Texts{"Basic Salary 1500000", "Employee PF -180000", "Employer PF 180000",
+                                    "PF Trust -180000", "Salary Payable -1320000"}));
+}
