@@ -76,7 +76,7 @@ const char* const kLedgersSql =
     "payhead_calc,''),COALESCE(bank_acno,''),COALESCE(ifsc,''),COALESCE(phone,''),COALESCE(email,''),gst_"
     "applicable,gst_rate,duty_rate,COALESCE(dep_on,0),COALESCE(dep_rate,0),COALESCE(dep_method,'WDV'),COALESCE("
     "dep_half,1),COALESCE(gst_hist,''),COALESCE(eco_gstin,''),COALESCE(cess_type,''),COALESCE(cess_unit,0),"
-    "COALESCE(upi,'') FROM ledgers";
+    "COALESCE(upi,''),COALESCE(payhead_payable,0) FROM ledgers";
 Ledger read_ledger(sqlite3_stmt* s) {
     Ledger l;
     l.id = i64(s, 0);
@@ -119,6 +119,7 @@ Ledger read_ledger(sqlite3_stmt* s) {
     l.cess_type = txt(s, 36);
     l.cess_unit = real(s, 37);
     l.upi = txt(s, 38);
+    l.payhead_payable = i64(s, 39);
     return l;
 }
 

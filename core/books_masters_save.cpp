@@ -241,7 +241,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
             s.bind(l.tax_type).bind(l.duty_head).bind(l.payhead_type).bind(l.payhead_calc).bind(l.bank_acno);
             s.bind(l.ifsc).bind(l.phone).bind(l.email).bind(l.gst_applicable).bind(l.gst_rate).bind(l.duty_rate);
             s.bind(l.dep_on).bind(l.dep_rate).bind(l.dep_method).bind(l.dep_half).bind(l.gst_hist);
-            s.bind(l.eco_gstin).bind(l.cess_type).bind(l.cess_unit).bind(l.upi);
+            s.bind(l.eco_gstin).bind(l.cess_type).bind(l.cess_unit).bind(l.upi).bind(l.payhead_payable);
         };
         if (!creating) {
             Stmt s(db,
@@ -249,7 +249,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
                    "interest=?,int_rate=?,inventory=?,roundoff=?,address=?,state=?,gstin=?,pan=?,reg_type=?,hsn=?,"
                    "tax_type=?,duty_head=?,payhead_type=?,payhead_calc=?,bank_acno=?,ifsc=?,phone=?,email=?,"
                    "gst_applicable=?,gst_rate=?,duty_rate=?,dep_on=?,dep_rate=?,dep_method=?,dep_half=?,gst_hist=?,"
-                   "eco_gstin=?,cess_type=?,cess_unit=?,upi=? WHERE id=?");
+                   "eco_gstin=?,cess_type=?,cess_unit=?,upi=?,payhead_payable=? WHERE id=?");
             bind_fields(s);
             s.bind(id);
             s.run();
@@ -259,8 +259,8 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
                    "INSERT INTO ledgers(name,alias,grp,opening,billwise,credit_days,cost_centres,interest,int_rate,"
                    "inventory,roundoff,address,state,gstin,pan,reg_type,hsn,tax_type,duty_head,payhead_type,"
                    "payhead_calc,bank_acno,ifsc,phone,email,gst_applicable,gst_rate,duty_rate,dep_on,dep_rate,"
-                   "dep_method,dep_half,gst_hist,eco_gstin,cess_type,cess_unit,upi) "
-                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                   "dep_method,dep_half,gst_hist,eco_gstin,cess_type,cess_unit,upi,payhead_payable) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
             bind_fields(s);
             s.run();
             id = sqlite3_last_insert_rowid(db.handle);
@@ -649,6 +649,8 @@ void Books::delete_master(std::string_view kind_view, int64_t id) {
         require(unused("SELECT COUNT(*) FROM entries WHERE ledger=?") &&
                     unused("SELECT COUNT(*) FROM vouchers WHERE party=?"),
                 "Ledger has vouchers; it cannot be deleted");
+        require(unused("SELECT COUNT(*) FROM ledgers WHERE payhead_payable=?"),
+                "Pay heads book their employer's contributions to this ledger; it cannot be deleted");
         statements = {"DELETE FROM bills WHERE ledger=? AND voucher IS NULL", "DELETE FROM ledgers WHERE id=?"};
     } else if (kind == "group") {
         const Group* g = group_by_id(id);

@@ -229,6 +229,7 @@ const Migration kMigrations[] = {
     {"vouchers", "ship_gstin", "ALTER TABLE vouchers ADD COLUMN ship_gstin TEXT"},
     {"vouchers", "rcm", "ALTER TABLE vouchers ADD COLUMN rcm INTEGER DEFAULT 0"},
     {"vouchers", "eco", "ALTER TABLE vouchers ADD COLUMN eco TEXT"},
+    {"ledgers", "payhead_payable", "ALTER TABLE ledgers ADD COLUMN payhead_payable INTEGER DEFAULT 0"},
 };
 
 const char* const kUpgradeIndexes = R"SQL(

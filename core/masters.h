@@ -42,6 +42,7 @@ struct Ledger {
     std::string duty_head;
     std::string payhead_type;
     std::string payhead_calc;
+    int64_t payhead_payable = 0;  // an employer's pay head: the ledger its contribution is owed to
     std::string bank_acno;
     std::string ifsc;
     std::string phone;

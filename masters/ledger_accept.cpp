@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
+#include "core/pay_head_kind.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
 #include "masters/gst_history.h"
@@ -172,6 +173,20 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
         l.payhead_type = v["ptype"];
         l.payhead_calc = v["calc"];
         l.cost_centres = true;
+        l.payhead_payable = 0;
+        const std::string payable = trim(v["payable"]);
+        if (pay_head_kind(l.payhead_type) == PayHeadKind::employer && !payable.empty()) {
+            const Ledger* p = b.ledger_by_name(payable);
+            if (!p) {
+                form.focus("payable");
+                fail("Ledger not found: " + payable);
+            }
+            if (state.id != 0 && p->id == state.id) {
+                form.focus("payable");
+                fail("A pay head's contribution cannot be payable to the pay head itself");
+            }
+            l.payhead_payable = p->id;
+        }
     }
     // 9. Opening balance.
     bool ok = false;

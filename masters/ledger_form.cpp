@@ -10,6 +10,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/pay_head_kind.h"
 #include "core/text_fold.h"
 #include "masters/gst_history.h"
 #include "masters/master_options.h"
@@ -240,6 +241,7 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
         {"under", group ? group->name : (l.reserved ? "Primary" : "")},
         {"ptype", l.payhead_type.empty() ? "Earnings for Employees" : l.payhead_type},
         {"calc", l.payhead_calc.empty() ? "As User Defined Value" : l.payhead_calc},
+        {"payable", l.payhead_payable != 0 ? b.ledger_name(l.payhead_payable) : ""},
         {"billwise", yes_no(l.billwise)},
         {"credit", l.credit_days == 0 ? "" : std::to_string(l.credit_days)},
         {"inventory", yes_no(l.inventory)},
@@ -308,6 +310,19 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
         add_field(*f, "calc", "Calculation type", CellKind::list, 0).options = [] {
             return text_options({"As User Defined Value", "Flat Rate", "On Attendance", "On Production", "As Computed Value"});
         };
+        // An employer's contribution is owed to a fund: the liability the payroll voucher credits.
+        Field& payable = add_field(*f, "payable", "Contribution payable to", CellKind::list, 0);
+        payable.options = [a, id] {
+            std::vector<Opt> rows;
+            for (Opt& o : master_options(*a, "ledger")) {
+                const Ledger* l = a->books.ledger_by_name(o.text);
+                if (l && l->id != id && a->books.group_within(l->grp, "Current Liabilities")) rows.push_back(std::move(o));
+            }
+            return rows;
+        };
+        payable.list_title = "List of Ledger Accounts";
+        payable.master = "ledger";
+        payable.visible = [f] { return pay_head_kind(f->values["ptype"]) == PayHeadKind::employer; };
     }
     const auto debtors_creditors = within({"Sundry Debtors", "Sundry Creditors"});
     add_field(*f, "billwise", "Maintain balances bill-by-bill", CellKind::yes_no, 0).visible =

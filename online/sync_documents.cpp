@@ -102,6 +102,7 @@ const std::vector<RefColumn>& ref_columns() {
     // Kept in ascending column order within a table, the order references are visited in.
     static const std::vector<RefColumn> list = {
         {"groups", "parent", "groups"},         {"ledgers", "grp", "groups"},
+        {"ledgers", "payhead_payable", "ledgers"},
         {"stock_groups", "parent", "stock_groups"}, {"stock_cats", "parent", "stock_cats"},
         {"godowns", "parent", "godowns"},
         {"cost_centres", "parent", "cost_centres"}, {"items", "grp", "stock_groups"},

@@ -14,6 +14,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/pay_head_kind.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
 #include "vouchers/voucher_screen.h"
@@ -388,12 +389,14 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
                "Consumption: " + money_text(item_total(1)) + "     Production: " + money_text(item_total(2)),
                Theme::text, kBold, 'l');
     } else if (mode == VoucherMode::payroll) {
+        // The employees' net pay: employer's contributions are owed elsewhere.
         int64_t net = 0;
         for (const PayLine& l : pay_lines) {
             const Ledger* head = b.ledger_by_name(l.pay_head);
             const int64_t x = amount_of(l.amount);
-            const bool deduction = head && head->payhead_type.find("Deduction") != std::string::npos;
-            net = add_clamped(net, deduction ? -x : x);
+            const PayHeadKind kind = head ? pay_head_kind(head->payhead_type) : PayHeadKind::earning;
+            if (kind == PayHeadKind::employer) continue;
+            net = add_clamped(net, kind == PayHeadKind::deduction ? -x : x);
         }
         p.text(W - 200, y, 170, 22, money_text(net), Theme::text, kBold, 'r');
         p.text(16, y, 300, 22, "Net payable from account", Theme::label, kNormal, 'l');

@@ -1,7 +1,9 @@
 #include "vouchers/voucher_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/pay_head_kind.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
 
@@ -240,8 +243,25 @@ void VoucherScreen::load(int64_t id) {
     } else if (mode == VoucherMode::payroll) {
         const auto& es = voucher.entries;
         if (!es.empty()) account = b.ledger_name(es.back().ledger);
+        // The credits to what employer's contributions are payable to are worked out again on
+        // saving: they are no pay lines. One to a ledger that is no pay head was made before its
+        // pay head was pointed at another ledger; saving books it where the pay head now says.
+        std::set<int64_t> payables;
+        bool employer_rows = false;
+        for (const LedgerEntry& e : es) {
+            const Ledger* head = e.ccs.empty() ? nullptr : b.ledger_by_id(e.ledger);
+            if (!head || pay_head_kind(head->payhead_type) != PayHeadKind::employer) continue;
+            employer_rows = true;
+            payables.insert(head->payhead_payable);
+        }
+        auto owed_credit = [&](const LedgerEntry& e) {
+            if (!employer_rows || !e.ccs.empty() || e.amount >= 0) return false;
+            const Ledger* credited = b.ledger_by_id(e.ledger);
+            return payables.count(e.ledger) != 0 || !credited || credited->payhead_type.empty();
+        };
         for (size_t i = 0; i + 1 < es.size(); ++i) {
             const LedgerEntry& e = es[i];
+            if (owed_credit(e)) continue;
             const std::string head = b.ledger_name(e.ledger);
             if (e.ccs.empty()) pay_lines.push_back({"", head, money_text(std::llabs(e.amount))});
             for (const CcAlloc& c : e.ccs) {
@@ -390,23 +410,42 @@ void VoucherScreen::to_voucher(Voucher& out, bool lenient) {
         }
         out.entries.push_back(entry_of(account, -sum, {}, {}));
     } else if (mode == VoucherMode::payroll) {
-        int64_t sum = 0;
+        // The account pays the employees their net pay; an employer's contribution is the
+        // employer's cost, owed to the ledger its pay head names, one credit per such ledger.
+        int64_t net = 0;
+        std::vector<LedgerEntry> owed;
         for (const PayLine& p : pay_lines) {
             if (p.employee.empty() && p.pay_head.empty()) continue;
             const Ledger* head = b.ledger_by_name(p.pay_head);
             const CostCentre* emp = b.cost_centre_by_name(p.employee);
             if (!lenient && (!head || !emp)) throw std::runtime_error("Select employee and pay head on every line");
             if (!head) continue;
+            const PayHeadKind kind = pay_head_kind(head->payhead_type);
+            const Ledger* payable = kind == PayHeadKind::employer ? b.ledger_by_id(head->payhead_payable) : nullptr;
+            if (kind == PayHeadKind::employer && !payable && !lenient)
+                throw std::runtime_error("Set the ledger the contribution of '" + head->name +
+                                         "' is payable to in the pay head");
             int64_t a = amount_of(p.amount);
-            if (head->payhead_type.find("Deduction") != std::string::npos) a = -a;
+            if (kind == PayHeadKind::deduction) a = -a;
             LedgerEntry e;
             e.ledger = head->id;
             e.amount = a;
             if (emp) e.ccs.push_back(CcAlloc{emp->id, a});
-            sum = add_clamped(sum, a);
             out.entries.push_back(e);
+            if (kind != PayHeadKind::employer) {
+                net = add_clamped(net, a);
+            } else if (payable) {
+                auto it = std::find_if(owed.begin(), owed.end(),
+                                       [&](const LedgerEntry& o) { return o.ledger == payable->id; });
+                if (it == owed.end()) {
+                    it = owed.insert(owed.end(), LedgerEntry{});
+                    it->ledger = payable->id;
+                }
+                it->amount = add_clamped(it->amount, -a);
+            }
         }
-        out.entries.push_back(entry_of(account, -sum, {}, {}));
+        for (LedgerEntry& e : owed) out.entries.push_back(std::move(e));
+        out.entries.push_back(entry_of(account, -net, {}, {}));
     }
 }
 

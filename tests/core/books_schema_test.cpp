@@ -26,7 +26,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
                      "hsn",        "tax_type", "duty_head", "payhead_type", "payhead_calc", "bank_acno",
                      "ifsc",       "phone",    "email",     "gst_applicable", "gst_rate",   "duty_rate",
                      "dep_on",     "dep_rate", "dep_method", "dep_half",  "gst_hist",     "eco_gstin",
-                     "cess_type",  "cess_unit", "upi",      "uid"}},
+                     "cess_type",  "cess_unit", "upi",      "payhead_payable", "uid"}},
         {"vtypes", {"id", "name", "base", "abbr", "numbering", "prefix", "suffix", "width", "start", "prevent_dup",
                     "active", "effective_date", "common_narr", "narr_each", "print_after", "single_entry",
                     "inv_mode", "tax_igst", "tax_cgst", "tax_sgst", "tax_round", "uid"}},
@@ -165,13 +165,14 @@ TEST(BooksSchema, OldLayoutGainsColumnsAndUidsAndKeepsItsRows) {
     b.ensure_schema();
 
     EXPECT_EQ(b.meta("name"), "Old Traders");
-    Stmt l(b.db, "SELECT name, opening, gstin, dep_on, dep_half, gst_hist, upi FROM ledgers ORDER BY id");
+    Stmt l(b.db, "SELECT name, opening, gstin, dep_on, dep_half, gst_hist, upi, payhead_payable FROM ledgers ORDER BY id");
     ASSERT_TRUE(l.step());
     EXPECT_EQ(column_text(l.stmt, 0), "Cash");
     EXPECT_EQ(sqlite3_column_int64(l.stmt, 1), 150000);
     EXPECT_EQ(sqlite3_column_int64(l.stmt, 3), 0);  // declared defaults fill the old rows
     EXPECT_EQ(sqlite3_column_int64(l.stmt, 4), 1);
     EXPECT_EQ(sqlite3_column_type(l.stmt, 5), SQLITE_NULL);
+    EXPECT_EQ(sqlite3_column_int64(l.stmt, 7), 0);  // no pay head's contribution is payable anywhere yet
     ASSERT_TRUE(l.step());
     EXPECT_EQ(column_text(l.stmt, 2), "08ABCDE1234F1Z5");
     EXPECT_EQ(sqlite3_column_int64(l.stmt, 1), -2500);

@@ -442,3 +442,52 @@ TEST(LedgerForm, PortalDetailsFillABlankLedgerOrAreComparedFirst) {
 }
 
 }  // namespace
+
+// A pay head of an employer's type names the liability its contribution is owed to: the field
+// shows for those types only, offers liability ledgers, is saved, read back and cleared when
+// the type changes; the named ledger cannot then be deleted.
+TEST(LedgerForm, EmployersPayHeadNamesTheLedgerItsContributionIsPayableTo) {
+    LedgerForms t;
+    for (const char* name : {"PF Payable", "Salary Payable"}) {
+        Ledger l;
+        l.name = name;
+        l.grp = t.books().group_by_name(name == std::string("PF Payable") ? "Duties & Taxes" : "Current Liabilities")->id;
+        t.books().save_ledger(l);
+    }
+    FormEditor* f = t.open("payhead", 0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(t.set("name", "Employer PF"));
+    EXPECT_FALSE(t.drawn("Contribution payable to"));
+    for (const char* type : {"Employer's Statutory Contributions", "Employer's Other Charges"}) {
+        f->values["ptype"] = type;
+        f->relayout();
+        EXPECT_TRUE(t.drawn("Contribution payable to")) << type;
+    }
+    ASSERT_TRUE(t.set("ptype", "Employer's Statutory Contributions"));
+    std::vector<std::string> offered;
+    for (const Field& field : f->fields)
+        if (field.key == "payable")
+            for (const Opt& o : field.options()) offered.push_back(o.text);
+    EXPECT_EQ(offered, (std::vector<std::string>{"CGST", "IGST", "PF Payable", "Salary Payable", "SGST"}));
+    EXPECT_FALSE(t.set("payable", "Cash Sales"));  // not a liability
+    ASSERT_TRUE(t.set("payable", "PF Payable"));
+    t.accept();
+    EXPECT_EQ(f->error, "");
+    const Ledger* head = t.ledger("Employer PF");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->payhead_payable, t.ledger_id("PF Payable"));
+    EXPECT_THROW(t.books().delete_master("ledger", t.ledger_id("PF Payable")), std::runtime_error);
+    t.app.pop_to_bottom();
+
+    // Read back into the alteration form; a type not of the employer's keeps no such ledger.
+    FormEditor* g = t.open("payhead", t.ledger_id("Employer PF"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->values["payable"], "PF Payable");
+    ASSERT_TRUE(t.set("ptype", "Earnings for Employees"));
+    EXPECT_FALSE(t.drawn("Contribution payable to"));
+    t.accept();
+    EXPECT_EQ(g->error, "");
+    EXPECT_EQ(t.ledger("Employer PF")->payhead_payable, 0);
+    t.books().delete_master("ledger", t.ledger_id("PF Payable"));
+    EXPECT_EQ(t.ledger("PF Payable"), nullptr);
+}

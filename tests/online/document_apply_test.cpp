@@ -66,6 +66,21 @@ TEST_F(Apply, HeldDocumentsWaitForTheirParentsInTheSameList) {
     EXPECT_EQ(docsync::outbox_count(books.db), 0);
 }
 
+// A pay head names the ledger its employer's contribution is owed to by that ledger's uid; it
+// waits for the ledger like any other reference.
+TEST_F(Apply, PayHeadWaitsForTheLedgerItsContributionIsOwedTo) {
+    auto r = apply({
+        make("ledger", "H1",
+             R"({"name":"Employer PF","grp":"sys-g-indirect expenses","payhead_type":"Employer's Statutory )"
+             R"(Contributions","payhead_payable":"P1"})",
+             1),
+        make("ledger", "P1", ledger_doc("PF Payable", "sys-g-current liabilities"), 2),
+    });
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(one("SELECT payhead_payable FROM ledgers WHERE uid='H1'"), std::to_string(id_of("ledgers", "P1")));
+}
+
 TEST_F(Apply, MissingReferenceFailsTheDocumentInsteadOfStoringZero) {
     auto r = apply({make("ledger", "L1", ledger_doc("Orphan", "no-such-group"), 7),
                     make("ledger", "L2", ledger_doc("Fine", "sys-g-sundry debtors"), 9)});

@@ -88,6 +88,15 @@ TEST_F(Docs, ReferencesTravelAsUidsNeverAsLocalIds) {
     EXPECT_EQ(led.get("grp").text, uid("groups", g.id));
     EXPECT_EQ(led.get("id").kind, Json::Null);
     EXPECT_EQ(led.get("uid").kind, Json::Null);
+    EXPECT_EQ(led.get("payhead_payable").text, "");  // owed nowhere
+    // A pay head names the ledger its employer's contribution is owed to.
+    Ledger head;
+    head.name = "Employer PF";
+    head.grp = group("Indirect Expenses");
+    head.payhead_type = "Employer's Statutory Contributions";
+    head.payhead_payable = l;
+    const int64_t h = books.save_ledger(head);
+    EXPECT_EQ(doc("ledger", uid("ledgers", h)).get("payhead_payable").text, uid("ledgers", l));
 }
 
 TEST_F(Docs, ValuesKeepTheirStoredTypeAndReadBackExactly) {
