@@ -143,17 +143,27 @@ void BM_open_voucher_creation(benchmark::State& state) {
 BENCHMARK(BM_open_voucher_creation)->Apply(year_sizes);
 
 // Enter from the field before it into the party field, whose list shows each ledger's
-// balance; a save before each press, as between two invoices, so nothing of the last list is
-// taken as still true.
+// balance and each item's stock; an invoice saved before each press, as between two
+// invoices, so the balances and stock of its party, ledgers and items have moved.
 void BM_party_field_enter(benchmark::State& state) {
     Played s(state.range(0));
     VoucherScreen* v = s.invoice();
+    Voucher sale;
+    {
+        Stmt q(s.app.books.db,
+               "SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' AND v.cancelled=0 "
+               "ORDER BY v.id DESC LIMIT 1");
+        if (q.step()) sale = s.app.books.load_voucher(sqlite3_column_int64(q.stmt, 0));
+    }
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         v->focus("party");
         v->move_focus(-1);
-        s.app.books.set_meta("bench.writes", std::to_string(++n));
+        Voucher again = sale;
+        again.id = 0;
+        again.number = "BENCH-" + std::to_string(++n);
+        s.app.books.save_voucher(again);
         state.ResumeTiming();
         s.key(vk::Enter);
     }

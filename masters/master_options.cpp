@@ -9,6 +9,7 @@
 #include "core/amount_text.h"
 #include "core/books.h"
 #include "core/books_stamp.h"
+#include "core/touched_masters.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "masters/master_form.h"
@@ -111,24 +112,89 @@ std::vector<Opt> ledger_group_options(App& app) {
     return out;
 }
 
+namespace {
+
+// An item's five texts for the pickers, from its closing figures at `to`.
+std::vector<std::string> item_texts(Books& b, const StockItem& it, const StockValue& v, int32_t to) {
+    const Unit* u = b.unit_by_id(it.unit);
+    const double avg = v.closing_qty > 0 ? static_cast<double>(v.closing_value) / 100.0 / v.closing_qty : 0;
+    const double rate = b.item_gst_rate(it, to);
+    char gst[16] = "";
+    if (rate != 0) std::snprintf(gst, sizeof gst, "%g%%", rate);
+    return {b.item_hsn(it, to), gst, grouped_qty_text(v.closing_qty, u ? u->symbol : ""),
+            avg == 0 ? std::string() : money_text(to_paise(avg), true),
+            v.closing_value == 0 ? std::string() : money_text(v.closing_value)};
+}
+
+// Whether an item's cost can flow into another's: it is made from or made into others in a
+// stock or manufacturing journal.
+bool feeds_other_items(Books& b, const std::vector<int64_t>& items) {
+    for (int64_t item : items) {
+        Stmt s(b.db,
+               "SELECT 1 FROM inv i JOIN vouchers v ON v.id=i.voucher JOIN vtypes t ON t.id=v.vtype WHERE i.item=? "
+               "AND t.base IN ('Stock Journal','Manufacturing Journal') LIMIT 1");
+        s.bind(item);
+        if (s.step()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 const LedgerInfo& ledger_info(App& app) {
+    // What the figures depend on besides the rows this connection writes, which the touched
+    // marks name (core/touched_masters.h).
     struct CacheKey {
-        BooksStamp books;
+        sqlite3* connection = nullptr;
+        std::string path;
+        int64_t version = -1;
+        int32_t today = 0;
         int32_t from = 0;
+        int32_t books_from = 0;
+        int32_t fy_from = 0;
         bool operator==(const CacheKey&) const = default;
     };
     static LedgerInfo cache;
     static CacheKey built;
     Books& b = app.books;
-    CacheKey now{books_stamp(b), app.period_from};
-    if (now == built && now.books.open()) return cache;
-
-    // The key is recorded only once the build is complete: a build that throws part way is
-    // never served later as if it were valid.
-    built = CacheKey{};
-    cache = LedgerInfo{};
+    const BooksStamp stamp = books_stamp(b);
+    const CacheKey now{b.db.handle, stamp.path,       stamp.version, stamp.today,
+                       app.period_from, b.info.books_from, b.info.fy_from};
     const int32_t from = app.period_from;
     const int32_t to = std::max(b.today, app.period_from);
+    if (!stamp.open()) {
+        built = CacheKey{};
+        cache = LedgerInfo{};
+        return cache;
+    }
+    // The key is recorded only once the build is complete: a build that throws part way is
+    // never served later as if it were valid.
+    const CacheKey was = built;
+    built = CacheKey{};
+    const TouchedMasters touched = take_touched_masters(b.db);
+    if (now == was && !touched.all && !feeds_other_items(b, touched.items)) {
+        // Only what this connection's writes touched since the last build.
+        for (int64_t id : touched.ledgers) {
+            if (!b.ledger_by_id(id)) {
+                cache.balances.erase(id);
+                continue;
+            }
+            const LedgerBalance bal = b.ledger_balance(id, from, to);
+            cache.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
+        }
+        for (int64_t id : touched.items) {
+            const StockItem* it = b.item_by_id(id);
+            if (!it) {
+                cache.items.erase(id);
+                continue;
+            }
+            cache.items[id] = item_texts(b, *it, b.stock_value(id, from, to), to);
+        }
+        built = now;
+        return cache;
+    }
+
+    cache = LedgerInfo{};
     // Both from the kept month totals: the cost stays that of the masters, whatever the history.
     for (const auto& [id, bal] : b.all_balances(from, to))
         cache.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
@@ -136,15 +202,7 @@ const LedgerInfo& ledger_info(App& app) {
     for (const StockItem& it : b.items) {
         const auto found = values.find(it.id);
         static const StockValue unmoved;
-        const StockValue& v = found == values.end() ? unmoved : found->second;
-        const Unit* u = b.unit_by_id(it.unit);
-        const double avg = v.closing_qty > 0 ? static_cast<double>(v.closing_value) / 100.0 / v.closing_qty : 0;
-        const double rate = b.item_gst_rate(it, to);
-        char gst[16] = "";
-        if (rate != 0) std::snprintf(gst, sizeof gst, "%g%%", rate);
-        cache.items[it.id] = {b.item_hsn(it, to), gst, grouped_qty_text(v.closing_qty, u ? u->symbol : ""),
-                              avg == 0 ? std::string() : money_text(to_paise(avg), true),
-                              v.closing_value == 0 ? std::string() : money_text(v.closing_value)};
+        cache.items[it.id] = item_texts(b, it, found == values.end() ? unmoved : found->second, to);
     }
     built = now;
     return cache;

@@ -302,6 +302,127 @@ TEST(MasterOptions, LedgerInfoIsCachedUntilTheBooksChange) {
     EXPECT_EQ(ledger_info(m.app).balances.at(sales), "1,250.50 Cr");
 }
 
+// Each kind of write refreshes the figures it touches and no others go stale: after every
+// one, the kept figures equal figures built from nothing.
+TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
+    Masters m;
+    Books& b = m.books();
+    const int32_t start = b.info.books_from;
+    m.app.period_from = start;
+    m.app.period_to = add_days(start, 364);
+    b.today = add_days(start, 200);
+    const int64_t cash = m.ledger_id("Cash"), sales = m.ledger_id("Cash Sales"), purchase = m.ledger_id("Purchase");
+    auto item = [&](const std::string& name) {
+        StockItem it;
+        it.name = name;
+        it.unit = b.unit_by_symbol("Nos")->id;
+        it.gst_rate = 5;
+        return b.save_item(it);
+    };
+    const int64_t rice = item("Rice"), flour = item("Flour");
+    auto stock_line = [](int64_t id, double qty, int64_t amount, int32_t role = 0) {
+        InvLine l = CompanyFixture::line(id, qty, amount / 100.0 / qty, amount);
+        l.role = role;
+        return l;
+    };
+    auto buy = [&](int64_t id, double qty, int64_t amount, int32_t date) {
+        LedgerEntry goods = CompanyFixture::entry(purchase, amount);
+        goods.inv = {stock_line(id, qty, amount)};
+        Voucher v;
+        v.vtype = b.vtype_by_name("Purchase")->id;
+        v.date = date;
+        v.entries = {goods, CompanyFixture::entry(cash, -amount)};
+        return b.save_voucher(v);
+    };
+    int64_t receipt = 0, extra = 0;
+    auto opening_of = [&](int64_t id, int64_t paise) {
+        Ledger l = *b.ledger_by_id(id);
+        l.opening = paise;
+        b.save_ledger(l);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"a receipt",
+         [&] {
+             Voucher v;
+             v.vtype = b.vtype_by_name("Receipt")->id;
+             v.date = add_days(start, 10);
+             v.entries = {CompanyFixture::entry(cash, 125050), CompanyFixture::entry(sales, -125050)};
+             receipt = b.save_voucher(v);
+         }},
+        {"its date moved past the working date",
+         [&] {
+             Voucher v = b.load_voucher(receipt);
+             v.date = add_days(start, 250);
+             b.save_voucher(v);
+         }},
+        {"its date back", [&] {
+             Voucher v = b.load_voucher(receipt);
+             v.date = add_days(start, 20);
+             b.save_voucher(v);
+         }},
+        {"cancelled", [&] { b.cancel_voucher(receipt); }},
+        {"a ledger's opening", [&] { opening_of(cash, 50000); }},
+        {"a new ledger with an opening",
+         [&] {
+             Ledger l;
+             l.name = "Petty Cash";
+             l.grp = b.group_by_name("Cash-in-Hand")->id;
+             l.opening = 7000;
+             extra = b.save_ledger(l);
+         }},
+        {"that ledger deleted", [&] { b.delete_master("ledger", extra); }},
+        {"rice bought", [&] { buy(rice, 10, 40000, add_days(start, 5)); }},
+        {"flour made from rice",
+         [&] {
+             Voucher v;
+             v.vtype = b.vtype_by_name("Stock Journal")->id;
+             v.date = add_days(start, 30);
+             v.inv = {stock_line(rice, 4, 16000, 1), stock_line(flour, 4, 16000, 2)};
+             b.save_voucher(v);
+         }},
+        {"rice bought dearer before the flour was made", [&] { buy(rice, 10, 60000, add_days(start, 6)); }},
+        {"an amount changed by hand in the file",
+         [&] { sql_check(b.db.handle, "UPDATE inv SET amount=amount+5000 WHERE item IN (SELECT id FROM items WHERE name='Rice')"); }},
+        {"a unit's symbol",
+         [&] {
+             Unit u = *b.unit_by_symbol("Nos");
+             u.symbol = "Nums";
+             b.save_unit(u);
+         }},
+        {"the receipt deleted", [&] { b.delete_voucher(receipt); }},
+    };
+    auto texts = [](const LedgerInfo& info) {
+        std::vector<std::string> out;
+        for (const auto& [id, text] : info.balances) out.push_back("L" + std::to_string(id) + " " + text);
+        for (const auto& [id, cells] : info.items) {
+            std::string row = "I" + std::to_string(id);
+            for (const std::string& c : cells) row += " | " + c;
+            out.push_back(row);
+        }
+        return out;
+    };
+    ledger_info(m.app);
+    for (const auto& [what, write] : writes) {
+        write();
+        const std::vector<std::string> kept = texts(ledger_info(m.app));
+        // Another period's build, then this one's again: built from nothing.
+        m.app.period_from = add_days(start, 1);
+        ledger_info(m.app);
+        m.app.period_from = start;
+        EXPECT_EQ(kept, texts(ledger_info(m.app))) << what;
+    }
+    // A write by another connection is seen too.
+    {
+        Db other;
+        other.open(b.path, false);
+        sql_check(other.handle, "UPDATE ledgers SET opening=123400 WHERE name='Cash'");
+    }
+    b.reload();
+    const LedgerBalance now = b.ledger_balance(cash, start, b.today);
+    EXPECT_EQ(now.opening + now.debit - now.credit, 123400 - 100000);  // less the rice bought for cash
+    EXPECT_EQ(ledger_info(m.app).balances.at(cash), "234.00 Dr");
+}
+
 // --- the form framework ---
 
 TEST(MasterForm, KindsGatesAndGstFields) {
