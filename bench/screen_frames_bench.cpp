@@ -8,6 +8,10 @@
 // its opening balance under 20 ms.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -171,9 +175,29 @@ void BM_party_field_enter(benchmark::State& state) {
 }
 BENCHMARK(BM_party_field_enter)->Apply(year_sizes);
 
+// Resident memory of the process in MB.
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// Also how much resident memory the open Day Book holds: a window of rows, whatever the period.
 void BM_open_day_book_of_the_year(benchmark::State& state) {
     Played s(state.range(0));
-    open_each_run(state, s, [&] { s.open_report("daybook", 0, kYearFrom, kYearTo); });
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = resident_mb();
+        state.ResumeTiming();
+        s.open_report("daybook", 0, kYearFrom, kYearTo);
+        state.PauseTiming();
+        growth = std::max(growth, resident_mb() - before);
+        s.app.pop();
+        state.ResumeTiming();
+    }
+    state.counters["resident_growth_MB"] = growth;
 }
 BENCHMARK(BM_open_day_book_of_the_year)->Apply(year_sizes);
 
