@@ -219,11 +219,11 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
         if (mode == VoucherMode::physical_stock) {
             if (it) {
                 const Godown* g = b.godown_by_name(line.godown);
-                note = "Book: " + grouped_qty_text(b.stock_qty(it->id, g ? g->id : 0, line.batch, date), symbol);
+                note = "Book: " + grouped_qty_text(stock_on_hand(it->id, g ? g->id : 0, line.batch, date), symbol);
             }
         } else if (it && (mode == VoucherMode::stock_journal || stock_direction(base) < 0) &&
                    option("negwarn", true) && !altering) {
-            const double stock = b.stock_qty(it->id, 0, "", date);
+            const double stock = stock_on_hand(it->id, 0, "", date);
             if (stock < typed_number_or_zero(line.qty))
                 note += (note.empty() ? "" : "  ") + std::string("Stock ") + grouped_qty_text(stock, symbol) +
                         " - will go negative";

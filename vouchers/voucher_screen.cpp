@@ -598,13 +598,26 @@ void VoucherScreen::delete_voucher() {
     app->pop();
 }
 
-std::string VoucherScreen::balance_text(int64_t ledger) {
-    Books& b = app->books;
-    const BooksStamp now = books_stamp(b);
+void VoucherScreen::forget_stale_posted() {
+    const BooksStamp now = books_stamp(app->books);
     if (!(now == posted_stamp) || !now.open()) {
         posted_balances.clear();
+        posted_stock.clear();
         posted_stamp = now;
     }
+}
+
+double VoucherScreen::stock_on_hand(int64_t item, int64_t godown, const std::string& batch, int32_t date) {
+    forget_stale_posted();
+    const auto key = std::make_tuple(item, godown, batch, date);
+    auto kept = posted_stock.find(key);
+    if (kept == posted_stock.end()) kept = posted_stock.emplace(key, app->books.stock_qty(item, godown, batch, date)).first;
+    return kept->second;
+}
+
+std::string VoucherScreen::balance_text(int64_t ledger) {
+    Books& b = app->books;
+    forget_stale_posted();
     auto kept = posted_balances.find(ledger);
     if (kept == posted_balances.end()) {
         const LedgerBalance lb = b.ledger_balance(ledger, b.info.books_from, 30000101);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/editor.h"
@@ -203,7 +204,13 @@ public:
     // The ledgers' balances in the books as last read, while the books' stamp stays the same:
     // drawing reads them every frame, the books only when they change.
     std::map<int64_t, int64_t> posted_balances;
+    // Stock on hand by (item, godown, batch, date) as last read, under the same stamp.
+    std::map<std::tuple<int64_t, int64_t, std::string, int32_t>, double> posted_stock;
     BooksStamp posted_stamp;
+    // Drops the figures read under another stamp of the books.
+    void forget_stale_posted();
+    // Books::stock_qty, read again only when the books change.
+    double stock_on_hand(int64_t item, int64_t godown, const std::string& batch, int32_t date);
     int64_t own_vtype_id = 0;
     std::string own_number;
     // Set by to_voucher when the party's bills no longer add up to the party amount.

@@ -7,6 +7,7 @@
 
 #include "app/theme.h"
 #include "tests/support/canvas_queries.h"
+#include "tests/support/company_fixture.h"
 #include "tests/support/voucher_app.h"
 
 namespace {
@@ -127,6 +128,21 @@ TEST(VoucherDrawing, HeadsFootersAndNotesByMode) {
     Painted p(v);
     EXPECT_TRUE(p.has("Same as Bill To (party)"));
     EXPECT_TRUE(p.has("Stock  - will go negative")) << "no stock at all";
+    // Stock bought meanwhile (say, on another screen) shows on the next frame.
+    auto buy = [&](double qty) {
+        Books& b = v.app.books;
+        LedgerEntry goods = CompanyFixture::entry(b.ledger_by_name("Purchase")->id, static_cast<int64_t>(qty * 1000));
+        goods.inv = {CompanyFixture::line(b.item_by_name("Widget")->id, qty, 10, static_cast<int64_t>(qty * 1000))};
+        Voucher bought;
+        bought.vtype = b.vtype_by_name("Purchase")->id;
+        bought.date = b.today;
+        bought.entries = {goods, CompanyFixture::entry(b.ledger_by_name("Cash")->id, -static_cast<int64_t>(qty * 1000))};
+        b.save_voucher(bought);
+    };
+    buy(2);
+    EXPECT_TRUE(Painted(v).has_part("Stock 2 Nos - will go negative"));
+    buy(5);
+    EXPECT_FALSE(Painted(v).has_part("will go negative")) << "7 in stock, 3 sold";
     s->altering = true;
     Painted altering(v);
     EXPECT_FALSE(altering.has_part("will go negative"));
