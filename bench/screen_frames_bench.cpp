@@ -214,6 +214,21 @@ void BM_open_sales_account_of_the_year(benchmark::State& state) {
 }
 BENCHMARK(BM_open_sales_account_of_the_year)->Apply(year_sizes);
 
+// The Sales account of the year with its running balance shown, and End to its last line (the
+// balance there worked out from the kept totals, not from every line before it).
+void BM_sales_account_with_balance_end(benchmark::State& state) {
+    Played s(state.range(0));
+    s.app.books.set_meta("cfg.report.ledger.running", "Yes");
+    for (auto _ : state) {
+        s.open_report("ledger", s.m.sales, kYearFrom, kYearTo);
+        s.key(vk::End);
+        state.PauseTiming();
+        s.app.pop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_sales_account_with_balance_end)->Apply(year_sizes);
+
 // PgDn to the next year of the Sales account (nothing in it but the opening), timed; PgUp
 // back to the full year, not timed.
 void BM_sales_account_next_year(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -121,13 +122,51 @@ RTable ledger_frame(Books& books, const RQuery& q, const LedgerBalance& bal) {
 class LedgerWindow : public ListWindow {
 public:
     LedgerWindow(Books& books, const RQuery& q, const LedgerBalance& bal)
-        : ListWindow(ledger_frame(books, q, bal), bal.lines), books_(books), ledger_(q.id), from_(q.from), to_(q.to) {
+        : ListWindow(ledger_frame(books, q, bal), bal.lines), books_(books), ledger_(q.id), from_(q.from), to_(q.to),
+          running_(q.running), opening_(bal.opening) {
         const int64_t vouchers = books.voucher_count(q.from, q.to);
         by_date_ = bal.lines * 64 >= vouchers;
     }
 
 protected:
     std::vector<ListRow> read(const ListRow* key, bool backwards, int64_t skip, int64_t n) override {
+        // A jump far into the list starts at the month that holds its row, counted from the
+        // kept totals, and passes over only that month's rows before it.
+        int32_t start = from_;
+        if (!key && skip > kNearEnd) {
+            const int64_t first = backwards ? std::max<int64_t>(count() - skip - n, 0) : skip;
+            const int64_t last = backwards ? count() - skip : skip + n;
+            int64_t passed = 0;
+            std::tie(start, passed) = month_of(first);
+            std::vector<ListRow> rows = read_from(nullptr, false, first - passed, last - first, start);
+            if (backwards) std::reverse(rows.begin(), rows.end());
+            if (running_ && !rows.empty()) balances(nullptr, backwards, rows);
+            return rows;
+        }
+        std::vector<ListRow> rows = read_from(key, backwards, skip, n);
+        if (running_ && !rows.empty()) balances(key, backwards, rows);
+        return rows;
+    }
+
+private:
+    static constexpr int64_t kNearEnd = 128;  // a page: nearer an end, the rows are passed over
+
+    // The first day of the month that holds row `index` of the list, and the rows before it.
+    std::pair<int32_t, int64_t> month_of(int64_t index) {
+        int32_t day = from_;
+        int64_t before = 0;
+        while (true) {
+            const int32_t end = std::min(month_end(day), to_);
+            const int64_t through = books_.ledger_balance(ledger_, from_, end).lines;
+            if (through > index || end >= to_) return {day, before};
+            before = through;
+            day = add_days(end, 1);
+        }
+    }
+
+    // Up to n postings after the key (before it, nearest first, when backwards), or after
+    // passing over `skip` from the first (the last) of the period, or of its days from `start`.
+    std::vector<ListRow> read_from(const ListRow* key, bool backwards, int64_t skip, int64_t n, int32_t start = 0) {
         std::string sql = std::string("SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, e.seq FROM ") +
                           (by_date_ ? "vouchers v CROSS JOIN entries e ON e.voucher=v.id"
                                     : "entries e CROSS JOIN vouchers v ON v.id=e.voucher") +
@@ -142,7 +181,7 @@ protected:
         sql += backwards ? " ORDER BY v.date DESC, v.id DESC, e.seq DESC" : " ORDER BY v.date, v.id, e.seq";
         sql += key ? " LIMIT ?7" : " LIMIT ?7 OFFSET ?8";
         Stmt s(books_.db, sql.c_str());
-        s.bind(ledger_).bind(from_).bind(to_);
+        s.bind(ledger_).bind(start != 0 ? start : from_).bind(to_);
         if (key) {
             s.bind(key->date).bind(key->id).bind(key->seq).bind(n);
         } else {
@@ -156,25 +195,77 @@ protected:
             const int32_t date = static_cast<int32_t>(sqlite3_column_int64(s.stmt, 1));
             const int64_t amount = sqlite3_column_int64(s.stmt, 4);
             others_of(books_, voucher, ledger_, others);
-            out.push_back({date, voucher, sqlite3_column_int64(s.stmt, 5),
-                           posting_line(voucher, date, column_text(s.stmt, 2), column_text(s.stmt, 3), amount,
-                                        particulars_of(books_, others, amount))});
+            ListRow row{date, voucher, sqlite3_column_int64(s.stmt, 5),
+                        posting_line(voucher, date, column_text(s.stmt, 2), column_text(s.stmt, 3), amount,
+                                     particulars_of(books_, others, amount))};
+            row.amount = amount;
+            out.push_back(std::move(row));
         }
         return out;
     }
 
-private:
+    // The balance after each row: carried on from the row read before when there is one, else
+    // from the kept totals up to the first row's day and that day's earlier lines.
+    void balances(const ListRow* key, bool backwards, std::vector<ListRow>& rows) {
+        int64_t run = 0;
+        if (!backwards) {
+            run = key ? key->running : before(rows.front());
+            for (ListRow& r : rows) {
+                run = add_clamped(run, r.amount);
+                r.running = run;
+            }
+        } else {
+            // Nearest first: each row's balance is the one after it less that row's amount.
+            run = key ? add_clamped(key->running, -key->amount) : add_clamped(before(rows.front()), rows.front().amount);
+            for (ListRow& r : rows) {
+                r.running = run;
+                run = add_clamped(run, -r.amount);
+            }
+        }
+        for (ListRow& r : rows) r.line.cells.push_back(amount_text(r.running));
+    }
+
+    // The balance just before a row, from the nearer end of the row's month: the kept totals
+    // give the whole months, and only the lines between that end and the row are read.
+    int64_t before(const ListRow& row) {
+        const int32_t first = std::max(from_, row.date / 100 * 100 + 1);
+        const int32_t last = month_end(row.date);
+        const bool from_start = row.date - first <= last - row.date;
+        int64_t balance = opening_;
+        if (from_start && first > from_) {
+            const LedgerBalance b = books_.ledger_balance(ledger_, from_, add_days(first, -1));
+            balance = add_clamped(b.opening, b.debit - b.credit);
+        } else if (!from_start) {
+            const LedgerBalance b = books_.ledger_balance(ledger_, from_, last);
+            balance = add_clamped(b.opening, b.debit - b.credit);
+        }
+        const std::string sql =
+            std::string("SELECT COALESCE(SUM(e.amount),0) FROM ") +
+            (by_date_ ? "vouchers v CROSS JOIN entries e ON e.voucher=v.id"
+                      : "entries e CROSS JOIN vouchers v ON v.id=e.voucher") +
+            " WHERE e.ledger=?1 AND v.date BETWEEN ?2 AND ?3 AND " + books_.posted_filter("v") +
+            (from_start ? " AND (v.date<?4 OR v.id<?5 OR (v.id=?5 AND e.seq<?6))"
+                        : " AND (v.date>?4 OR v.id>?5 OR (v.id=?5 AND e.seq>=?6))");
+        Stmt s(books_.db, sql.c_str());
+        s.bind(ledger_).bind(from_start ? first : row.date).bind(from_start ? row.date : last);
+        s.bind(row.date).bind(row.id).bind(row.seq);
+        const int64_t lines = s.step() ? sqlite3_column_int64(s.stmt, 0) : 0;
+        return add_clamped(balance, from_start ? lines : -lines);
+    }
+
     Books& books_;
     int64_t ledger_;
     int32_t from_, to_;
+    bool running_ = false;
+    int64_t opening_ = 0;
     bool by_date_ = true;
 };
 
 }  // namespace
 
 std::unique_ptr<ListWindow> ledger_window(Books& books, const RQuery& q) {
-    // A running balance or lines under the postings need the whole period.
-    if (q.running || q.detailed || q.narr || q.invdet || !q.arg.empty()) return nullptr;
+    // Lines under the postings, or a filter, need the whole period.
+    if (q.detailed || q.narr || q.invdet || !q.arg.empty()) return nullptr;
     return std::make_unique<LedgerWindow>(books, q, books.ledger_balance(q.id, q.from, q.to));
 }
 

@@ -16,6 +16,10 @@ struct ListRow {
     int64_t id = 0;
     int64_t seq = 0;
     RLine line;
+    // A running figure carried from row to row, where the list has one: the row's own amount
+    // and the figure after it.
+    int64_t amount = 0;
+    int64_t running = 0;
 };
 
 class ListWindow {

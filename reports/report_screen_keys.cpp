@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "app/app.h"
@@ -88,8 +89,9 @@ bool ReportScreen::key(const Key& k) {
             case vk::Up: move(-1); return true;
             case vk::PageDown: shift_period(1); return true;
             case vk::PageUp: shift_period(-1); return true;
-            case vk::Home: move(-100000); return true;
-            case vk::End: move(100000); return true;
+            // Past any list's end: a windowed list can hold far more than a screenful of pages.
+            case vk::Home: move(-(INT_MAX / 2)); return true;
+            case vk::End: move(INT_MAX / 2); return true;
             case vk::Left:
             case vk::Right:
                 if (!side_by_side()) return false;

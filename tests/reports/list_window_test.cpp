@@ -1,7 +1,7 @@
 // A long list read a window at a time must show exactly what the whole list shows: every row,
-// in its place, whichever way the window is moved (a page on, a page back, a jump), and the
-// same opening, totals and closing lines, over periods of a month, a year, an empty year and
-// across years.
+// in its place and with its running balance, whichever way the window is moved (a page on, a
+// page back, a jump), and the same opening, totals and closing lines, over periods of a month,
+// a year, an empty year and across years.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,7 +79,7 @@ void expect_windows_match(Books& books, const RQuery& q, const std::string& what
 
 TEST(ListWindow, DayBookAndEveryLedgerAccountReadAWindowAtATimeAsTheWholeList) {
     CompanyFixture f;
-    const GeneratedJournals g = generate_journals(f.books, 700);
+    const GeneratedJournals g = generate_journals(f.books, 1400);
     std::vector<int64_t> ledgers = g.ledgers;
     ledgers.push_back(g.rare);
 
@@ -99,12 +99,16 @@ TEST(ListWindow, DayBookAndEveryLedgerAccountReadAWindowAtATimeAsTheWholeList) {
             day.to = to;
             expect_windows_match(f.books, day, "Day Book " + when);
             for (int64_t id : ledgers) {
-                RQuery q;
-                q.key = "ledger";
-                q.id = id;
-                q.from = from;
-                q.to = to;
-                expect_windows_match(f.books, q, f.books.ledger_name(id) + " " + when);
+                for (bool running : {false, true}) {
+                    RQuery q;
+                    q.key = "ledger";
+                    q.id = id;
+                    q.from = from;
+                    q.to = to;
+                    q.running = running;
+                    expect_windows_match(f.books, q,
+                                         f.books.ledger_name(id) + (running ? " with its balance " : " ") + when);
+                }
             }
         }
     }
@@ -131,7 +135,7 @@ TEST(ListWindow, OnlyPlainListsAreWindowed) {
         d.arg = "Rent";
         e.running = true;
         EXPECT_FALSE(windowed(a) || windowed(b) || windowed(c) || windowed(d)) << q.key;
-        EXPECT_EQ(windowed(e), q.key == "daybook") << q.key;
+        EXPECT_TRUE(windowed(e)) << q.key;  // the Day Book has no running balance to need
     }
     RQuery reg = day;
     reg.text = "Sales";

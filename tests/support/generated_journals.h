@@ -12,7 +12,7 @@
 #include "tests/support/random_writes.h"
 
 struct GeneratedJournals {
-    std::vector<int64_t> ledgers;  // the busy ones
+    std::vector<int64_t> ledgers;  // the busy ones, Cash first and busiest
     int64_t rare = 0;              // in three vouchers only
 };
 
@@ -49,7 +49,9 @@ inline GeneratedJournals generate_journals(Books& books, int count, uint64_t see
         v.date = add_days(20260401, static_cast<int32_t>(pick(0, 729)));
         const int64_t amount = pick(1, 5'000'000);
         const int64_t dr = n % (count / 3 + 1) == 7 ? g.rare : g.ledgers[static_cast<size_t>(pick(0, last))];
-        v.entries = {entry(dr, amount), entry(g.ledgers[static_cast<size_t>(pick(0, last))], -amount)};
+        // Every other voucher through Cash: one busy account, longer than a few pages.
+        const int64_t cr = n % 2 ? g.ledgers[0] : g.ledgers[static_cast<size_t>(pick(0, last))];
+        v.entries = {entry(dr, amount), entry(cr, -amount)};
         v.optional = pick(0, 19) == 0;
         v.postdated = pick(0, 9) == 0;
         saved.push_back(books.save_voucher(v));
