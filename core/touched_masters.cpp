@@ -1,5 +1,6 @@
 #include "core/touched_masters.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,7 +56,22 @@ const char* const kSetUp =
 
 TouchedMasters take_touched_masters(Db& db) {
     TouchedMasters out;
-    if (db.scalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE name='touched_marks'") == 0) {
+    // The table and every trigger: a trigger lost with its table would leave writes unmarked.
+    static const int64_t kObjects = [] {
+        int64_t n = 0;
+        for (const char* at = kSetUp; (at = std::strstr(at, "CREATE TEMP ")) != nullptr; at += 12) ++n;
+        return n;
+    }();
+    if (db.scalar("SELECT COUNT(*) FROM temp.sqlite_master WHERE substr(name,1,8)='touched_'") != kObjects) {
+        std::vector<std::string> objects;
+        {
+            Stmt found(db, "SELECT type, name FROM temp.sqlite_master WHERE substr(name,1,8)='touched_' AND type IN "
+                           "('table','trigger')");
+            while (found.step())
+                objects.push_back("DROP " + column_text(found.stmt, 0) + " IF EXISTS temp." +
+                                  column_text(found.stmt, 1));
+        }
+        for (const std::string& sql : objects) sql_check(db.handle, sql.c_str());
         sql_check(db.handle, kSetUp);
         out.all = true;
         return out;

@@ -390,6 +390,15 @@ TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
              b.save_unit(u);
          }},
         {"the receipt deleted", [&] { b.delete_voucher(receipt); }},
+        {"a receipt saved after a mark's trigger was lost",
+         [&] {
+             sql_check(b.db.handle, "DROP TRIGGER temp.touched_entries_ai");
+             Voucher v;
+             v.vtype = b.vtype_by_name("Receipt")->id;
+             v.date = add_days(start, 12);
+             v.entries = {CompanyFixture::entry(cash, 9900), CompanyFixture::entry(sales, -9900)};
+             b.save_voucher(v);
+         }},
     };
     auto texts = [](const LedgerInfo& info) {
         std::vector<std::string> out;
@@ -419,8 +428,9 @@ TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
     }
     b.reload();
     const LedgerBalance now = b.ledger_balance(cash, start, b.today);
-    EXPECT_EQ(now.opening + now.debit - now.credit, 123400 - 100000);  // less the rice bought for cash
-    EXPECT_EQ(ledger_info(m.app).balances.at(cash), "234.00 Dr");
+    // Less the rice bought for cash, and the last receipt.
+    EXPECT_EQ(now.opening + now.debit - now.credit, 123400 - 100000 + 9900);
+    EXPECT_EQ(ledger_info(m.app).balances.at(cash), "333.00 Dr");
 }
 
 // --- the form framework ---
