@@ -3,6 +3,7 @@
 // print request of the report screen. Plain values: copied, moved and destroyed member by
 // member.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,10 @@ struct ReportPrint {
     bool has_selection = false;
     std::vector<int64_t> voucher_ids;      // of the selected lines, or of the current line
     std::vector<int64_t> all_voucher_ids;  // of every "voucher:" line, in report order
+    // A long list the screen reads a window at a time: `table` holds the rows on screen, and
+    // the whole report is read only when a print needs it. Empty for every other report.
+    std::function<RTable()> whole;
+    bool whole_has_vouchers = false;  // the whole report has "voucher:" lines
     bool selected_first = false;           // Ctrl+P (true) or Alt+P (false)
     bool vouchers_first = false;
 };

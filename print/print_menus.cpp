@@ -61,6 +61,19 @@ void print_output(App& app, const std::string& to, const std::string& job, const
     }
 }
 
+namespace {
+
+// Every voucher of a report's "voucher:" lines, in report order.
+std::vector<int64_t> report_voucher_ids(const RTable& t) {
+    std::vector<int64_t> out;
+    for (const RPart& rp : t.parts)
+        for (const RLine& l : rp.rows)
+            if (starts_with(l.key, "voucher:")) out.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
+    return out;
+}
+
+}  // namespace
+
 void print_report(App& app, const ReportPrint& request) {
     App* a = &app;
     auto form = std::make_unique<FormEditor>();
@@ -74,7 +87,8 @@ void print_report(App& app, const ReportPrint& request) {
         what.push_back("Selected vouchers (invoice / voucher print)");
     if (!request.has_selection && !request.voucher_ids.empty())
         what.push_back("Voucher on the current line (invoice print)");
-    if (!request.all_voucher_ids.empty()) what.push_back("All vouchers in the report (invoice print)");
+    if (!request.all_voucher_ids.empty() || request.whole_has_vouchers)
+        what.push_back("All vouchers in the report (invoice print)");
     form->fields.push_back(pick_field("what", "What to print", what));
     form->values["what"] =
         request.selected_first && request.has_selection ? "Selected lines (as a list)" : "Report as shown";
@@ -108,7 +122,8 @@ void print_report(App& app, const ReportPrint& request) {
         }
         Books* books = &a->books;
         if (what_text.find("ouchers") != std::string::npos || starts_with(what_text, "Voucher")) {
-            const std::vector<int64_t> ids = starts_with(what_text, "All") ? request.all_voucher_ids : request.voucher_ids;
+            std::vector<int64_t> ids = request.voucher_ids;
+            if (starts_with(what_text, "All")) ids = request.whole ? report_voucher_ids(request.whole()) : request.all_voucher_ids;
             const std::string job = ids.size() == 1 ? "Voucher" : std::to_string(ids.size()) + " vouchers";
             print_output(*a, to, job, [books, ids](Page& page) { voucher_pages(page, *books, ids); }, false);
             return;
@@ -127,6 +142,7 @@ void print_report(App& app, const ReportPrint& request) {
             return;
         }
         auto table = std::make_shared<RTable>(starts_with(what_text, "Selected lines") ? request.selection
+                                              : request.whole                           ? request.whole()
                                                                                         : request.table);
         print_output(*a, to, request.table.title, [books, table](Page& page) { report_pages(page, *books, *table); },
                      true);

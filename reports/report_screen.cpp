@@ -330,13 +330,17 @@ void ReportScreen::whole_list() {
     keep_whole = false;
 }
 
-RTable ReportScreen::whole_table() {
-    if (!window) return table;
-    RTable t = build_report(app->books, query);
-    if (serial_on())
+RTable whole_report(App& app, const RQuery& q, bool serial) {
+    RTable t = build_report(app.books, q);
+    if (serial)
         for (RPart& rp : t.parts)
             if (!rp.heads.empty() && rp.heads[0] != "Sr") insert_serial(rp);
     return t;
+}
+
+RTable ReportScreen::whole_table() {
+    if (!window) return table;
+    return whole_report(*app, query, serial_on());
 }
 
 std::vector<std::pair<int, int>> ReportScreen::flat_lines() const {

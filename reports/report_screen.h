@@ -123,6 +123,8 @@ private:
     void alter_master();
 };
 
+// The report of the request built whole, as the screen shows it (the serial column when on).
+RTable whole_report(App& app, const RQuery& q, bool serial);
 // Fills a missing period from the App's current one and clears the detailed flag, then makes
 // the screen. Checks the right to view reports; a report not in the program yet shows "Not
 // available yet" and gives no screen.

@@ -191,13 +191,20 @@ bool ReportScreen::either_key(int code, bool ctrl) {
             return true;
         }
         ReportPrint request;
-        request.table = whole_table();
-        request.selection = selected.empty() ? request.table : selection();
+        request.table = table;
+        request.selection = selected.empty() ? table : selection();
         request.has_selection = !selected.empty();
         request.voucher_ids = voucher_ids();
+        if (window) {
+            // The whole list only if the print asks for it: printing the current voucher of a
+            // busy year's Day Book reads one voucher, not the year.
+            request.whole = [a = app, q = query, serial = serial_on()] { return whole_report(*a, q, serial); };
+            request.whole_has_vouchers = window->count() > 0;
+        }
         for (const RPart& rp : request.table.parts)
             for (const RLine& l : rp.rows)
-                if (starts_with(l.key, "voucher:")) request.all_voucher_ids.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
+                if (!window && starts_with(l.key, "voucher:"))
+                    request.all_voucher_ids.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
         request.selected_first = ctrl;
         app->hooks.print_report(*app, request);
         return true;

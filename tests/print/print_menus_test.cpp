@@ -74,6 +74,32 @@ TEST(PrintReportForm, ChoicesFollowTheSelectionAndVouchers) {
     EXPECT_TRUE(pdfs_in(s.app.exports_path).empty());
 }
 
+// A long list the screen holds a window of is read whole only when its print needs it.
+TEST(PrintReportForm, AWindowedListIsReadWholeOnlyToPrintIt) {
+    PrintApp s;
+    ReportPrint r = request_of("Day Book");  // the rows on screen
+    int reads = 0;
+    r.whole = [&reads] {
+        ++reads;
+        RTable t = request_of("Day Book").table;
+        t.parts[0].rows.push_back(RLine({"Bank Charges", "250.00"}));
+        return t;
+    };
+    r.whole_has_vouchers = true;
+    print_report(s.app, r);
+    auto* form = dynamic_cast<FormEditor*>(s.app.top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(choice_texts(*form, "what"),
+              (std::vector<std::string>{"Report as shown", "All vouchers in the report (invoice print)"}));
+    EXPECT_EQ(reads, 0);
+    form->values["to"] = "PDF (preview, save or print from it)";
+    form->on_accept(*form);
+    EXPECT_EQ(reads, 1);  // the whole report, read once to be printed
+    const auto files = pdfs_in(s.app.exports_path);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
+}
+
 TEST(PrintReportForm, TwoPdfsInOneSecondAndAWriteFailure) {
     PrintApp s;
     for (int i = 0; i < 2; ++i) {

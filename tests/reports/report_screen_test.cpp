@@ -599,8 +599,11 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     EXPECT_TRUE(sent.selected_first);
     EXPECT_FALSE(sent.has_selection);
     EXPECT_EQ(sent.voucher_ids, std::vector<int64_t>{a});
-    EXPECT_EQ(sent.all_voucher_ids.size(), 3u);
+    // The Day Book holds a window of its rows: the whole report is read when the print asks.
+    ASSERT_TRUE(sent.whole);
+    EXPECT_TRUE(sent.whole_has_vouchers);
     EXPECT_EQ(sent.table.parts[0].rows.size(), 3u);
+    EXPECT_EQ(sent.whole().parts[0].rows.size(), 3u);
 
     r.key(vkey(vk::Down));
     r.key(vkey(vk::Down, false, false, true));
@@ -608,6 +611,8 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     EXPECT_FALSE(sent.selected_first);
     EXPECT_TRUE(sent.has_selection);
     EXPECT_EQ(sent.selection.parts[0].rows.size(), 2u);
+    EXPECT_FALSE(sent.whole);  // selecting read the whole list
+    EXPECT_EQ(sent.all_voucher_ids.size(), 3u);
     r.key(vkey('E', true));
     EXPECT_EQ(exported.parts[0].rows.size(), 2u);
     EXPECT_EQ(exported.parts[0].rows[0].key, "voucher:" + std::to_string(b));
