@@ -124,8 +124,9 @@ public:
     LedgerWindow(Books& books, const RQuery& q, const LedgerBalance& bal)
         : ListWindow(ledger_frame(books, q, bal), bal.lines), books_(books), ledger_(q.id), from_(q.from), to_(q.to),
           running_(q.running), opening_(bal.opening) {
-        const int64_t vouchers = books.voucher_count(q.from, q.to);
-        by_date_ = bal.lines * 64 >= vouchers;
+        // A page along the dates passes over the vouchers without the ledger: cheap while the
+        // ledger is in one voucher of 64 or more.
+        by_date_ = bal.lines * 64 >= counted_vouchers(books.db, q.from, q.to);
     }
 
 protected:
@@ -168,8 +169,7 @@ private:
     // passing over `skip` from the first (the last) of the period, or of its days from `start`.
     std::vector<ListRow> read_from(const ListRow* key, bool backwards, int64_t skip, int64_t n, int32_t start = 0) {
         std::string sql = std::string("SELECT v.id, v.date, t.name, COALESCE(v.number,''), e.amount, e.seq FROM ") +
-                          (by_date_ ? "vouchers v CROSS JOIN entries e ON e.voucher=v.id"
-                                    : "entries e CROSS JOIN vouchers v ON v.id=e.voucher") +
+                          lines_join(!by_date_) +
                           " CROSS JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
                           books_.posted_filter("v");
         if (key) {
@@ -241,9 +241,8 @@ private:
         }
         const std::string sql =
             std::string("SELECT COALESCE(SUM(e.amount),0) FROM ") +
-            (by_date_ ? "vouchers v CROSS JOIN entries e ON e.voucher=v.id"
-                      : "entries e CROSS JOIN vouchers v ON v.id=e.voucher") +
-            " WHERE e.ledger=?1 AND v.date BETWEEN ?2 AND ?3 AND " + books_.posted_filter("v") +
+            lines_join(!by_date_) + " WHERE e.ledger=?1 AND v.date BETWEEN ?2 AND ?3 AND " +
+            books_.posted_filter("v") +
             (from_start ? " AND (v.date<?4 OR v.id<?5 OR (v.id=?5 AND e.seq<?6))"
                         : " AND (v.date>?4 OR v.id>?5 OR (v.id=?5 AND e.seq>=?6))");
         Stmt s(books_.db, sql.c_str());

@@ -201,10 +201,11 @@ bool ReportScreen::either_key(int code, bool ctrl) {
             request.whole = [a = app, q = query, serial = serial_on()] { return whole_report(*a, q, serial); };
             request.whole_has_vouchers = window->count() > 0;
         }
-        for (const RPart& rp : request.table.parts)
-            for (const RLine& l : rp.rows)
-                if (!window && starts_with(l.key, "voucher:"))
-                    request.all_voucher_ids.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
+        if (!window)
+            for (const RPart& rp : request.table.parts)
+                for (const RLine& l : rp.rows)
+                    if (starts_with(l.key, "voucher:"))
+                        request.all_voucher_ids.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
         request.selected_first = ctrl;
         app->hooks.print_report(*app, request);
         return true;
