@@ -269,7 +269,7 @@ void App::click(int x, int y) {
         } else if (code == -3) {
             set_maximized(!window.maximized());
         } else if (code == -2) {
-            confirm("Quit Bexla ERP?", [this] { quit(); });
+            ask_quit();
             invalidate();
         } else {
             key(Key{code, 0, z.button.ctrl, z.button.alt, false});
@@ -366,6 +366,8 @@ void App::set_maximized(bool on) {
 }
 
 void App::quit() { window.quit(0); }
+
+void App::ask_quit() { confirm("Quit Bexla ERP?", [this] { quit(); }); }
 
 void App::sound(int kind) {
     if (!sounds) return;

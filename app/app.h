@@ -198,6 +198,8 @@ public:
     void invalidate() { window.invalidate(); }
     void set_maximized(bool on);
     void quit();
+    // Asks "Quit Bexla ERP?" and quits on yes.
+    void ask_quit();
 
     // --- companies ---
     // Closes what is open and opens that company's books.db: into Home, or to the login form

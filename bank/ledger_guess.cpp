@@ -19,7 +19,6 @@
 
 namespace {
 
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 bool is_party(const Books& books, int64_t ledger) {
     return books.ledger_within(ledger, "Sundry Debtors") || books.ledger_within(ledger, "Sundry Creditors");
 }
@@ -143,8 +142,8 @@ int64_t known_ledger(Books& books, KnownLedgers& known, const BankRow& row,
     if (!u.empty()) {
         std::string h = u.substr(0, u.find('@'));
         for (const auto& [list, id] : known.upis()) {
-            if (has(list, ("," + u + ",").c_str()) || has(list, ("," + h + "@").c_str()) ||
-                has(list, ("," + h + ",").c_str())) {
+            if (contains_part(list, ("," + u + ",").c_str()) || contains_part(list, ("," + h + "@").c_str()) ||
+                contains_part(list, ("," + h + ",").c_str())) {
                 how = "UPI " + u;
                 return id;
             }
@@ -196,7 +195,7 @@ int64_t known_ledger(Books& books, KnownLedgers& known, const BankRow& row,
     }
     for (const auto& number : mobile_numbers(row.narration))
         for (const auto& [phone, id] : known.phones())
-            if (has(phone, number.c_str())) {
+            if (contains_part(phone, number.c_str())) {
                 how = "phone " + number;
                 return id;
             }
@@ -205,7 +204,7 @@ int64_t known_ledger(Books& books, KnownLedgers& known, const BankRow& row,
         return id;
     }
 
-    if ((has(u_text, "CASH") && contains_any(u_text, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
+    if ((contains_part(u_text, "CASH") && contains_any(u_text, {"ATM", "WDL", "WITHDRAW", "DEP", "BY CASH", "SELF", "CAM/", "PAID"})) ||
         contains_any(u_text, {"ATM WDL", "ATW/", "NWD/"})) {
         int64_t id = first_ledger_under(books, "Cash-in-Hand");
         if (usable(id)) {

@@ -9,13 +9,12 @@
 #include "bank/bounded_regex.h"
 #include "bank/statement_values.h"
 #include "core/text_fold.h"
+#include "core/number_text.h"
 
 namespace {
 
 bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 const std::set<std::string>& name_stopwords() {
     static const std::set<std::string> words = {
@@ -125,6 +124,8 @@ bool contains_any(const std::string& text, std::initializer_list<const char*> pa
     return false;
 }
 
+bool contains_part(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
 void append_narration_piece(std::string& text, std::string& previous, const std::string& piece) {
     if (piece.empty()) return;
     auto joining = [](char c) { return c == '*' || c == '-' || c == '/' || c == '@' || c == '_'; };
@@ -211,7 +212,7 @@ std::string upi_id(const std::string& narration) {
 
 std::string party_name(const std::string& narration) {
     std::string low = lower(narration);
-    if (low.rfind("atm", 0) == 0 || has(low, "atm cash") || has(low, "interest") || has(low, "int.pd")) return "";
+    if (low.rfind("atm", 0) == 0 || contains_part(low, "atm cash") || contains_part(low, "interest") || contains_part(low, "int.pd")) return "";
     NarrationParts parts;
     if (parse_upi_narration(narration, parts) || parse_imps_narration(narration, parts))
         return has_letters(parts.name, 1) ? title_case(parts.name) : "";
@@ -253,7 +254,7 @@ std::string party_name(const std::string& narration) {
 
 bool is_upi_text(const std::string& narration) {
     std::string up = upper(narration);
-    return has(up, "UPI") || has(up, "@") || has(up, "BHIM");
+    return contains_part(up, "UPI") || contains_part(up, "@") || contains_part(up, "BHIM");
 }
 
 std::string classify_narration(const BankRow& row) {
@@ -271,7 +272,7 @@ std::string classify_narration(const BankRow& row) {
         if (contains_any(u, {"INT.PD", "INT PD", "INTEREST", "SB INT", "INT CR", "INT.CR"})) return "interest";
     }
     if (contains_any(u, {"ATM WDL", "ATW/", "NWD/", "CASH DEP", "BY CASH", "CASH WDL", "CAM/", "SELF"})) return "cash";
-    if (has(u, "CASH") && contains_any(u, {"ATM", "WDL", "WITHDRAW", "DEP"})) return "cash";
+    if (contains_part(u, "CASH") && contains_any(u, {"ATM", "WDL", "WITHDRAW", "DEP"})) return "cash";
     if (is_upi_text(row.narration)) return "upi";
     return "";
 }

@@ -24,5 +24,7 @@ std::string party_name(const std::string& narration);
 bool is_upi_text(const std::string& narration);
 // Whether any of the parts occurs in the text (narrations are compared in upper case).
 bool contains_any(const std::string& text, std::initializer_list<const char*> parts);
+// Whether the part occurs in the text as it stands.
+bool contains_part(const std::string& text, const char* part);
 // "loan", "interest", "cash", "upi", "emi", "charges" or "".
 std::string classify_narration(const BankRow& row);

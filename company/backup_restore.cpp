@@ -21,13 +21,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
     const bool same = fs::equivalent(fs::path(a), fs::path(b), ec);
     return !ec && same;
 }
+
+namespace {
 
 std::string folder_of(const std::string& books_path) { return fs::path(books_path).parent_path().filename().string(); }
 

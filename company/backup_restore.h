@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "core/company_info.h"
 
+// Whether the two paths name one file; false when either is missing.
+bool same_file(const std::string& a, const std::string& b);
 // "Kavya Stores (10003)": the name and the folder that holds the company's books.db.
 std::string company_label(const CompanyInfo& company);
 // "Kavya_Stores-10003-20260405-153012.db": every byte of the name that is not an ASCII letter

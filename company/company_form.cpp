@@ -15,14 +15,6 @@
 #include "core/gst_records.h"
 #include "core/text_fold.h"
 
-namespace {
-
-int32_t parse_text(const std::string& text, int32_t default_date) {
-    return parse_date_text(text.data(), text.size(), default_date);
-}
-
-}  // namespace
-
 std::vector<Opt> maintain_options() { return option_list({"Accounts only", "Accounts with Inventory"}); }
 
 void company_form_changed(FormEditor& form, const std::string& key) {
@@ -71,8 +63,8 @@ void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed
     c.business_id = trim(value("bizid"));
     if (c.name.empty()) throw std::runtime_error("Name cannot be blank");
 
-    const int32_t fy = parse_text(value("fy"), 20260401);
-    const int32_t bb = parse_text(value("bb"), fy);
+    const int32_t fy = parse_date_text(value("fy"), 20260401);
+    const int32_t bb = parse_date_text(value("bb"), fy);
     c.fy_from = fy;
     c.books_from = bb;
     if (fy == 0 || bb == 0) throw std::runtime_error("Enter valid dates");

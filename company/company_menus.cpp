@@ -39,17 +39,6 @@ std::function<void()> discarding(App& app, std::function<void()> then) {
     };
 }
 
-void ask_quit(App& app) {
-    App* a = &app;
-    app.confirm("Quit Bexla ERP?", [a] { a->quit(); });
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    const bool same = fs::equivalent(fs::path(a), fs::path(b), ec);
-    return !ec && same;
-}
-
 }  // namespace
 
 void not_available(App& app) { app.message("Not available yet"); }
@@ -108,7 +97,7 @@ void company_menu(App& app) {
             rows.emplace_back("Sign out  (" + app.session_email + ")", discarding(app, [a] { a->hooks.sign_out(*a); }));
     }
     rows.emplace_back("#", nullptr);
-    rows.emplace_back("Quit", closing(app, [a] { ask_quit(*a); }));
+    rows.emplace_back("Quit", closing(app, [a] { a->ask_quit(); }));
     app.push(std::make_unique<MenuScreen>(app, "Company", rows));
 }
 

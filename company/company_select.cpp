@@ -52,11 +52,6 @@ void open_online_copy(App& a, const CompanyInfo& c) {
     a.permissions = kept.permissions;
 }
 
-void ask_quit(App& app) {
-    App* a = &app;
-    app.confirm("Quit Bexla ERP?", [a] { a->quit(); });
-}
-
 }  // namespace
 
 std::string listed_company_name(const CompanyInfo& c) {
@@ -281,7 +276,7 @@ bool CompanySelect::key(const Key& k) {
             filter_text.clear();
             refill();
         } else {
-            ask_quit(*a);
+            a->ask_quit();
         }
         return true;
     }

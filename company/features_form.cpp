@@ -27,10 +27,6 @@ const std::pair<const char*, const char*> kOwnKeys[] = {
 
 const char* const kSectionNames[] = {"Accounting Features", "Inventory Features", "Statutory & Taxation"};
 
-int32_t parse_text(const std::string& text, int32_t default_date) {
-    return parse_date_text(text.data(), text.size(), default_date);
-}
-
 std::string yes_no(bool on) { return on ? "Yes" : "No"; }
 
 std::string flag(const std::string& value) { return value == "Yes" ? "1" : "0"; }
@@ -129,7 +125,7 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
     c.gstin = gst("gstin");
     const std::string old_type = c.gst_reg_type.empty() ? "Regular" : c.gst_reg_type;
     if (gst("reg") != old_type) {
-        const int32_t date = parse_text(gst("regfrom"), books.today);
+        const int32_t date = parse_date_text(gst("regfrom"), books.today);
         if (date == 0) throw std::runtime_error("Enter the date the new registration type applies from");
         std::string history = c.gst_reg_hist;
         if (history.empty()) history = "0|" + old_type;
@@ -142,7 +138,7 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
     if (!(rate > 0)) rate = 1;
     c.gst_comp_rate = rate;
     c.gst_period = gst("period");
-    c.gst_from = parse_text(gst("from"), books.info.books_from);
+    c.gst_from = parse_date_text(gst("from"), books.info.books_from);
     std::string pan;
     for (char ch : v["pan"]) {
         if (ch == ' ') continue;

@@ -40,11 +40,6 @@ MenuItem make_heading(const char* caption) {
     return row;
 }
 
-void ask_quit(App& app) {
-    App* a = &app;
-    app.confirm("Quit Bexla ERP?", [a] { a->quit(); });
-}
-
 }  // namespace
 
 Gateway::Gateway(App& a) {
@@ -89,7 +84,7 @@ void Gateway::build() {
                      }
                  }),
         make_heading(""),
-        make_row("Quit", 'Q', [a] { ask_quit(*a); }),
+        make_row("Quit", 'Q', [a] { a->ask_quit(); }),
     };
     if (!a->books.info.f_inventory) {
         // Gaps in their place; T and S still open them from the keyboard.
@@ -180,7 +175,7 @@ bool Gateway::key(const Key& k) {
         return true;
     }
     if (plain && k.vk == vk::Escape) {
-        ask_quit(*a);
+        a->ask_quit();
         return true;
     }
     if (k.is('C', false, true)) {

@@ -9,14 +9,6 @@
 #include "core/dates.h"
 #include "core/text_fold.h"
 
-namespace {
-
-int32_t parse_text(const std::string& text, int32_t default_date, int32_t year_from) {
-    return parse_date_text(text.data(), text.size(), default_date, year_from);
-}
-
-}  // namespace
-
 std::pair<int32_t, int32_t> typed_period(const std::string& from_text, const std::string& to_text, int32_t cur_from,
                                          int32_t cur_to, int32_t fy_from, int32_t books_from, int32_t today) {
     // The first day of the company's financial year that holds x, and the last day of the
@@ -32,19 +24,19 @@ std::pair<int32_t, int32_t> typed_period(const std::string& from_text, const std
 
     const bool has_from = !trim(from_text).empty();
     const bool has_to = !trim(to_text).empty();
-    int32_t c = parse_text(to_text, cur_to, window);
+    int32_t c = parse_date_text(to_text, cur_to, window);
     if (c == 0) c = cur_to;
     if (c == 0) c = today;
 
     int32_t u = 0, v = 0;
     if (has_from) {
-        u = parse_text(from_text, cur_from, window);
+        u = parse_date_text(from_text, cur_from, window);
     } else if (c != 0) {
         // With no date at all there is no year to take the period from.
         u = std::max(books_from, year_start(c));
     }
     if (has_to) {
-        v = parse_text(to_text, cur_to, window);
+        v = parse_date_text(to_text, cur_to, window);
     } else if (has_from) {
         if (u != 0) v = year_end(year_start(u));
     } else if (c != 0) {

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Tree walks stop after this many steps up, so a damaged parent link cannot hang them.
-constexpr int kMaxDepth = 64;
-
 int64_t i64(sqlite3_stmt* s, int c) { return sqlite3_column_int64(s, c); }
 int32_t i32(sqlite3_stmt* s, int c) { return static_cast<int32_t>(sqlite3_column_int64(s, c)); }
 bool flag(sqlite3_stmt* s, int c) { return sqlite3_column_int64(s, c) != 0; }
@@ -439,7 +436,7 @@ bool Books::name_in_use(std::string_view name, int64_t ledger_id, int64_t group_
 }
 
 int64_t Books::primary_group(int64_t g) const {
-    for (int step = 0; step < kMaxDepth; ++step) {
+    for (int step = 0; step < kMaxTreeDepth; ++step) {
         const Group* grp = group_by_id(g);
         if (!grp || grp->parent == 0) return g;
         g = grp->parent;
@@ -450,7 +447,7 @@ int64_t Books::primary_group(int64_t g) const {
 bool Books::group_within(int64_t g, std::string_view name) const {
     const Group* target = group_by_name(name);
     if (!target || g == 0) return false;
-    for (int step = 0; step < kMaxDepth; ++step) {
+    for (int step = 0; step < kMaxTreeDepth; ++step) {
         if (g == target->id) return true;
         const Group* grp = group_by_id(g);
         if (!grp || grp->parent == 0) return false;
@@ -491,7 +488,7 @@ void collect_under(const Books& b, int64_t group, std::vector<const Ledger*>& ou
     auto direct = b.ledgers_in_group(group);
     out.insert(out.end(), direct.begin(), direct.end());
     // Saves refuse cycles; the depth bound only guards against a damaged file.
-    if (depth >= kMaxDepth) return;
+    if (depth >= kMaxTreeDepth) return;
     for (const Group* sub : b.subgroups(group))
         if (sub->id != group) collect_under(b, sub->id, out, depth + 1);
 }

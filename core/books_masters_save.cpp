@@ -16,9 +16,6 @@
 
 namespace {
 
-// Walks up a tree stop after this many steps, so damaged parent links cannot hang a save.
-constexpr int kMaxDepth = 64;
-
 void ask_permission(Books& books) {
     if (books.permission_hook) books.permission_hook("manage_masters");
 }
@@ -63,7 +60,7 @@ template <class ParentOf>
 bool would_loop(int64_t id, int64_t parent, ParentOf parent_of) {
     if (id == 0) return false;
     int64_t at = parent;
-    for (int step = 0; step < kMaxDepth && at != 0; ++step) {
+    for (int step = 0; step < kMaxTreeDepth && at != 0; ++step) {
         if (at == id) return true;
         int64_t up = parent_of(at);
         if (up < 0) return false;

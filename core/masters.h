@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Walks up a tree of masters (groups, stock groups, cost centres) stop after this many steps,
+// so a damaged parent link can hang neither a read nor a save.
+constexpr int kMaxTreeDepth = 64;
+
 struct Group {
     int64_t id = 0;
     std::string name;

@@ -29,7 +29,6 @@ std::string indian_grouping(const std::string& digits) {
 
 std::string indian_digits(uint64_t n) { return indian_grouping(std::to_string(n)); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// An ASCII digit, whatever the locale.
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The largest amount the program takes, in paise: 1,000 lakh crore rupees, where the
 // calculator stops too. Far enough below the int64 range that sums of a few stay exact.
 inline constexpr int64_t kLargestAmount = 100'000'000'000'000'000;

@@ -28,7 +28,6 @@ std::string without_spaces(const std::string& text) {
 }
 
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool pan_shape(const std::string& pan) {
     if (pan.size() != 10) return false;

@@ -30,7 +30,6 @@ bool has_any(const std::string& h, std::initializer_list<const char*> words) {
 bool has(const std::string& h, const char* word) { return h.find(word) != std::string::npos; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -28,7 +28,6 @@ constexpr std::streamoff kMaxFileBytes = std::streamoff(1) << 30;
 constexpr size_t kFileBlock = size_t(1) << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A '&' that starts no reference: a name or number of letters and digits closed by ';'.
 size_t bare_ampersand(std::string_view s) {

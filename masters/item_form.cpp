@@ -21,19 +21,18 @@ namespace {
 
 const char kNotListed[] = "Not in the GST HSN/SAC list";
 
-void fail(const std::string& message) { throw std::runtime_error(message); }
-
 // Quantity times a rate in paise, as paise (rounded half away from zero, clamped).
 int64_t value_of(int64_t rate_paise, double qty) {
     return to_paise(static_cast<double>(rate_paise) * qty / 100.0);
 }
 
-std::string amount_text(int64_t paise) { return money_text(paise, true); }
+// A money cell of the form: blank for nothing.
+std::string money_cell_text(int64_t paise) { return money_text(paise, true); }
 
 // The rate per unit of a value over a quantity, as amount text; blank without a quantity.
 std::string rate_text(int64_t value_paise, double qty) {
     if (qty == 0) return "";
-    return amount_text(to_paise(static_cast<double>(value_paise) / 100.0 / qty));
+    return money_cell_text(to_paise(static_cast<double>(value_paise) / 100.0 / qty));
 }
 
 int64_t first_godown(const Books& b) { return b.godowns.empty() ? 0 : b.godowns.front().id; }
@@ -115,7 +114,7 @@ void item_form_on_change(App& app, FormEditor& form, const std::string& key) {
             if (rates.size() == 1) v["gst"] = qty_text(*rates.begin(), "");
         }
     } else if (key == "oq" || key == "orate") {
-        v["oval"] = amount_text(value_of(parse_amount(v["orate"], nullptr), typed_number_or_zero(v["oq"])));
+        v["oval"] = money_cell_text(value_of(parse_amount(v["orate"], nullptr), typed_number_or_zero(v["oq"])));
     } else if (key == "oval") {
         const double q = typed_number_or_zero(v["oq"]);
         if (q != 0) v["orate"] = rate_text(parse_amount(v["oval"], nullptr), q);
@@ -169,7 +168,7 @@ std::unique_ptr<FormEditor> item_form(App& app, int64_t id, MasterDone done, con
         {"cessq", qty_text(it.cess_qty, "")},
         {"oq", qty_text(qty, "")},
         {"orate", rate_text(amount, qty)},
-        {"oval", amount_text(amount)},
+        {"oval", money_cell_text(amount)},
     };
     auto is = [f](const char* key, const char* value) { return [f, key, value] { return f->values[key] == value; }; };
     const auto gst_on = [f] { return f->values["gstapp"] != "Not Applicable"; };
@@ -290,7 +289,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     it.unit = unit ? unit->id : 0;
     if (!unit && it.kind != "Services") {
         form.focus("unit");
-        fail("Select the unit (Alt+C creates one)");
+        throw std::runtime_error("Select the unit (Alt+C creates one)");
     }
     it.batches = v["batches"] == "Yes";
     it.expiry = v["expiry"] == "Yes";
@@ -328,7 +327,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
         openings.assign(1, o);
     } else if (qty_text(listed_qty, "") != qty_text(q, "") || listed_value != value) {
         form.focus("oval");
-        fail("The opening stock differs from its godown allocations: allocate it again (Enter on Opening Value)");
+        throw std::runtime_error("The opening stock differs from its godown allocations: allocate it again (Enter on Opening Value)");
     }
 
     // 10, 14. A category named only here is created with the item, or not at all.
@@ -380,8 +379,8 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
         grid->rows.push_back({{"godown", g ? g->name : ""},
                               {"batch", o.batch},
                               {"qty", qty_text(o.qty, "")},
-                              {"rate", amount_text(to_paise(o.rate))},
-                              {"val", amount_text(o.amount)}});
+                              {"rate", money_cell_text(to_paise(o.rate))},
+                              {"val", money_cell_text(o.amount)}});
     }
     if (grid->rows.empty())
         grid->rows.push_back({{"godown", b.godowns.empty() ? "" : b.godowns.front().name},
@@ -392,7 +391,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
     grid->on_change = [](GridPopup& g, int row, const std::string& key) {
         if (key != "qty" && key != "rate") return;
         auto& r = g.rows[static_cast<size_t>(row)];
-        r["val"] = amount_text(value_of(parse_amount(r["rate"], nullptr), typed_number_or_zero(r["qty"])));
+        r["val"] = money_cell_text(value_of(parse_amount(r["rate"], nullptr), typed_number_or_zero(r["qty"])));
     };
     FormEditor* f = &form;
     std::shared_ptr<ItemFormState> s = shared;
@@ -405,7 +404,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
         int64_t amount = 0;
         for (GridPopup::Row& r : g.rows) {
             const Godown* gd = books.godown_by_name(r["godown"]);
-            if (!gd) fail("Select a godown");
+            if (!gd) throw std::runtime_error("Select a godown");
             ItemOpening o;
             o.godown = gd->id;
             o.batch = r["batch"];
@@ -418,7 +417,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
         }
         s->openings = std::move(list);
         f->values["oq"] = qty_text(qty, "");
-        f->values["oval"] = amount_text(amount);
+        f->values["oval"] = money_cell_text(amount);
         f->values["orate"] = rate_text(amount, qty);
     };
     app.push(std::move(grid));

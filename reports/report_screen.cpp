@@ -18,8 +18,6 @@
 
 namespace {
 
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 bool has_digit_after_first(const RLine& l) {
     for (size_t i = 1; i < l.cells.size(); ++i)
         for (char c : l.cells[i])
@@ -413,7 +411,7 @@ std::vector<int64_t> ReportScreen::voucher_ids() {
         const RLine* line = row_at(p, r);
         if (!line) continue;
         const std::string& k = line->key;
-        if (!starts_with(k, "voucher:")) continue;
+        if (!k.starts_with("voucher:")) continue;
         const int64_t id = std::strtoll(k.c_str() + 8, nullptr, 10);
         // A voucher with two lines in a report is counted and deleted once.
         if (seen.insert(id).second) out.push_back(id);

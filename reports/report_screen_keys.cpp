@@ -15,8 +15,6 @@
 
 namespace {
 
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
 // A drill key split at its first colon: the kind and the number after it (0 when none).
 std::pair<std::string, int64_t> split_key(const std::string& key) {
     const size_t colon = key.find(':');
@@ -101,7 +99,7 @@ bool ReportScreen::key(const Key& k) {
                 const RLine* line = current_line();
                 if (!line) return true;
                 const std::string drill_key = line->key;
-                if (starts_with(drill_key, "gstfix:")) {
+                if (drill_key.starts_with("gstfix:")) {
                     gst_correction(drill_key);
                 } else if (!drill_key.empty()) {
                     drill(*app, query, drill_key);
@@ -204,7 +202,7 @@ bool ReportScreen::either_key(int code, bool ctrl) {
         if (!window)
             for (const RPart& rp : request.table.parts)
                 for (const RLine& l : rp.rows)
-                    if (starts_with(l.key, "voucher:"))
+                    if (l.key.starts_with("voucher:"))
                         request.all_voucher_ids.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
         request.selected_first = ctrl;
         app->hooks.print_report(*app, request);

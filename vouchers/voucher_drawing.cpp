@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kNormal = 0, kBold = 1, kSmall = 2, kSmallBold = 3, kItalic = 5;
 
-int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
-
 int content_width(const Rect& a) { return a.width() - 12 > 400 ? a.width() - 12 : 1150; }
 
 const char* weekday_name(int32_t date) {

@@ -15,8 +15,6 @@
 
 namespace {
 
-int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
-
 std::vector<Opt> godown_rows(App& app) {
     std::vector<Opt> rows;
     Opt any;

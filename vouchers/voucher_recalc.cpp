@@ -13,8 +13,6 @@
 
 namespace {
 
-int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
-
 bool is_tax_role(const std::string& key) { return key == "cgst" || key == "sgst" || key == "igst"; }
 
 // What the tax and round-off lines of an invoice are worked out from: its date, party and

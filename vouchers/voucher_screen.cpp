@@ -24,8 +24,6 @@ int32_t date_of(const App& app, const std::string& text, int32_t def) {
     return read_typed_date(app, text, def, app.period_from);
 }
 
-int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
-
 // The mode a voucher type is entered in, before its invoice-mode text is looked at.
 int mode_of(Books& books, const VoucherType& t) {
     const std::string& b = t.base;

@@ -13,7 +13,11 @@
 
 #include "app/editor.h"
 #include "core/books_stamp.h"
+#include "core/typed_number.h"
 #include "core/voucher.h"
+
+// Paise of a line's amount or rate cell, 0 when it is blank (its cell refused any other text).
+inline int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
 
 class App;
 class FormEditor;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bank/pdf/filters.h"
+#include "core/number_text.h"
 
 namespace pdf {
 
@@ -139,7 +140,6 @@ size_t find_last(const std::string& data, std::string_view word) {
     return data.rfind(word.data(), std::string::npos, word.size());
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -18,6 +18,8 @@
 #include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
+namespace app_frame_test {
+
 namespace {
 
 // A plain screen that records its keys and can be told to throw or to use some keys.
@@ -662,3 +664,5 @@ TEST(Dispatch, AGlobalKeyAfterTheStackEmptiedItselfIsSafe) {
 }
 
 }  // namespace
+
+}  // namespace app_frame_test

@@ -15,6 +15,8 @@
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
 
+namespace calculator_test {
+
 namespace {
 
 // A form with an amount cell and a note cell, each kept in `values`.
@@ -279,3 +281,5 @@ TEST_F(CalculatorTest, PanelLayout) {
 }
 
 }  // namespace
+
+}  // namespace calculator_test

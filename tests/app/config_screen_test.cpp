@@ -13,6 +13,8 @@
 #include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
+namespace config_screen_test {
+
 namespace {
 
 // A screen with options of its own; counts how often its settings were re-applied.
@@ -256,3 +258,5 @@ TEST(Config, OptionList) {
 }
 
 }  // namespace
+
+}  // namespace config_screen_test

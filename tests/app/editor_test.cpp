@@ -16,6 +16,8 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 
+namespace editor_test {
+
 namespace {
 
 // A form of plain cells, each kept in `values` by its key; the test fills `make` with the
@@ -906,3 +908,5 @@ TEST_F(EditorTest, PaintThroughTheApp) {
 }
 
 }  // namespace
+
+}  // namespace editor_test

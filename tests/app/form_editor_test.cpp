@@ -17,6 +17,8 @@
 #include "tests/support/canvas_queries.h"
 #include "platform/sound.h"
 
+namespace form_editor_test {
+
 namespace {
 
 Key ch(char16_t c) { return Key{0, c, false, false, false}; }
@@ -654,3 +656,5 @@ TEST_F(FormTest, ConfigurationAnswersTheMembers) {
 }
 
 }  // namespace
+
+}  // namespace form_editor_test

@@ -17,6 +17,8 @@
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
 
+namespace grid_popup_test {
+
 namespace {
 
 using Rows = std::vector<GridPopup::Row>;
@@ -402,3 +404,5 @@ TEST_F(GridTest, DrawingTheBoxHeadsFooterAndFocusedCell) {
 }
 
 }  // namespace
+
+}  // namespace grid_popup_test

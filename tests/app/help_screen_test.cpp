@@ -12,6 +12,8 @@
 #include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
+namespace help_screen_test {
+
 namespace {
 
 struct Plain : Screen {
@@ -168,3 +170,5 @@ TEST(Help, DrawsTheCounterOnlyWhenTheTableDoesNotFit) {
 }
 
 }  // namespace
+
+}  // namespace help_screen_test

@@ -15,6 +15,8 @@
 #include "tests/support/canvas_queries.h"
 #include "platform/sound.h"
 
+namespace menu_screen_test {
+
 namespace {
 
 Key ch(char16_t c) { return Key{0, c, false, false, false}; }
@@ -464,3 +466,5 @@ TEST_F(MenuTest, HintsAreEscBack) {
 }
 
 }  // namespace
+
+}  // namespace menu_screen_test

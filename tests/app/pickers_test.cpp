@@ -18,6 +18,8 @@
 #include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
+namespace pickers_test {
+
 namespace {
 
 // Stands for a master's creation form: remembers how it was opened.
@@ -439,3 +441,5 @@ TEST_F(GoToTest, EmptyListEnterCommitsNothingAndCloses) {
 }
 
 }  // namespace
+
+}  // namespace pickers_test

@@ -12,6 +12,8 @@
 #include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
+namespace table_preview_test {
+
 namespace {
 
 struct Below : Screen {
@@ -273,3 +275,5 @@ TEST(TablePreview, BarsAndEditingState) {
 }
 
 }  // namespace
+
+}  // namespace table_preview_test

@@ -7,6 +7,8 @@
 #include "app/theme.h"
 #include "tests/support/contrast.h"
 
+namespace theme_contrast_test {
+
 namespace {
 
 struct Pair {
@@ -80,3 +82,5 @@ TEST(ThemeContrast, RatioOfKnownColours) {
 }
 
 }  // namespace
+
+}  // namespace theme_contrast_test

@@ -12,6 +12,8 @@
 #include "core/dates.h"
 #include "tests/support/bank_app.h"
 
+namespace bank_entries_save_test {
+
 namespace {
 
 struct Saving : BankApp {
@@ -170,3 +172,5 @@ TEST(BankEntriesSave, NothingStartsWithoutRowsARightOrALedger) {
     EXPECT_NE(f.preview(), nullptr);
     EXPECT_EQ(f.vouchers(), 0);
 }
+
+}  // namespace bank_entries_save_test

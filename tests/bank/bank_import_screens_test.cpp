@@ -13,6 +13,8 @@
 #include "tests/support/pdf_file.h"
 #include "tests/support/shell_run.h"
 
+namespace bank_import_screens_test {
+
 namespace {
 
 std::vector<std::string> field_keys(FormEditor* f) {
@@ -263,3 +265,5 @@ TEST(BankImportJob, TextsAndReadersOfTheSettings) {
     const std::pair<const char*, int64_t> ids[] = {{"42", 42}, {"", 0}, {"12abc", 0}, {" 7", 0}, {"99999999999999999999", 0}};
     for (const auto& [text, id] : ids) EXPECT_EQ(stored_number(text), id) << text;
 }
+
+}  // namespace bank_import_screens_test

@@ -15,6 +15,8 @@
 #include "tests/support/bank_app.h"
 #include "tests/support/pdf_file.h"
 
+namespace bank_preview_test {
+
 namespace {
 
 // A receipt of row 0's amount on its date, so the guessing marks row 0 "already in the books";
@@ -447,3 +449,5 @@ TEST(BankPreview, AMarkedAmountColumnReadsRightAndADoubtfulRowWaitsForTheUser) {
               0);
     EXPECT_EQ(f.count("SELECT SUM(amount) FROM entries WHERE ledger=" + std::to_string(f.bank)), 9230651 - 100000 + 250000);
 }
+
+}  // namespace bank_preview_test

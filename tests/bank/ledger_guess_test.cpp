@@ -7,6 +7,8 @@
 #include "bank/ledger_guess.h"
 #include "tests/support/company_fixture.h"
 
+namespace ledger_guess_test {
+
 namespace {
 
 struct Guessing : ::testing::Test {
@@ -225,3 +227,5 @@ TEST_F(Guessing, PartyLedgersAndTheBankLedgerOfAStatement) {
     s.account = "";
     EXPECT_EQ(find_bank_ledger(co.books, s), other);
 }
+
+}  // namespace ledger_guess_test

@@ -3,6 +3,8 @@
 
 #include "bank/narration.h"
 
+namespace narration_test {
+
 namespace {
 BankRow row(const std::string& narration, int64_t amount) {
     BankRow r;
@@ -78,3 +80,5 @@ TEST(Narration, HostileLongTextIsAMissNotACrash) {
     EXPECT_NO_THROW(party_key(text));
     EXPECT_NO_THROW(party_name(std::string(300000, '/')));
 }
+
+}  // namespace narration_test

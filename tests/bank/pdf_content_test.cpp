@@ -7,6 +7,8 @@
 #include "bank/pdf/extract.h"
 #include "tests/support/pdf_file.h"
 
+namespace pdf_content_test {
+
 namespace {
 
 // One page: catalog 1, pages 2, page 3, content 4, font 5 (one-byte, every glyph 600 wide),
@@ -101,3 +103,5 @@ TEST(PdfContent, InlineImagesOperandsAndUnterminatedStrings) {
 }
 
 }  // namespace
+
+}  // namespace pdf_content_test

@@ -9,6 +9,8 @@
 #include "core/sha512.h"
 #include "tests/support/hex_text.h"
 
+namespace pdf_crypto_test {
+
 namespace {
 
 TEST(PdfCrypto, Md5Rfc1321) {
@@ -128,3 +130,5 @@ TEST(PdfCrypto, AesDecryptEdges) {
 }
 
 }  // namespace
+
+}  // namespace pdf_crypto_test

@@ -8,6 +8,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/pdf_file.h"
 
+namespace pdf_document_test {
+
 namespace {
 
 using pdf::Obj;
@@ -284,3 +286,5 @@ TEST(PdfDocument, PagesAndContentsOfAHandWrittenFile) {
 }
 
 }  // namespace
+
+}  // namespace pdf_document_test

@@ -13,6 +13,8 @@
 #include "tests/support/pdf_file.h"
 #include "tests/support/temp_folder.h"
 
+namespace pdf_extract_test {
+
 namespace {
 
 std::string hex4(const std::string& ascii) {
@@ -226,3 +228,5 @@ TEST(PdfExtract, PagesFoundByScanWhenThePageTreeIsMissing) {
 }
 
 }  // namespace
+
+}  // namespace pdf_extract_test

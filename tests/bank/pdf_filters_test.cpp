@@ -10,6 +10,8 @@
 #include "bank/pdf/filters.h"
 #include "tests/support/hex_text.h"
 
+namespace pdf_filters_test {
+
 namespace {
 
 using pdf::Obj;
@@ -218,3 +220,5 @@ TEST(PdfFilters, DecompressionBombsStopAtTheCap) {
 }
 
 }  // namespace
+
+}  // namespace pdf_filters_test

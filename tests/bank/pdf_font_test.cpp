@@ -7,6 +7,8 @@
 #include "bank/pdf/font.h"
 #include "tests/support/pdf_file.h"
 
+namespace pdf_font_test {
+
 namespace {
 
 // A font built from the dictionary text `font`, with objects 2.. given in `more`.
@@ -139,3 +141,5 @@ TEST(PdfFont, SimpleFontCodeLengthFromCodespace) {
 }
 
 }  // namespace
+
+}  // namespace pdf_font_test

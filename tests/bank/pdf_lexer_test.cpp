@@ -7,6 +7,8 @@
 
 #include "bank/pdf/object.h"
 
+namespace pdf_lexer_test {
+
 namespace {
 
 using pdf::Obj;
@@ -184,3 +186,5 @@ TEST(PdfLexer, ClampedIntegers) {
 }
 
 }  // namespace
+
+}  // namespace pdf_lexer_test

@@ -11,6 +11,8 @@
 #include "tests/support/pdf_file.h"
 #include "tests/support/temp_folder.h"
 
+namespace pdf_qpdf_test {
+
 namespace {
 
 const std::vector<std::string> kPages = {
@@ -164,3 +166,5 @@ TEST_F(QpdfFiles, DamagedCopiesOpenThroughRecovery) {
 }
 
 }  // namespace
+
+}  // namespace pdf_qpdf_test

@@ -10,6 +10,8 @@
 #include "tests/support/pdf_file.h"
 #include "tests/support/temp_folder.h"
 
+namespace pdf_security_test {
+
 namespace {
 
 TEST(PdfSecurity, UnusableEncryptEntries) {
@@ -85,3 +87,5 @@ TEST(PdfSecurity, IdentityStreamsWithEncryptedStrings) {
 }
 
 }  // namespace
+
+}  // namespace pdf_security_test

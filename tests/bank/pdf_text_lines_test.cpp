@@ -3,6 +3,8 @@
 
 #include "bank/pdf/text_lines.h"
 
+namespace pdf_text_lines_test {
+
 namespace {
 
 pdf::TextRun run(double x0, double x1, double y, double size, const std::string& text) { return {x0, x1, y, size, text}; }
@@ -59,3 +61,5 @@ TEST(PdfTextLines, CellKeepsItsFirstGlyphsSizeAndY) {
 }
 
 }  // namespace
+
+}  // namespace pdf_text_lines_test

@@ -8,6 +8,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/pdf_file.h"
 
+namespace pdf_xref_test {
+
 namespace {
 
 using pdf::Obj;
@@ -220,3 +222,5 @@ TEST(PdfXref, NotAPdf) {
 }
 
 }  // namespace
+
+}  // namespace pdf_xref_test

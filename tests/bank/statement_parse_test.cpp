@@ -6,6 +6,8 @@
 #include "bank/statement_parse.h"
 #include "core/number_text.h"
 
+namespace statement_parse_test {
+
 namespace {
 
 // A page of words, each word size 10 and 5 points a byte wide.
@@ -430,3 +432,5 @@ TEST(StatementParse, BalancesCarriedAndBroughtForwardAreNoTransactions) {
         }
     }
 }
+
+}  // namespace statement_parse_test

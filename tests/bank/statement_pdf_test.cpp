@@ -10,6 +10,8 @@
 #include "bank/statement_parse.h"
 #include "tests/support/pdf_file.h"
 
+namespace statement_pdf_test {
+
 namespace {
 
 struct Expected {
@@ -99,3 +101,5 @@ TEST(StatementPdf, LockedStatementsNeedTheirPassword) {
         EXPECT_THROW(pdf::extract(read_file_bytes(dir + name), "wrong"), std::runtime_error) << name;
     }
 }
+
+}  // namespace statement_pdf_test

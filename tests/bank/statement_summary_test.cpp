@@ -3,6 +3,8 @@
 
 #include "bank/statement_summary.h"
 
+namespace statement_summary_test {
+
 namespace {
 BankRow row(int32_t date, const std::string& narration, int64_t amount, const std::string& how = "x",
             bool save = true) {
@@ -52,3 +54,5 @@ TEST(StatementSummary, ClassSumsNotKnownAndRepeats) {
     // Same party and amount in January and February repeats; twice in March does not.
     EXPECT_EQ(s.repeats, std::vector<std::string>{"rent gopal estates: 25,000.00 in 2 months"});
 }
+
+}  // namespace statement_summary_test

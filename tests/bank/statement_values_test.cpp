@@ -4,6 +4,8 @@
 #include "bank/statement_values.h"
 #include "tests/support/company_fixture.h"
 
+namespace statement_values_test {
+
 TEST(StatementValues, AmountsWithMarksCommasAndBrackets) {
     struct Case {
         const char* text;
@@ -106,3 +108,5 @@ TEST(StatementValues, FindOrMakeLedger) {
     co.books.permission_hook = [](const std::string&) { throw std::runtime_error("Your role cannot do that"); };
     EXPECT_THROW(find_or_make_ledger(co.books, {"Bank Charges"}, "Indirect Expenses", ""), std::runtime_error);
 }
+
+}  // namespace statement_values_test

@@ -24,6 +24,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 
+namespace backup_restore_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -580,3 +582,5 @@ TEST(DataPath, ChangedForNowOrAsDefault) {
 }
 
 }  // namespace
+
+}  // namespace backup_restore_test

@@ -39,6 +39,8 @@
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
+namespace company_screens_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -1297,3 +1299,5 @@ TEST(CompanyListOnline, CompanyMenuOffersTheOfficeRows) {
 }
 
 }  // namespace
+
+}  // namespace company_screens_test

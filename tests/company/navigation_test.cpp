@@ -28,6 +28,8 @@
 #include "platform/sound.h"
 #include "tests/support/company_fixture.h"
 
+namespace navigation_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -1073,3 +1075,5 @@ TEST(LaterParts, TheCompanyEntriesOfGoToOpenTheirForms) {
 }
 
 }  // namespace
+
+}  // namespace navigation_test

@@ -37,6 +37,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
+namespace session_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -819,3 +821,5 @@ TEST(SwitchCompany, RowsAndAnotherCompanyThatAsksForALogin) {
 }
 
 }  // namespace
+
+}  // namespace session_test

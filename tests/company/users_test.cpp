@@ -16,6 +16,8 @@
 #include "tests/support/books_file.h"
 #include "tests/support/company_fixture.h"
 
+namespace users_test {
+
 namespace {
 
 using users::User;
@@ -367,3 +369,5 @@ TEST(UsersInApp, EachRoleIsAllowedAndRefusedItsRights) {
 }
 
 }  // namespace
+
+}  // namespace users_test

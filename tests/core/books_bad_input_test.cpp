@@ -15,6 +15,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/kept_table_writes.h"
 
+namespace books_bad_input_test {
+
 namespace {
 
 struct Books15 : CompanyFixture {
@@ -185,3 +187,5 @@ TEST(Renumbering, GoesWithTheVoucherTypeChangeInOneTransaction) {
 }
 
 }  // namespace
+
+}  // namespace books_bad_input_test

@@ -18,6 +18,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/random_writes.h"
 
+namespace books_balances_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -758,3 +760,5 @@ TEST(AmountText, SideOfTheBalanceAfterTheAmount) {
 }
 
 }  // namespace
+
+}  // namespace books_balances_test

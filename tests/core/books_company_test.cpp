@@ -11,6 +11,8 @@
 #include "core/sync_outbox.h"
 #include "tests/support/temp_folder.h"
 
+namespace books_company_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -267,3 +269,5 @@ TEST(Companies, StandardLedgerRolesFollowNamesAndGroups) {
 }
 
 }  // namespace
+
+}  // namespace books_company_test

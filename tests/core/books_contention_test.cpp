@@ -20,6 +20,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/kept_table_writes.h"
 
+namespace books_contention_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -269,3 +271,5 @@ TEST(CompanyCreation, AStagingFolderIsNeverListedNorOpenedAndOnlyAStaleOneIsClea
 }
 
 }  // namespace
+
+}  // namespace books_contention_test

@@ -9,6 +9,8 @@
 #include "core/gstin.h"
 #include "tests/support/temp_folder.h"
 
+namespace books_masters_save_test {
+
 namespace {
 
 // A fresh company (default groups, ledgers, voucher types, units and godown) in a folder of
@@ -1015,3 +1017,5 @@ TEST_F(MastersSave, ABatchFindsEachSaveAtOnceAndEndsAsAFreshReading) {
     EXPECT_EQ(memory_state(), fresh());
     EXPECT_EQ(books.master_batches, 0);
 }
+
+}  // namespace books_masters_save_test

@@ -6,6 +6,8 @@
 #include "core/books.h"
 #include "tests/support/books_file.h"
 
+namespace books_masters_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -187,3 +189,5 @@ TEST(MastersInMemory, SettleFifo) {
 }
 
 }  // namespace
+
+}  // namespace books_masters_test

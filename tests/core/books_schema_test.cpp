@@ -9,6 +9,8 @@
 #include "core/sync_outbox.h"
 #include "tests/support/books_file.h"
 
+namespace books_schema_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -348,3 +350,5 @@ TEST(BooksSchema, PostedFilter) {
 }
 
 }  // namespace
+
+}  // namespace books_schema_test

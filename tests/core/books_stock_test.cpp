@@ -12,6 +12,8 @@
 #include "tests/support/stock_fixture.h"
 #include "tests/support/error_of.h"
 
+namespace books_stock_test {
+
 namespace {
 
 using Place = std::pair<int64_t, std::string>;
@@ -718,3 +720,5 @@ TEST(StockValuation, TransfersAndReturnsKeepTheCost) {
     const StockValue moved = f.value(valued[0].first);
     EXPECT_EQ(moved.by_place, (std::map<Place, double>{{{f.front, ""}, 150}, {{f.back, ""}, -70}}));
 }
+
+}  // namespace books_stock_test

@@ -10,6 +10,8 @@
 #include "core/bulk_delete.h"
 #include "tests/support/company_fixture.h"
 
+namespace books_vouchers_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -673,3 +675,5 @@ TEST(VoucherChanges, RenumberRefusesToMakeTwoVouchersShareANumber) {
 }
 
 }  // namespace
+
+}  // namespace books_vouchers_test

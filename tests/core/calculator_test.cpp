@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+namespace calculator_test {
+
 namespace {
 
 TEST(Calculator, ValuesAndPercentRules) {
@@ -115,3 +117,5 @@ TEST(Calculator, ResultText) {
 }
 
 }  // namespace
+
+}  // namespace calculator_test

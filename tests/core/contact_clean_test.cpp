@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace contact_clean_test {
+
 namespace {
 
 // The message of the runtime_error that f throws, or "no error".
@@ -115,3 +117,5 @@ TEST(CleanEmails, SplitsAtCommasAndSemicolons) {
 }
 
 }  // namespace
+
+}  // namespace contact_clean_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace date_parse_test {
+
 namespace {
 
 int32_t parse(const std::string& text, int32_t default_date) {
@@ -88,3 +90,5 @@ TEST(ParseDateText, AYearLeftOutFallsInsideTheYearThatBeginsOnYearFrom) {
 }
 
 }  // namespace
+
+}  // namespace date_parse_test

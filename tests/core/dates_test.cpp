@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace dates_test {
+
 namespace {
 
 // An independent calendar for checking: month lengths with the Gregorian leap-year rule.
@@ -121,3 +123,5 @@ TEST(Dates, Text) {
 }
 
 }  // namespace
+
+}  // namespace dates_test

@@ -11,6 +11,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
+namespace db_fault_test {
+
 namespace {
 
 TEST(DbFault, SqliteCodesInPlainWords) {
@@ -87,3 +89,5 @@ TEST(DbFault, StatementsOfAFullOrDamagedFileSayWhatHappened) {
 }
 
 }  // namespace
+
+}  // namespace db_fault_test

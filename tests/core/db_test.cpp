@@ -12,6 +12,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace db_test {
+
 namespace {
 
 class DbTest : public ::testing::Test {
@@ -285,3 +287,5 @@ TEST_F(DbTest, IdleCheckpointFoldsWhatItCanAndNeverWaits) {
 }
 
 }  // namespace
+
+}  // namespace db_test

@@ -11,6 +11,8 @@
 #include "core/dates.h"
 #include "tests/support/company_fixture.h"
 
+namespace depreciation_test {
+
 namespace {
 
 
@@ -233,3 +235,5 @@ TEST(Depreciation, NothingDueChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace depreciation_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace file_name_part_test {
+
 namespace {
 
 // A name part is cut only as far as the tail needs, and never inside a UTF-8 character.
@@ -36,3 +38,5 @@ TEST(FileNamePart, CutsOnWholeCharactersToLeaveRoomForTheTail) {
 }
 
 }  // namespace
+
+}  // namespace file_name_part_test

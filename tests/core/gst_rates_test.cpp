@@ -12,6 +12,8 @@
 #include "core/gstin.h"
 #include "tests/support/temp_folder.h"
 
+namespace gst_rates_test {
+
 namespace {
 
 using Periods = std::vector<std::pair<int32_t, int32_t>>;
@@ -669,3 +671,5 @@ TEST(GstRegistration, PeriodsOfOneRegistrationType) {
 }
 
 }  // namespace
+
+}  // namespace gst_rates_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace hsn_list_test {
+
 namespace {
 
 // The list is one table for the whole process: every test starts from an empty one.
@@ -216,3 +218,5 @@ TEST_F(HsnList, SearchByDigitsAndByText) {
 }
 
 }  // namespace
+
+}  // namespace hsn_list_test

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace indian_states_test {
+
 namespace {
 
 TEST(IndianStates, ThirtySixStatesWithUniqueCodesAndNames) {
@@ -112,3 +114,5 @@ TEST(IndianStates, GstinStateNameFromTheFirstTwoCharacters) {
 }
 
 }  // namespace
+
+}  // namespace indian_states_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace inflate_test {
+
 namespace {
 
 std::string read_data(const std::string& name) {
@@ -339,3 +341,5 @@ TEST(Inflate, NoStreamExpandsPastTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace inflate_test

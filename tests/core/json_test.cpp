@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace json_test {
+
 namespace {
 
 
@@ -364,3 +366,5 @@ TEST(JsonTest, CopyIsDeepAndMoveEmptiesTheSource) {
 }
 
 }  // namespace
+
+}  // namespace json_test

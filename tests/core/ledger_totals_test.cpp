@@ -22,6 +22,8 @@
 #include "tests/support/kept_table_writes.h"
 #include "tests/support/random_writes.h"
 
+namespace ledger_totals_test {
+
 namespace {
 
 using Rows = std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>>;
@@ -398,3 +400,5 @@ TEST(LedgerTotals, EqualTheEntriesOverAGeneratedYear) {
     batch.commit();
     expect_exact(f.books, "a generated year");
 }
+
+}  // namespace ledger_totals_test

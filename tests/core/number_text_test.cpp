@@ -9,6 +9,8 @@
 
 #include "core/typed_number.h"
 
+namespace number_text_test {
+
 namespace {
 
 TEST(ToPaise, RoundsTheProductHalfAwayFromZeroAndClamps) {
@@ -239,3 +241,5 @@ TEST(PercentText, RoundsOnceHalvesAwayFromZero) {
     for (const auto& c : cases)
         EXPECT_EQ(percent_text(c.part, c.whole, c.decimals), c.text) << c.part << " / " << c.whole;
 }
+
+}  // namespace number_text_test

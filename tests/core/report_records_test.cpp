@@ -8,6 +8,8 @@
 #include "core/menu_item.h"
 #include "core/report_records.h"
 
+namespace report_records_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -103,3 +105,5 @@ TEST(ReportRecords, StatementBalanceBeforeADate) {
 }
 
 }  // namespace
+
+}  // namespace report_records_test

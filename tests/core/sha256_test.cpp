@@ -7,6 +7,8 @@
 
 #include "tests/support/hex_text.h"
 
+namespace sha256_test {
+
 namespace {
 
 // A message whose bytes differ from each other, so a misplaced byte changes the digest.
@@ -112,3 +114,5 @@ TEST(HmacSha256, KeyLengthAtBlockSize) {
 }
 
 }  // namespace
+
+}  // namespace sha256_test

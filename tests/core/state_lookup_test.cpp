@@ -3,6 +3,8 @@
 
 #include "core/indian_states.h"
 
+namespace state_lookup_test {
+
 TEST(StateLookup, NamesFromText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Orissa", "Odisha"},
@@ -37,3 +39,5 @@ TEST(StateLookup, NamesFromGstins) {
     EXPECT_EQ(gstin_state_name("2"), "");
     EXPECT_EQ(gstin_state_name(" 27AAAAA0000A1Z5"), "");
 }
+
+}  // namespace state_lookup_test

@@ -27,6 +27,8 @@
 #include "tests/support/random_writes.h"
 #include "tests/support/stock_fixture.h"
 
+namespace stock_month_totals_test {
+
 namespace {
 
 using MonthKey = std::tuple<int64_t, int64_t, int64_t>;                // item, month, day
@@ -517,3 +519,5 @@ TEST(StockMonthTotals, EqualTheLinesOverAGeneratedYear) {
     for (int i = 0; i < 4; ++i) f.valued("Idle " + std::to_string(i), "Avg. Cost");
     expect_exact(f.books, "a generated year, one item in ten first in, first out");
 }
+
+}  // namespace stock_month_totals_test

@@ -8,6 +8,8 @@
 
 #include "tests/support/books_file.h"
 
+namespace sync_outbox_test {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -196,3 +198,5 @@ TEST(SyncOutbox, QueueSqlText) {
 }
 
 }  // namespace
+
+}  // namespace sync_outbox_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_fold_test {
+
 namespace {
 
 TEST(TextFold, Trim) {
@@ -61,3 +63,5 @@ TEST(TextFold, StartsWithAndContainsIgnoringCase) {
 }
 
 }  // namespace
+
+}  // namespace text_fold_test

@@ -9,6 +9,8 @@
 #include "core/number_text.h"
 #include "tests/support/error_of.h"
 
+namespace typed_number_test {
+
 namespace {
 
 // One grammar for the number and amount readers: each text is read alike by all four, or
@@ -81,3 +83,5 @@ TEST(TypedNumber, FieldsNameTheFieldAndWholeNumbersRefuseFractions) {
 }
 
 }  // namespace
+
+}  // namespace typed_number_test

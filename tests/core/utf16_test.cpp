@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace utf16_test {
+
 namespace {
 
 TEST(Utf16, RoundTripsAndReplacesWhatIsNotText) {
@@ -41,3 +43,5 @@ TEST(Utf16, ValidUtf8ReplacesOnlyWhatIsNotText) {
 }
 
 }  // namespace
+
+}  // namespace utf16_test

@@ -4,6 +4,8 @@
 
 #include "core/voucher.h"
 
+namespace voucher_bases_test {
+
 namespace {
 
 TEST(VoucherBases, ListInOrder) {
@@ -66,3 +68,5 @@ TEST(VoucherBases, PredicatesForEveryBase) {
 }
 
 }  // namespace
+
+}  // namespace voucher_bases_test

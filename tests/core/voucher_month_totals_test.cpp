@@ -21,6 +21,8 @@
 #include "tests/support/kept_table_writes.h"
 #include "tests/support/random_writes.h"
 
+namespace voucher_month_totals_test {
+
 namespace {
 
 struct Figure {
@@ -323,3 +325,5 @@ TEST(VoucherMonthTotals, EqualTheVouchersOverAGeneratedYear) {
     batch.commit();
     expect_exact(f.books, "a generated year");
 }
+
+}  // namespace voucher_month_totals_test

@@ -6,6 +6,8 @@
 
 #include "core/web_address.h"
 
+namespace web_address_test {
+
 namespace {
 
 TEST(WebAddress, PartsOfAnAddress) {
@@ -68,3 +70,5 @@ TEST(WebAddress, OnlyPlainHttpToThisComputerCountsAsLoopback) {
 }
 
 }  // namespace
+
+}  // namespace web_address_test

@@ -12,6 +12,8 @@
 
 #include "core/xml_scan.h"
 
+namespace xlsx_reader_test {
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -470,3 +472,5 @@ TEST(XmlScan, SharedStringItemText) {
 }
 
 }  // namespace
+
+}  // namespace xlsx_reader_test

@@ -13,6 +13,8 @@
 
 #include "core/inflate.h"
 
+namespace zip_reader_test {
+
 namespace {
 
 std::string read_data(const std::string& name) {
@@ -259,3 +261,5 @@ TEST(ZipRead, AnEntryPastThePartLimitIsRefusedBeforeItIsUnpacked) {
     edge.add("a", x, 8, static_cast<uint32_t>(kZipMaxEntryBytes));
     EXPECT_EQ(zip_read(edge.finish())["a"], "x");
 }
+
+}  // namespace zip_reader_test

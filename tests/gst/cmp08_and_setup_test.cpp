@@ -4,6 +4,8 @@
 #include "gst/gst_rate_setup.h"
 #include "tests/support/gst_company.h"
 
+namespace cmp08_and_setup_test {
+
 namespace {
 
 RTable cmp08_of(GstCompany& g, int32_t from, int32_t to) {
@@ -179,3 +181,5 @@ TEST(GstRateSetup, ItemsMarkedWhenIncompleteAndGstLedgersWithTheirRole) {
 }
 
 }  // namespace
+
+}  // namespace cmp08_and_setup_test

@@ -7,6 +7,8 @@
 #include "core/text_fold.h"
 #include "tests/support/gst_company.h"
 
+namespace gst_checks_test {
+
 namespace {
 
 constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
@@ -201,3 +203,5 @@ TEST(GstChecks, CorrectionListRowsKeysAndFilter) {
 }
 
 }  // namespace
+
+}  // namespace gst_checks_test

@@ -8,6 +8,8 @@
 #include "gst/period_vouchers.h"
 #include "tests/support/gst_company.h"
 
+namespace gst_period_data_test {
+
 namespace {
 
 constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
@@ -263,3 +265,5 @@ TEST(GstPeriodData, OnlyTheDatesOfTheRegistrationTypeCountAndTheNoticeNamesThem)
 }
 
 }  // namespace
+
+}  // namespace gst_period_data_test

@@ -17,6 +17,8 @@
 #include "reports/report_screen.h"
 #include "tests/support/temp_folder.h"
 
+namespace gst_report_screen_test {
+
 namespace {
 
 struct GstScreens {
@@ -110,3 +112,5 @@ TEST(GstReportScreen, BannerCountF9ListAndSectionDrillDown) {
 }
 
 }  // namespace
+
+}  // namespace gst_report_screen_test

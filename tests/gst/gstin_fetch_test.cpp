@@ -18,6 +18,8 @@
 #include "tests/support/master_app.h"
 #include "tests/support/png_bytes.h"
 
+namespace gstin_fetch_test {
+
 namespace {
 
 const char* const kLoading = "Loading captcha...";
@@ -582,3 +584,5 @@ TEST_F(GstinFetchTest, FormsSayNotAvailableWithoutTheFetch) {
 }
 
 }  // namespace
+
+}  // namespace gstin_fetch_test

@@ -11,6 +11,8 @@
 #include "gst/gst_checks.h"
 #include "tests/support/gst_company.h"
 
+namespace gstr1_data_test {
+
 namespace {
 
 constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
@@ -487,3 +489,5 @@ TEST(Gstr1Data, NoteNamingItsInvoiceTakesTheRateOfThatInvoicesDate) {
     EXPECT_EQ(d.hsn_b2b[0].rate, 12);
     EXPECT_DOUBLE_EQ(d.hsn_b2b[0].taxable, -200);
 }
+
+}  // namespace gstr1_data_test

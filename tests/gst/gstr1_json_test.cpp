@@ -9,6 +9,8 @@
 #include "tests/support/gst_company.h"
 #include "tests/support/shell_run.h"
 
+namespace gstr1_json_test {
+
 namespace {
 
 GstInvoice invoice(const std::string& gstin, const std::string& number, int32_t date, const std::string& pos,
@@ -186,3 +188,5 @@ TEST(Gstr1Json, TheExportWritesTheReturnOfTheReportsPeriod) {
 }
 
 }  // namespace
+
+}  // namespace gstr1_json_test

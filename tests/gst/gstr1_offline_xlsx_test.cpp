@@ -19,6 +19,8 @@
 #include "tests/support/gst_company.h"
 #include "tests/support/shell_run.h"
 
+namespace gstr1_offline_xlsx_test {
+
 namespace {
 
 // Reads the workbook with Python's own zipfile and XML parser: the sheet names in order, then
@@ -380,3 +382,5 @@ TEST(Gstr1OfflineXlsx, TheExportRefusesWithoutGstinOrWithAStateThatHasNoCode) {
 }
 
 }  // namespace
+
+}  // namespace gstr1_offline_xlsx_test

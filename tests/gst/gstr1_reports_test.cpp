@@ -11,6 +11,8 @@
 #include "tests/support/gst_company.h"
 #include "tests/support/shell_run.h"
 
+namespace gstr1_reports_test {
+
 namespace {
 
 RQuery april(const std::string& key, const std::string& text = "") {
@@ -257,3 +259,5 @@ TEST(Gstr1Reports, TheDispatcherBuildsTheGstReportsOnceInstalled) {
 }
 
 }  // namespace
+
+}  // namespace gstr1_reports_test

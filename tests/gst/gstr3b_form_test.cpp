@@ -15,6 +15,8 @@
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
 
+namespace gstr3b_form_test {
+
 namespace {
 
 std::vector<std::string> texts(const RecordingPage& page) {
@@ -163,3 +165,5 @@ TEST(Gstr3bForm, TheExportWritesAPdfThatOutsideToolsRead) {
 }
 
 }  // namespace
+
+}  // namespace gstr3b_form_test

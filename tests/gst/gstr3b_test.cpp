@@ -9,6 +9,8 @@
 #include "gst/gstr1_reports.h"
 #include "tests/support/gst_company.h"
 
+namespace gstr3b_test {
+
 namespace {
 
 constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
@@ -299,3 +301,5 @@ TEST(Gstr3b, OutwardSuppliesEqualTheGstr1LiabilityOfTheMonth) {
 }
 
 }  // namespace
+
+}  // namespace gstr3b_test

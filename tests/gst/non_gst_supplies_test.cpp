@@ -13,6 +13,8 @@
 #include "tests/support/gst_company.h"
 #include "tests/support/shell_run.h"
 
+namespace non_gst_supplies_test {
+
 namespace {
 
 constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
@@ -84,3 +86,5 @@ TEST(NonGstSupplies, OwnColumnInGstr1OutOfTheHsnSummaryAndIn31e) {
     EXPECT_EQ(e->cells.at(1), "1,150.00");
     EXPECT_EQ(rows.at(1).cells.at(1), "800.00");
 }
+
+}  // namespace non_gst_supplies_test

@@ -9,6 +9,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/plan_one_row.h"
 
+namespace excel_import_items_test {
+
 using import_xl::PlanRow;
 using import_xl::SheetRows;
 
@@ -149,3 +151,5 @@ TEST(ExcelImportItems, KindsHsnGroupsAndServices) {
     EXPECT_EQ(row.item.grp, g.id);
     EXPECT_EQ(row.new_group, "");
 }
+
+}  // namespace excel_import_items_test

@@ -11,6 +11,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/plan_one_row.h"
 
+namespace excel_import_ledgers_test {
+
 using import_xl::PlanRow;
 using import_xl::SheetRows;
 
@@ -217,3 +219,5 @@ TEST(ExcelImportLedgers, CreditPeriodBillWiseAndBank) {
     EXPECT_EQ(row.ledger.ifsc, "SBIN0001234");
     EXPECT_FALSE(plan_one(co.books, heads, {"P", "Debtors", "", "No", "", ""}).ledger.billwise);
 }
+
+}  // namespace excel_import_ledgers_test

@@ -10,6 +10,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 
+namespace excel_import_plan_test {
+
 using import_xl::Plan;
 using import_xl::SheetRows;
 
@@ -172,3 +174,5 @@ TEST(ExcelImportPlan, RowLoopMessages) {
     EXPECT_EQ(plan.rows[4].action, "Error");
     EXPECT_EQ(plan.rows[4].note, "Group 'Nowhere Group' not found");
 }
+
+}  // namespace excel_import_plan_test

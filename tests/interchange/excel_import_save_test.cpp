@@ -10,6 +10,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 
+namespace excel_import_save_test {
+
 using import_xl::Plan;
 using import_xl::SheetRows;
 
@@ -156,3 +158,5 @@ TEST(ExcelImportSave, TemplateHeadingsAreReadWhole) {
         EXPECT_EQ(map.fields.size(), 15u) << kind;
     }
 }
+
+}  // namespace excel_import_save_test

@@ -32,6 +32,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace excel_import_screens_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -488,3 +490,5 @@ TEST(ExcelImportScreens, SizesAreLimitedAndTheReadingIsOffTheWindowsThread) {
         EXPECT_EQ(f.app.screens.size(), depth) << path;
     }
 }
+
+}  // namespace excel_import_screens_test

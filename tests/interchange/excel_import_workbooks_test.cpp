@@ -13,6 +13,8 @@
 #include "interchange/excel_import_plan.h"
 #include "tests/support/company_fixture.h"
 
+namespace excel_import_workbooks_test {
+
 namespace {
 
 std::string workbook(const std::string& name) {
@@ -69,3 +71,5 @@ TEST(ExcelImportWorkbooks, AnOldExcelFileIsNoWorkbook) {
     ASSERT_GT(old.size(), 3u);
     EXPECT_FALSE(old.starts_with("PK"));
 }
+
+}  // namespace excel_import_workbooks_test

@@ -17,6 +17,8 @@
 #include "platform/sound.h"
 #include "tests/support/temp_folder.h"
 
+namespace file_picking_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(FilePicking, PatternMatching) {
     };
     for (const Case& c : cases) EXPECT_EQ(file_pattern_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
+
+}  // namespace file_picking_test

@@ -9,6 +9,8 @@
 #include "interchange/tally_export.h"
 #include "tests/support/master_app.h"
 
+namespace tally_export_menu_test {
+
 namespace fs = std::filesystem;
 
 TEST(TallyExportMenu, DataMenuRowWritesBothFilesAndSaysWhere) {
@@ -37,3 +39,5 @@ TEST(TallyExportMenu, AFailureIsShownAsAnError) {
     EXPECT_EQ(s.app.message_text, "Cannot make the folder " + s.app.exports_path + ": Not a directory");
     EXPECT_TRUE(s.app.message_error);
 }
+
+}  // namespace tally_export_menu_test

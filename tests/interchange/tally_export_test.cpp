@@ -24,6 +24,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/shell_run.h"
 
+namespace tally_export_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -598,7 +600,7 @@ TEST(TallyMasters, ParentCyclesExportWithoutEndlessWalks) {
 
 // ---- vouchers ----
 
-TEST(TallyVouchers, EmptyPeriodGivesTheBareEnvelope) {
+TEST(TallyExportVouchers, EmptyPeriodGivesTheBareEnvelope) {
     TallyBooks co;
     co.payment(20260501);
     EXPECT_EQ(tally_vouchers_xml(co.books, "A&B Stores", 20260601, 20260630),
@@ -606,7 +608,7 @@ TEST(TallyVouchers, EmptyPeriodGivesTheBareEnvelope) {
     EXPECT_EQ(count_of(tally_vouchers_xml(co.books, "A&B Stores", 0, 0), "<VOUCHER "), 1);
 }
 
-TEST(TallyVouchers, PaymentWithCostCentresAndReference) {
+TEST(TallyExportVouchers, PaymentWithCostCentresAndReference) {
     TallyBooks co;
     co.payment(20260501);
     const std::string doc = tally_vouchers_xml(co.books, "A&B Stores", 0, 0);
@@ -627,7 +629,7 @@ TEST(TallyVouchers, PaymentWithCostCentresAndReference) {
                            "</ALLLEDGERENTRIES.LIST></VOUCHER>")));
 }
 
-TEST(TallyVouchers, SalesInvoiceWithItems) {
+TEST(TallyExportVouchers, SalesInvoiceWithItems) {
     TallyBooks co;
     co.sales_invoice(20260410);
     const std::string doc = tally_vouchers_xml(co.books, "A&B Stores", 0, 0);
@@ -662,7 +664,7 @@ TEST(TallyVouchers, SalesInvoiceWithItems) {
     EXPECT_EQ(v.find("ALLLEDGERENTRIES"), std::string::npos);
 }
 
-TEST(TallyVouchers, ViewsAndHeaderFlagsByKind) {
+TEST(TallyExportVouchers, ViewsAndHeaderFlagsByKind) {
     TallyBooks co;
     co.purchase_invoice(20260405);
     // A sales voucher with a party and no items; a receipt; a stock journal; notes.
@@ -743,7 +745,7 @@ TEST(TallyVouchers, ViewsAndHeaderFlagsByKind) {
     EXPECT_EQ(vs[5].kids[vs[5].kids.size() - 3].tag, "ISCANCELLED");
 }
 
-TEST(TallyVouchers, SameDateVouchersFollowTheirIds) {
+TEST(TallyExportVouchers, SameDateVouchersFollowTheirIds) {
     TallyBooks co;
     const int64_t later = co.payment(20260502);
     const int64_t first = co.payment(20260501);
@@ -931,3 +933,5 @@ TEST(TallyExportFiles, BothFilesAreWellFormedAndReadBackToTheSameBooks) {
 }
 
 }  // namespace
+
+}  // namespace tally_export_test

@@ -10,6 +10,8 @@
 #include "interchange/tally_import_screens.h"
 #include "tests/support/master_app.h"
 
+namespace tally_import_screens_test {
+
 namespace {
 
 const std::string kData = BEXLA_TEST_DATA "/tally/";
@@ -149,3 +151,5 @@ TEST_F(TallyScreens, NewCompanyFromTheDataMenu) {
     EXPECT_EQ(f->title, "Import Tally XML");
     EXPECT_EQ(f->notes[2], "The data goes into the company that is open now: Tally Traders");
 }
+
+}  // namespace tally_import_screens_test

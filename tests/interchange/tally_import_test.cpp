@@ -13,6 +13,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 
+namespace tally_import_test {
+
 namespace {
 
 const std::string kData = BEXLA_TEST_DATA "/tally/";
@@ -1033,3 +1035,5 @@ TEST_F(TallyVouchers, AWriteFailureEndsABulkRunAndOnlyItsVoucherOtherwise) {
     EXPECT_EQ(kept_state(co.books), kept);
     EXPECT_FALSE(co.books.importing);
 }
+
+}  // namespace tally_import_test

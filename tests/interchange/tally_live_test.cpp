@@ -17,6 +17,8 @@
 #include "tests/support/fake_tally.h"
 #include "tests/support/master_app.h"
 
+namespace tally_live_test {
+
 namespace {
 
 const bool proxies_dropped = [] {
@@ -298,3 +300,5 @@ TEST_F(TallyLive, ARoleWithoutTheRightIsRefusedBeforeTallyIsAsked) {
 }
 
 }  // namespace
+
+}  // namespace tally_live_test

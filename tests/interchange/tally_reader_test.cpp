@@ -13,6 +13,8 @@
 #include "tests/support/hex_text.h"
 #include "tests/support/temp_folder.h"
 
+namespace tally_reader_test {
+
 namespace {
 
 // The tree of a text read whole into a fresh root.
@@ -373,3 +375,4 @@ TEST(TallyReader, TextThatCannotBeReadStandsAsTheReplacementCharacterAndIsCounte
     }
 }
 
+}  // namespace tally_reader_test

@@ -10,6 +10,8 @@
 #include "masters/account_forms.h"
 #include "tests/support/master_app.h"
 
+namespace account_forms_test {
+
 namespace {
 
 struct AccountForms : MasterApp {
@@ -234,3 +236,5 @@ TEST(BudgetForm, PeriodLinesAndNames) {
 }
 
 }  // namespace
+
+}  // namespace account_forms_test

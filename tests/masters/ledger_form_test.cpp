@@ -24,6 +24,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/master_app.h"
 
+namespace ledger_form_test {
+
 namespace {
 
 Key vkey(int code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
@@ -491,3 +493,5 @@ TEST(LedgerForm, EmployersPayHeadNamesTheLedgerItsContributionIsPayableTo) {
     t.books().delete_master("ledger", t.ledger_id("PF Payable"));
     EXPECT_EQ(t.ledger("PF Payable"), nullptr);
 }
+
+}  // namespace ledger_form_test

@@ -34,6 +34,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/master_app.h"
 
+namespace master_forms_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -625,3 +627,5 @@ TEST(MasterForm, MissingMastersGiveClearErrors) {
 }
 
 }  // namespace
+
+}  // namespace master_forms_test

@@ -8,6 +8,8 @@
 #include "tests/support/key_play.h"
 #include "tests/support/master_app.h"
 
+namespace master_keys_test {
+
 namespace {
 
 std::string group_of(MasterApp& m, const std::string& ledger) {
@@ -93,3 +95,5 @@ TEST(ListFieldKeys, TypingASeededUnitTakesIt) {
     ASSERT_NE(made, nullptr) << item->error;
     EXPECT_EQ(made->unit, m.books().unit_by_symbol("Set")->id);
 }
+
+}  // namespace master_keys_test

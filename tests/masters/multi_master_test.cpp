@@ -8,6 +8,8 @@
 #include "masters/multi_master.h"
 #include "tests/support/master_app.h"
 
+namespace multi_master_test {
+
 namespace {
 
 struct Grids : MasterApp {
@@ -191,3 +193,5 @@ TEST(MultiMaster, GroupsStockGroupsItemsAndLeaving) {
 }
 
 }  // namespace
+
+}  // namespace multi_master_test

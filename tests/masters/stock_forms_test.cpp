@@ -13,6 +13,8 @@
 #include "masters/stock_forms.h"
 #include "tests/support/master_app.h"
 
+namespace stock_forms_test {
+
 namespace {
 
 // Books with a second godown beside the seeded one and a stock group.
@@ -454,3 +456,5 @@ TEST(ItemForm, TheUnitOfAnItemWithQuantitiesIsKept) {
     // The stock still reads in the unit it was counted in.
     EXPECT_DOUBLE_EQ(b.stock_qty(rice.id, 0, "", 20270331), -2.5);
 }
+
+}  // namespace stock_forms_test

@@ -9,6 +9,8 @@
 #include "online/online_companies.h"
 #include "tests/support/online_app.h"
 
+namespace company_members_test {
+
 namespace {
 
 TEST(Members, RoleKeysFromTheirDisplayNames) {
@@ -190,3 +192,5 @@ TEST(Members, ARoleWithoutTheRightSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace company_members_test

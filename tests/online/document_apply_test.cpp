@@ -10,6 +10,8 @@
 #include "online/document_apply.h"
 #include "tests/support/company_fixture.h"
 
+namespace document_apply_test {
+
 namespace {
 
 docsync::Doc make(const std::string& kind, const std::string& uid, const std::string& data, int64_t rev = 1,
@@ -330,3 +332,5 @@ TEST_F(Apply, FailedRowIsForgottenSoLaterDocumentsDoNotPointAtIt) {
 }
 
 }  // namespace
+
+}  // namespace document_apply_test

@@ -8,6 +8,8 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/office_stub.h"
 
+namespace office_client_test {
+
 namespace {
 
 // The status of the cloud::Error a call throws; -1 for any other outcome.
@@ -397,3 +399,5 @@ TEST(OfficeCalls, MembersAndStaffAgainstTheOffice) {
     EXPECT_EQ(s.client.company_users(co).size(), 1u);
     EXPECT_EQ(error_of([&] { s.client.company_users("co-404"); }), "No permission for this company");
 }
+
+}  // namespace office_client_test

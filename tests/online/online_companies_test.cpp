@@ -10,6 +10,8 @@
 #include "tests/support/company_queries.h"
 #include "tests/support/online_app.h"
 
+namespace online_companies_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(OnlineCompanies, MovingNeedsAnOpenLocalCompanyAndASignIn) {
 }
 
 }  // namespace
+
+}  // namespace online_companies_test

@@ -17,6 +17,8 @@
 #include "tests/support/office_stub.h"
 #include "tests/support/temp_folder.h"
 
+namespace online_session_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -496,3 +498,5 @@ TEST(OnlineSession, StartUpTakesTheOfficeAddressesFromTheSettingsAndKeepsThemOnS
     EXPECT_EQ(error_of([&] { bare.cloud->sign_in("a@b.in", "x"); }),
               "Online work is not set up on this PC: the office server address is missing in the settings");
 }
+
+}  // namespace online_session_test

@@ -7,6 +7,8 @@
 
 #include "tests/support/online_app.h"
 
+namespace sign_in_screens_test {
+
 namespace {
 
 // The password grants the stub received, as their bodies.
@@ -144,3 +146,5 @@ TEST(SignIn, TypedPasswordNeverReachesTheCrashLog) {
 }
 
 }  // namespace
+
+}  // namespace sign_in_screens_test

@@ -18,6 +18,8 @@
 #include "tests/support/office_stub.h"
 #include "tests/support/temp_folder.h"
 
+namespace sync_convergence_test {
+
 namespace {
 
 // Where the copies send their documents and fetch the others'.
@@ -730,3 +732,5 @@ TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsFirstEndsAsOneLedger) { rena
 TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsLastEndsAsOneLedger) { rename_meets_new_name(*this, "fnew"); }
 
 }  // namespace
+
+}  // namespace sync_convergence_test

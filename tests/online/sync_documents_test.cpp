@@ -10,6 +10,8 @@
 #include "online/sync_documents.h"
 #include "tests/support/company_fixture.h"
 
+namespace sync_documents_test {
+
 namespace {
 
 struct Docs : ::testing::Test, CompanyFixture {
@@ -239,3 +241,5 @@ TEST_F(Docs, SettingsAreSortedWithoutLocalKeysAndNameItemsByUid) {
 }
 
 }  // namespace
+
+}  // namespace sync_documents_test

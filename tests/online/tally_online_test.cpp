@@ -16,6 +16,8 @@
 #include "tests/support/fake_tally.h"
 #include "tests/support/online_app.h"
 
+namespace tally_online_test {
+
 namespace {
 
 // Signed in as the office administrator Asha (Ravi is office staff), the Tally imports installed.
@@ -131,3 +133,5 @@ TEST(TallyOnline, OfficeStaffMakeNoCompany) {
     }
     EXPECT_TRUE(s.office.companies().empty());
 }
+
+}  // namespace tally_online_test

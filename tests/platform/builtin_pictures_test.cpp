@@ -6,6 +6,8 @@
 
 #include "platform/program_resources.h"
 
+namespace builtin_pictures_test {
+
 namespace {
 
 uint32_t u32(std::string_view blob, size_t at) {
@@ -55,3 +57,5 @@ TEST(BuiltInPictures, EachThemeHasItsOwnLogo) {
 }
 
 }  // namespace
+
+}  // namespace builtin_pictures_test

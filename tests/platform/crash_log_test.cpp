@@ -12,6 +12,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace crash_log_test {
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -188,3 +190,5 @@ TEST_F(CrashHandlers, UncaughtExceptionIsLoggedOnceWithItsText) {
 }
 
 }  // namespace
+
+}  // namespace crash_log_test

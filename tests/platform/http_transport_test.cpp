@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace http_transport_test {
+
 namespace {
 
 const bool proxies_dropped = [] {
@@ -376,3 +378,5 @@ TEST(TallyPost, FailuresRaiseTheirMessagesWithTheAddressAsGiven) {
 }
 
 }  // namespace
+
+}  // namespace http_transport_test

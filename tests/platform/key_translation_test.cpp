@@ -14,6 +14,8 @@ void PrintTo(const KeyPress& k, std::ostream* os) {
         << (k.shift ? ", shift" : "") << "}";
 }
 
+namespace key_translation_test {
+
 namespace {
 
 KeyPress vk_key(int vk, bool ctrl = false, bool alt = false, bool shift = false) {
@@ -200,3 +202,5 @@ TEST(KeyTranslation, AWaitingRightAltKeyIsSettledByTheNextKey) {
 }
 
 }  // namespace
+
+}  // namespace key_translation_test

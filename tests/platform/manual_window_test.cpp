@@ -10,6 +10,8 @@
 
 #include "platform/recording_canvas.h"
 
+namespace manual_window_test {
+
 namespace {
 
 // Remembers what the window delivered, with the clock at each timer expiry.
@@ -170,3 +172,5 @@ TEST_F(ManualWindowTest, HandsInputAndPaintsToTheHandler) {
 }
 
 }  // namespace
+
+}  // namespace manual_window_test

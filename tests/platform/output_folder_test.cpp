@@ -9,6 +9,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
+namespace output_folder_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,3 +40,5 @@ TEST(OutputFolder, MadeWhenMissingAndTheSystemsReasonWhenNot) {
 }
 
 }  // namespace
+
+}  // namespace output_folder_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace password_hash_test {
+
 namespace {
 
 // "ravi-pw" at 8 KiB and one pass.
@@ -51,3 +53,5 @@ TEST(PasswordHash, MadeFreshAndCheckedInItsTextForm) {
 }
 
 }  // namespace
+
+}  // namespace password_hash_test

@@ -13,6 +13,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/png_bytes.h"
 
+namespace picture_decode_test {
+
 namespace {
 
 TEST(DecodePicture, PngAndJpegBecomeRgba) {
@@ -142,3 +144,5 @@ TEST(PageRaster, DrawsFillsLinesAndPictures) {
 }
 
 }  // namespace
+
+}  // namespace picture_decode_test

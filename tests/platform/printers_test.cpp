@@ -5,6 +5,8 @@
 
 #include "platform/printers.h"
 
+namespace printers_test {
+
 namespace {
 
 // The CUPS printers against a server address where nothing answers: no queues, and a job is
@@ -35,3 +37,5 @@ TEST(Printers, AStandInTakesThePlaceOfCupsUntilRemoved) {
 }
 
 }  // namespace
+
+}  // namespace printers_test

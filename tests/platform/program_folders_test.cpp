@@ -8,6 +8,8 @@
 
 #include "tests/support/temp_folder.h"
 
+namespace program_folders_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -82,9 +84,11 @@ TEST(ProgramFolders, HomeFallsBackToThePasswordDatabase) {
 TEST(ProgramFolders, ExecutableFolderHoldsThisTest) {
     std::string folder = executable_folder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(fs::exists(fs::path(folder) / "platform_program_folders_test"));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "platform_tests"));
     // A build tree is writable, so it is the program folder.
     EXPECT_EQ(program_folder(), folder);
 }
 
 }  // namespace
+
+}  // namespace program_folders_test

@@ -8,6 +8,8 @@
 
 #include "core/hsn_list.h"
 
+namespace program_resources_test {
+
 namespace {
 
 class ProgramResources : public ::testing::Test {
@@ -77,3 +79,5 @@ TEST_F(ProgramResources, PackedTextLoads) {
 }
 
 }  // namespace
+
+}  // namespace program_resources_test

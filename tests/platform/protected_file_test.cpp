@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace protected_file_test {
+
 namespace {
 
 std::string read_bytes(const std::string& path) {
@@ -179,3 +181,5 @@ TEST_F(SessionFile, SavingIntoAMissingFolderFailsAndLeavesNothing) {
 }
 
 }  // namespace
+
+}  // namespace protected_file_test

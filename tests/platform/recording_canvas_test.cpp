@@ -6,6 +6,8 @@
 
 #include "platform/text_fit.h"
 
+namespace recording_canvas_test {
+
 namespace {
 
 const std::string ellipsis = "\xE2\x80\xA6";
@@ -132,3 +134,5 @@ TEST(TextFit, CutsWholeCharactersOnly) {
 }
 
 }  // namespace
+
+}  // namespace recording_canvas_test

@@ -11,6 +11,8 @@
 #include "platform/fonts.h"
 #include "platform/recording_canvas.h"
 
+namespace sdl_canvas_test {
+
 namespace {
 
 // A canvas over SDL's software renderer drawing into a surface of our own: no display needed.
@@ -216,3 +218,5 @@ TEST_F(SdlCanvasTest, DrawsWhatTheRecordingCanvasRecords) {
 }
 
 }  // namespace
+
+}  // namespace sdl_canvas_test

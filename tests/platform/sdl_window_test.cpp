@@ -12,6 +12,8 @@
 
 #include "platform/program_resources.h"
 
+namespace sdl_window_test {
+
 namespace {
 
 TEST(WindowRules, RestoredWindowIs85PercentCentred) {
@@ -161,3 +163,5 @@ TEST(SdlWindow, RunsHeadlessPaintsAndQuits) {
 }
 
 }  // namespace
+
+}  // namespace sdl_window_test

@@ -14,6 +14,8 @@
 #include "platform/text_scripts.h"
 #include "tests/support/ink_picture.h"
 
+namespace shaped_text_test {
+
 namespace {
 
 struct Name {
@@ -147,3 +149,5 @@ TEST(TextScripts, ScriptsOfLetters) {
 }
 
 }  // namespace
+
+}  // namespace shaped_text_test

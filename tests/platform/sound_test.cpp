@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sound_test {
+
 namespace {
 
 int16_t sample(const std::string& wav, size_t i) {
@@ -92,3 +94,5 @@ TEST(Sound, PlayingGoesToTheOutputOrSilentlyToTheDevice) {
 }
 
 }  // namespace
+
+}  // namespace sound_test

@@ -7,6 +7,8 @@
 
 #include "print/amount_words.h"
 
+namespace amount_words_test {
+
 namespace {
 
 TEST(AmountInWords, IndianScale) {
@@ -55,3 +57,5 @@ TEST(NumberWords, Parts) {
 }
 
 }  // namespace
+
+}  // namespace amount_words_test

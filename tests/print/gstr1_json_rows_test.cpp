@@ -8,6 +8,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace gstr1_json_rows_test {
+
 namespace {
 
 // The JSON and the workbook write an amount alike: rounded to paise as the books round,
@@ -67,3 +69,5 @@ TEST(Gstr1JsonRows, HostileTextsStayValidJson) {
 }
 
 }  // namespace
+
+}  // namespace gstr1_json_rows_test

@@ -9,6 +9,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/recording_page.h"
 
+namespace gstr1_tables_test {
+
 namespace {
 
 RTable titled(const std::string& title, std::vector<std::string> part_heads) {
@@ -79,3 +81,5 @@ TEST(Gstr1Tables, SummaryThenNineSectionsFromTheSameQuery) {
 }
 
 }  // namespace
+
+}  // namespace gstr1_tables_test

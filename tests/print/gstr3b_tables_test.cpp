@@ -6,6 +6,8 @@
 #include "print/gstr3b_tables.h"
 #include "tests/support/recording_page.h"
 
+namespace gstr3b_tables_test {
+
 namespace {
 
 using Call = RecordingPage::Call;
@@ -68,3 +70,5 @@ TEST(Gstr3bTable, ALongTableContinuesWithItsHeads) {
 }
 
 }  // namespace
+
+}  // namespace gstr3b_tables_test

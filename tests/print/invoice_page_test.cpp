@@ -20,6 +20,8 @@
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
 
+namespace invoice_page_test {
+
 namespace {
 
 using Call = RecordingPage::Call;
@@ -1035,3 +1037,5 @@ TEST(InvoicePdf, SixtyLinesReadBackByOutsideTools) {
 }
 
 }  // namespace
+
+}  // namespace invoice_page_test

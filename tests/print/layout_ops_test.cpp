@@ -9,6 +9,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/recording_page.h"
 
+namespace layout_ops_test {
+
 namespace {
 
 TEST(PageBox, FourLinesFromThirtyPoints) {
@@ -103,3 +105,5 @@ TEST(PaperSize, PaperAndReportOrientation) {
 }
 
 }  // namespace
+
+}  // namespace layout_ops_test

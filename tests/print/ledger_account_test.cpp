@@ -13,6 +13,8 @@
 #include "tests/support/recording_page.h"
 #include "tests/support/two_line_voucher.h"
 
+namespace ledger_account_test {
+
 namespace {
 
 using Call = RecordingPage::Call;
@@ -196,3 +198,5 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
 }
 
 }  // namespace
+
+}  // namespace ledger_account_test

@@ -19,6 +19,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
+namespace output_files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -139,3 +141,5 @@ TEST(PrintStateCode, WholeNamesWithoutRegardToCase) {
 }
 
 }  // namespace
+
+}  // namespace output_files_test

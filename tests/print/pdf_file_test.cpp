@@ -14,6 +14,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace pdf_file_test {
+
 namespace {
 
 size_t offset_of(const std::string& pdf, int object) {
@@ -244,3 +246,5 @@ TEST(RasterPdf, WildCoordinatesAreHeldAtADistance) {
 }
 
 }  // namespace
+
+}  // namespace pdf_file_test

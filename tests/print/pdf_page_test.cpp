@@ -5,6 +5,8 @@
 
 #include "print/pdf_page.h"
 
+namespace pdf_page_test {
+
 namespace {
 
 PdfPage a4() { return PdfPage(595.28, 841.89); }
@@ -116,3 +118,5 @@ TEST(PdfPage, PicturesAreCountedNotDrawn) {
 }
 
 }  // namespace
+
+}  // namespace pdf_page_test

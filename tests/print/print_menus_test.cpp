@@ -14,6 +14,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/two_line_voucher.h"
 
+namespace print_menus_test {
+
 namespace {
 
 std::vector<std::string> choice_texts(const FormEditor& form, const std::string& key) {
@@ -214,3 +216,5 @@ TEST(VoucherPrint, ChosenVouchersPrintTogether) {
 }
 
 }  // namespace
+
+}  // namespace print_menus_test

@@ -25,6 +25,8 @@
 #include "tests/support/print_app.h"
 #include "tests/support/temp_folder.h"
 
+namespace print_settings_form_test {
+
 namespace {
 
 void write_bytes(const std::string& path, const std::string& bytes) {
@@ -245,3 +247,5 @@ TEST(PrintSettingsRights, RefusedAtEveryDoorForRolesThatMayNotAlterTheCompany) {
 }
 
 }  // namespace
+
+}  // namespace print_settings_form_test

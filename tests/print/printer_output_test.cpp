@@ -15,6 +15,8 @@
 #include "tests/support/recording_printers.h"
 #include "tests/support/temp_folder.h"
 
+namespace printer_output_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(Printing, LongTitlesGivePdfNamesThatFit) {
 }
 
 }  // namespace
+
+}  // namespace printer_output_test

@@ -7,6 +7,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace report_documents_test {
+
 namespace {
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
@@ -58,3 +60,5 @@ TEST(ReportDocuments, HtmlPageAndParsing) {
 }
 
 }  // namespace
+
+}  // namespace report_documents_test

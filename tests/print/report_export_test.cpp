@@ -19,6 +19,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace report_export_test {
+
 namespace {
 
 std::string read_all(const std::string& path) {
@@ -247,3 +249,5 @@ TEST(ReportExport, PdfFormatsDrawWithTheBooks) {
 }
 
 }  // namespace
+
+}  // namespace report_export_test

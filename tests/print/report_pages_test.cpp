@@ -14,6 +14,8 @@
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
 
+namespace report_pages_test {
+
 namespace {
 
 using Call = RecordingPage::Call;
@@ -267,3 +269,5 @@ TEST(ReportPages, EveryReportOfTheCatalogueMakesAValidPdf) {
 }
 
 }  // namespace
+
+}  // namespace report_pages_test

@@ -18,6 +18,8 @@
 #include "tests/support/ink_picture.h"
 #include "tests/support/shell_run.h"
 
+namespace shaped_names_test {
+
 namespace {
 
 const std::string kParty = "राम किराना स्टोर";
@@ -138,3 +140,5 @@ TEST(ShapedNames, VectorPdfSaysItCouldNotShowTheNames) {
 }
 
 }  // namespace
+
+}  // namespace shaped_names_test

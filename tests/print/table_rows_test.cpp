@@ -7,6 +7,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace table_rows_test {
+
 namespace {
 
 TEST(AmountCell, NumbersAndTexts) {
@@ -72,3 +74,5 @@ TEST(TableRows, HostileTextsParse) {
 }
 
 }  // namespace
+
+}  // namespace table_rows_test

@@ -6,6 +6,8 @@
 #include "print/page.h"
 #include "tests/support/recording_page.h"
 
+namespace text_fitting_test {
+
 namespace {
 
 // Every character is half the size wide: at size 10, 5 points.
@@ -112,3 +114,5 @@ TEST(ColumnCells, PlaceTextsInsideTheirColumns) {
 }
 
 }  // namespace
+
+}  // namespace text_fitting_test

@@ -13,6 +13,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/recording_page.h"
 
+namespace voucher_page_test {
+
 namespace {
 
 using Call = RecordingPage::Call;
@@ -198,3 +200,5 @@ TEST(ItemsPageBreak, ContinuedOnTheNextPageWithHeads) {
 }
 
 }  // namespace
+
+}  // namespace voucher_page_test

@@ -10,6 +10,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace xlsx_workbook_test {
+
 namespace {
 
 std::string part(const std::string& xlsx, const std::string& name) { return zip_read(xlsx).at(name); }
@@ -189,3 +191,5 @@ TEST(OfflineSheet, LayoutAndSummaryRows) {
 }
 
 }  // namespace
+
+}  // namespace xlsx_workbook_test

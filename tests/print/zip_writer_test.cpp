@@ -9,6 +9,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace zip_writer_test {
+
 namespace {
 
 uint32_t u32(const std::string& s, size_t at) {
@@ -96,3 +98,5 @@ TEST(ZipStore, RefusesWhatNeedsZip64) {
 }
 
 }  // namespace
+
+}  // namespace zip_writer_test

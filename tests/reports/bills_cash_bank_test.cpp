@@ -9,6 +9,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace bills_cash_bank_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -217,3 +219,5 @@ TEST(CashBankSummary, ChosenColumnsAndEmptyCompany) {
 }
 
 }  // namespace
+
+}  // namespace bills_cash_bank_test

@@ -17,6 +17,8 @@
 #include "tests/support/mixed_parties.h"
 #include "tests/support/report_columns.h"
 
+namespace cash_funds_ratios_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -479,3 +481,5 @@ TEST(Dashboard, PercentagesAgreeWithRatioAnalysis) {
         EXPECT_EQ(ratio_cell("Nett Profit %"), std::string(m.nett) + " %") << m.from;
     }
 }
+
+}  // namespace cash_funds_ratios_test

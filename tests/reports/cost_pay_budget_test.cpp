@@ -12,6 +12,8 @@
 #include "tests/support/mixed_parties.h"
 #include "tests/support/report_columns.h"
 
+namespace cost_pay_budget_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -246,3 +248,5 @@ TEST(Budgets, PartiesCountOnTheSideOfTheirBalance) {
 }
 
 }  // namespace
+
+}  // namespace cost_pay_budget_test

@@ -8,6 +8,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace day_book_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -253,3 +255,5 @@ TEST(StockReports, ItemVouchersAndGodowns) {
 }
 
 }  // namespace
+
+}  // namespace day_book_test

@@ -7,6 +7,8 @@
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
 
+namespace depreciation_schedule_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -53,3 +55,5 @@ TEST(DepreciationSchedule, YearOfTheDateRowsAndEmptyMessage) {
 }
 
 }  // namespace
+
+}  // namespace depreciation_schedule_test

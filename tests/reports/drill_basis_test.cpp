@@ -19,6 +19,8 @@
 #include "reports/report_screen.h"
 #include "tests/support/sales_shop.h"
 
+namespace drill_basis_test {
+
 namespace {
 
 Key vkey(int code) { return Key{code, 0, false, false, false}; }
@@ -166,3 +168,5 @@ TEST(DrillBasis, LinesOfTheirOwnBelowTheTotal) {
         EXPECT_EQ(from_text(p.tail_lines[0]), c.tail) << c.parent << " " << c.line;
     }
 }
+
+}  // namespace drill_basis_test

@@ -7,6 +7,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace exception_reports_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -84,3 +86,5 @@ TEST(ExceptionReports, PostDatedAndCancelledVouchers) {
 }
 
 }  // namespace
+
+}  // namespace exception_reports_test

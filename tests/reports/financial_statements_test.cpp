@@ -11,6 +11,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace financial_statements_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -334,3 +336,5 @@ TEST(BalanceSheet, AStockValueKeptBetweenBuildsGivesWayToAnyChange) {
 }
 
 }  // namespace
+
+}  // namespace financial_statements_test

@@ -8,6 +8,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace history_statistics_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -57,3 +59,5 @@ TEST(Statistics, CountsVouchersNotCancelledAndMasters) {
 }
 
 }  // namespace
+
+}  // namespace history_statistics_test

@@ -8,6 +8,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace interest_report_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -110,3 +112,5 @@ TEST(InterestList, LedgersWithRatesOrTheNoneLine) {
 }
 
 }  // namespace
+
+}  // namespace interest_report_test

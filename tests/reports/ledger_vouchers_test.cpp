@@ -13,6 +13,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace ledger_vouchers_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -283,3 +285,5 @@ TEST(LedgerVouchers, EqualTheEntriesOverGeneratedBooks) {
             EXPECT_EQ(months.parts[0].tail_lines.back().cells.back(), amount_text(opening + debit - credit)) << at;
         }
 }
+
+}  // namespace ledger_vouchers_test

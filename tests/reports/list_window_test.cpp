@@ -12,6 +12,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/generated_journals.h"
 
+namespace list_window_test {
+
 namespace {
 
 std::string text_of(const RLine& l) {
@@ -144,3 +146,5 @@ TEST(ListWindow, OnlyPlainListsAreWindowed) {
     tb.key = "tb";
     EXPECT_FALSE(windowed(tb));
 }
+
+}  // namespace list_window_test

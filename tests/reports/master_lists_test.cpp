@@ -8,6 +8,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace master_lists_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -79,3 +81,5 @@ TEST(MasterLists, VoucherTypesAndLedgers) {
 }
 
 }  // namespace
+
+}  // namespace master_lists_test

@@ -6,6 +6,8 @@
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
 
+namespace orders_pending_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -60,3 +62,5 @@ TEST(OrdersPending, PartlyDeliveredOrderAndOverdueMark) {
 }
 
 }  // namespace
+
+}  // namespace orders_pending_test

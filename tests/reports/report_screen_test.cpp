@@ -26,6 +26,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/two_line_voucher.h"
 
+namespace report_screen_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -723,3 +725,5 @@ TEST(ReportScreen, LongListsMoveThroughAWindowAsThroughTheWholeList) {
         r.key(vkey(vk::Escape));
     }
 }
+
+}  // namespace report_screen_test

@@ -18,6 +18,8 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
+namespace report_text_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -298,3 +300,5 @@ TEST(ReportText, PeriodShiftsAndGstKeys) {
 }
 
 }  // namespace
+
+}  // namespace report_text_test

@@ -10,6 +10,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
 
+namespace stock_reports_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -174,3 +176,5 @@ TEST(ItemReports, NowAvailableInTheCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace stock_reports_test

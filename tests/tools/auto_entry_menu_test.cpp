@@ -4,6 +4,8 @@
 
 #include "tests/tools/auto_entry_app.h"
 
+namespace auto_entry_menu_test {
+
 namespace {
 
 TEST(AutoEntryMenu, HomeRowOpensTheMenuAndItsRows) {
@@ -48,3 +50,5 @@ TEST(AutoEntryMenu, WithoutTheToolsHomeSaysNotAvailable) {
 }
 
 }  // namespace
+
+}  // namespace auto_entry_menu_test

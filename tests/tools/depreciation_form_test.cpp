@@ -7,6 +7,8 @@
 #include "tests/tools/auto_entry_app.h"
 #include "tools/depreciation_form.h"
 
+namespace depreciation_form_test {
+
 namespace {
 
 void add_assets(CompanyFixture& co) {
@@ -144,3 +146,5 @@ TEST(DepreciationForm, NothingDueClosesTheFormWithARedNote) {
 }
 
 }  // namespace
+
+}  // namespace depreciation_form_test

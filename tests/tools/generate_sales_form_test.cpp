@@ -9,6 +9,8 @@
 #include "tests/support/sales_shop.h"
 #include "tools/generate_sales_form.h"
 
+namespace generate_sales_form_test {
+
 namespace {
 
 using Values = std::map<std::string, std::string>;
@@ -210,3 +212,5 @@ TEST(SplitCommas, KeepsEveryPiece) {
     EXPECT_EQ(split_commas("a"), std::vector<std::string>{"a"});
     EXPECT_EQ(split_commas(" a,,b ,"), (std::vector<std::string>{" a", "", "b ", ""}));
 }
+
+}  // namespace generate_sales_form_test

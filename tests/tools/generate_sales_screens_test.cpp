@@ -15,6 +15,8 @@
 #include "tools/generate_sales_form.h"
 #include "tools/sales_preview.h"
 
+namespace generate_sales_screens_test {
+
 namespace {
 
 Key vkey(int code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
@@ -356,3 +358,5 @@ TEST(SalesPreviewScreen, ProfitCardLabel) {
     EXPECT_EQ(profit_card_label(9000, 10000), "PROFIT  (-)10% ON COST");
     EXPECT_EQ(profit_card_label(10001, 30000), "PROFIT  (-)66.66% ON COST");
 }
+
+}  // namespace generate_sales_screens_test

@@ -8,6 +8,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/sales_shop.h"
 
+namespace generated_sales_test {
+
 namespace {
 
 // A list of n cash sales of one shirt each, on consecutive April days, some from a receipt.
@@ -167,3 +169,5 @@ TEST(SalesSaver, SoldReceiptsFollowTheirSales) {
     EXPECT_EQ(sold_receipts(s.books.db), (std::set<int64_t>{r2}));
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM gen_links"), 2);
 }
+
+}  // namespace generated_sales_test

@@ -15,6 +15,8 @@
 #include "tools/generate_sales_form.h"
 #include "tools/item_list_grid.h"
 
+namespace item_list_grid_test {
+
 namespace {
 
 using Sheet = std::vector<std::vector<std::string>>;
@@ -151,3 +153,5 @@ TEST(ItemListGrid, ImportsFromAWorkbookAndFillsUnits) {
     EXPECT_EQ(a.form(), form);
     EXPECT_EQ(form->values["listinfo"], "2 line(s)");
 }
+
+}  // namespace item_list_grid_test

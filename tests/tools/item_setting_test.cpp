@@ -7,6 +7,8 @@
 #include "tools/item_setting.h"
 #include "tools/profit_settings.h"
 
+namespace item_setting_test {
+
 namespace {
 
 void add_items(CompanyFixture& co) {
@@ -113,3 +115,5 @@ TEST(ItemSettingGrid, EscapeOnChangesAsksAndCanAbandonThem) {
 }
 
 }  // namespace
+
+}  // namespace item_setting_test

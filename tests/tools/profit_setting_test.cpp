@@ -10,6 +10,8 @@
 #include "tools/profit_setting_screens.h"
 #include "tools/profit_settings.h"
 
+namespace profit_setting_test {
+
 namespace {
 
 // Two items with a standard rate and no stock: their average cost is that rate.
@@ -193,3 +195,5 @@ TEST(ProfitGridScreen, SectionsRatesWhileTypingAndSave) {
 }
 
 }  // namespace
+
+}  // namespace profit_setting_test

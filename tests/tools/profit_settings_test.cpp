@@ -5,6 +5,8 @@
 
 #include "tests/support/sales_shop.h"
 
+namespace profit_settings_test {
+
 TEST(ProfitSettings, ProfitInForceForAnItem) {
     struct Case {
         const char* mode;
@@ -79,3 +81,5 @@ TEST(ProfitSettings, ItemCostAt) {
     EXPECT_DOUBLE_EQ(item_cost_at(s.books, idle, 20260401), 320);
     EXPECT_DOUBLE_EQ(item_cost_at(s.books, 987654, 20260401), 0);
 }
+
+}  // namespace profit_settings_test

@@ -12,6 +12,8 @@
 #include "tests/support/error_of.h"
 #include "tests/support/sales_shop.h"
 
+namespace sales_planner_test {
+
 namespace {
 
 std::vector<int32_t> slot_dates(const SalesPlanner& p) {
@@ -568,3 +570,5 @@ TEST(ItemListPlanning, LinesBecomeInvoicesThatKeepTheirTotals) {
     EXPECT_EQ(error_of([&] { SalesPlanner none(s.books, r); }),
               "Nothing to sell: Line 1: no stock item with HSN 9999 in that unit");
 }
+
+}  // namespace sales_planner_test

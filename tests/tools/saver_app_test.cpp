@@ -6,6 +6,8 @@
 #include "tests/support/master_app.h"
 #include "tools/generated_sales.h"
 
+namespace saver_app_test {
+
 TEST(SalesSaverInApp, NoSyncRoundWhileTheSavepointIsOpen) {
     MasterApp a;
     int syncs = 0, checks = 0;
@@ -37,3 +39,5 @@ TEST(SalesSaverInApp, NoSyncRoundWhileTheSavepointIsOpen) {
     EXPECT_EQ(checks, 1);
     EXPECT_GE(syncs, 1);
 }
+
+}  // namespace saver_app_test

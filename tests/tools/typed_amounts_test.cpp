@@ -7,6 +7,8 @@
 #include "core/number_text.h"
 #include "reports/money_parse.h"
 
+namespace typed_amounts_test {
+
 TEST(TypedAmounts, ReadsTypedAndWrittenAmounts) {
     struct Case {
         const char* text;
@@ -33,3 +35,5 @@ TEST(TypedAmounts, ReadsTypedAndWrittenAmounts) {
     // The length counts, not a terminating zero.
     EXPECT_EQ(parse_money("12.50xyz", 5), 1250);
 }
+
+}  // namespace typed_amounts_test

@@ -12,6 +12,8 @@
 #include "tests/support/gst_company.h"
 #include "tests/support/voucher_app.h"
 
+namespace gst_regimes_test {
+
 namespace {
 
 // gst_company's books, under composition (1 %) from 1-Apr-26, with a local supplier.
@@ -196,3 +198,5 @@ TEST(NoteAfterRateChange, CreditNoteTakesTheRateOfItsOriginalInvoice) {
     EXPECT_EQ(v.entries(v.last_voucher()),
               (std::vector<std::string>{"Jain Stores -11800", "Sales 10000", "CGST 900", "SGST 900"}));
 }
+
+}  // namespace gst_regimes_test

@@ -7,6 +7,8 @@
 #include "app/popup_screens.h"
 #include "tests/support/voucher_app.h"
 
+namespace leaving_unsaved_test {
+
 namespace {
 
 // Runs the row of the menu on top whose caption begins with the text, as Enter on it does.
@@ -130,3 +132,5 @@ TEST(LeavingUnsavedInput, RestoreAsksOverAnUnsavedVoucherAndCtrlQStillQuitsIt) {
 }
 
 }  // namespace
+
+}  // namespace leaving_unsaved_test

@@ -10,6 +10,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/voucher_app.h"
 
+namespace machine_faults_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,3 +53,5 @@ TEST(VoucherOnAFullDisk, SaysSoKeepsWhatWasTypedAndSavesOnceThereIsRoom) {
 }
 
 }  // namespace
+
+}  // namespace machine_faults_test

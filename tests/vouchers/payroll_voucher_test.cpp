@@ -10,6 +10,8 @@
 #include "tests/support/report_columns.h"
 #include "tests/support/voucher_app.h"
 
+namespace payroll_voucher_test {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -237,3 +239,5 @@ TEST(PayrollVoucher, ContributionFollowsThePayHeadsPresentLedgerOnSaving) {
     EXPECT_EQ(v.entries(id), (Texts{"Basic Salary 1500000", "Employee PF -180000", "Employer PF 180000",
                                     "PF Trust -180000", "Salary Payable -1320000"}));
 }
+
+}  // namespace payroll_voucher_test

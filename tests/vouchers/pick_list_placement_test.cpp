@@ -10,6 +10,8 @@
 #include "platform/recording_canvas.h"
 #include "tests/support/voucher_app.h"
 
+namespace pick_list_placement_test {
+
 namespace {
 
 bool overlaps(const DeviceRect& a, const DeviceRect& b) {
@@ -101,3 +103,5 @@ TEST(PickListPlacement, FocusedCellItsRowsFiguresAndTotalsStayInView) {
 }
 
 }  // namespace
+
+}  // namespace pick_list_placement_test

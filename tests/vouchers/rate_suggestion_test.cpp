@@ -7,6 +7,8 @@
 
 #include "tests/support/voucher_app.h"
 
+namespace rate_suggestion_test {
+
 namespace {
 
 // Widget with an opening of 10 units worth 1,000.00.
@@ -57,3 +59,5 @@ TEST(RateSuggestion, ItemModeUsesTheItemsOwnProfit) {
 }
 
 }  // namespace
+
+}  // namespace rate_suggestion_test

@@ -13,6 +13,8 @@
 #include "tests/support/contrast.h"
 #include "tests/support/voucher_app.h"
 
+namespace screen_contrast_test {
+
 namespace {
 
 TEST(ScreenContrast, EveryDrawnTextIsReadableInEveryLook) {
@@ -69,3 +71,5 @@ TEST(ScreenContrast, EveryDrawnTextIsReadableInEveryLook) {
 }
 
 }  // namespace
+
+}  // namespace screen_contrast_test

@@ -18,6 +18,8 @@
 #include "masters/multi_master.h"
 #include "tests/support/voucher_app.h"
 
+namespace typed_numbers_test {
+
 namespace {
 
 constexpr Key kEnter{13, 0, false, false, false};
@@ -321,3 +323,5 @@ TEST(TypedNumbers, EveryNumberCellKeepsWhatWasTypedOrRefusesIt) {
         }
     }
 }
+
+}  // namespace typed_numbers_test

@@ -7,6 +7,8 @@
 #include "core/number_text.h"
 #include "tests/support/voucher_app.h"
 
+namespace voucher_balances_test {
+
 namespace {
 
 // A ledger's balance straight from its entries: the opening and every line that counts.
@@ -79,3 +81,5 @@ TEST(VoucherBalances, FollowTheBooksAcrossWritesAndTheWorkingDate) {
     b.today = 20260601;
     expect_now("back before it");
 }
+
+}  // namespace voucher_balances_test

@@ -10,6 +10,8 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/voucher_app.h"
 
+namespace voucher_drawing_test {
+
 namespace {
 
 struct Painted {
@@ -179,3 +181,5 @@ TEST(VoucherDrawing, TheBadgeFitsItsNameAndTheNumberFollowsIt) {
         EXPECT_LT(s->cells[static_cast<size_t>(at)].value_x, no->box.left + 80);
     }
 }
+
+}  // namespace voucher_drawing_test

@@ -12,6 +12,8 @@
 #include "tests/support/key_play.h"
 #include "tests/support/voucher_app.h"
 
+namespace voucher_figures_test {
+
 namespace {
 
 // The amount shown on the screen's line of that ledger; "-" when there is no such line.
@@ -294,3 +296,5 @@ TEST(VoucherNothing, AllZeroVoucherIsRefused) {
         EXPECT_EQ(s->number, "1");
     }
 }
+
+}  // namespace voucher_figures_test

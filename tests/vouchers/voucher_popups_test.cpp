@@ -11,6 +11,8 @@
 #include "core/number_text.h"
 #include "tests/support/voucher_app.h"
 
+namespace voucher_popups_test {
+
 namespace {
 
 Key vkey(int32_t code, bool ctrl = false, bool alt = false) { return Key{code, 0, ctrl, alt, false}; }
@@ -652,3 +654,5 @@ TEST(VoucherKeys, FailedSwitchKeepsTheTypedVoucher) {
     ASSERT_FALSE(s->lines.empty());
     EXPECT_EQ(s->lines[0].ledger + " " + s->lines[0].amount, "Purchase 250.00");
 }
+
+}  // namespace voucher_popups_test

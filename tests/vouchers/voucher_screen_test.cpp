@@ -10,6 +10,7 @@
 #include "core/number_text.h"
 #include "tests/support/voucher_app.h"
 
+namespace voucher_screen_test {
 
 TEST(VoucherRecalc, ItemAmountsFromQuantityRateAndDiscount) {
     VoucherApp v;
@@ -574,3 +575,5 @@ TEST(VoucherKeys, SavedVoucherSwitchAndKeys) {
     EXPECT_TRUE(s->extra_key(vkey(0x32, false, true)));
     EXPECT_FALSE(s->altering);
 }
+
+}  // namespace voucher_screen_test

@@ -10,6 +10,8 @@
 #include "tests/support/key_play.h"
 #include "tests/support/voucher_app.h"
 
+namespace voucher_typing_test {
+
 namespace {
 
 // A bank, a bill-wise customer, a plain expense, and rent kept by cost centre.
@@ -204,3 +206,5 @@ TEST(VoucherTyping, YesNoCellTakesTheWholeWord) {
         EXPECT_EQ(utf16_to_utf8(s->edit), "Goods on credit") << c.typed;
     }
 }
+
+}  // namespace voucher_typing_test

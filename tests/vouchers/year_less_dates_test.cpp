@@ -6,6 +6,8 @@
 #include "core/dates.h"
 #include "tests/support/voucher_app.h"
 
+namespace year_less_dates_test {
+
 namespace {
 
 // Books of 1-Apr-25 to 31-Mar-26 opened on their first day, as the user finds them.
@@ -126,3 +128,5 @@ TEST(YearLessDates, VoucherDateTakesTheYearOfTheCurrentPeriod) {
 }
 
 }  // namespace
+
+}  // namespace year_less_dates_test
