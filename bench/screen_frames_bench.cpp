@@ -5,9 +5,14 @@
 // in the voucher screen under 16 ms, opening Voucher Creation and Enter into its party field
 // under 50 ms, opening the year's Day Book or a ledger account under 100 ms, Down in the Day
 // Book under 5 ms, PgDn to the next year of a ledger account and an account with nothing but
-// its opening balance under 20 ms.
+// its opening balance under 20 ms; the detailed Day Book of the year and a register widened to
+// the year under 100 ms with their memory flat; the year's Day Book exported with its memory
+// flat; Bills Receivable of every party under 200 ms; the company opened to its Home frame
+// under 50 ms, and the first Voucher Creation, Day Book and party list after it as cheap as
+// later ones (50 / 100 / 50 ms).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +22,9 @@
 
 #include "app/app.h"
 #include "app/app_screens.h"
+#include "app/form_editor.h"
 #include "app/keys.h"
+#include "app/popup_screens.h"
 #include "app/theme.h"
 #include "bench/book_generator.h"
 #include "company/company_screens.h"
@@ -25,6 +32,7 @@
 #include "core/books.h"
 #include "core/utf16.h"
 #include "masters/master_screens.h"
+#include "print/report_export.h"
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
@@ -56,11 +64,20 @@ struct Played {
         install_master_screens(app);
         install_voucher_screens(app);
         install_report_screens(app);
-        app.open_company(copy_of_books(vouchers >= 1000000 ? million_spec() : year_spec(), folder.path().string()));
-        app.period_from = kYearFrom;
-        app.period_to = kYearTo;
+        install_report_export(app);
+        file = copy_of_books(vouchers >= 1000000 ? million_spec() : year_spec(), folder.path().string());
+        app.set_data_path(folder.path().string(), false);
+        open();
         m = find_masters(app.books);
     }
+    // Opens the company afresh, as the user entering it again: nothing kept from before.
+    void open() {
+        app.open_company(file);
+        app.period_from = kYearFrom;
+        app.period_to = kYearTo;
+        frame();
+    }
+    std::string file;
     void frame() {
         RecordingCanvas canvas(1280, 800);
         app.paint(canvas);
@@ -249,5 +266,186 @@ void BM_open_account_of_an_empty_year(benchmark::State& state) {
     open_each_run(state, s, [&] { s.open_report("ledger", s.m.sales, 20270401, 20280331); });
 }
 BENCHMARK(BM_open_account_of_an_empty_year)->Apply(year_sizes);
+
+// --- the wide views of a busy year, and the first opens after opening the company ---
+
+// Peak resident memory of the process in MB since the last reset_peak (the kernel's high-water
+// mark, set back to the current figure by writing 5 to clear_refs).
+double peak_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Hands what the allocator holds free back to the system before a measurement starts, so a
+// view measured after another starts from the same place whatever ran before it.
+double settled_mb() {
+    malloc_trim(0);
+    return resident_mb();
+}
+
+// Times what `open` does to its first frame and keeps, as counters, how much resident memory
+// the view holds while open and how much stays after it is closed (`close`, not timed).
+template <class Open, class Close>
+void view_memory(benchmark::State& state, Open open, Close close) {
+    double held = 0, kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = settled_mb();
+        state.ResumeTiming();
+        open();
+        state.PauseTiming();
+        held = std::max(held, resident_mb() - before);
+        close();
+        kept = std::max(kept, resident_mb() - before);
+        state.ResumeTiming();
+    }
+    state.counters["open_MB"] = held;
+    state.counters["kept_after_close_MB"] = kept;
+}
+
+// The year's Day Book, then Alt+F5 for its detailed view (every voucher's ledger and stock
+// lines): timed from Alt+F5 to its frame.
+void BM_detailed_day_book_of_the_year(benchmark::State& state) {
+    Played s(state.range(0));
+    view_memory(
+        state,
+        [&] {
+            state.PauseTiming();
+            s.open_report("daybook", 0, kYearFrom, kYearTo);
+            state.ResumeTiming();
+            s.app.key(Key{vk::F1 + 4, 0, false, true, false});
+            s.frame();
+        },
+        [&] { s.app.pop(); });
+}
+BENCHMARK(BM_detailed_day_book_of_the_year)->Apply(year_sizes);
+
+// Sales of the month of the latest sale (as the register opens from the catalogue), then the
+// period widened to the year as Alt+F2 does: timed from the new period to its frame.
+void BM_sales_register_widened_to_the_year(benchmark::State& state) {
+    Played s(state.range(0));
+    view_memory(
+        state,
+        [&] {
+            state.PauseTiming();
+            open_vtype_register(s.app, "Sales");
+            s.frame();
+            auto* r = dynamic_cast<ReportScreen*>(s.app.top());
+            state.ResumeTiming();
+            r->query.from = kYearFrom;
+            r->query.to = kYearTo;
+            r->selected.clear();
+            r->rebuild();
+            s.frame();
+        },
+        [&] { s.app.pop(); });
+}
+BENCHMARK(BM_sales_register_widened_to_the_year)->Apply(year_sizes);
+
+// The register of the month alone, as it opens.
+void BM_sales_register_of_a_month(benchmark::State& state) {
+    Played s(state.range(0));
+    open_each_run(state, s, [&] {
+        open_vtype_register(s.app, "Sales");
+        s.frame();
+    });
+}
+BENCHMARK(BM_sales_register_of_a_month)->Apply(year_sizes);
+
+// The year's Day Book exported as an Excel workbook through the Export form, to the end of the
+// file, with the peak resident memory the export takes beside it.
+void BM_export_day_book_of_the_year(benchmark::State& state) {
+    Played s(state.range(0));
+    s.open_report("daybook", 0, kYearFrom, kYearTo);
+    const std::string dir = s.folder.file("exports");
+    double peak = 0, kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = settled_mb();
+        reset_peak();
+        state.ResumeTiming();
+        s.app.key(Key{'E', 0, true, false, false});
+        auto* form = dynamic_cast<FormEditor*>(s.app.top());
+        if (!form) {
+            state.SkipWithError("Ctrl+E opened no form");
+            return;
+        }
+        form->values["fmt"] = "Excel (.xls)";
+        form->values["dir"] = dir;
+        form->values["name"] = "day-book";
+        form->values["open"] = "No";
+        s.app.key(Key{'A', 0, true, false, false});
+        // The export runs in slices on the progress screen's timer, as the program runs it.
+        while (dynamic_cast<ProgressScreen*>(s.app.top())) s.window.fire(App::kProgressTimer);
+        s.frame();
+        state.PauseTiming();
+        peak = std::max(peak, peak_mb() - before);
+        kept = std::max(kept, resident_mb() - before);
+        state.ResumeTiming();
+    }
+    if (s.app.message_text.rfind("Exported: ", 0) != 0) state.SkipWithError(s.app.message_text.c_str());
+    state.counters["peak_growth_MB"] = peak;
+    state.counters["kept_after_MB"] = kept;
+}
+BENCHMARK(BM_export_day_book_of_the_year)->Apply(year_sizes)->Iterations(2);
+
+void BM_bills_receivable_all_parties(benchmark::State& state) {
+    Played s(state.range(0));
+    open_each_run(state, s, [&] { s.open_report("receivable", 0, kYearFrom, kYearTo); });
+}
+BENCHMARK(BM_bills_receivable_all_parties)->Apply(year_sizes);
+
+// Enter on the company in the list, to the Home frame.
+void BM_open_company_to_home(benchmark::State& state) {
+    Played s(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.app.shut_company();
+        s.frame();
+        state.ResumeTiming();
+        s.open();
+    }
+    if (!s.app.company_open) state.SkipWithError("the company did not open");
+}
+BENCHMARK(BM_open_company_to_home)->Apply(year_sizes);
+
+// The first open of a screen after the company is opened: range(1) 0 Voucher Creation, 1 the
+// year's Day Book, 2 Enter into the party field of a new invoice.
+void BM_first_open(benchmark::State& state) {
+    Played s(state.range(0));
+    const int64_t which = state.range(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.app.shut_company();
+        s.open();
+        VoucherScreen* v = nullptr;
+        if (which == 2) {
+            // The invoice is made before the timing, as the user has it before Enter.
+            s.app.push(s.app.hooks.voucher_screen(s.app, "Sales", 0));
+            s.frame();
+            v = dynamic_cast<VoucherScreen*>(s.app.top());
+            v->focus("party");
+            v->move_focus(-1);
+        }
+        state.ResumeTiming();
+        if (which == 0) {
+            s.app.push(s.app.hooks.voucher_screen(s.app, "Sales", 0));
+            s.frame();
+        } else if (which == 1) {
+            s.open_report("daybook", 0, kYearFrom, kYearTo);
+        } else {
+            s.key(vk::Enter);
+        }
+    }
+}
+BENCHMARK(BM_first_open)
+    ->ArgsProduct({{100000}, {0, 1, 2}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        if (million_wanted()) b->ArgsProduct({{1000000}, {0, 1, 2}});
+        b->ArgNames({"vouchers", "screen"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    });
 
 }  // namespace
