@@ -113,7 +113,8 @@ struct AppHooks {
     std::function<std::unique_ptr<Screen>(App&, int64_t id)> duplicate_voucher;
     // The print and export menus of a report (the table as shown, or its selected lines).
     std::function<void(App&, const struct ReportPrint& request)> print_report;
-    std::function<void(App&, const struct RTable& table)> export_report;
+    // With rows, the table is a long list's frame and its first part's rows are read from them.
+    std::function<void(App&, const struct RTable& table, std::shared_ptr<const struct ReportRows> rows)> export_report;
     // The Tally XML import form over the open company, or (new_company) the prompt that first
     // makes a company for the import.
     std::function<void(App&, bool new_company)> tally_xml_import;

@@ -110,6 +110,11 @@ struct Played {
         frame();
         return v;
     }
+    // Esc on the view, then the user's next key (a closed screen goes at the next key).
+    void close_view() {
+        app.pop();
+        key(vk::Shift);
+    }
     void open_report(const std::string& key, int64_t id, int32_t from, int32_t to) {
         RQuery q;
         q.key = key;
@@ -319,7 +324,7 @@ void BM_detailed_day_book_of_the_year(benchmark::State& state) {
             s.app.key(Key{vk::F1 + 4, 0, false, true, false});
             s.frame();
         },
-        [&] { s.app.pop(); });
+        [&] { s.close_view(); });
 }
 BENCHMARK(BM_detailed_day_book_of_the_year)->Apply(year_sizes);
 
@@ -341,7 +346,7 @@ void BM_sales_register_widened_to_the_year(benchmark::State& state) {
             r->rebuild();
             s.frame();
         },
-        [&] { s.app.pop(); });
+        [&] { s.close_view(); });
 }
 BENCHMARK(BM_sales_register_widened_to_the_year)->Apply(year_sizes);
 

@@ -54,16 +54,15 @@ struct RegisterRow {
 };
 
 // Which rows of the Day Book one read gives, in (date, id) order: up to `limit` rows after the
-// voucher (date, id), or before it when backwards; without a voucher, `skip` rows from the
-// period's first (or, backwards, its last) are passed over first. Backwards, the rows come
-// last first.
+// voucher (date, id), or before it when backwards (the rows then come last first); of one
+// voucher type, or of every type when `vtype` is 0. The key need not be a voucher: (the first
+// day, 0) starts at the period's first row, (the last day, INT64_MAX) backwards at its last.
 struct RegisterPage {
-    bool keyed = false;
     int32_t date = 0;
     int64_t id = 0;
     bool backwards = false;
-    int64_t skip = 0;
     int64_t limit = 0;
+    int64_t vtype = 0;
 };
 
 // One fixed-asset ledger's depreciation for a period.

@@ -237,11 +237,9 @@ public:
     // (registers that only add amounts up).
     std::vector<RegisterRow> voucher_register(int32_t from, int32_t to, const std::string& base, int64_t ledger,
                                               int64_t vtype, bool texts = true);
-    // One page of every voucher of the period, as voucher_register gives them: a long list
+    // One page of the vouchers of the period, as voucher_register gives them: a long list
     // reads what it shows instead of the whole period.
     std::vector<RegisterRow> voucher_register_page(int32_t from, int32_t to, const RegisterPage& page);
-    // Every voucher of the period, optional, post-dated and cancelled ones too.
-    int64_t voucher_count(int32_t from, int32_t to);
     // The first day of the financial year that holds the date.
     int32_t fy_start(int32_t date) const;
     // Depreciation of the depreciating fixed assets for a period; reads only.

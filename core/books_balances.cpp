@@ -17,6 +17,7 @@
 #include "core/id_table.h"
 #include "core/ledger_line_reads.h"
 #include "core/number_text.h"
+#include "core/register_amount.h"
 #include "core/text_fold.h"
 
 namespace {
@@ -623,24 +624,13 @@ namespace {
 // The register's select, up to its period condition; the rest of the WHERE clause follows.
 // Optional, post-dated and cancelled vouchers are listed too, with their flags. Each lookup
 // runs only for the vouchers that need it: the first entry's ledger names a voucher without a
-// party; a stock-only voucher is worth its inventory lines; any other its party's entries,
-// else its first entry.
+// party; the amount is register_amount_sql's.
 std::string register_select(bool texts, bool by_date = false) {
-    static const std::string stock_only = [] {
-        std::string in;
-        for (const std::string& b : voucher_bases())
-            if (is_stock_only_base(b)) in += (in.empty() ? "'" : ",'") + b + "'";
-        return in;
-    }();
     std::string sql = "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,";
     sql += texts ? "CASE WHEN COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq "
                    "LIMIT 1) END,"
                  : "NULL,";
-    sql += "CASE WHEN t.base IN (" + stock_only +
-           ") THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) "
-           "ELSE COALESCE(CASE WHEN COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id "
-           "AND ledger=v.party) END,(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1),0) END "
-           "FROM vouchers v " +
+    sql += register_amount_sql("v", "t") + " FROM vouchers v " +
            // A page is read along the date's index and stops at its end; left to itself the
            // planner starts from the types and sorts the whole period for every page.
            (by_date ? "CROSS JOIN" : "JOIN") + " vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
@@ -666,10 +656,7 @@ RegisterRow register_row(const Books& books, Stmt& s, bool texts) {
     }
 
     const int64_t amount = column_int(s, 10);
-    if (is_stock_only_base(r.base)) {
-        bool debit = r.base == "Purchase Order" || (r.base != "Sales Order" && stock_direction(r.base) > 0);
-        (debit ? r.debit : r.credit) = amount;
-    } else if (amount > 0) {
+    if (amount > 0) {
         r.debit = amount;
     } else if (amount < 0) {
         r.credit = magnitude(amount);
@@ -698,32 +685,17 @@ std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const
 }
 
 std::vector<RegisterRow> Books::voucher_register_page(int32_t from, int32_t to, const RegisterPage& page) {
+    // From the key's day on: the index of the date (of the type and date, for one type) starts
+    // the read there and stops it at the page's end.
     std::string sql = register_select(true, true);
-    const char* order = page.backwards ? " ORDER BY v.date DESC, v.id DESC LIMIT ?" : " ORDER BY v.date, v.id LIMIT ?";
-    if (page.keyed) {
-        // From the key's day on: the date's index starts the read there.
-        sql += page.backwards ? " AND v.date<=? AND (v.date<? OR v.id<?)" : " AND v.date>=? AND (v.date>? OR v.id>?)";
-    } else {
-        // The rows passed over are counted in the date's index alone.
-        sql += std::string(" AND v.id IN (SELECT id FROM vouchers WHERE date BETWEEN ? AND ? ORDER BY ") +
-               (page.backwards ? "date DESC, id DESC" : "date, id") + " LIMIT ? OFFSET ?)";
-    }
-    sql += order;
+    if (page.vtype != 0) sql += " AND v.vtype=?5";
+    sql += page.backwards ? " AND v.date<=?3 AND (v.date<?3 OR v.id<?4) ORDER BY v.date DESC, v.id DESC LIMIT ?6"
+                          : " AND v.date>=?3 AND (v.date>?3 OR v.id>?4) ORDER BY v.date, v.id LIMIT ?6";
     Stmt s(db, sql.c_str());
-    s.bind(from).bind(to);
-    if (page.keyed) {
-        s.bind(page.date).bind(page.date).bind(page.id);
-    } else {
-        s.bind(from).bind(to).bind(page.limit).bind(page.skip);
-    }
-    s.bind(page.limit);
+    s.bind(from).bind(to).bind(page.date).bind(page.id);
+    sqlite3_bind_int64(s.stmt, 5, page.vtype);
+    sqlite3_bind_int64(s.stmt, 6, page.limit);
     std::vector<RegisterRow> out;
     while (s.step()) out.push_back(register_row(*this, s, true));
     return out;
-}
-
-int64_t Books::voucher_count(int32_t from, int32_t to) {
-    Stmt s(db, "SELECT COUNT(*) FROM vouchers WHERE date BETWEEN ? AND ?");
-    s.bind(from).bind(to);
-    return s.step() ? column_int(s, 0) : 0;
 }

@@ -4,6 +4,7 @@
 #include "core/books.h"
 #include "core/kept_tables.h"
 #include "core/ledger_totals.h"
+#include "core/register_day_totals.h"
 #include "core/seed_units.h"
 #include "core/stock_month_totals.h"
 #include "core/sync_outbox.h"
@@ -274,11 +275,13 @@ void Books::ensure_kept_tables() {
     install_ledger_totals(db);
     install_voucher_month_totals(db);
     install_stock_totals(db);
+    install_register_day_totals(db);
 }
 
 void Books::drop_kept_triggers() {
     // The families ensure_kept_tables builds, each made whole again there.
-    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers, kStockTotalsTriggers})
+    for (const char* family :
+         {kLedgerTotalsTriggers, kVoucherMonthTriggers, kStockTotalsTriggers, kRegisterDayTriggers})
         ::drop_kept_triggers(db, family);
 }
 

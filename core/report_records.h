@@ -4,6 +4,7 @@
 // member.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,14 @@ struct RTable {
     int32_t corrections = -1;      // -1 for every report that is no GST return
 };
 
+// The rows of a long list's first part, read a block at a time rather than held: what goes
+// through every row of such a list (export, print) reads them in order, a block in hand.
+struct ReportRows {
+    int64_t count = 0;
+    // Rows [first, first + n), fewer at the end of the list.
+    std::function<std::vector<RLine>(int64_t first, int64_t n)> read;
+};
+
 // What the report screen hands to its print menu.
 struct ReportPrint {
     RTable table;      // the report as shown
@@ -118,9 +127,10 @@ struct ReportPrint {
     std::vector<int64_t> voucher_ids;      // of the selected lines, or of the current line
     std::vector<int64_t> all_voucher_ids;  // of every "voucher:" line, in report order
     // A long list the screen reads a window at a time: `table` holds the rows on screen, and
-    // the whole report is read only when a print needs it. Empty for every other report.
-    std::function<RTable()> whole;
-    bool whole_has_vouchers = false;  // the whole report has "voucher:" lines
+    // the whole list is read, a block at a time, only when a print goes through it. Empty for
+    // every other report.
+    std::shared_ptr<const ReportRows> rows;
+    bool whole_has_vouchers = false;  // the whole list has "voucher:" lines
     bool selected_first = false;           // Ctrl+P (true) or Alt+P (false)
     bool vouchers_first = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,22 @@ public:
             error = cupsLastErrorString();
             cupsCancelJob2(CUPS_HTTP_DEFAULT, job.printer.c_str(), id, 0);
         } else {
-            const bool written =
-                cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.pdf.data(), job.pdf.size()) == HTTP_STATUS_CONTINUE;
+            bool written = true;
+            if (job.pdf_file.empty()) {
+                written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.pdf.data(), job.pdf.size()) == HTTP_STATUS_CONTINUE;
+            } else {
+                // A long document goes from its file a piece at a time, never held whole.
+                std::ifstream in(job.pdf_file, std::ios::binary);
+                std::vector<char> piece(1 << 16);
+                written = static_cast<bool>(in);
+                while (written && in) {
+                    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+                    const auto n = static_cast<size_t>(in.gcount());
+                    if (n > 0)
+                        written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, piece.data(), n) == HTTP_STATUS_CONTINUE;
+                }
+                written = written && in.eof();
+            }
             const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, job.printer.c_str());
             if (!written || finished >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
                 error = cupsLastErrorString();

@@ -11,6 +11,7 @@ struct PrintJob {
     std::string media;      // "A4", "A5" or "Letter"
     bool landscape = false;
     std::string pdf;        // the document, a whole PDF file
+    std::string pdf_file;   // or, when set, the path of the PDF file, sent a piece at a time
 };
 
 class Printers {

@@ -2,6 +2,7 @@
 // Finished documents as files: writing the bytes, the time stamp and safe form of a title in
 // file names, opening a file with its default program, and the state code printed for a state.
 #include <string>
+#include <string_view>
 
 #include "print/page.h"
 
@@ -12,6 +13,30 @@ class App;
 // there. Makes the path's folder first (make_output_folder). Throws "Cannot write <path>:
 // <the system's reason>" when the file cannot be made, written or closed.
 void write_file(const std::string& path, const std::string& bytes);
+// A file written a piece at a time, the same way: through a temporary file beside the path that
+// replaces it only on commit, once every byte reached the disk. Dropped without a commit (a
+// failure, the user stopping it) it leaves no file and keeps what was there.
+class PartFile {
+public:
+    // Makes the folder and the temporary file; throws as write_file does.
+    explicit PartFile(std::string path);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    void write(std::string_view bytes);
+    // Empties the file, to write it again from its start.
+    void rewind();
+    void commit();
+    // Gives up the file: the temporary file goes and the path keeps what it held.
+    void discard();
+    const std::string& path() const { return path_; }
+
+private:
+    [[noreturn]] void fail(int error);
+    std::string path_, temp_;
+    int fd_ = -1;
+};
 // Local date and time as "%Y%m%d-%H%M%S".
 std::string file_stamp();
 // Every byte that is not an ASCII letter, digit or hyphen becomes "_".
@@ -21,6 +46,8 @@ void shell_open(const std::string& path);
 // The two-digit GST code of a state name (ASCII case ignored), or "".
 std::string print_state_code(const std::string& state);
 
+// Where save_pdf puts a new PDF of the title.
+std::string new_pdf_path(const App& app, const std::string& title);
 // Saves a document as a PDF in the Exports folder under safe_file_name(title) (cut so the whole
 // name fits the file system) + "-" + file_stamp() + ".pdf" ("-2", "-3" ... added when that file
 // exists), opens it and shows

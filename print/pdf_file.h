@@ -1,7 +1,9 @@
 #pragma once
 // Documents as PDF files: an image PDF of one JPEG picture per page, drawn like a printed page,
 // or, when pictures cannot be made, a vector PDF in the standard Helvetica fonts.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "print/page.h"
@@ -21,6 +23,12 @@ struct PdfNotes {
 // vector PDF (the callback then runs a second time). An empty callback throws
 // std::bad_function_call; the callback's exceptions pass through.
 std::string pdf_bytes(const PageCallback& document, PdfNotes* notes = nullptr);
+// The same document handed on a page at a time as it is drawn, so none is held whole: each page's
+// objects as the page ends, the page tree, catalogue and cross-reference table after the last.
+// `restart` is called before anything is written, and again when the pictures fail part way and
+// the vector PDF starts over; `write` takes the bytes in order.
+void pdf_pieces(const PageCallback& document, const std::function<void()>& restart,
+                const std::function<void(std::string_view)>& write, PdfNotes* notes = nullptr);
 
 std::string write_vector_pdf(const PdfPage& page);
 std::string write_image_pdf(const RasterPdf& page);

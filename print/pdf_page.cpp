@@ -65,7 +65,13 @@ int helvetica_width(unsigned char byte, bool bold) {
 
 void PdfPage::begin_page() { content.clear(); }
 
-void PdfPage::end_page() { pages.push_back(content); }
+void PdfPage::end_page() {
+    if (on_page)
+        on_page(std::move(content));
+    else
+        pages.push_back(content);
+    content.clear();
+}
 
 void PdfPage::text(double x, double y, const std::string& text, bool bold, double size, bool italic) {
     const std::string bytes = pdf_text(text, &characters_replaced);

@@ -2,6 +2,7 @@
 // The vector page: every drawing call becomes a line of PDF content-stream text in the
 // standard Helvetica fonts, measured with their built-in metrics. Only ASCII reaches the PDF;
 // what had to be left out is counted so the user can be told.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ public:
 
     std::vector<std::string> pages;  // finished content streams, in page order
     std::string content;             // the stream of the page being drawn
+    // When set, each finished content stream goes here instead of into `pages`.
+    std::function<void(std::string&& content)> on_page;
 
     // What the vector output could not show: pictures, and characters printed as "?".
     int pictures_left_out = 0;

@@ -15,6 +15,7 @@
 #include "print/print_settings_form.h"
 #include "print/printer_output.h"
 #include "print/report_pages.h"
+#include "print/stepped_pdf.h"
 
 namespace {
 
@@ -63,13 +64,40 @@ void print_output(App& app, const std::string& to, const std::string& job, const
 
 namespace {
 
-// Every voucher of a report's "voucher:" lines, in report order.
-std::vector<int64_t> report_voucher_ids(const RTable& t) {
-    std::vector<int64_t> out;
-    for (const RPart& rp : t.parts)
-        for (const RLine& l : rp.rows)
-            if (starts_with(l.key, "voucher:")) out.push_back(std::strtoll(l.key.c_str() + 8, nullptr, 10));
-    return out;
+// A long list's rows, a block at a time, each block paced by how many rows were read.
+void paced_blocks(const ReportRows& rows, const std::function<void(int64_t done)>& pace,
+                  const std::function<void(const std::vector<RLine>&)>& take) {
+    for (int64_t first = 0; first < rows.count;) {
+        pace(first);
+        const std::vector<RLine> block = rows.read(first, 500);
+        if (block.empty()) break;
+        take(block);
+        first += static_cast<int64_t>(block.size());
+    }
+}
+
+// Every voucher of a long list, printed as it is read: the voucher print of each "voucher:"
+// line in the list's order.
+PacedDocument list_voucher_pages(Books* books, std::shared_ptr<const ReportRows> rows) {
+    return [books, rows](Page& page, const std::function<void(int64_t)>& pace) {
+        paced_blocks(*rows, pace, [&](const std::vector<RLine>& block) {
+            for (const RLine& l : block)
+                if (starts_with(l.key, "voucher:"))
+                    invoice_copies(page, *books, books->load_voucher(std::strtoll(l.key.c_str() + 8, nullptr, 10)));
+        });
+    };
+}
+
+void print_output_in_steps(App& app, const std::string& to, const std::string& job, PacedDocument document,
+                           int64_t total, bool report) {
+    try {
+        if (to == "Printer")
+            print_in_steps(app, job, std::move(document), total, report);
+        else
+            save_pdf_in_steps(app, job, std::move(document), total);
+    } catch (const std::exception& e) {
+        app.message(e.what(), true);
+    }
 }
 
 }  // namespace
@@ -122,8 +150,13 @@ void print_report(App& app, const ReportPrint& request) {
         }
         Books* books = &a->books;
         if (what_text.find("ouchers") != std::string::npos || starts_with(what_text, "Voucher")) {
+            if (starts_with(what_text, "All") && request.rows) {
+                print_output_in_steps(*a, to, "All vouchers of " + request.table.title,
+                                      list_voucher_pages(books, request.rows), request.rows->count, false);
+                return;
+            }
             std::vector<int64_t> ids = request.voucher_ids;
-            if (starts_with(what_text, "All")) ids = request.whole ? report_voucher_ids(request.whole()) : request.all_voucher_ids;
+            if (starts_with(what_text, "All")) ids = request.all_voucher_ids;
             const std::string job = ids.size() == 1 ? "Voucher" : std::to_string(ids.size()) + " vouchers";
             print_output(*a, to, job, [books, ids](Page& page) { voucher_pages(page, *books, ids); }, false);
             return;
@@ -141,8 +174,12 @@ void print_report(App& app, const ReportPrint& request) {
                          false);
             return;
         }
+        if (!starts_with(what_text, "Selected lines") && request.rows) {
+            print_output_in_steps(*a, to, request.table.title, list_report_pages(books, request.table, request.rows),
+                                  3 * request.rows->count, true);
+            return;
+        }
         auto table = std::make_shared<RTable>(starts_with(what_text, "Selected lines") ? request.selection
-                                              : request.whole                           ? request.whole()
                                                                                         : request.table);
         print_output(*a, to, request.table.title, [books, table](Page& page) { report_pages(page, *books, *table); },
                      true);

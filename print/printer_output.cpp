@@ -20,7 +20,7 @@ namespace {
 
 void send_to(App& app, const std::string& printer, const std::string& name, const PageCallback& document,
              bool report) {
-    PrintJob job = app.company_open ? printer_job_preset(app.books, report) : PrintJob{"", "", "A4", false, ""};
+    PrintJob job = app.company_open ? printer_job_preset(app.books, report) : PrintJob{"", "", "A4", false, "", ""};
     job.printer = printer;
     job.title = name;
     PdfNotes notes;

@@ -27,7 +27,10 @@ void RasterPdf::end_page() {
     page.px_height = px_height;
     if (raster_.is_open()) page.jpeg = raster_.finish(kPageJpegQuality);
     if (page.jpeg.empty()) all_encoded = false;
-    pages.push_back(std::move(page));
+    if (on_page)
+        on_page(std::move(page));
+    else
+        pages.push_back(std::move(page));
 }
 
 void RasterPdf::text(double x, double y, const std::string& text, bool bold, double size, bool italic) {

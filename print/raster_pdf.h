@@ -3,6 +3,7 @@
 // (every character the face has, the rupee sign and accented letters included, logos too)
 // and kept as JPEG bytes for the image PDF.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     double scale_x = 150.0 / 72, scale_y = 150.0 / 72;  // pixels per point
     int px_width = 0, px_height = 0;                    // of the open page
     std::vector<RasterPage> pages;
+    // When set, each finished page goes here instead of into `pages`.
+    std::function<void(RasterPage&& page)> on_page;
     bool all_encoded = true;
     // Why the first picture that could not be drawn was refused; empty when none was.
     std::string picture_error;

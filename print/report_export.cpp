@@ -1,5 +1,7 @@
 #include "print/report_export.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,7 +17,8 @@
 #include "print/pdf_file.h"
 #include "print/report_documents.h"
 #include "print/report_pages.h"
-#include "reports/report_csv.h"
+#include "print/stepped_pdf.h"
+#include "print/table_file_run.h"
 
 namespace {
 
@@ -58,16 +61,33 @@ std::vector<std::string> export_formats(const std::string& as, bool gstr1) {
     return {kExcel, "XML (Excel 2003)", "PDF", "HTML", "CSV (comma separated)"};
 }
 
+namespace {
+
+// The file ending of a table format.
+std::string table_ending(const std::string& format) {
+    if (begins(format, "Excel")) return ".xls";
+    if (format.find("XML") != std::string::npos) return ".xml";
+    if (format == "HTML") return ".html";
+    return ".csv";
+}
+
+}  // namespace
+
+std::unique_ptr<TableFormat> export_table_format(const std::string& format, const std::string& company) {
+    // The return files and the report PDF need the books.
+    if (format.empty() || begins(format, "Spreadsheet") || begins(format, "JSON") || begins(format, "PDF"))
+        return nullptr;
+    if (begins(format, "Excel") || format.find("XML") != std::string::npos) return spreadsheet_format(company);
+    if (format == "HTML") return html_format(company);
+    return csv_format();
+}
+
 std::pair<std::string, std::string> export_table_file(const std::string& format, const RTable& table,
                                                       const std::string& company) {
     if (format.empty()) throw std::runtime_error("Choose the file format");
-    // The return files and the report PDF come with the GST returns and the report pages.
-    if (begins(format, "Spreadsheet") || begins(format, "JSON") || begins(format, "PDF"))
-        throw std::runtime_error("Not available yet");
-    if (begins(format, "Excel")) return {".xls", report_spreadsheet(table, company)};
-    if (format.find("XML") != std::string::npos) return {".xml", report_spreadsheet(table, company)};
-    if (format == "HTML") return {".html", report_html(table, company)};
-    return {".csv", "\xEF\xBB\xBF" + table_csv(table)};
+    const std::unique_ptr<TableFormat> document = export_table_format(format, company);
+    if (!document) throw std::runtime_error("Not available yet");
+    return {table_ending(format), table_document(*document, table)};
 }
 
 void set_return_file_writer(const std::string& format, ReturnFileWriter writer) {
@@ -86,7 +106,36 @@ std::pair<std::string, std::string> export_file(const std::string& format, const
     return export_table_file(format, table, company_print_name(books));
 }
 
-void export_report(App& app, const RTable& table) {
+namespace {
+
+// Writes the table file under a progress box, a block of rows at a time; the file takes its
+// place only when it is whole.
+void export_in_steps(App& app, const std::string& title, std::shared_ptr<TableFileRun> run, const std::string& dir,
+                     bool open) {
+    App* a = &app;
+    a->progress(
+        "Export: " + title,
+        [run](App::StepState& s) {
+            const bool more = run->step(2000);
+            s.done = static_cast<int32_t>(std::min<int64_t>(run->done(), INT32_MAX));
+            s.total = static_cast<int32_t>(std::min<int64_t>(run->total(), INT32_MAX));
+            return more;
+        },
+        [a, run, dir, open] {
+            a->exports_path = dir;
+            if (open) shell_open(run->path());
+            a->message("Exported: " + run->path());
+        },
+        [a, run] {
+            run->discard();
+            a->message("Stopped - no file was written", true);
+        },
+        "Stop the export? No file will be written");
+}
+
+}  // namespace
+
+void export_report(App& app, const RTable& table, std::shared_ptr<const ReportRows> rows) {
     const bool gstr1 = table.key == "gstr1";
     const bool gst = gstr1 || table.key == "gstr3b";
     auto form = std::make_unique<FormEditor>();
@@ -121,7 +170,10 @@ void export_report(App& app, const RTable& table) {
         if (to_gst && !gst_format(current)) fe.values["fmt"] = "";
         else if (!to_gst && gst_format(current)) fe.values["fmt"] = kExcel;
     };
-    form->on_accept = [&app, copy = table](FormEditor& fe) {
+    // A long list's frame: its rows come from `rows` as the file is written.
+    RTable frame = table;
+    if (rows && !frame.parts.empty()) frame.parts[0].rows.clear();
+    form->on_accept = [&app, copy = std::move(frame), rows](FormEditor& fe) {
         const std::string format = fe.values["fmt"];
         std::string stem = trim(fe.values["name"]);
         if (stem.empty()) stem = file_name_part(safe_file_name(copy.title), kEndingBytes);
@@ -129,11 +181,44 @@ void export_report(App& app, const RTable& table) {
         // A blank folder would silently write into the program's current folder and make
         // every later export and PDF go there too.
         if (dir.empty()) throw std::runtime_error("Enter the folder to export to");
+        if (format.empty()) throw std::runtime_error("Choose the file format");
+        const bool open = fe.is_yes("open");
+        if (std::unique_ptr<TableFormat> document = export_table_format(format, company_print_name(app.books))) {
+            const std::string path = (std::filesystem::path(dir) / (stem + table_ending(format))).string();
+            auto run = std::make_shared<TableFileRun>(std::move(document), copy, rows, path);
+            if (!rows) {
+                // A table held whole is written at once, as the form closes.
+                run->step(INT64_MAX);
+                app.exports_path = dir;
+                app.pop();
+                if (open) shell_open(path);
+                app.message("Exported: " + path);
+                return;
+            }
+            App& a = app;
+            const std::string title = copy.title;
+            a.pop();
+            export_in_steps(a, title, std::move(run), dir, open);
+            return;
+        }
+        if (format == "PDF" && rows) {
+            // A long list's PDF is drawn into its file as its rows are read.
+            const std::string path = (std::filesystem::path(dir) / (stem + ".pdf")).string();
+            auto run = std::make_shared<PdfFileRun>(list_report_pages(&app.books, copy, rows), path);
+            App* a = &app;
+            const std::string title = "Export: " + copy.title;
+            a->pop();
+            pdf_in_steps(*a, title, std::move(run), 3 * rows->count, [a, dir, open](PdfFileRun& r) {
+                a->exports_path = dir;
+                if (open) shell_open(r.path());
+                a->message("Exported: " + r.path());
+            });
+            return;
+        }
         const auto [ending, bytes] = export_file(format, copy, app.books);
         const std::string path = (std::filesystem::path(dir) / (stem + ending)).string();
         write_file(path, bytes);
         app.exports_path = dir;
-        const bool open = fe.is_yes("open");
         app.pop();
         if (open) shell_open(path);
         app.message("Exported: " + path);
@@ -141,4 +226,8 @@ void export_report(App& app, const RTable& table) {
     app.push(std::move(form));
 }
 
-void install_report_export(App& app) { app.hooks.export_report = [](App& a, const RTable& t) { export_report(a, t); }; }
+void install_report_export(App& app) {
+    app.hooks.export_report = [](App& a, const RTable& t, std::shared_ptr<const ReportRows> rows) {
+        export_report(a, t, std::move(rows));
+    };
+}

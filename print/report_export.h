@@ -2,11 +2,13 @@
 // The Export form of a report: the table as an Excel 2003 XML workbook (.xls or .xml), HTML,
 // CSV or PDF, and for GSTR-1 and GSTR-3B their return files, into a chosen folder.
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/report_records.h"
+#include "print/report_documents.h"
 
 class App;
 class Books;
@@ -33,9 +35,15 @@ struct ReturnFileWriter {
 };
 void set_return_file_writer(const std::string& format, ReturnFileWriter writer);
 
+// The document of a table format ("Excel (.xls)", "XML (Excel 2003)", "HTML", "CSV ..."); null for
+// any other choice.
+std::unique_ptr<TableFormat> export_table_format(const std::string& format, const std::string& company);
+
 // Pushes the form "Export: " + title; accepting writes the file into the chosen folder, which
-// becomes the Exports folder for the rest of the run.
-void export_report(App& app, const RTable& table);
+// becomes the Exports folder for the rest of the run. With `rows` the table is a long list's frame
+// and its first part's rows are read from them, a block at a time, as the file is written: the
+// form closes and the file is written under a progress box that Esc stops (leaving no file).
+void export_report(App& app, const RTable& table, std::shared_ptr<const ReportRows> rows = nullptr);
 
 // Sets the report screen's export hook.
 void install_report_export(App& app);

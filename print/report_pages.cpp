@@ -1,6 +1,9 @@
 #include "print/report_pages.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -25,6 +28,20 @@ constexpr double kLeastUpright = 7.5;
 constexpr double kTextFloor = 40;
 
 char align_of(const RPart& part, size_t i) { return i < part.align.size() ? part.align[i] : 'l'; }
+
+// A part's rows in order: those it holds, or a long list's read a block at a time.
+void each_row(const RPart& part, const ReportRows* rows, const std::function<void(const RLine&)>& take) {
+    if (!rows) {
+        for (const RLine& line : part.rows) take(line);
+        return;
+    }
+    for (int64_t first = 0; first < rows->count;) {
+        const std::vector<RLine> block = rows->read(first, 1000);
+        if (block.empty()) break;
+        for (const RLine& line : block) take(line);
+        first += static_cast<int64_t>(block.size());
+    }
+}
 
 bool has_digit(const std::string& word) { return word.find_first_of("0123456789") != std::string::npos; }
 
@@ -65,19 +82,27 @@ struct PartMeasure {
     size_t columns = 0;
 };
 
-PartMeasure measure_part(Page& page, const RPart& part) {
+PartMeasure measure_part(Page& page, const RPart& part, const ReportRows* rows = nullptr) {
     PartMeasure m;
     m.columns = part.weights.size();
+    // Only the widest cell of each column, indent and kind counts: a long list is measured
+    // without keeping a measure per cell.
+    std::map<std::tuple<size_t, double, bool>, size_t> widest;
     auto take = [&](const RLine& line, bool bold) {
         for (size_t i = 0; i < line.cells.size() && i < m.columns; ++i) {
             const std::string cell = trim(line.cells[i]);
             if (cell.empty()) continue;
-            m.cells.push_back({i, page.text_width(cell, line.bold || bold, kSizes[0]), i == 0 ? 6.0 * line.level : 0,
-                               figure_cell(cell)});
+            const PartMeasure::Cell c{i, page.text_width(cell, line.bold || bold, kSizes[0]),
+                                      i == 0 ? 6.0 * line.level : 0, figure_cell(cell)};
+            const auto [at, fresh] = widest.try_emplace({c.column, c.indent, c.figure}, m.cells.size());
+            if (fresh)
+                m.cells.push_back(c);
+            else
+                m.cells[at->second].width = std::max(m.cells[at->second].width, c.width);
         }
     };
     for (const RLine& line : part.head_lines) take(line, false);
-    for (const RLine& line : part.rows) take(line, false);
+    each_row(part, rows, [&](const RLine& line) { take(line, false); });
     if (part.has_total) take(part.total, true);
     for (const RLine& line : part.tail_lines) take(line, true);
     for (size_t i = 0; i < m.columns; ++i)
@@ -165,8 +190,8 @@ std::optional<ColumnLayout> fit_columns(const RPart& part, const PartMeasure& m,
 }
 
 // The part at the largest of the sizes at which its figures fit the width.
-FittedPart fit_part(Page& page, const RPart& part, double x, double width) {
-    const PartMeasure m = measure_part(page, part);
+FittedPart fit_part(Page& page, const RPart& part, double x, double width, const ReportRows* rows = nullptr) {
+    const PartMeasure m = measure_part(page, part, rows);
     for (double size : kSizes)
         if (std::optional<ColumnLayout> l = fit_columns(part, m, x, width, size)) return {*l, size};
     // Past the smallest size: widths in proportion to what the columns need; the figures are
@@ -180,8 +205,8 @@ FittedPart fit_part(Page& page, const RPart& part, double x, double width) {
 }
 
 // Whether the part fits the width at a size still comfortable on an upright page.
-bool fits_upright(Page& page, const RPart& part, double width) {
-    const PartMeasure m = measure_part(page, part);
+bool fits_upright(Page& page, const RPart& part, double width, const ReportRows* rows = nullptr) {
+    const PartMeasure m = measure_part(page, part, rows);
     for (double size : kSizes)
         if (size >= kLeastUpright && fit_columns(part, m, 0, width, size)) return true;
     return false;
@@ -191,6 +216,7 @@ struct ReportDrawing {
     Page& page;
     Books& books;
     const RTable& table;
+    const ReportRows* rows = nullptr;  // the first part's, when they are read rather than held
     bool company = true, page_no = true, printed = true;
     int pages = 0;
     double y = 0;
@@ -306,10 +332,13 @@ struct ReportDrawing {
         heading(false);
     }
 
+    // The part's own rows, or the long list's for the first part.
+    const ReportRows* rows_of(const RPart& part) const { return &part == &table.parts.front() ? rows : nullptr; }
+
     void stacked() {
         for (const RPart& part : table.parts) {
             if (part.heads.empty()) continue;
-            const FittedPart l = fit_part(page, part, 36, W() - 72);
+            const FittedPart l = fit_part(page, part, 36, W() - 72, rows_of(part));
             if (y > H() - 96) next_page();
             if (!part.title.empty()) {
                 page.fit_text(36, y, W() - 72, part.title, true, 9.5, 'l', false);
@@ -317,13 +346,13 @@ struct ReportDrawing {
             }
             heads(part, l);
             for (const RLine& line : part.head_lines) row(line, part, l, false);
-            for (const RLine& line : part.rows) {
+            each_row(part, rows_of(part), [&](const RLine& line) {
                 if (y + extra_height(line, part, l, false) > H() - 60) {
                     next_page();
                     heads(part, l);
                 }
                 row(line, part, l, false);
-            }
+            });
             if (part.has_total) {
                 if (y > H() - 60) {
                     next_page();
@@ -386,7 +415,7 @@ struct ReportDrawing {
             upright = fits_upright(page, table.parts[0], half() - 6) && fits_upright(page, table.parts[1], half() - 6);
         } else {
             for (const RPart& part : table.parts)
-                if (!part.heads.empty() && !fits_upright(page, part, W() - 72)) upright = false;
+                if (!part.heads.empty() && !fits_upright(page, part, W() - 72, rows_of(part))) upright = false;
         }
         if (!upright) std::swap(page.width, page.height);
     }
@@ -430,7 +459,7 @@ ColumnLayout column_layout(const RPart& part, double x, double width) {
     return l;
 }
 
-void report_pages(Page& page, Books& books, const RTable& table) {
-    ReportDrawing d{page, books, table};
+void report_pages(Page& page, Books& books, const RTable& table, const ReportRows* rows) {
+    ReportDrawing d{page, books, table, table.parts.empty() ? nullptr : rows};
     d.draw();
 }

@@ -9,6 +9,7 @@
 class Books;
 struct RPart;
 struct RTable;
+struct ReportRows;
 
 struct ColumnLayout {
     std::vector<double> x, w;
@@ -16,5 +17,6 @@ struct ColumnLayout {
 
 // The part's columns over the width from x, in proportion to their weights.
 ColumnLayout column_layout(const RPart& part, double x, double width);
-// Draws every page of the table, beginning and ending each.
-void report_pages(Page& page, Books& books, const RTable& table);
+// Draws every page of the table, beginning and ending each. With `rows`, the first part's rows
+// come from them, a block at a time (once to size the columns, once to draw), not from the table.
+void report_pages(Page& page, Books& books, const RTable& table, const ReportRows* rows = nullptr);

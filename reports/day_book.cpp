@@ -1,12 +1,17 @@
 #include "reports/day_book.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/register_day_totals.h"
 #include "core/text_fold.h"
 #include "reports/report_lines.h"
 
@@ -53,11 +58,6 @@ RLine detail_line(std::string text, std::string debit, std::string credit, bool 
     return l;
 }
 
-struct RunningBalance {
-    size_t row = 0;
-    int64_t balance = 0;
-};
-
 }  // namespace
 
 std::string item_hsn_text(const DetailContext& c, int64_t item) {
@@ -101,124 +101,362 @@ RLine day_book_line(const RegisterRow& r) {
     return line;
 }
 
-// Every voucher of the period, a line each, read a page at a time.
+// Which lines follow a voucher (the narration depends on narr alone).
+struct DetailLines {
+    bool ledger = false, free_ledger_form = false, entry_detail = false, free_detail_form = false, narr = false;
+    bool load = false;
+
+    explicit DetailLines(const RQuery& q)
+        : ledger(q.detailed && q.det != 2), free_ledger_form(q.detailed && q.det == 0),
+          entry_detail(q.detailed ? (q.det != 1 || q.invdet) : q.invdet),
+          free_detail_form(q.detailed ? (q.det == 2 || (q.det == 1 && q.invdet)) : q.invdet), narr(q.narr),
+          load(q.detailed || q.narr || q.invdet) {}
+
+    // The lines a voucher (or a day's vouchers) takes, its own line(s) included.
+    template <class Figures>
+    int64_t lines_of(const Figures& f, int64_t vouchers) const {
+        const int64_t free = f.lines - f.entry_lines;
+        return vouchers + (ledger ? f.entries : 0) + (free_ledger_form ? free : 0) + (entry_detail ? f.entry_lines : 0) +
+               (free_detail_form ? free : 0) + (narr ? f.narrated : 0);
+    }
+};
+
+// Appends a voucher's line and the detail lines the request asks for under it.
+void add_voucher_lines(Books& books, const RQuery& q, const DetailLines& d, const RegisterRow& r, RPart& part) {
+    part.rows.push_back(day_book_line(r));
+    if (!d.load) return;
+    const Voucher v = books.load_voucher(r.id);
+    const DetailContext detail{q, books, v};
+    const InvDetailContext inv{books, detail, part};
+    if (d.ledger) {
+        for (const LedgerEntry& e : v.entries)
+            part.rows.push_back(detail_line(books.ledger_name(e.ledger), e.amount > 0 ? money_text(e.amount, true) : "",
+                                            e.amount < 0 ? money_text(-e.amount, true) : "", false));
+    }
+    if (d.free_ledger_form) {
+        for (const InvLine& l : v.inv)
+            part.rows.push_back(detail_line(item_name(books, l.item) + "  " +
+                                                grouped_qty_text(l.qty, books.item_unit_symbol(l.item)) +
+                                                item_hsn_text(detail, l.item),
+                                            "", money_text(l.amount, true), false));
+    }
+    if (d.entry_detail) {
+        for (const LedgerEntry& e : v.entries)
+            for (const InvLine& l : e.inv) inv_detail_line(inv, l);
+    }
+    if (d.free_detail_form) {
+        for (const InvLine& l : v.inv) inv_detail_line(inv, l);
+    }
+    if (d.narr && !v.narration.empty()) part.rows.push_back(detail_line(v.narration, "", "", true));
+}
+
+// The voucher types a Day Book lists: every type, or those a register's text names (that one
+// type when it is named apart from its base, else every type whose base is the text).
+struct TypeFilter {
+    bool all = true;
+    std::vector<int64_t> ids;  // without `all`; none when the text names no type
+};
+
+TypeFilter type_filter(const Books& books, const std::string& text) {
+    TypeFilter f;
+    if (text.empty()) return f;
+    f.all = false;
+    const VoucherType* t = books.vtype_by_name(text);
+    if (t && t->name != t->base) {
+        f.ids.push_back(t->id);
+        return f;
+    }
+    for (const VoucherType& v : books.vtypes)
+        if (v.base == text) f.ids.push_back(v.id);
+    return f;
+}
+
+// How a register's columns end up, decided from every voucher it lists: one amount column
+// when the amounts all stand on one side (with a total, which then adds like with like), and
+// a running total when asked.
+struct RegisterColumns {
+    bool finish = false;  // a register, not the Day Book
+    bool both = true;
+    size_t cut = 0;  // the amount column taken out, without `both`
+    bool running = false;
+
+    RegisterColumns(const RQuery& q, bool any_debit, bool any_credit)
+        : finish(!q.text.empty()), both(any_debit == any_credit), cut(any_debit ? 5 : 4), running(q.running) {}
+
+    std::string running_text(int64_t balance) const {
+        return both ? amount_text(balance) : money_text(balance < 0 ? -balance : balance, false);
+    }
+};
+
+// Each voucher shows one ledger's amount, on whichever side that ledger stands: a sum of the
+// columns adds one side of some vouchers and the other of the rest, which reads as books out
+// of balance. Only a register whose vouchers all stand on one side adds like with like and
+// gets a total; the Day Book and mixed registers get none, on screen and in every export.
+void finish_register(RPart& part, const RegisterColumns& c, int64_t debit_total, int64_t credit_total) {
+    if (!c.finish) return;
+    if (!c.both) {
+        part.set_total({"", "Total", "", "", money_text(debit_total, true), money_text(credit_total, true)});
+        remove_column(part, c.cut);
+        part.heads[4] = "Amount";
+    }
+    if (c.running) {
+        part.heads.push_back("Running Total");
+        part.weights.push_back(2);
+        part.align.push_back('r');
+        for (RLine& l : part.rows) l.cells.emplace_back();
+        part.total.cells.emplace_back();
+    }
+}
+
+// A line read apart from its table, finished as finish_register finishes the table's rows.
+void finish_line(RLine& l, const RegisterColumns& c) {
+    if (!c.finish) return;
+    if (!c.both) {
+        if (c.cut < l.cells.size()) l.cells.erase(l.cells.begin() + static_cast<long>(c.cut));
+        if (c.cut < l.colours.size()) l.colours.erase(c.cut, 1);
+    }
+    if (c.running) l.cells.emplace_back();
+}
+
+// What a voucher adds to the totals, debit less credit: nothing for an optional or cancelled one.
+int64_t counted_amount(const RegisterRow& r) {
+    return r.optional || r.cancelled ? 0 : add_clamped(r.debit, -r.credit);
+}
+
+// The Day Book, or a register, read a window at a time: its size, its totals and the place of any
+// row come from the figures the file keeps per day, and only the vouchers of the rows read are
+// read (and loaded, for their detail lines).
 class DayBookWindow : public ListWindow {
 public:
-    DayBookWindow(Books& books, const RQuery& q)
-        : ListWindow(day_book_frame(books, q), books.voucher_count(q.from, q.to)), books_(books), from_(q.from),
-          to_(q.to) {}
+    DayBookWindow(Books& books, const RQuery& q, RTable frame, int64_t count, TypeFilter types,
+                  std::vector<RegisterDay> days, const RegisterColumns& columns)
+        : ListWindow(std::move(frame), count), books_(books), q_(q), detail_(q), types_(std::move(types)),
+          days_(std::move(days)), columns_(columns) {
+        for (const RegisterDay& d : days_) vouchers_ += d.vouchers;
+    }
+    int64_t level0_count() const override { return vouchers_; }
 
 protected:
     std::vector<ListRow> read(const ListRow* key, bool backwards, int64_t skip, int64_t n) override {
-        RegisterPage page;
-        page.keyed = key != nullptr;
-        if (key) {
-            page.date = key->date;
-            page.id = key->id;
-        }
-        page.backwards = backwards;
-        page.skip = skip;
-        page.limit = n;
         std::vector<ListRow> out;
-        for (const RegisterRow& r : books_.voucher_register_page(from_, to_, page))
-            out.push_back({r.date, r.id, 0, day_book_line(r)});
+        if (key) {
+            if (backwards)
+                read_back(*key, n, out);
+            else
+                read_on(*key, n, out);
+            return out;
+        }
+        // A place counted from either end: rows [first, last) read onward from it.
+        const int64_t first = backwards ? std::max<int64_t>(count() - skip - n, 0) : skip;
+        const int64_t last = backwards ? count() - skip : skip + n;
+        if (first >= last) return out;
+        read_at(first, last - first, out);
+        if (backwards) std::reverse(out.begin(), out.end());
         return out;
     }
 
 private:
+    // Up to n vouchers after (date, id), or before it (nearest first) when backwards.
+    std::vector<RegisterRow> vouchers(int32_t date, int64_t id, bool backwards, int64_t n) {
+        RegisterPage page;
+        page.date = date;
+        page.id = id;
+        page.backwards = backwards;
+        page.limit = n;
+        if (types_.all) return books_.voucher_register_page(q_.from, q_.to, page);
+        std::vector<RegisterRow> out;
+        for (int64_t t : types_.ids) {
+            page.vtype = t;
+            std::vector<RegisterRow> more = books_.voucher_register_page(q_.from, q_.to, page);
+            out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        }
+        if (types_.ids.size() > 1) {
+            std::sort(out.begin(), out.end(), [backwards](const RegisterRow& a, const RegisterRow& b) {
+                return backwards ? std::tie(a.date, a.id) > std::tie(b.date, b.id)
+                                 : std::tie(a.date, a.id) < std::tie(b.date, b.id);
+            });
+            if (static_cast<int64_t>(out.size()) > n) out.resize(static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    // A voucher's lines as list rows: `before` vouchers stand before it and `running` is the
+    // balance after it.
+    std::vector<ListRow> lines_of(const RegisterRow& r, int64_t before, int64_t running) {
+        RPart part;
+        add_voucher_lines(books_, q_, detail_, r, part);
+        std::vector<ListRow> out;
+        out.reserve(part.rows.size());
+        for (size_t i = 0; i < part.rows.size(); ++i) {
+            RLine& l = part.rows[i];
+            finish_line(l, columns_);
+            if (i == 0 && columns_.finish && columns_.running) l.cells.back() = columns_.running_text(running);
+            ListRow row{r.date, r.id, static_cast<int64_t>(i), std::move(l)};
+            row.amount = counted_amount(r);
+            row.running = running;
+            row.level0 = i == 0 ? before : before + 1;
+            out.push_back(std::move(row));
+        }
+        return out;
+    }
+
+    // Lines onward from the vouchers after (date, id): the first voucher's first `drop` lines
+    // are passed over; `before` vouchers stand before it and `running` is the balance before it.
+    void emit_on(int32_t date, int64_t id, int64_t drop, int64_t before, int64_t running, int64_t n,
+                 std::vector<ListRow>& out) {
+        const auto wanted = static_cast<size_t>(n);
+        while (out.size() < wanted) {
+            const std::vector<RegisterRow> rows = vouchers(date, id, false, std::max<int64_t>(n, 16));
+            if (rows.empty()) return;
+            for (const RegisterRow& r : rows) {
+                running = add_clamped(running, counted_amount(r));
+                std::vector<ListRow> lines = lines_of(r, before++, running);
+                for (size_t i = static_cast<size_t>(drop); i < lines.size() && out.size() < wanted; ++i)
+                    out.push_back(std::move(lines[i]));
+                drop = 0;
+                date = r.date;
+                id = r.id;
+                if (out.size() >= wanted) return;
+            }
+        }
+    }
+
+    void read_on(const ListRow& key, int64_t n, std::vector<ListRow>& out) {
+        const int64_t before = key.seq > 0 ? key.level0 - 1 : key.level0;
+        if (detail_.load) {
+            // The rest of the key's own voucher first.
+            const std::vector<RegisterRow> own = vouchers(key.date, key.id - 1, false, 1);
+            if (!own.empty() && own[0].id == key.id) {
+                std::vector<ListRow> lines = lines_of(own[0], before, key.running);
+                for (size_t i = static_cast<size_t>(key.seq) + 1; i < lines.size() && out.size() < static_cast<size_t>(n);
+                     ++i)
+                    out.push_back(std::move(lines[i]));
+            }
+        }
+        emit_on(key.date, key.id, 0, before + 1, key.running, n, out);
+    }
+
+    void read_back(const ListRow& key, int64_t n, std::vector<ListRow>& out) {
+        const auto wanted = static_cast<size_t>(n);
+        int64_t before = key.seq > 0 ? key.level0 - 1 : key.level0;
+        if (key.seq > 0) {
+            const std::vector<RegisterRow> own = vouchers(key.date, key.id - 1, false, 1);
+            if (!own.empty() && own[0].id == key.id) {
+                std::vector<ListRow> lines = lines_of(own[0], before, key.running);
+                for (int64_t i = std::min<int64_t>(key.seq, static_cast<int64_t>(lines.size())) - 1;
+                     i >= 0 && out.size() < wanted; --i)
+                    out.push_back(std::move(lines[static_cast<size_t>(i)]));
+            }
+        }
+        // The balance after each earlier voucher is the one after the next less that one's amount.
+        int64_t running = add_clamped(key.running, -key.amount);
+        int32_t date = key.date;
+        int64_t id = key.id;
+        while (out.size() < wanted) {
+            const std::vector<RegisterRow> rows = vouchers(date, id, true, std::max<int64_t>(n, 16));
+            if (rows.empty()) return;
+            for (const RegisterRow& r : rows) {
+                std::vector<ListRow> lines = lines_of(r, --before, running);
+                running = add_clamped(running, -counted_amount(r));
+                for (size_t i = lines.size(); i > 0 && out.size() < wanted; --i) out.push_back(std::move(lines[i - 1]));
+                date = r.date;
+                id = r.id;
+                if (out.size() >= wanted) return;
+            }
+        }
+    }
+
+    // n lines from line `first` of the list: its day and voucher found from the kept figures.
+    void read_at(int64_t first, int64_t n, std::vector<ListRow>& out) {
+        int64_t lines = 0, before = 0, running = 0;
+        for (const RegisterDay& d : days_) {
+            const int64_t here = detail_.lines_of(d, d.vouchers);
+            if (lines + here > first) {
+                for (const RegisterPart& p : register_day_parts(books_.db, d.date, types_.ids)) {
+                    const int64_t own = detail_.lines_of(p, 1);
+                    if (lines + own > first) {
+                        emit_on(d.date, p.voucher - 1, first - lines, before, running, n, out);
+                        return;
+                    }
+                    lines += own;
+                    ++before;
+                    if (p.counted) running = add_clamped(running, p.amount);
+                }
+                // The books changed since the list was counted: read on from the day's end.
+                emit_on(d.date, INT64_MAX, 0, before, running, n, out);
+                return;
+            }
+            lines += here;
+            before += d.vouchers;
+            running = add_clamped(running, add_clamped(d.debit, -d.credit));
+        }
+    }
+
     Books& books_;
-    int32_t from_, to_;
+    RQuery q_;
+    DetailLines detail_;
+    TypeFilter types_;
+    std::vector<RegisterDay> days_;
+    RegisterColumns columns_;
+    int64_t vouchers_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<ListWindow> day_book_window(Books& books, const RQuery& q) {
-    // Only the plain Day Book is a line per voucher with nothing carried from line to line.
-    if (!q.text.empty() || q.id != 0 || q.detailed || q.narr || q.invdet || !q.arg.empty()) return nullptr;
-    return std::make_unique<DayBookWindow>(books, q);
+    // A ledger's Day Book and a filtered one are built whole: which vouchers they show is known
+    // only from the vouchers themselves.
+    if (q.id != 0 || !q.arg.empty()) return nullptr;
+    TypeFilter types = type_filter(books, q.text);
+    std::vector<RegisterDay> days;
+    if (types.all || !types.ids.empty()) days = register_days(books.db, q.from, q.to, types.ids);
+    const DetailLines detail(q);
+    int64_t count = 0, debit_rows = 0, credit_rows = 0, debit = 0, credit = 0;
+    for (const RegisterDay& d : days) {
+        count += detail.lines_of(d, d.vouchers);
+        debit_rows += d.debit_rows;
+        credit_rows += d.credit_rows;
+        debit = add_clamped(debit, d.debit);
+        credit = add_clamped(credit, d.credit);
+    }
+    const RegisterColumns columns(q, debit_rows > 0, credit_rows > 0);
+    RTable frame = day_book_frame(books, q);
+    finish_register(frame.parts.back(), columns, debit, credit);
+    return std::make_unique<DayBookWindow>(books, q, std::move(frame), count, std::move(types), std::move(days),
+                                           columns);
 }
 
 RTable day_book(Books& books, const RQuery& q) {
     RTable t = day_book_frame(books, q);
     RPart part = std::move(t.parts.back());
     t.parts.clear();
-
-    // Which detail lines follow a voucher (the narration depends on narr alone).
-    const bool ledger_lines = q.detailed && q.det != 2;
-    const bool free_ledger_form = q.detailed && q.det == 0;
-    const bool entry_detail = q.detailed ? (q.det != 1 || q.invdet) : q.invdet;
-    const bool free_detail_form = q.detailed ? (q.det == 2 || (q.det == 1 && q.invdet)) : q.invdet;
-    const bool load = q.detailed || q.narr || q.invdet;
+    const DetailLines detail(q);
 
     int64_t debit_total = 0, credit_total = 0;
+    struct RunningBalance {
+        size_t row = 0;
+        int64_t balance = 0;
+    };
     std::vector<RunningBalance> running;
     for (const RegisterRow& r : rows_for_type(books, q, q.id, true)) {
         if (!q.arg.empty() && !contains_ci(r.particulars + " " + r.type + " " + r.number, q.arg)) continue;
-        RLine line = day_book_line(r);
         if (!r.optional && !r.cancelled) {
             debit_total += r.debit;
             credit_total += r.credit;
         }
         running.push_back({part.rows.size(), debit_total - credit_total});
-        part.rows.push_back(std::move(line));
-        if (!load) continue;
-
-        const Voucher v = books.load_voucher(r.id);
-        const DetailContext detail{q, books, v};
-        const InvDetailContext inv{books, detail, part};
-        if (ledger_lines) {
-            for (const LedgerEntry& e : v.entries)
-                part.rows.push_back(detail_line(books.ledger_name(e.ledger), e.amount > 0 ? money_text(e.amount, true) : "",
-                                                e.amount < 0 ? money_text(-e.amount, true) : "", false));
-        }
-        if (free_ledger_form) {
-            for (const InvLine& l : v.inv)
-                part.rows.push_back(detail_line(item_name(books, l.item) + "  " +
-                                                    grouped_qty_text(l.qty, books.item_unit_symbol(l.item)) +
-                                                    item_hsn_text(detail, l.item),
-                                                "", money_text(l.amount, true), false));
-        }
-        if (entry_detail) {
-            for (const LedgerEntry& e : v.entries)
-                for (const InvLine& l : e.inv) inv_detail_line(inv, l);
-        }
-        if (free_detail_form) {
-            for (const InvLine& l : v.inv) inv_detail_line(inv, l);
-        }
-        if (q.narr && !v.narration.empty()) part.rows.push_back(detail_line(v.narration, "", "", true));
+        add_voucher_lines(books, q, detail, r, part);
     }
-    // Each voucher shows one ledger's amount, on whichever side that ledger stands: a sum of the
-    // columns adds one side of some vouchers and the other of the rest, which reads as books out
-    // of balance. Only a register whose vouchers all stand on one side adds like with like and
-    // gets a total; the Day Book and mixed registers get none, on screen and in every export.
-    const RLine total({"", "Total", "", "", money_text(debit_total, true), money_text(credit_total, true)});
-
-    if (!q.text.empty()) {
-        bool any_debit = false, any_credit = false;
-        for (const RLine& l : part.rows) {
-            if (l.level != 0 || l.cells.size() <= 5) continue;
-            any_debit = any_debit || !trim(l.cells[4]).empty();
-            any_credit = any_credit || !trim(l.cells[5]).empty();
-        }
-        const bool both = !(any_debit != any_credit);
-        if (!both) {
-            part.set_total(total.cells);
-            remove_column(part, any_debit ? 5 : 4);
-            part.heads[4] = "Amount";
-        }
-        if (q.running) {
-            part.heads.push_back("Running Total");
-            part.weights.push_back(2);
-            part.align.push_back('r');
-            for (RLine& l : part.rows) l.cells.emplace_back();
-            part.total.cells.emplace_back();
-            for (const RunningBalance& b : running) {
-                part.rows[b.row].cells.back() =
-                    both ? amount_text(b.balance)
-                         : money_text(b.balance < 0 ? -b.balance : b.balance, false);
-            }
-        }
+    bool any_debit = false, any_credit = false;
+    for (const RLine& l : part.rows) {
+        if (l.level != 0 || l.cells.size() <= 5) continue;
+        any_debit = any_debit || !trim(l.cells[4]).empty();
+        any_credit = any_credit || !trim(l.cells[5]).empty();
     }
+    const RegisterColumns columns(q, any_debit, any_credit);
+    finish_register(part, columns, debit_total, credit_total);
+    if (columns.finish && columns.running)
+        for (const RunningBalance& b : running) part.rows[b.row].cells.back() = columns.running_text(b.balance);
     t.parts.push_back(std::move(part));
     return t;
 }
@@ -233,21 +471,21 @@ RTable vtype_register(Books& books, const RQuery& q) {
 
     int64_t cum_debit = 0, cum_credit = 0;
     int64_t total_count = 0;
+    // The months add up the kept figures of their days.
+    const TypeFilter types = type_filter(books, q.text);
+    std::vector<RegisterDay> days;
+    if (types.all || !types.ids.empty()) days = register_days(books.db, q.from, q.to, types.ids);
+    auto day = days.begin();
     for (int32_t start = q.from; start <= q.to; start = add_days(month_end(start), 1)) {
         const int32_t end = std::min(q.to, month_end(start));
         int64_t debit = 0, credit = 0, count = 0;
-        // One month at a time, amounts only: a small list per month instead of the year's.
-        RQuery one = q;
-        one.from = start;
-        one.to = end;
-        for (const RegisterRow& r : rows_for_type(books, one, 0, false)) {
-            if (r.optional || r.cancelled) continue;
-            ++count;
-            debit += r.debit;
-            credit += r.credit;
+        for (; day != days.end() && day->date <= end; ++day) {
+            count += day->counted;
+            debit = add_clamped(debit, day->debit);
+            credit = add_clamped(credit, day->credit);
         }
-        cum_debit += debit;
-        cum_credit += credit;
+        cum_debit = add_clamped(cum_debit, debit);
+        cum_credit = add_clamped(cum_credit, credit);
         total_count += count;
         const int month = (start / 100) % 100;
         const std::string label =

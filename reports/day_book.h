@@ -22,8 +22,8 @@ struct InvDetailContext {
 };
 
 RTable day_book(Books& books, const RQuery& q);
-// The plain Day Book read a window at a time; null when the request needs the whole period
-// (a register, details, narrations or a filter).
+// The Day Book, a register of one voucher type, and either with its detail lines, read a window
+// at a time; null when the request needs the whole period (a filter text, a ledger's vouchers).
 std::unique_ptr<ListWindow> day_book_window(Books& books, const RQuery& q);
 RTable vtype_register(Books& books, const RQuery& q);
 // "   HSN " code " @ " rate "%" at the voucher's date; "" when det_hsn is off or no such item.

@@ -23,7 +23,8 @@ void ListWindow::reload(int64_t first, int64_t last) {
     }
 }
 
-std::vector<RLine> ListWindow::rows(int64_t first, int64_t n) {
+std::vector<RLine> ListWindow::rows(int64_t first, int64_t n, std::vector<int64_t>* level0) {
+    if (level0) level0->clear();
     first = std::clamp<int64_t>(first, 0, count_);
     const int64_t last = std::min(first + std::max<int64_t>(n, 0), count_);
     if (last <= first) return {};
@@ -59,6 +60,10 @@ std::vector<RLine> ListWindow::rows(int64_t first, int64_t n) {
     if (held_first_ > first) return out;
     const int64_t from = first;
     const int64_t to = std::min(last, held_first_ + static_cast<int64_t>(held_.size()));
-    for (int64_t i = from; i < to; ++i) out.push_back(held_[static_cast<size_t>(i - held_first_)].line);
+    for (int64_t i = from; i < to; ++i) {
+        const ListRow& r = held_[static_cast<size_t>(i - held_first_)];
+        out.push_back(r.line);
+        if (level0) level0->push_back(r.level0 >= 0 ? r.level0 : i);
+    }
     return out;
 }

@@ -20,6 +20,9 @@ struct ListRow {
     // and the figure after it.
     int64_t amount = 0;
     int64_t running = 0;
+    // How many top-level rows of the list stand before this one, where not every row is one
+    // (a voucher's detail lines under it); -1: the row's own place.
+    int64_t level0 = -1;
 };
 
 class ListWindow {
@@ -32,10 +35,12 @@ public:
     // The table without its rows: title, heads, opening and closing lines, totals.
     const RTable& frame() const { return frame_; }
     int64_t count() const { return count_; }
-    // Rows [first, first + n) of the list, fewer at its end. Rows read before are kept a while,
-    // and the books are read on from the nearest of them, so moving a row or a page reads
-    // a page at most.
-    std::vector<RLine> rows(int64_t first, int64_t n);
+    // The top-level rows of the whole list (each voucher's own line of a list with details).
+    virtual int64_t level0_count() const { return count_; }
+    // Rows [first, first + n) of the list, fewer at its end, with (when asked) how many
+    // top-level rows stand before each. Rows read before are kept a while, and the books are
+    // read on from the nearest of them, so moving a row or a page reads a page at most.
+    std::vector<RLine> rows(int64_t first, int64_t n, std::vector<int64_t>* level0 = nullptr);
 
 protected:
     // Up to n rows after `key`, or before it (nearest first) when backwards; with no key,

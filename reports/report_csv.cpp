@@ -34,20 +34,37 @@ void csv_row(std::string& out, const RLine& line) {
     out += '\n';
 }
 
-std::string table_csv(const RTable& table) {
-    std::string out = csv_field(table.title) + "\n" + csv_field(table.subtitle) + "\n";
-    for (const RPart& part : table.parts) {
-        out += '\n';
-        for (size_t i = 0; i < part.heads.size(); ++i) {
-            if (i) out += ',';
-            out += csv_field(part.heads[i]);
-        }
-        out += '\n';
-        for (const RLine& l : part.head_lines) csv_row(out, l);
-        for (const RLine& l : part.rows) csv_row(out, l);
-        if (part.has_total) csv_row(out, part.total);
-        for (const RLine& l : part.tail_lines) csv_row(out, l);
+void csv_start(std::string& out, const RTable& table) {
+    out += csv_field(table.title) + "\n" + csv_field(table.subtitle) + "\n";
+}
+
+void csv_part_start(std::string& out, const RPart& part) {
+    out += '\n';
+    for (size_t i = 0; i < part.heads.size(); ++i) {
+        if (i) out += ',';
+        out += csv_field(part.heads[i]);
     }
+    out += '\n';
+    for (const RLine& l : part.head_lines) csv_row(out, l);
+}
+
+void csv_part_end(std::string& out, const RPart& part) {
+    if (part.has_total) csv_row(out, part.total);
+    for (const RLine& l : part.tail_lines) csv_row(out, l);
+}
+
+void csv_end(std::string& out, const RTable& table) {
     for (const std::string& note : table.notes) out += csv_field(note) + "\n";
+}
+
+std::string table_csv(const RTable& table) {
+    std::string out;
+    csv_start(out, table);
+    for (const RPart& part : table.parts) {
+        csv_part_start(out, part);
+        for (const RLine& l : part.rows) csv_row(out, l);
+        csv_part_end(out, part);
+    }
+    csv_end(out, table);
     return out;
 }

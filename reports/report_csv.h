@@ -17,3 +17,10 @@ void csv_row(std::string& out, const RLine& line);
 // Title, subtitle, then per part an empty line, the heads and its lines in display order,
 // then the notes. No byte-order mark: the file writer adds it.
 std::string table_csv(const RTable& table);
+// table_csv in the order a file is written a row at a time: the title and subtitle; a part's
+// empty line, heads and head lines; each of its rows (csv_row); its total and tail lines; the
+// notes.
+void csv_start(std::string& out, const RTable& table);
+void csv_part_start(std::string& out, const RPart& part);
+void csv_part_end(std::string& out, const RPart& part);
+void csv_end(std::string& out, const RTable& table);

@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/percent_text.h"
 #include "core/text_fold.h"
+#include "platform/free_memory.h"
 #include "reports/money_parse.h"
 #include "reports/report_catalogue.h"
 
@@ -75,6 +76,21 @@ void insert_serial(RPart& rp) {
     if (rp.has_total) rp.total.cells.insert(rp.total.cells.begin(), std::string());
 }
 
+}  // namespace
+
+// The serial column of rows read from a window, numbered as insert_serial numbers the whole
+// list: each voucher's own line by its place among them, its detail lines blank.
+void number_window_rows(std::vector<RLine>& rows, const std::vector<int64_t>& level0) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        RLine& l = rows[i];
+        const bool numbered = l.level == 0 && !l.key.empty() && i < level0.size();
+        l.cells.insert(l.cells.begin(), numbered ? std::to_string(level0[i] + 1) : std::string());
+        if (!l.colours.empty()) l.colours.insert(l.colours.begin(), ' ');
+    }
+}
+
+namespace {
+
 // The absolute amount of a line's last cell, in paise; false when there is none.
 bool last_amount(const RLine& l, int64_t& amount) {
     if (l.cells.size() < 2) return false;
@@ -132,12 +148,25 @@ void percent_columns(RTable& t) {
     }
 }
 
+// Rows past which a table's memory is worth handing back to the system when it goes.
+constexpr size_t kLargeTable = 20000;
+
 int month_index(int32_t date) { return (date / 10000) * 12 + (date / 100 % 100) - 1; }
 int32_t month_start(int index) { return (index / 12) * 10000 + (index % 12 + 1) * 100 + 1; }
 
 }  // namespace
 
 ReportScreen::ReportScreen(App& a, const RQuery& q) : query(q) { app = &a; }
+
+ReportScreen::~ReportScreen() {
+    // A year's list held whole leaves hundreds of megabytes free but held by the allocator.
+    if (most_rows > kLargeTable) {
+        table = RTable();
+        row_ids.clear();
+        level0_counts.clear();
+        give_back_free_memory();
+    }
+}
 
 std::string ReportScreen::title() {
     if (!built) rebuild();
@@ -237,6 +266,7 @@ void ReportScreen::rebuild() {
         }
         window = std::move(fresh_window);
         window_first = 0;
+        window_level0.clear();
         error.clear();
 
         if (!config_yes(a, prefix, "zero", query.key != "tb" && query.key != "group")) {
@@ -283,6 +313,14 @@ void ReportScreen::rebuild() {
                s.second >= row_count(static_cast<size_t>(s.first));
     });
     row_ids.resize(table.parts.size());
+    size_t rows = 0;
+    for (const RPart& rp : table.parts) rows += rp.rows.size();
+    // A large table replaced (a whole list read back to a window) leaves its memory free.
+    if (most_rows > kLargeTable && rows < most_rows / 2) {
+        give_back_free_memory();
+        most_rows = rows;
+    }
+    most_rows = std::max(most_rows, rows);
     ++table_generation;
     built = true;
     if (window) cover(std::max(cursors[0] - 32, 0), 64);
@@ -309,16 +347,17 @@ void ReportScreen::cover(int64_t first, int n) {
     RPart& rp = table.parts[0];
     const int64_t last = std::min<int64_t>(first + n, window->count());
     if (first >= window_first && last <= window_first + static_cast<int64_t>(rp.rows.size())) return;
-    rp.rows = window->rows(first, last - first);
+    rp.rows = window->rows(first, last - first, &window_level0);
     window_first = first;
-    // Every line of such a list is a voucher's: its number is its place in the whole list.
-    if (!rp.heads.empty() && rp.heads[0] == "Sr") {
-        for (size_t i = 0; i < rp.rows.size(); ++i) {
-            RLine& l = rp.rows[i];
-            l.cells.insert(l.cells.begin(), std::to_string(first + static_cast<int64_t>(i) + 1));
-            if (!l.colours.empty()) l.colours.insert(l.colours.begin(), ' ');
-        }
-    }
+    if (!rp.heads.empty() && rp.heads[0] == "Sr") number_window_rows(rp.rows, window_level0);
+}
+
+int64_t ReportScreen::level0_before_row(int r) {
+    if (!window) return r;
+    if (r >= row_count(0)) return window->level0_count();
+    const int64_t at = r - window_first;
+    if (at < 0 || at >= static_cast<int64_t>(window_level0.size())) return r;
+    return window_level0[static_cast<size_t>(at)];
 }
 
 void ReportScreen::whole_list() {
@@ -334,6 +373,23 @@ RTable whole_report(App& app, const RQuery& q, bool serial) {
         for (RPart& rp : t.parts)
             if (!rp.heads.empty() && rp.heads[0] != "Sr") insert_serial(rp);
     return t;
+}
+
+std::shared_ptr<const ReportRows> ReportScreen::list_rows() {
+    if (!window) return nullptr;
+    auto rows = std::make_shared<ReportRows>();
+    rows->count = window->count();
+    // The window is made at the first read: a print that never goes through the rows costs nothing.
+    auto reader = std::make_shared<std::unique_ptr<ListWindow>>();
+    rows->read = [a = app, q = query, serial = serial_on(), reader](int64_t first, int64_t n) {
+        if (!*reader) *reader = list_window(a->books, q);
+        if (!*reader) return std::vector<RLine>();
+        std::vector<int64_t> level0;
+        std::vector<RLine> out = (*reader)->rows(first, n, &level0);
+        if (serial) number_window_rows(out, level0);
+        return out;
+    };
+    return rows;
 }
 
 RTable ReportScreen::whole_table() {

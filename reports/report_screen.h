@@ -25,6 +25,7 @@ struct HiddenLine {
 class ReportScreen : public Screen {
 public:
     ReportScreen(App& app, const RQuery& q);
+    ~ReportScreen() override;
 
     std::string title() override;
     void draw(Painter& p, Rect area) override;
@@ -78,6 +79,8 @@ public:
     // the table's single part holds the rows from window_first on.
     std::unique_ptr<ListWindow> window;
     int64_t window_first = 0;
+    // How many top-level rows of the whole list stand before each row the table holds.
+    std::vector<int64_t> window_level0;
 
     // The rows of a part, and one row (null outside the part), whether the table holds every
     // row or a window of them.
@@ -85,10 +88,15 @@ public:
     const RLine* row_at(int p, int r);
     // Makes a windowed table hold rows [first, first + n).
     void cover(int64_t first, int n);
+    // The top-level rows before row r of the first part (all of them for r at its end).
+    int64_t level0_before_row(int r);
     // Reads every row into the table, for what works on many rows at once (selecting, hiding).
     void whole_list();
     // The whole table as shown, for print and export.
     RTable whole_table();
+    // A windowed list's rows as shown, read a block at a time from a window of their own (the
+    // serial column numbered); null for a table held whole.
+    std::shared_ptr<const ReportRows> list_rows();
 
 private:
     void draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
@@ -106,6 +114,7 @@ private:
     std::vector<Level0Counts> level0_counts;
     uint64_t table_generation = 0;  // moves with every rebuild
     bool keep_whole = false;        // the next rebuild reads every row
+    size_t most_rows = 0;           // the most rows a table of this screen held
     bool either_key(int code, bool ctrl);
     void shift_period(int n);
     void select_all();
@@ -123,6 +132,9 @@ private:
     void alter_master();
 };
 
+// The serial column of rows read from a window (`level0`: the top-level rows before each), as
+// the whole list numbers them: each voucher's own line by its place, its detail lines blank.
+void number_window_rows(std::vector<RLine>& rows, const std::vector<int64_t>& level0);
 // The report of the request built whole, as the screen shows it (the serial column when on).
 RTable whole_report(App& app, const RQuery& q, bool serial);
 // Fills a missing period from the App's current one and clears the detailed flag, then makes

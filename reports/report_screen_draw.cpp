@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "app/app.h"
@@ -208,7 +209,7 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
         yy += 2;
     }
 
-    // A windowed list holds only the rows from window_first on, every one a voucher's line.
+    // A windowed list holds only the rows from window_first on.
     const bool windowed = window && index == 0;
     const int64_t first = windowed ? window_first : 0;
     const int n = windowed ? row_count(0) : static_cast<int>(rp.rows.size());
@@ -221,9 +222,9 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
                      selected.count({index, r}) > 0);
         yy += kRow;
     };
-    // Top-level rows before a row: counted once per table, or the row's place in a window.
+    // Top-level rows before a row: counted once per table, or known to a window.
     auto before = [&](int r) {
-        if (windowed) return r;
+        if (windowed) return static_cast<int>(std::min<int64_t>(level0_before_row(r), INT32_MAX));
         return level0_before(static_cast<size_t>(index), rp)[static_cast<size_t>(r)];
     };
     if (n == 0) {

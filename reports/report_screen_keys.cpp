@@ -179,7 +179,11 @@ bool ReportScreen::either_key(int code, bool ctrl) {
         if (!app->hooks.export_report) {
             app->message("Not available yet");
         } else {
-            app->hooks.export_report(*app, selection());
+            // A long list goes to the file a block at a time, never held whole.
+            if (window && selected.empty())
+                app->hooks.export_report(*app, table, list_rows());
+            else
+                app->hooks.export_report(*app, selection(), nullptr);
         }
         return true;
     }
@@ -194,9 +198,9 @@ bool ReportScreen::either_key(int code, bool ctrl) {
         request.has_selection = !selected.empty();
         request.voucher_ids = voucher_ids();
         if (window) {
-            // The whole list only if the print asks for it: printing the current voucher of a
-            // busy year's Day Book reads one voucher, not the year.
-            request.whole = [a = app, q = query, serial = serial_on()] { return whole_report(*a, q, serial); };
+            // The whole list only if the print goes through it, a block at a time: printing the
+            // current voucher of a busy year's Day Book reads one voucher, not the year.
+            request.rows = list_rows();
             request.whole_has_vouchers = window->count() > 0;
         }
         if (!window)

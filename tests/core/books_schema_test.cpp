@@ -65,6 +65,10 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
                                 "moved_in_qty", "moved_in_value", "returns"}},
         {"stock_place_months", {"item", "month", "godown", "batch", "moves", "qty"}},
         {"stock_place_totals", {"item", "godown", "batch", "moves", "qty"}},
+        {"register_day_totals", {"date", "vtype", "vouchers", "counted", "debit_rows", "credit_rows", "debit", "credit",
+                                 "entries", "entry_lines", "lines", "narrated"}},
+        {"register_day_parts", {"voucher", "date", "vtype", "counted", "amount", "entries", "entry_lines", "lines",
+                                "narrated"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),

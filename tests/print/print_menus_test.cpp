@@ -2,13 +2,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/form_editor.h"
+#include "app/keys.h"
+#include "app/popup_screens.h"
 #include "core/report_records.h"
 #include "core/voucher.h"
+#include "print/pdf_file.h"
 #include "print/print_menus.h"
+#include "print/report_pages.h"
 #include "tests/support/print_app.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
@@ -31,6 +37,18 @@ std::vector<std::filesystem::path> pdfs_in(const std::string& folder) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
         if (e.path().extension() == ".pdf") out.push_back(e.path());
+    return out;
+}
+
+// Every stream of a PDF file in the order written: a page's picture and contents, or its text.
+std::vector<std::string> page_streams(const std::string& pdf) {
+    std::vector<std::string> out;
+    for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at)) {
+        const size_t end = pdf.find("endstream", at);
+        if (end == std::string::npos) break;
+        out.push_back(pdf.substr(at + 7, end - at - 7));
+        at = end + 9;
+    }
     return out;
 }
 
@@ -76,30 +94,61 @@ TEST(PrintReportForm, ChoicesFollowTheSelectionAndVouchers) {
     EXPECT_TRUE(pdfs_in(s.app.exports_path).empty());
 }
 
-// A long list the screen holds a window of is read whole only when its print needs it.
-TEST(PrintReportForm, AWindowedListIsReadWholeOnlyToPrintIt) {
+// A long list the screen holds a window of: nothing of it is read until a print goes through its
+// rows, which are then read a block at a time into the PDF under a progress box; Esc there
+// leaves no file.
+TEST(PrintReportForm, ALongListIsPrintedAsItIsReadAndEscLeavesNoFile) {
     PrintApp s;
     ReportPrint r = request_of("Day Book");  // the rows on screen
     int reads = 0;
-    r.whole = [&reads] {
+    int64_t most = 0;
+    auto rows = std::make_shared<ReportRows>();
+    rows->count = 700;
+    rows->read = [&](int64_t first, int64_t n) {
         ++reads;
-        RTable t = request_of("Day Book").table;
-        t.parts[0].rows.push_back(RLine({"Bank Charges", "250.00"}));
-        return t;
+        most = std::max(most, n);
+        std::vector<RLine> out;
+        for (int64_t i = first; i < std::min<int64_t>(first + n, rows->count); ++i)
+            out.push_back(RLine({"Row " + std::to_string(i + 1), "250.00"}));
+        return out;
     };
+    r.rows = rows;
     r.whole_has_vouchers = true;
-    print_report(s.app, r);
-    auto* form = dynamic_cast<FormEditor*>(s.app.top());
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(choice_texts(*form, "what"),
-              (std::vector<std::string>{"Report as shown", "All vouchers in the report (invoice print)"}));
+    auto print_to_pdf = [&] {
+        print_report(s.app, r);
+        auto* form = dynamic_cast<FormEditor*>(s.app.top());
+        EXPECT_NE(form, nullptr);
+        if (!form) return;
+        EXPECT_EQ(choice_texts(*form, "what"),
+                  (std::vector<std::string>{"Report as shown", "All vouchers in the report (invoice print)"}));
+        form->values["to"] = "PDF (preview, save or print from it)";
+        form->on_accept(*form);
+    };
+
+    print_to_pdf();
     EXPECT_EQ(reads, 0);
-    form->values["to"] = "PDF (preview, save or print from it)";
-    form->on_accept(*form);
-    EXPECT_EQ(reads, 1);  // the whole report, read once to be printed
+    ASSERT_NE(dynamic_cast<ProgressScreen*>(s.app.top()), nullptr);
+    s.app.key(Key{vk::Escape, 0, false, false, false});
+    s.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(s.app.message_text, "Stopped - no file was written");
+    EXPECT_TRUE(pdfs_in(s.app.exports_path).empty());
+
+    print_to_pdf();
+    while (dynamic_cast<ProgressScreen*>(s.app.top())) s.window.fire(App::kProgressTimer);
+    EXPECT_LE(most, 1000);  // a block at a time, never the whole list
     const auto files = pdfs_in(s.app.exports_path);
     ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(s.app.message_text.rfind("PDF: " + files[0].string(), 0), 0u) << s.app.message_text;
     EXPECT_EQ(run("qpdf --check '" + files[0].string() + "'").status, 0);
+    // The same pages, picture for picture, as the whole list printed from memory.
+    RTable whole = r.table;
+    whole.parts[0].rows = rows->read(0, rows->count);
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> pages =
+        page_streams(pdf_bytes([&](Page& page) { report_pages(page, s.app.books, whole); }));
+    EXPECT_GT(pages.size(), 2u);
+    EXPECT_TRUE(page_streams(written) == pages);
 }
 
 TEST(PrintReportForm, TwoPdfsInOneSecondAndAWriteFailure) {

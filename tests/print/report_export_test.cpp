@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -8,13 +10,18 @@
 
 #include "app/app.h"
 #include "app/form_editor.h"
+#include "app/popup_screens.h"
 #include "core/utf16.h"
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/virtual_keys.h"
 #include "platform/sound.h"
 #include "print/report_documents.h"
+#include "print/layout_ops.h"
+#include "print/output_files.h"
+#include "print/pdf_file.h"
 #include "print/report_export.h"
+#include "print/report_pages.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
@@ -172,6 +179,100 @@ TEST(ReportExport, LongTitlesGiveFileNamesThatFit) {
     export_report(e.app, t);
     EXPECT_EQ(e.accept("HTML", e.out.path().string(), ""), "");
     EXPECT_TRUE(std::filesystem::exists(e.out.path() / (std::string(250, 'R') + ".html")));
+}
+
+// A long list's rows, made up: amounts, bold and indented lines, text to escape and to keep from
+// being read as a formula; and how often and how much was read.
+struct LongList {
+    std::shared_ptr<ReportRows> rows = std::make_shared<ReportRows>();
+    int reads = 0;
+    int64_t most = 0;
+    explicit LongList(int64_t count) {
+        rows->count = count;
+        rows->read = [this](int64_t first, int64_t n) {
+            ++reads;
+            most = std::max(most, n);
+            std::vector<RLine> out;
+            for (int64_t i = first; i < std::min(first + n, rows->count); ++i) {
+                RLine l({std::to_string(i + 1), i % 7 ? "Mehta & Sons <" + std::to_string(i) + ">" : "=Rent",
+                         i % 3 ? std::to_string(i) + ",250.50" : "", i % 5 ? "" : "(-)75.00"},
+                        static_cast<int>(i % 2), i % 11 == 0, "voucher:" + std::to_string(i));
+                out.push_back(std::move(l));
+            }
+            return out;
+        };
+    }
+    // The table as it would be held whole.
+    RTable whole(const RTable& frame) const {
+        RTable t = frame;
+        t.parts[0].rows = rows->read(0, rows->count);
+        return t;
+    }
+};
+
+RTable long_list_frame() {
+    RTable t;
+    t.title = "Day Book";
+    t.subtitle = "Sharma Traders  1-Apr-26 to 31-Mar-27";
+    t.key = "daybook";
+    RPart p({"Sr", "Particulars", "Debit", "Credit"}, {1, 6, 2, 2}, "clrr");
+    p.set_total({"", "Total", "1,00,000.00", ""});
+    RPart second({"Note"}, {1}, "l");
+    second.rows = {RLine({"A part after the list"})};
+    t.parts = {p, second};
+    t.notes = {"Amounts in rupees"};
+    return t;
+}
+
+// Every table format of a long list is written as its rows are read, a block at a time under a
+// progress box, and comes out the same bytes as the file of the whole table held in memory; Esc
+// stops it and leaves no file.
+TEST(ReportExport, ALongListIsWrittenAsItIsReadToTheSameBytes) {
+    ExportApp e;
+    const RTable frame = long_list_frame();
+    for (const std::string format : {"Excel (.xls)", "XML (Excel 2003)", "HTML", "CSV (comma separated)"}) {
+        LongList list(4321);
+        export_report(e.app, frame, list.rows);
+        EXPECT_EQ(e.accept(format, e.out.path().string(), "long"), "") << format;
+        EXPECT_EQ(list.reads, 0) << format;
+        ASSERT_NE(dynamic_cast<ProgressScreen*>(e.app.top()), nullptr) << format;
+        while (dynamic_cast<ProgressScreen*>(e.app.top())) e.window.fire(App::kProgressTimer);
+        EXPECT_LE(list.most, 2000) << format;  // a block at a time, never the whole list
+        const auto [ending, whole] = export_table_file(format, list.whole(frame), company_print_name(e.app.books));
+        const std::string path = (e.out.path() / ("long" + ending)).string();
+        EXPECT_EQ(e.app.message_text, "Exported: " + path) << format;
+        EXPECT_TRUE(read_all(path) == whole) << format;
+    }
+    // The report PDF too, page for page.
+    LongList list(900);
+    export_report(e.app, frame, list.rows);
+    EXPECT_EQ(e.accept("PDF", e.out.path().string(), "long"), "");
+    while (dynamic_cast<ProgressScreen*>(e.app.top())) e.window.fire(App::kProgressTimer);
+    const std::string pdf = (e.out.path() / "long.pdf").string();
+    EXPECT_EQ(e.app.message_text, "Exported: " + pdf);
+    EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+    const RTable whole = list.whole(frame);
+    const std::string from_memory = pdf_bytes([&](Page& page) { report_pages(page, e.app.books, whole); });
+    auto pictures = [](const std::string& file) {
+        std::vector<std::string> out;
+        for (size_t at = file.find("/DCTDecode"); at != std::string::npos; at = file.find("/DCTDecode", at + 1))
+            out.push_back(file.substr(file.find("stream\n", at), 64));
+        return out;
+    };
+    EXPECT_TRUE(pictures(read_all(pdf)) == pictures(from_memory));
+    EXPECT_EQ(read_all(pdf).size(), from_memory.size());
+
+    // Esc, and Yes: nothing written, the file that was there kept.
+    std::ofstream(e.out.file("kept.csv")) << "what was there";
+    LongList stopped(3000);
+    export_report(e.app, frame, stopped.rows);
+    EXPECT_EQ(e.accept("CSV (comma separated)", e.out.path().string(), "kept"), "");
+    e.app.key(Key{vk::Escape, 0, false, false, false});
+    e.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(e.app.message_text, "Stopped - no file was written");
+    EXPECT_EQ(read_all(e.out.file("kept.csv")), "what was there");
+    for (const auto& entry : std::filesystem::directory_iterator(e.out.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".bexla-part", 0), std::string::npos) << entry.path();
 }
 
 TEST(ReportExport, GstrOneSwitchesFormats) {

@@ -11,6 +11,7 @@
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/generated_journals.h"
+#include "tests/support/generated_trade.h"
 
 namespace list_window_test {
 
@@ -51,10 +52,24 @@ void expect_windows_match(Books& books, const RQuery& q, const std::string& what
     EXPECT_EQ(frame.has_total, full.has_total) << what;
     EXPECT_EQ(text_of(frame.total), text_of(full.total)) << what;
 
+    // The top-level rows before each row: what numbers the serial column and the counts
+    // under the rows.
+    std::vector<int64_t> want_level0;
+    int64_t level0 = 0;
+    for (const RLine& l : whole.parts[0].rows) {
+        want_level0.push_back(level0);
+        level0 += l.level == 0;
+    }
+    EXPECT_EQ(w->level0_count(), level0) << what;
+
     std::vector<std::string> onward;
-    for (int64_t i = 0; i < n; i += 7)
-        for (const std::string& t : texts(w->rows(i, 7))) onward.push_back(t);
+    std::vector<int64_t> onward_level0, page_level0;
+    for (int64_t i = 0; i < n; i += 7) {
+        for (const std::string& t : texts(w->rows(i, 7, &page_level0))) onward.push_back(t);
+        onward_level0.insert(onward_level0.end(), page_level0.begin(), page_level0.end());
+    }
     EXPECT_EQ(onward, want) << what << ": a page at a time onward";
+    EXPECT_EQ(onward_level0, want_level0) << what << ": the top-level rows before each";
 
     w = fresh();
     std::vector<std::string> back(want.size());
@@ -70,9 +85,12 @@ void expect_windows_match(Books& books, const RQuery& q, const std::string& what
     const std::pair<int64_t, int64_t> jumps[] = {{n / 2, 3}, {1, 2}, {n - 1, 1}, {n / 3, 10}, {n - 20, 40}, {0, 1}};
     for (const auto& [first, count] : jumps) {
         if (first < 0 || first >= n) continue;
-        const std::vector<std::string> page = texts(w->rows(first, count));
+        const std::vector<std::string> page = texts(w->rows(first, count, &page_level0));
         const std::vector<std::string> expected(want.begin() + first, want.begin() + std::min(first + count, n));
         EXPECT_EQ(page, expected) << what << ": a jump to " << first;
+        EXPECT_EQ(page_level0, std::vector<int64_t>(want_level0.begin() + first,
+                                                     want_level0.begin() + std::min(first + count, n)))
+            << what << ": a jump to " << first;
     }
     EXPECT_TRUE(w->rows(n, 5).empty()) << what;
 }
@@ -116,32 +134,87 @@ TEST(ListWindow, DayBookAndEveryLedgerAccountReadAWindowAtATimeAsTheWholeList) {
     }
 }
 
-// What needs the whole period is built whole.
-TEST(ListWindow, OnlyPlainListsAreWindowed) {
+// The Day Book and the registers with every kind of detail line, their one-sided columns, totals
+// and running totals: each row, in each place, as the whole list has it.
+TEST(ListWindow, DayBookAndRegistersWithTheirDetailsReadAWindowAtATimeAsTheWholeList) {
+    CompanyFixture f;
+    // Several vouchers a day, so a jump lands among a day's vouchers.
+    const GeneratedTrade g = generate_trade(f, 500, 100);
+    f.books.today = 20260601;  // some post-dated vouchers still to come
+
+    struct Request {
+        const char* name;
+        std::string text;
+        bool detailed = false, narr = false, invdet = false, running = false, det_hsn = false;
+        int det = 0;
+    };
+    const Request requests[] = {
+        {"Day Book", ""},
+        {"Day Book detailed", "", true},
+        {"Day Book detailed, ledgers only with inventory", "", true, false, true, false, false, 1},
+        {"Day Book detailed, ledgers only", "", true, false, false, false, false, 1},
+        {"Day Book detailed, inventory only, HSN", "", true, false, false, false, true, 2},
+        {"Day Book with narrations", "", false, true},
+        {"Day Book with inventory details and narrations", "", false, true, true},
+        {"Sales register, both types of the base", "Sales", false, false, false, true},
+        {"Sales register detailed", "Sales", true, true, false, true},
+        {"one type's register", g.counter_type, false, false, false, true},
+        {"Receipts, on both sides", "Receipt", false, false, false, true},
+        {"Payments without running total", "Payment", false, true},
+        {"Delivery Notes, stock alone", "Delivery Note", false, false, true, true},
+        {"Stock Journals", "Stock Journal", true, true, false, true},
+        {"a text that names no type", "Nothing Such", false, false, false, true},
+    };
+    const std::pair<int32_t, int32_t> periods[] = {
+        {20260401, 20270331},  // a year
+        {20260501, 20260531},  // a month
+        {20300401, 20310331},  // a year with no vouchers
+        {20260415, 20260620},  // cut months at both ends
+    };
+    for (const Request& r : requests)
+        for (const auto& [from, to] : periods) {
+            RQuery q;
+            q.key = "daybook";
+            q.text = r.text;
+            q.from = from;
+            q.to = to;
+            q.detailed = r.detailed;
+            q.narr = r.narr;
+            q.invdet = r.invdet;
+            q.running = r.running;
+            q.det = r.det;
+            q.det_hsn = r.det_hsn;
+            expect_windows_match(f.books, q, std::string(r.name) + " " + std::to_string(from) + "-" + std::to_string(to));
+        }
+}
+
+// What needs the whole period is built whole: a filter text, a ledger's vouchers, and every
+// report but the long lists.
+TEST(ListWindow, OnlyListsKnownFromTheKeptFiguresAreWindowed) {
     CompanyFixture f;
     auto windowed = [&](RQuery q) { return list_window(f.books, q) != nullptr; };
     RQuery day;
     day.key = "daybook";
     day.from = 20260401;
     day.to = 20270331;
-    EXPECT_TRUE(windowed(day));
     RQuery ledger = day;
     ledger.key = "ledger";
     ledger.id = f.books.ledger_by_name("Cash")->id;
-    EXPECT_TRUE(windowed(ledger));
-    for (RQuery q : {day, ledger}) {
-        RQuery a = q, b = q, c = q, d = q, e = q;
-        a.detailed = true;
-        b.narr = true;
-        c.invdet = true;
-        d.arg = "Rent";
-        e.running = true;
-        EXPECT_FALSE(windowed(a) || windowed(b) || windowed(c) || windowed(d)) << q.key;
-        EXPECT_TRUE(windowed(e)) << q.key;  // the Day Book has no running balance to need
-    }
     RQuery reg = day;
     reg.text = "Sales";
-    EXPECT_FALSE(windowed(reg));
+    for (RQuery q : {day, reg, ledger}) {
+        RQuery a = q, d = q, e = q;
+        a.detailed = true;
+        d.arg = "Rent";
+        e.running = true;
+        EXPECT_TRUE(windowed(q)) << q.key << q.text;
+        EXPECT_TRUE(windowed(e)) << q.key << q.text;
+        EXPECT_FALSE(windowed(d)) << q.key << q.text;
+        EXPECT_EQ(windowed(a), q.key == "daybook") << q.key << q.text;
+    }
+    RQuery of_ledger = day;
+    of_ledger.id = ledger.id;
+    EXPECT_FALSE(windowed(of_ledger));
     RQuery tb = day;
     tb.key = "tb";
     EXPECT_FALSE(windowed(tb));

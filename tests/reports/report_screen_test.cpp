@@ -595,17 +595,31 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
 
     ReportPrint sent;
     RTable exported;
+    std::shared_ptr<const ReportRows> exported_rows;
     r.app.hooks.print_report = [&sent](App&, const ReportPrint& p) { sent = p; };
-    r.app.hooks.export_report = [&exported](App&, const RTable& t) { exported = t; };
+    r.app.hooks.export_report = [&](App&, const RTable& t, std::shared_ptr<const ReportRows> rows) {
+        exported = t;
+        exported_rows = std::move(rows);
+    };
     r.key(vkey('P', true));
     EXPECT_TRUE(sent.selected_first);
     EXPECT_FALSE(sent.has_selection);
     EXPECT_EQ(sent.voucher_ids, std::vector<int64_t>{a});
-    // The Day Book holds a window of its rows: the whole report is read when the print asks.
-    ASSERT_TRUE(sent.whole);
+    // The Day Book holds a window of its rows: the list is read, a block at a time, when the
+    // print goes through it; numbered as the screen numbers it.
+    ASSERT_TRUE(sent.rows);
     EXPECT_TRUE(sent.whole_has_vouchers);
     EXPECT_EQ(sent.table.parts[0].rows.size(), 3u);
-    EXPECT_EQ(sent.whole().parts[0].rows.size(), 3u);
+    ASSERT_EQ(sent.rows->count, 3);
+    const std::vector<RLine> read = sent.rows->read(1, 5);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].cells[0], "2");
+    EXPECT_EQ(read[0].key, "voucher:" + std::to_string(b));
+    // Export the same way: the table's frame, its rows read as the file is written.
+    r.key(vkey('E', false, true));
+    ASSERT_TRUE(exported_rows);
+    EXPECT_EQ(exported_rows->count, 3);
+    EXPECT_EQ(exported_rows->read(0, 3).size(), 3u);
 
     r.key(vkey(vk::Down));
     r.key(vkey(vk::Down, false, false, true));
@@ -613,9 +627,10 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     EXPECT_FALSE(sent.selected_first);
     EXPECT_TRUE(sent.has_selection);
     EXPECT_EQ(sent.selection.parts[0].rows.size(), 2u);
-    EXPECT_FALSE(sent.whole);  // selecting read the whole list
+    EXPECT_FALSE(sent.rows);  // selecting read the whole list
     EXPECT_EQ(sent.all_voucher_ids.size(), 3u);
     r.key(vkey('E', true));
+    EXPECT_FALSE(exported_rows);
     EXPECT_EQ(exported.parts[0].rows.size(), 2u);
     EXPECT_EQ(exported.parts[0].rows[0].key, "voucher:" + std::to_string(b));
     EXPECT_FALSE(exported.parts[0].has_total);

@@ -1,6 +1,8 @@
 #pragma once
 // A stand-in for the system's printers: named queues that record every job handed to them
 // (or refuse it with a reason), put in place of CUPS for the life of the object.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ public:
     std::string print(const PrintJob& job) override {
         if (!refusal.empty()) return refusal;
         jobs.push_back(job);
+        // A document sent from its file is recorded as its bytes: the file goes after the job.
+        if (!job.pdf_file.empty()) {
+            std::ifstream in(job.pdf_file, std::ios::binary);
+            jobs.back().pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         return {};
     }
 
