@@ -580,7 +580,14 @@ std::string cached_books(const BookSpec& spec) {
     const fs::path root = BEXLA_BENCH_DATA;
     const std::string key = spec_key(spec);
     const fs::path kept = root / key;
-    if (fs::exists(kept / "books.db")) return (kept / "books.db").string();
+    if (fs::exists(kept / "books.db")) {
+        // Kept books made before a figure the file now keeps gain it here, once, as any older
+        // company file does at its first open: every copy then opens as fast as a current file.
+        Books books;
+        books.open((kept / "books.db").string());
+        books.close();
+        return (kept / "books.db").string();
+    }
 
     // Made in a folder of this process's own and moved into place whole, so an interrupted
     // run or a second program making the same books never leaves half-made books behind.

@@ -287,6 +287,9 @@ public:
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
     // writer must call before its transaction ends, builds the tables afresh once.
     void drop_kept_triggers();
+    // True from drop_kept_triggers until ensure_kept_tables: the kept figures are built afresh
+    // after the writes, so a save keeps none of them up.
+    bool kept_triggers_dropped = false;
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");

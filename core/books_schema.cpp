@@ -272,6 +272,7 @@ void Books::ensure_schema() {
 }
 
 void Books::ensure_kept_tables() {
+    kept_triggers_dropped = false;
     install_ledger_totals(db);
     install_voucher_month_totals(db);
     install_stock_totals(db);
@@ -279,6 +280,7 @@ void Books::ensure_kept_tables() {
 }
 
 void Books::drop_kept_triggers() {
+    kept_triggers_dropped = true;
     // The families ensure_kept_tables builds, each made whole again there.
     for (const char* family :
          {kLedgerTotalsTriggers, kVoucherMonthTriggers, kStockTotalsTriggers, kRegisterDayTriggers})

@@ -2,8 +2,10 @@
 
 #include "core/voucher.h"
 
-std::string register_amount_sql(const std::string& v, const std::string& t) {
-    // The bases of stock alone, and those of them that stand on the debit side.
+namespace {
+
+// The bases of stock alone, and those of them that stand on the debit side, as SQL lists.
+const std::pair<std::string, std::string>& stock_bases() {
     static const std::pair<std::string, std::string> bases = [] {
         std::string stock_only, debit;
         for (const std::string& b : voucher_bases()) {
@@ -14,6 +16,15 @@ std::string register_amount_sql(const std::string& v, const std::string& t) {
         }
         return std::pair{stock_only, debit};
     }();
+    return bases;
+}
+
+}  // namespace
+
+std::string register_stock_only_sql(const std::string& t) { return t + ".base IN (" + stock_bases().first + ")"; }
+
+std::string register_amount_sql(const std::string& v, const std::string& t) {
+    const auto& bases = stock_bases();
     return "CASE WHEN " + t + ".base IN (" + bases.first + ") THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=" +
            v + ".id AND entry IS NULL)*(CASE WHEN " + t + ".base IN (" + bases.second +
            ") THEN 1 ELSE -1 END) ELSE COALESCE(CASE WHEN COALESCE(" + v + ".party,0)<>0 THEN (SELECT SUM(amount) FROM "

@@ -9,3 +9,5 @@
 // its stock lines that belong to no entry, on the side its base moves stock (orders on the side
 // of their kind); any other its party's entries, else its first entry.
 std::string register_amount_sql(const std::string& v, const std::string& t);
+// True (as SQL over the type's alias `t`) for the vouchers worth their stock lines alone.
+std::string register_stock_only_sql(const std::string& t);

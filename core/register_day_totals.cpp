@@ -12,10 +12,10 @@ namespace {
 
 // The names carry a version: changed trigger text gets new names, and a file with the old set
 // is rebuilt.
-const char* const kDayTables[] = {"register_day_totals", "register_day_parts"};
-const char* const kDayTriggers[] = {"rdt1_vouchers_ai", "rdt1_vouchers_ad", "rdt1_vouchers_au", "rdt1_entries_ai",
-                                 "rdt1_entries_ad",  "rdt1_entries_au",  "rdt1_inv_ai",      "rdt1_inv_ad",
-                                 "rdt1_inv_au",      "rdt1_vtypes_ai",   "rdt1_vtypes_ad",   "rdt1_vtypes_au"};
+const char* const kDayTables[] = {"register_day_totals", "register_day_parts", "register_day_deferred"};
+const char* const kDayTriggers[] = {"rdt4_vouchers_ai", "rdt4_vouchers_ad", "rdt4_vouchers_au", "rdt4_entries_ai",
+                                    "rdt4_entries_ad",  "rdt4_entries_au",  "rdt4_inv_ai",      "rdt4_inv_ad",
+                                    "rdt4_inv_au",      "rdt4_vtypes_ai",   "rdt4_vtypes_ad",   "rdt4_vtypes_au"};
 
 const char* const kDayColumns = "date,vtype,vouchers,counted,debit_rows,credit_rows,debit,credit,entries,entry_lines,lines,narrated";
 
@@ -76,34 +76,42 @@ void create_day_tables(Db& db) {
               "narrated INTEGER NOT NULL, PRIMARY KEY(date,vtype)) STRICT, WITHOUT ROWID;"
               "CREATE TABLE register_day_parts(voucher INTEGER PRIMARY KEY, date INTEGER NOT NULL, vtype INTEGER NOT "
               "NULL, counted INTEGER NOT NULL, amount INTEGER NOT NULL, entries INTEGER NOT NULL, entry_lines "
-              "INTEGER NOT NULL, lines INTEGER NOT NULL, narrated INTEGER NOT NULL) STRICT;");
+              "INTEGER NOT NULL, lines INTEGER NOT NULL, narrated INTEGER NOT NULL) STRICT;"
+              "CREATE TABLE register_day_deferred(one INTEGER PRIMARY KEY CHECK(one=1)) STRICT;");
     const std::string changed =
         "OLD.id IS NOT NEW.id OR OLD.vtype IS NOT NEW.vtype OR OLD.date IS NOT NEW.date OR OLD.party IS NOT "
         "NEW.party OR OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled OR "
         "(COALESCE(OLD.narration,'')<>'') IS NOT (COALESCE(NEW.narration,'')<>'')";
     const std::string rebuild = "DELETE FROM register_day_totals; DELETE FROM register_day_parts;" + day_fill();
+    // While the books write a voucher of their own (register_day_deferred holds its row), its
+    // rows change nothing here: the voucher's part is taken once, when it is whole
+    // (refresh_register_day), instead of once for every line written.
+    const std::string mine = "NOT EXISTS(SELECT 1 FROM register_day_deferred)";
     const std::string triggers[] = {
-        "CREATE TRIGGER rdt1_vouchers_ai AFTER INSERT ON vouchers BEGIN " + day_resync("NEW.id") + " END;",
-        "CREATE TRIGGER rdt1_vouchers_ad AFTER DELETE ON vouchers BEGIN " + day_resync("OLD.id") + " END;",
-        "CREATE TRIGGER rdt1_vouchers_au AFTER UPDATE OF id,vtype,date,party,optional,cancelled,narration ON "
-        "vouchers WHEN " +
-            changed + " BEGIN " + day_resync("OLD.id") + day_resync("NEW.id") + " END;",
+        "CREATE TRIGGER rdt4_vouchers_ai AFTER INSERT ON vouchers WHEN " + mine + " BEGIN " + day_resync("NEW.id") +
+            " END;",
+        "CREATE TRIGGER rdt4_vouchers_ad AFTER DELETE ON vouchers BEGIN " + day_resync("OLD.id") + " END;",
+        "CREATE TRIGGER rdt4_vouchers_au AFTER UPDATE OF id,vtype,date,party,optional,cancelled,narration ON "
+        "vouchers WHEN (" +
+            changed + ") AND " + mine + " BEGIN " + day_resync("OLD.id") + day_resync("NEW.id") + " END;",
         // A line of a voucher already gone (its cascade) finds no part left to change.
-        "CREATE TRIGGER rdt1_entries_ai AFTER INSERT ON entries BEGIN " + day_resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER rdt1_entries_ad AFTER DELETE ON entries BEGIN " + day_resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER rdt1_entries_au AFTER UPDATE OF id,voucher,seq,ledger,amount ON entries BEGIN " +
+        "CREATE TRIGGER rdt4_entries_ai AFTER INSERT ON entries WHEN " + mine + " BEGIN " + day_resync("NEW.voucher") +
+            " END;",
+        "CREATE TRIGGER rdt4_entries_ad AFTER DELETE ON entries WHEN " + mine + " BEGIN " + day_resync("OLD.voucher") +
+            " END;",
+        "CREATE TRIGGER rdt4_entries_au AFTER UPDATE OF id,voucher,seq,ledger,amount ON entries WHEN " + mine +
+            " BEGIN " + day_resync("OLD.voucher") + day_resync("NEW.voucher") + " END;",
+        "CREATE TRIGGER rdt4_inv_ai AFTER INSERT ON inv WHEN " + mine + " BEGIN " + day_resync("NEW.voucher") + " END;",
+        "CREATE TRIGGER rdt4_inv_ad AFTER DELETE ON inv WHEN " + mine + " BEGIN " + day_resync("OLD.voucher") + " END;",
+        "CREATE TRIGGER rdt4_inv_au AFTER UPDATE OF voucher,entry,amount ON inv WHEN " + mine + " BEGIN " +
             day_resync("OLD.voucher") + day_resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER rdt1_inv_ai AFTER INSERT ON inv BEGIN " + day_resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER rdt1_inv_ad AFTER DELETE ON inv BEGIN " + day_resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER rdt1_inv_au AFTER UPDATE OF voucher,entry,amount ON inv BEGIN " + day_resync("OLD.voucher") +
-            day_resync("NEW.voucher") + " END;",
         // Which vouchers have a type, and which of them are of stock alone, follows the types:
         // a change of type is rare, and counted again from the start.
-        "CREATE TRIGGER rdt1_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER rdt4_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=NEW.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER rdt1_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER rdt4_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=OLD.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER rdt1_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "CREATE TRIGGER rdt4_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
@@ -111,6 +119,24 @@ void create_day_tables(Db& db) {
 }
 
 }  // namespace
+
+void defer_register_day(Db& db) { sql_check(db.handle, "INSERT OR IGNORE INTO register_day_deferred VALUES(1)"); }
+
+void refresh_register_day(Db& db, int64_t voucher) {
+    static const std::string resync = day_resync("?1");
+    // One statement at a time: the texts are cached, the voucher bound.
+    size_t at = 0;
+    while (at < resync.size()) {
+        const size_t end = resync.find(';', at);
+        const std::string one = resync.substr(at, end - at);
+        at = end == std::string::npos ? resync.size() : end + 1;
+        if (one.find_first_not_of(' ') == std::string::npos) continue;
+        Stmt s(db, one.c_str());
+        sqlite3_bind_int64(s.stmt, 1, voucher);
+        s.run();
+    }
+    sql_check(db.handle, "DELETE FROM register_day_deferred");
+}
 
 void install_register_day_totals(Db& db) {
     install_kept_tables(db, kDayTables, kDayTriggers, kRegisterDayTriggers, [&] { create_day_tables(db); });

@@ -32,6 +32,13 @@ void install_register_day_totals(Db& db);
 // The start of the names of its triggers (drop_kept_triggers).
 inline constexpr char kRegisterDayTriggers[] = "rdt";
 
+// The books writing one voucher of their own: from defer_register_day until
+// refresh_register_day, inside the same transaction, the triggers leave the voucher's rows to
+// the one refresh at the end (the voucher's part as it then stands). A rolled-back write takes
+// the mark back with it.
+void defer_register_day(Db& db);
+void refresh_register_day(Db& db, int64_t voucher);
+
 // One day's figures, summed over the voucher types asked for.
 struct RegisterDay {
     int32_t date = 0;

@@ -69,6 +69,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
                                  "entries", "entry_lines", "lines", "narrated"}},
         {"register_day_parts", {"voucher", "date", "vtype", "counted", "amount", "entries", "entry_lines", "lines",
                                 "narrated"}},
+        {"register_day_deferred", {"one"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),

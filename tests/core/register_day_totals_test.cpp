@@ -119,6 +119,16 @@ TEST(RegisterDayTotals, EqualTheListsAfterEveryKindOfWrite) {
              v.narration = "Rent for May";
              saved.push_back(f.books.save_voucher(v));
          }},
+        {"a receipt whose party's line comes after the cash, then a second line of the party", [&] {
+             const int64_t party = f.books.ledger_by_name("Mehta & Sons")->id;
+             Voucher v = f.voucher("Receipt", 20260516,
+                                   {CompanyFixture::entry(cash, 70'00), CompanyFixture::entry(party, -70'00)});
+             v.party = party;
+             const int64_t id = f.books.save_voucher(v);
+             saved.push_back(id);
+             sql_check(f.books.db.handle, ("INSERT INTO entries(voucher,seq,ledger,amount) VALUES(" + std::to_string(id) +
+                                           ",5," + std::to_string(party) + ",-1);").c_str());
+         }},
         {"cancel", [&] {
              f.books.cancel_voucher(first_of("Delivery Note"));
              f.books.cancel_voucher(first_of("Purchase"));
@@ -159,11 +169,11 @@ TEST(RegisterDayTotals, EqualTheListsAfterEveryKindOfWrite) {
              sql_check(f.books.db.handle, "UPDATE vtypes SET base='Receipt Note' WHERE name='Delivery Note'");
          }},
         {"a file from before the figures, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TABLE register_day_totals; DROP TRIGGER rdt1_inv_ai;");
+             sql_check(f.books.db.handle, "DROP TABLE register_day_totals; DROP TRIGGER rdt4_inv_ai;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER rdt1_entries_ad; DELETE FROM register_day_parts;");
+             sql_check(f.books.db.handle, "DROP TRIGGER rdt4_entries_ad; DELETE FROM register_day_parts;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
