@@ -12,7 +12,9 @@ program=$1
 script=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$program" "$work/bexla"
+# The program keeps its folders beside itself: a link of its own in the run's folder (a copy
+# when the two folders lie on different file systems).
+ln "$program" "$work/bexla" 2>/dev/null || cp "$program" "$work/bexla"
 cp "$script" "$work/script.keys"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The sibling <name>.env also sees $work, the program folder, and $here, the folder of the
