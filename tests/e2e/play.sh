@@ -43,7 +43,7 @@ deadline=$((SECONDS + 240))
 while [ "$SECONDS" -lt "$deadline" ]; do
   [ -f "$work/script.keys.done" ] && break
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+  sleep 0.05
 done
 if [ ! -f "$work/script.keys.done" ]; then
   kill -TERM "$pid" 2>/dev/null || true
@@ -52,8 +52,9 @@ if [ ! -f "$work/script.keys.done" ]; then
   exit 1
 fi
 # Give a quitting program time to end on its own (it may be busy closing the books on a
-# loaded machine), then close the window as the user would.
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+# loaded machine), then close the window as the user would. Every script ends with the keys
+# that quit, so this wait is short unless something went wrong.
+for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -TERM "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?
