@@ -6,6 +6,7 @@
 
 #include "core/hex_text.h"
 #include "core/utf16.h"
+#include "online/replaced_changes.h"
 
 namespace docsync {
 
@@ -358,7 +359,7 @@ std::vector<Doc> take_batch(Db& db, int limit, int64_t& last_id) {
         try {
             if (!build_doc(db, cache, d.kind, d.uid, d.data)) continue;
         } catch (const std::exception& e) {
-            throw std::runtime_error("Cannot upload " + d.kind + " " + d.uid + ": " + e.what());
+            throw std::runtime_error("Cannot upload " + record_name(db, d.kind, d.uid) + ": " + e.what());
         }
         batch.push_back(std::move(d));
     }
