@@ -498,14 +498,6 @@ struct Outcome {
     Side& winner;
 };
 
-std::vector<std::string> history_of(Books& books, const std::string& action) {
-    std::vector<std::string> out;
-    Stmt s(books.db, "SELECT kind||' | '||name||' | '||info FROM history WHERE action=? ORDER BY id");
-    s.bind(action);
-    while (s.step()) out.push_back(column_text(s.stmt, 0));
-    return out;
-}
-
 struct Conflicts : TwoCopies {
     int64_t rent_a = 0, receipt_a = 0;
     std::string receipt_uid;
@@ -555,11 +547,11 @@ TEST_P(Conflicts, AlteredOnBothTheLastUploadWinsAndTheOtherIsTold) {
     ASSERT_EQ(o.loser.replaced.size(), 1u);
     EXPECT_EQ(o.loser.replaced[0],
               "Receipt No. 1 now holds " + kept_text + " (yours was " + lost + ")");
-    const auto told = history_of(o.loser.books, "Replaced");
+    const auto told = history_rows(o.loser.books, "Replaced");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "Voucher | Receipt No. 1 | by another computer's version; this computer's version: " +
                            lost + " (10-Apr-26; Cash " + lost + " Dr; Rent Received " + lost + " Cr)");
-    EXPECT_TRUE(history_of(o.winner.books, "Replaced").empty());
+    EXPECT_TRUE(history_rows(o.winner.books, "Replaced").empty());
 
     // A later change made after seeing the other's is an ordinary change: nobody is told.
     alter(o.loser.books, 400000);
@@ -579,8 +571,8 @@ TEST_P(Conflicts, DeletedOnOneAlteredOnTheOtherEndsAlikeAndTheLoserIsTold) {
         EXPECT_EQ(receipt_on(b), 0);
         ASSERT_EQ(sb.replaced.size(), 1u);
         EXPECT_EQ(sb.replaced[0], "Receipt No. 1 was deleted on another computer (yours held 3,000.00)");
-        ASSERT_EQ(history_of(b, "Replaced").size(), 1u);
-        EXPECT_NE(history_of(b, "Replaced")[0].find("Cash 3,000.00 Dr"), std::string::npos);
+        ASSERT_EQ(history_rows(b, "Replaced").size(), 1u);
+        EXPECT_NE(history_rows(b, "Replaced")[0].find("Cash 3,000.00 Dr"), std::string::npos);
         EXPECT_TRUE(sa.replaced.empty());
     } else {
         // The alteration went up last: the voucher comes back where it was deleted.
@@ -588,7 +580,7 @@ TEST_P(Conflicts, DeletedOnOneAlteredOnTheOtherEndsAlikeAndTheLoserIsTold) {
         ASSERT_EQ(sa.replaced.size(), 1u);
         EXPECT_EQ(sa.replaced[0], "Receipt No. 1 was deleted here but another computer changed it: it is back and holds "
                                   "3,000.00");
-        EXPECT_EQ(history_of(a, "Replaced"),
+        EXPECT_EQ(history_rows(a, "Replaced"),
                   (std::vector<std::string>{"Voucher | Receipt No. 1 | brought back by another computer's change; it "
                                             "was deleted here"}));
         EXPECT_TRUE(sb.replaced.empty());
@@ -647,7 +639,7 @@ TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
                         "Expenses, opening 900.00 Dr)"
                       : "Ledger Rent now holds under Direct Expenses, opening 900.00 Dr (yours was under Indirect "
                         "Expenses, opening 500.00 Dr)");
-    ASSERT_EQ(history_of(gave_way.books, "Replaced").size(), 1u);
+    ASSERT_EQ(history_rows(gave_way.books, "Replaced").size(), 1u);
 }
 
 // One copy renames "Rent" (600 paid) to "Office Rent" while the other makes a new "Office
@@ -691,7 +683,7 @@ void rename_meets_new_name(TwoCopies& t, const std::string& new_uid) {
     // The copy that made the new ledger saw its own row joined with the renamed one.
     ASSERT_EQ(t.sb.replaced.size(), 1u);
     EXPECT_NE(t.sb.replaced[0].find("they are one now"), std::string::npos) << t.sb.replaced[0];
-    EXPECT_EQ(history_of(b, "Merged").size(), 1u);
+    EXPECT_EQ(history_rows(b, "Merged").size(), 1u);
 }
 
 TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsFirstEndsAsOneLedger) { rename_meets_new_name(*this, "0new"); }

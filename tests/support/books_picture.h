@@ -1,10 +1,12 @@
 #pragma once
 // Two copies of one company compared as the documents they would send: every master, voucher
-// and setting, keyed by kind and uid, and the kept ledger totals.
+// and setting, keyed by kind and uid, and the kept ledger totals; and what a copy's history
+// says happened.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/books.h"
 #include "core/sync_outbox.h"
@@ -42,4 +44,13 @@ inline void expect_same_books(Books& a, Books& b) {
     }
     for (const auto& [key, text] : pb)
         if (!pa.count(key)) ADD_FAILURE() << key << " only in the second copy: " << text;
+}
+
+// The history rows of one action, as "kind | name | info", oldest first.
+inline std::vector<std::string> history_rows(Books& books, const std::string& action) {
+    std::vector<std::string> out;
+    Stmt s(books.db, "SELECT kind||' | '||name||' | '||info FROM history WHERE action=? ORDER BY id");
+    s.bind(action);
+    while (s.step()) out.push_back(column_text(s.stmt, 0));
+    return out;
 }
