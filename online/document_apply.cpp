@@ -18,12 +18,6 @@ namespace docsync {
 
 namespace {
 
-std::string kind_of_table(const std::string& table) {
-    for (const DocKind& k : doc_kinds())
-        if (table == k.table) return k.kind;
-    return table;
-}
-
 bool has_fraction(const std::string& number) { return number.find_first_of(".eE") != std::string::npos; }
 
 // Why a document that names a row not here is not written; the row is named by its kind only,

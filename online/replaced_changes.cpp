@@ -236,6 +236,15 @@ std::string record_holds(Db& db, const std::string& kind, const std::string& uid
         s.bind(key);
         if (key.empty() || !s.step()) return "is removed";
         const std::string value = column_text(s.stmt, 0);
+        if (const char* table = setting_master_table(key)) {
+            // The value is a master's local id: the user knows the master by its name.
+            int64_t master = 0;
+            std::from_chars(value.data(), value.data() + value.size(), master);
+            if (master == 0) return "is blank";
+            const std::string kind = kind_of_table(table);
+            const std::string name = one_text(db, (std::string("SELECT name FROM ") + table + " WHERE id=?").c_str(), master);
+            return name.empty() ? kind_words(kind) + " no longer here" : std::string(kind_caption(kind)) + " " + name;
+        }
         return value.empty() ? "is blank" : "\"" + value + "\"";
     }
     const int64_t id = row_id(db, kind, uid);

@@ -133,6 +133,12 @@ std::string ref_target(const std::string& target, const Json& row) {
     return target_of(target, kind.kind == Json::String ? std::string_view(kind.text) : std::string_view());
 }
 
+std::string kind_of_table(const std::string& table) {
+    for (const DocKind& k : doc_kinds())
+        if (table == k.table) return k.kind;
+    return table;
+}
+
 const DocKind* find_kind(std::string_view kind) {
     for (const DocKind& k : doc_kinds())
         if (kind == k.kind) return &k;

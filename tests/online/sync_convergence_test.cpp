@@ -599,6 +599,25 @@ TEST_P(Conflicts, TheSameSettingChangedOnBothIsToldToo) {
     EXPECT_TRUE(o.winner.replaced.empty());
 }
 
+TEST_P(Conflicts, ASettingThatNamesALedgerIsToldByTheLedgersName) {
+    const int64_t suspense = ledger_on(a, "Bank Suspense", "Suspense A/c");
+    rounds(1);
+    a.set_meta("bank_in_ledger", std::to_string(suspense));
+    b.set_meta("bank_in_ledger", std::to_string(b.ledger_by_name("Rent Received")->id));
+    rounds(3);
+    const Outcome o = outcome();
+    const bool first_lost = &o.loser == &sa;
+    EXPECT_EQ(a.ledger_by_id(std::stoll(a.meta("bank_in_ledger")))->name, first_lost ? "Rent Received" : "Bank Suspense");
+    expect_same_books(a, b);
+    // Never by the ledger's local number, which means nothing to the user nor on another computer.
+    ASSERT_EQ(o.loser.replaced.size(), 1u);
+    EXPECT_EQ(o.loser.replaced[0], first_lost ? "Setting bank_in_ledger now holds Ledger Rent Received (yours was Ledger "
+                                                "Bank Suspense)"
+                                              : "Setting bank_in_ledger now holds Ledger Bank Suspense (yours was Ledger "
+                                                "Rent Received)");
+    EXPECT_TRUE(o.winner.replaced.empty());
+}
+
 TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
     auto rent_with = [](Books& x, const char* group, int64_t opening) {
         Ledger l;
