@@ -235,6 +235,17 @@ void Books::open(const std::string& file) {
     ensure_schema();
     path = file;
     info.path = file;
+    read_details();
+    fs::path parent = fs::path(file).parent_path();
+    if (!parent.empty()) info.folder = folder_number(parent);
+    seed_units_and_types();
+    today = decimal(meta("today", "0"));
+    if (today == 0) today = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    if (today == 0) today = info.books_from;
+    reload();
+}
+
+void Books::read_details() {
     info.name = meta("name", "");
     info.mailing = meta("mailing", "");
     info.address = meta("address", "");
@@ -259,13 +270,6 @@ void Books::open(const std::string& file) {
     info.city = meta("city", "");
     info.branch = meta("branch", "");
     info.business_id = meta("business_id", "");
-    fs::path parent = fs::path(file).parent_path();
-    if (!parent.empty()) info.folder = folder_number(parent);
-    seed_units_and_types();
-    today = decimal(meta("today", "0"));
-    if (today == 0) today = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    if (today == 0) today = info.books_from;
-    reload();
 }
 
 std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder) {

@@ -298,7 +298,7 @@ std::string Books::meta(std::string_view key, std::string_view def) {
 }
 
 void Books::set_meta(std::string_view key, std::string_view value) {
-    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v WHERE v IS NOT excluded.v");
     s.bind(key).bind(value);
     s.run();
 }

@@ -579,6 +579,7 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(f->values["gstinfo"], "Composition  (no GSTIN)  Rajasthan");
 
     f->values["pan"] = "abcde 1234";
+    f->values["billwise"] = "No";
     f->values["tds"] = "Yes";
     f->values["tan"] = "JPRA12345B";
     f->values["inv_discount"] = "Yes";
@@ -586,11 +587,11 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(f->error, "PAN should be like ABCDE1234F (5 letters, 4 digits, 1 letter)");
     f->values["pan"] = "abcde 1234 f";
 
-    // A write that fails part-way (the TCS switch, after the record and the first switches)
+    // A write that fails part-way (the TDS switch, after the record and the bill-wise switch)
     // leaves the file and the open books exactly as they were.
     sql_check(s.app.books.db.handle,
-              "CREATE TRIGGER no_tcs_i BEFORE INSERT ON meta WHEN NEW.k='f_tcs' BEGIN SELECT RAISE(ABORT,'disk says no'); "
-              "END; CREATE TRIGGER no_tcs_u BEFORE UPDATE ON meta WHEN NEW.k='f_tcs' BEGIN SELECT "
+              "CREATE TRIGGER no_tds_i BEFORE INSERT ON meta WHEN NEW.k='f_tds' BEGIN SELECT RAISE(ABORT,'disk says no'); "
+              "END; CREATE TRIGGER no_tds_u BEFORE UPDATE ON meta WHEN NEW.k='f_tds' BEGIN SELECT "
               "RAISE(ABORT,'disk says no'); END;");
     const size_t ledgers = s.app.books.ledgers.size();
     s.key(vkey('A', true));
@@ -606,7 +607,7 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(s.meta(path, "inv_discount"), "(none)");
     EXPECT_FALSE(s.app.books.ledger_by_name("Discount"));
 
-    sql_check(s.app.books.db.handle, "DROP TRIGGER no_tcs_i; DROP TRIGGER no_tcs_u");
+    sql_check(s.app.books.db.handle, "DROP TRIGGER no_tds_i; DROP TRIGGER no_tds_u");
     s.key(vkey('A', true));
     EXPECT_EQ(s.app.message_text, "Features saved");
     EXPECT_EQ(s.top_title(), "Home");
@@ -617,7 +618,10 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(s.meta(path, "gst_comp_rate"), "1");
     EXPECT_EQ(s.meta(path, "f_tds"), "1");
     EXPECT_EQ(s.meta(path, "f_tcs"), "0");
-    EXPECT_EQ(s.meta(path, "f_party_bal"), "1");
+    EXPECT_EQ(s.meta(path, "f_billwise"), "0");
+    // A switch left as it was shown is not written: one never stored keeps its default.
+    EXPECT_EQ(s.meta(path, "f_party_bal"), "(none)");
+    EXPECT_TRUE(party_regroup_on(s.app.books));
     EXPECT_EQ(s.meta(path, "inv_discount"), "1");
     EXPECT_TRUE(s.app.books.ledger_by_name("Discount"));
 

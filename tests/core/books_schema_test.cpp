@@ -56,6 +56,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"sync_ctl", {"applying"}},
         {"sync_outbox", {"id", "kind", "uid", "deleted"}},
         {"sync_sent", {"kind", "uid", "version", "rev"}},
+        {"sync_notes", {"kind", "uid", "unseen", "kept_for"}},
         {"ledger_month_totals", {"ledger", "month", "day", "lines", "debit", "credit"}},
         {"books_totals", {"one", "debit", "credit", "openings"}},
         {"voucher_month_totals", {"month", "kind", "key", "vouchers", "amount", "qty"}},
