@@ -294,6 +294,10 @@ public:
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
     // writer must call before its transaction ends, builds the tables afresh once.
     void drop_kept_triggers();
+    // Whether opening the file builds something that takes longer the more vouchers it holds (the
+    // kept tables, or an index they search by) while it holds `vouchers` or more. Reads only; false
+    // for a file it cannot read, whose opening then says what is wrong.
+    static bool opening_builds(const std::string& file, int64_t vouchers);
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");

@@ -422,8 +422,13 @@ void open_online(App& app, const cloud::Company& company) {
                         true);
             return;
         }
-        app.open_company(file.string(), link);
-        if (app.company_open && app.online_company_id == link.id) keep_online_role(app.books, link.role, link.permissions);
+        App* a = &app;
+        const std::string path = file.string();
+        app.prepare_company(path, [a, path, link] {
+            a->open_company(path, link);
+            if (a->company_open && a->online_company_id == link.id)
+                keep_online_role(a->books, link.role, link.permissions);
+        });
         return;
     }
     if (!app.signed_in || app.offline) {

@@ -35,6 +35,7 @@
 #include "platform/sound.h"
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace session_test {
@@ -783,6 +784,25 @@ TEST(CompanyDeletion, BackupFolderInsideTheCompanyFolderKeepsTheCompany) {
         EXPECT_TRUE(fs::exists(path)) << backups;
     }
     EXPECT_EQ(s.app.books.info.name, "Lotus Stores");
+}
+
+// The copy kept before deleting does not fit on the Backup folder's disk: nothing is deleted,
+// and no cut copy is left there for the restore list to offer.
+TEST(CompanyDeletion, ACopyThatDoesNotFitKeepsTheCompanyAndLeavesNoCutCopy) {
+    Session s;
+    const std::string path = s.company("Lotus Stores");
+    const std::string backups = (s.dir.path() / "Pen").string();
+    SmallDisk disk(backups, fs::file_size(path) / 2);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    s.open(path);
+    s.app.backups_path = backups;
+    delete_company_files(s.app, "Lotus Stores");
+    EXPECT_EQ(s.app.message_text,
+              "Could not keep a copy, nothing deleted: The disk is full: nothing was saved; free some space and save "
+              "again");
+    EXPECT_TRUE(s.app.company_open);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(backups));
 }
 
 // ---------------------------------------------------------------------------------------
