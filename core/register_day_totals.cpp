@@ -6,16 +6,16 @@
 
 #include "core/kept_tables.h"
 #include "core/number_text.h"
-#include "core/register_amount.h"
+#include "core/register_figures.h"
 
 namespace {
 
 // The names carry a version: changed trigger text gets new names, and a file with the old set
 // is rebuilt.
 const char* const kDayTables[] = {"register_day_totals", "register_day_parts", "register_day_deferred"};
-const char* const kDayTriggers[] = {"rdt4_vouchers_ai", "rdt4_vouchers_ad", "rdt4_vouchers_au", "rdt4_entries_ai",
-                                    "rdt4_entries_ad",  "rdt4_entries_au",  "rdt4_inv_ai",      "rdt4_inv_ad",
-                                    "rdt4_inv_au",      "rdt4_vtypes_ai",   "rdt4_vtypes_ad",   "rdt4_vtypes_au"};
+const char* const kDayTriggers[] = {"rdt5_vouchers_ai", "rdt5_vouchers_ad", "rdt5_vouchers_au", "rdt5_entries_ai",
+                                    "rdt5_entries_ad",  "rdt5_entries_au",  "rdt5_inv_ai",      "rdt5_inv_ad",
+                                    "rdt5_inv_au",      "rdt5_vtypes_ai",   "rdt5_vtypes_ad",   "rdt5_vtypes_au"};
 
 const char* const kDayColumns = "date,vtype,vouchers,counted,debit_rows,credit_rows,debit,credit,entries,entry_lines,lines,narrated";
 
@@ -23,7 +23,7 @@ const char* const kDayColumns = "date,vtype,vouchers,counted,debit_rows,credit_r
 std::string day_parts_of(const std::string& where) {
     return "INSERT INTO register_day_parts(voucher,date,vtype,counted,amount,entries,entry_lines,lines,narrated) "
            "SELECT v.id, v.date, v.vtype, v.optional=0 AND v.cancelled=0, " +
-           register_amount_sql("v", "t") +
+           register_amount_sql() +
            ", (SELECT COUNT(*) FROM entries WHERE voucher=v.id), (SELECT COUNT(*) FROM inv i JOIN entries e ON "
            "e.id=i.entry WHERE i.voucher=v.id AND e.voucher=v.id), (SELECT COUNT(*) FROM inv WHERE voucher=v.id), "
            "COALESCE(v.narration,'')<>'' FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE " +
@@ -88,30 +88,30 @@ void create_day_tables(Db& db) {
     // (refresh_register_day), instead of once for every line written.
     const std::string mine = "NOT EXISTS(SELECT 1 FROM register_day_deferred)";
     const std::string triggers[] = {
-        "CREATE TRIGGER rdt4_vouchers_ai AFTER INSERT ON vouchers WHEN " + mine + " BEGIN " + day_resync("NEW.id") +
+        "CREATE TRIGGER rdt5_vouchers_ai AFTER INSERT ON vouchers WHEN " + mine + " BEGIN " + day_resync("NEW.id") +
             " END;",
-        "CREATE TRIGGER rdt4_vouchers_ad AFTER DELETE ON vouchers BEGIN " + day_resync("OLD.id") + " END;",
-        "CREATE TRIGGER rdt4_vouchers_au AFTER UPDATE OF id,vtype,date,party,optional,cancelled,narration ON "
+        "CREATE TRIGGER rdt5_vouchers_ad AFTER DELETE ON vouchers BEGIN " + day_resync("OLD.id") + " END;",
+        "CREATE TRIGGER rdt5_vouchers_au AFTER UPDATE OF id,vtype,date,party,optional,cancelled,narration ON "
         "vouchers WHEN (" +
             changed + ") AND " + mine + " BEGIN " + day_resync("OLD.id") + day_resync("NEW.id") + " END;",
         // A line of a voucher already gone (its cascade) finds no part left to change.
-        "CREATE TRIGGER rdt4_entries_ai AFTER INSERT ON entries WHEN " + mine + " BEGIN " + day_resync("NEW.voucher") +
+        "CREATE TRIGGER rdt5_entries_ai AFTER INSERT ON entries WHEN " + mine + " BEGIN " + day_resync("NEW.voucher") +
             " END;",
-        "CREATE TRIGGER rdt4_entries_ad AFTER DELETE ON entries WHEN " + mine + " BEGIN " + day_resync("OLD.voucher") +
+        "CREATE TRIGGER rdt5_entries_ad AFTER DELETE ON entries WHEN " + mine + " BEGIN " + day_resync("OLD.voucher") +
             " END;",
-        "CREATE TRIGGER rdt4_entries_au AFTER UPDATE OF id,voucher,seq,ledger,amount ON entries WHEN " + mine +
+        "CREATE TRIGGER rdt5_entries_au AFTER UPDATE OF id,voucher,seq,ledger,amount ON entries WHEN " + mine +
             " BEGIN " + day_resync("OLD.voucher") + day_resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER rdt4_inv_ai AFTER INSERT ON inv WHEN " + mine + " BEGIN " + day_resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER rdt4_inv_ad AFTER DELETE ON inv WHEN " + mine + " BEGIN " + day_resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER rdt4_inv_au AFTER UPDATE OF voucher,entry,amount ON inv WHEN " + mine + " BEGIN " +
+        "CREATE TRIGGER rdt5_inv_ai AFTER INSERT ON inv WHEN " + mine + " BEGIN " + day_resync("NEW.voucher") + " END;",
+        "CREATE TRIGGER rdt5_inv_ad AFTER DELETE ON inv WHEN " + mine + " BEGIN " + day_resync("OLD.voucher") + " END;",
+        "CREATE TRIGGER rdt5_inv_au AFTER UPDATE OF voucher,entry,role,amount ON inv WHEN " + mine + " BEGIN " +
             day_resync("OLD.voucher") + day_resync("NEW.voucher") + " END;",
         // Which vouchers have a type, and which of them are of stock alone, follows the types:
         // a change of type is rare, and counted again from the start.
-        "CREATE TRIGGER rdt4_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER rdt5_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=NEW.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER rdt4_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER rdt5_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=OLD.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER rdt4_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "CREATE TRIGGER rdt5_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
@@ -138,9 +138,13 @@ void refresh_register_day(Db& db, int64_t voucher) {
     sql_check(db.handle, "DELETE FROM register_day_deferred");
 }
 
-void install_register_day_totals(Db& db) {
-    install_kept_tables(db, kDayTables, kDayTriggers, kRegisterDayTriggers, [&] { create_day_tables(db); });
-}
+// A voucher's amount searches its entries by voucher and party ledger.
+const char* const kRegisterDayIndexes[] = {"ix_e_vl"};
+
+const KeptTables kRegisterDayTotals{kDayTables, kDayTriggers, kRegisterDayTriggers, kRegisterDayIndexes,
+                                    create_day_tables};
+
+void install_register_day_totals(Db& db) { install_kept_tables(db, kRegisterDayTotals); }
 
 std::vector<RegisterDay> register_days(Db& db, int32_t from, int32_t to, const std::vector<int64_t>& vtypes) {
     std::map<int32_t, RegisterDay> days;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/kept_tables.h"
 
 // The table register_day_totals: (date, vtype) ->
 //   vouchers      every voucher of the day and type, whatever its flags (each is a line of the
 //                 lists, optional, post-dated and cancelled ones too);
-//   debit_rows    of those, the ones whose amount (register_amount_sql) is on the debit side,
+//   debit_rows    of those, the ones whose amount (register_amount_sql, core/register_figures.h) is on the debit side,
 //   credit_rows   and on the credit side;
 //   debit, credit the amounts of the counted ones (neither optional nor cancelled; post-dated
 //                 ones count), each side positive;
@@ -31,6 +32,7 @@
 void install_register_day_totals(Db& db);
 // The start of the names of its triggers (drop_kept_triggers).
 inline constexpr char kRegisterDayTriggers[] = "rdt";
+extern const KeptTables kRegisterDayTotals;
 
 // The books writing one voucher of their own: from defer_register_day until
 // refresh_register_day, inside the same transaction, the triggers leave the voucher's rows to

@@ -1,12 +1,5 @@
 #include "print/output_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -16,78 +9,20 @@
 #include "core/file_name_part.h"
 #include "core/indian_states.h"
 #include "core/text_fold.h"
+#include "core/whole_files.h"
 #include "platform/open_file.h"
 #include "platform/output_folder.h"
 #include "print/pdf_file.h"
 
-namespace {
-
-// Removes the temporary file (the name is cleared, so its owner does not remove it again).
-[[noreturn]] void write_failed(const std::string& path, std::string& temp, int error) {
-    if (!temp.empty()) unlink(temp.c_str());
-    temp.clear();
-    throw std::runtime_error("Cannot write " + path + ": " + std::strerror(error));
-}
-
-}  // namespace
-
-PartFile::PartFile(std::string path) : path_(std::move(path)) {
-    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-    make_output_folder(folder.string());
-    // A short temporary name in the same folder: a file name near the system's limit still has
-    // room for it, and the rename at the end stays within one file system.
-    temp_ = (folder / ".bexla-part-XXXXXX").string();
-    fd_ = mkstemp(temp_.data());
-    if (fd_ < 0) {
-        const int error = errno;
-        temp_.clear();
-        fail(error);
-    }
-    fchmod(fd_, 0644);
-}
-
-PartFile::~PartFile() { discard(); }
-
-void PartFile::discard() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) unlink(temp_.c_str());
-    temp_.clear();
-}
-
-void PartFile::fail(int error) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    write_failed(path_, temp_, error);
-}
-
-void PartFile::write(std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-        done += static_cast<size_t>(n);
-    }
-}
-
-void PartFile::rewind() {
-    if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) fail(errno);
-}
-
-void PartFile::commit() {
-    if (fsync(fd_) != 0) fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) write_failed(path_, temp_, errno);
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) write_failed(path_, temp_, errno);
-    temp_.clear();
+const std::string& output_folder_made(const std::string& path) {
+    make_output_folder(std::filesystem::path(path).parent_path().string());
+    return path;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-    PartFile file(path);
-    file.write(bytes);
-    file.commit();
+    PartFile part(output_folder_made(path));
+    part.write(bytes.data(), bytes.size());
+    part.finish(true);
 }
 
 std::string file_stamp() {

@@ -2,7 +2,6 @@
 // Finished documents as files: writing the bytes, the time stamp and safe form of a title in
 // file names, opening a file with its default program, and the state code printed for a state.
 #include <string>
-#include <string_view>
 
 #include "print/page.h"
 
@@ -10,33 +9,13 @@ class App;
 
 // Writes the bytes to the path through a temporary file beside it that replaces the path only
 // when every byte reached the disk, so a failure leaves no half-written file and keeps what was
-// there. Makes the path's folder first (make_output_folder). Throws "Cannot write <path>:
-// <the system's reason>" when the file cannot be made, written or closed.
+// there (PartFile). Makes the path's folder first (make_output_folder). Throws "Cannot write
+// <path>: <the system's reason>" when the file cannot be made or written, and the program's
+// words for a full disk ("The disk is full: ...").
 void write_file(const std::string& path, const std::string& bytes);
-// A file written a piece at a time, the same way: through a temporary file beside the path that
-// replaces it only on commit, once every byte reached the disk. Dropped without a commit (a
-// failure, the user stopping it) it leaves no file and keeps what was there.
-class PartFile {
-public:
-    // Makes the folder and the temporary file; throws as write_file does.
-    explicit PartFile(std::string path);
-    ~PartFile();
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    void write(std::string_view bytes);
-    // Empties the file, to write it again from its start.
-    void rewind();
-    void commit();
-    // Gives up the file: the temporary file goes and the path keeps what it held.
-    void discard();
-    const std::string& path() const { return path_; }
-
-private:
-    [[noreturn]] void fail(int error);
-    std::string path_, temp_;
-    int fd_ = -1;
-};
+// Makes the folder of the path (make_output_folder) and gives the path back: a file written a
+// piece at a time (PartFile, core/whole_files.h) is begun in a folder that exists.
+const std::string& output_folder_made(const std::string& path);
 // Local date and time as "%Y%m%d-%H%M%S".
 std::string file_stamp();
 // Every byte that is not an ASCII letter, digit or hyphen becomes "_".

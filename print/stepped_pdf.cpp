@@ -11,18 +11,19 @@
 #include "app/app.h"
 #include "app/menu_screen.h"
 #include "platform/printers.h"
+#include "print/output_files.h"
 #include "print/printer_output.h"
 #include "print/report_pages.h"
 
-PdfFileRun::PdfFileRun(PacedDocument document, const std::string& path) : document_(std::move(document)), file_(path) {
+PdfFileRun::PdfFileRun(PacedDocument document, const std::string& path) : document_(std::move(document)), file_(output_folder_made(path)) {
     call_ = std::make_unique<SteppedCall>([this](SteppedCall& call) {
         const auto pace = [this, &call](int64_t done) {
             done_ = done;
             call.pause();
         };
         pdf_pieces([this, &pace](Page& page) { document_(page, pace); }, [this] { file_.rewind(); },
-                   [this](std::string_view bytes) { file_.write(bytes); }, &notes_);
-        file_.commit();
+                   [this](std::string_view bytes) { file_.write(bytes.data(), bytes.size()); }, &notes_);
+        file_.finish(true);
     });
 }
 

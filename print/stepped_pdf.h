@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/stepped_call.h"
-#include "print/output_files.h"
+#include "core/whole_files.h"
 #include "core/report_records.h"
 #include "print/page.h"
 #include "print/pdf_file.h"
@@ -34,7 +34,7 @@ public:
     // Stops for good: no file is written and the path keeps what it held.
     void discard();
     int64_t done() const { return done_; }
-    const std::string& path() const { return file_.path(); }
+    const std::string& path() const { return file_.target(); }
     const PdfNotes& notes() const { return notes_; }
 
 private:

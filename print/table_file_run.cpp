@@ -3,15 +3,17 @@
 #include <utility>
 #include <vector>
 
+#include "print/output_files.h"
+
 TableFileRun::TableFileRun(std::unique_ptr<TableFormat> format, RTable table, std::shared_ptr<const ReportRows> rows,
                            const std::string& path)
-    : format_(std::move(format)), table_(std::move(table)), rows_(std::move(rows)), file_(path) {
+    : format_(std::move(format)), table_(std::move(table)), rows_(std::move(rows)), file_(output_folder_made(path)) {
     for (size_t p = 0; p < table_.parts.size(); ++p)
         total_ += p == 0 && rows_ ? rows_->count : static_cast<int64_t>(table_.parts[p].rows.size());
 }
 
 void TableFileRun::flush() {
-    file_.write(out_);
+    file_.write(out_.data(), out_.size());
     out_.clear();
 }
 
@@ -58,7 +60,7 @@ bool TableFileRun::step(int64_t rows) {
             case Phase::end:
                 format_->end(out_, table_);
                 flush();
-                file_.commit();
+                file_.finish(true);
                 phase_ = Phase::finished;
                 break;
             case Phase::finished: break;

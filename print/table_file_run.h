@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/report_records.h"
-#include "print/output_files.h"
+#include "core/whole_files.h"
 #include "print/report_documents.h"
 
 class TableFileRun {
@@ -24,7 +24,7 @@ public:
     void discard() { file_.discard(); }
     int64_t done() const { return done_; }
     int64_t total() const { return total_; }
-    const std::string& path() const { return file_.path(); }
+    const std::string& path() const { return file_.target(); }
 
 private:
     enum class Phase { start, part_start, rows, part_end, end, finished };
