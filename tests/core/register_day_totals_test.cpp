@@ -159,6 +159,8 @@ TEST(RegisterDayTotals, EqualTheListsAfterEveryKindOfWrite) {
                        "vouchers);"
                        "DELETE FROM entries WHERE id=(SELECT MIN(entry) FROM inv);"
                        "UPDATE inv SET voucher=(SELECT MAX(id) FROM vouchers) WHERE id=(SELECT MAX(id) FROM inv);"
+                       // What a journal made, turned into what it consumed.
+                       "UPDATE inv SET role=1 WHERE id=(SELECT MAX(id) FROM inv WHERE role=2);"
                        // A narration alone, given and taken.
                        "UPDATE vouchers SET narration='Typed' WHERE id=(SELECT MAX(id) FROM vouchers WHERE "
                        "COALESCE(narration,'')='');"
@@ -169,11 +171,11 @@ TEST(RegisterDayTotals, EqualTheListsAfterEveryKindOfWrite) {
              sql_check(f.books.db.handle, "UPDATE vtypes SET base='Receipt Note' WHERE name='Delivery Note'");
          }},
         {"a file from before the figures, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TABLE register_day_totals; DROP TRIGGER rdt4_inv_ai;");
+             sql_check(f.books.db.handle, "DROP TABLE register_day_totals; DROP TRIGGER rdt5_inv_ai;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER rdt4_entries_ad; DELETE FROM register_day_parts;");
+             sql_check(f.books.db.handle, "DROP TRIGGER rdt5_entries_ad; DELETE FROM register_day_parts;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {

@@ -1,9 +1,9 @@
 #pragma once
 // A generated stretch of trade in every shape the Day Book and the registers show: sales of two
 // types of one base, purchases, receipts and payments with and without a party, delivery and
-// receipt notes and stock journals of stock alone, stock lines on entries and off them,
-// narrations, optional, post-dated and cancelled vouchers, and alterations and deletions among
-// them.
+// receipt notes and stock and manufacturing journals (some at an additional cost, some making
+// nothing) of stock alone, stock lines on entries and off them, narrations, optional,
+// post-dated and cancelled vouchers, and alterations and deletions among them.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -33,8 +33,9 @@ inline GeneratedTrade generate_trade(CompanyFixture& f, int count, int days, uin
     const int64_t parties[] = {f.ledger("Mehta & Sons", "Sundry Debtors"), f.ledger("Verma Stores", "Sundry Debtors"),
                                f.ledger("Gupta Traders", "Sundry Creditors")};
     const int64_t items[] = {f.item("Rice", "Kg"), f.item("Oil", "Ltr"), f.item("Soap")};
-    const char* const types[] = {"Sales",   "Counter Sale",  "Purchase",      "Receipt",
-                                 "Payment", "Delivery Note", "Stock Journal", "Receipt Note"};
+    const char* const types[] = {"Sales",         "Counter Sale",  "Purchase",     "Receipt",
+                                 "Payment",       "Delivery Note", "Stock Journal", "Receipt Note",
+                                 "Manufacturing Journal"};
 
     std::mt19937_64 rng(seed);
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
@@ -72,12 +73,21 @@ inline GeneratedTrade generate_trade(CompanyFixture& f, int count, int days, uin
             const int64_t sign = type == "Payment" ? 1 : -1;
             v.entries = {CompanyFixture::entry(other, sign * amount), CompanyFixture::entry(cash, -sign * amount)};
             if (pick(0, 1) && other != rent) v.party = other;
-        } else if (type == "Stock Journal") {
+        } else if (type == "Stock Journal" || type == "Manufacturing Journal") {
+            // Goods made from what was consumed, some at an additional cost that the made line's
+            // value carries, and some consumed with nothing made.
             v.inv = lines(pick(1, 2));
             for (InvLine& l : v.inv) l.role = 1;
-            std::vector<InvLine> made = lines(1);
-            made[0].role = 2;
-            v.inv.push_back(made[0]);
+            const int64_t shape = pick(0, 3);
+            if (shape != 0 || type == "Manufacturing Journal") {
+                std::vector<InvLine> made = lines(1);
+                made[0].role = 2;
+                if (shape == 1 || type == "Manufacturing Journal") {
+                    v.addl_pct = 10;
+                    made[0].amount = worth(v.inv) * 11 / 10;
+                }
+                v.inv.push_back(made[0]);
+            }
         } else {
             v.inv = lines(pick(1, 3));
             v.party = type == "Receipt Note" ? parties[2] : parties[pick(0, 1)];
