@@ -144,9 +144,15 @@ std::string Books::next_number(int64_t vtype) {
     auto it = number_cache.find(vtype);
     if (it == number_cache.end() || it->second.prefix != t->prefix || it->second.suffix != t->suffix) {
         NumberCacheEntry e{-1, t->prefix, t->suffix};
+        // Along the (type, number) index, each number looked at where SQLite holds it.
         Stmt s(db, "SELECT number FROM vouchers WHERE vtype=?");
         s.bind(vtype);
-        while (s.step()) e.highest = std::max(e.highest, number_part(column_text(s.stmt, 0), t->prefix, t->suffix));
+        while (s.step()) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+            if (!text) continue;  // no number: no number part
+            const std::string_view number(text, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
+            e.highest = std::max(e.highest, number_part(number, t->prefix, t->suffix));
+        }
         it = number_cache.insert_or_assign(vtype, std::move(e)).first;
     }
     const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, it->second.highest);

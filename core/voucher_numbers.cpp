@@ -7,11 +7,12 @@ bool automatic_numbering(const std::string& method) {
     return method == "Automatic" || method == "Automatic (Manual Override)" || method == "Multi-user Auto";
 }
 
-int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix) {
-    std::string s = number;
-    if (!prefix.empty() && s.compare(0, prefix.size(), prefix) == 0) s.erase(0, prefix.size());
-    if (!suffix.empty() && s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        s.erase(s.size() - suffix.size());
+int64_t number_part(std::string_view number, std::string_view prefix, std::string_view suffix) {
+    // A view, never a copy: the first new voucher of a type reads every number the type holds.
+    std::string_view s = number;
+    if (!prefix.empty() && s.starts_with(prefix)) s.remove_prefix(prefix.size());
+    if (!suffix.empty() && s.ends_with(suffix)) {
+        s.remove_suffix(suffix.size());
         if (s.empty()) return -1;
     } else if (s.empty()) {
         return -1;

@@ -3,6 +3,7 @@
 // number together with everything that carries it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/db.h"
 
@@ -11,7 +12,7 @@
 bool automatic_numbering(const std::string& method);
 
 // The numeric part of a number written with that prefix and suffix; -1 when it has none.
-int64_t number_part(const std::string& number, const std::string& prefix, const std::string& suffix);
+int64_t number_part(std::string_view number, std::string_view prefix, std::string_view suffix);
 
 // The number n as a type with that prefix, width (held to 0..9 digits, zeros in front) and
 // suffix writes it.
