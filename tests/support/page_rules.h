@@ -10,12 +10,17 @@
 #include "print/page.h"
 #include "tests/support/recording_page.h"
 
-// The calls of each page, in order (those between a begin and its end).
+// The calls of each page, in order. Calls before the first begin belong to a page the caller
+// began (a layout drawn between the caller's begin_page and end_page).
 inline std::vector<std::vector<RecordingPage::Call>> pages_of(const RecordingPage& p) {
     std::vector<std::vector<RecordingPage::Call>> pages;
     for (const RecordingPage::Call& c : p.calls) {
-        if (c.op == "begin") pages.emplace_back();
-        else if (c.op != "end" && !pages.empty()) pages.back().push_back(c);
+        if (c.op == "begin") {
+            pages.emplace_back();
+        } else if (c.op != "end") {
+            if (pages.empty()) pages.emplace_back();
+            pages.back().push_back(c);
+        }
     }
     return pages;
 }
