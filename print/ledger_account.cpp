@@ -203,10 +203,12 @@ struct LedgerDrawing {
                            }});
             return;
         }
-        for (const std::string& piece : page.wrap_cell(line.name, d - 6, false, kItemSize))
+        // A name on lines of its own runs on to where the amounts end.
+        const double name_w = right - part_x - 3;
+        for (const std::string& piece : page.wrap_cell(line.name, name_w, false, kItemSize))
             out.push_back({kItemStep,
-                           [this, d, piece](double at) {
-                               page.fit_text(part_x + 3, at, d - 6, piece, false, kItemSize, 'l', false);
+                           [this, name_w, piece](double at) {
+                               page.fit_text(part_x + 3, at, name_w, piece, false, kItemSize, 'l', false);
                            },
                            true});
         const double room = right - page.text_width(line.amount, false, kItemSize) - 8 - (part_x + 8);

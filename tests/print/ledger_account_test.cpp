@@ -200,18 +200,6 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     EXPECT_LE(ledger->x + p.text_width(ledger->text, true, 7.8), amount->x);
 }
 
-// Whether the name is drawn whole: as one text, or as texts drawn one after another that
-// join into it with blanks.
-bool printed_whole(const std::vector<std::string>& texts, const std::string& name) {
-    for (size_t k = 0; k < texts.size(); ++k) {
-        std::string joined = texts[k];
-        for (size_t next = k + 1; joined != name && name.rfind(joined + " ", 0) == 0 && next < texts.size(); ++next)
-            joined += " " + texts[next];
-        if (joined == name) return true;
-    }
-    return false;
-}
-
 // Patil's account holding a 60-line invoice (Sales, CGST, SGST and Round Off against the
 // items) after a small sale. On A4 and A5 every item line reaches some page above the foot,
 // each page that breaks inside the invoice carries its sums to the next, the first page holds

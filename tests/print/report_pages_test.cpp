@@ -131,7 +131,7 @@ std::vector<Call> drawn(const RecordingPage& p, const std::string& text) {
 }
 
 // A figure column too narrow by its weight takes the room its widest figure and its head need
-// from the descriptive columns, whose texts are cut instead; figures are never cut.
+// from the descriptive columns, whose texts wrap instead; figures are never cut.
 TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
     CompanyFixture co;
     RTable t;
@@ -149,9 +149,17 @@ TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
         EXPECT_DOUBLE_EQ(calls[0].size, 8.5) << text;
         EXPECT_LE(calls[0].x + p.text_width(text, calls[0].bold, 8.5), p.width - 36) << text;
     }
-    bool cut = false;
-    for (const Call& c : p.texts()) cut = cut || (c.text.rfind("PPP", 0) == 0 && c.text.ends_with(".."));
-    EXPECT_TRUE(cut);  // the long name gave way
+    // The long name gave way: it goes on over lines of its column, none of them cut.
+    std::string name;
+    int lines = 0;
+    for (const Call& c : p.texts())
+        if (c.text.rfind("PPP", 0) == 0) {
+            name += c.text;
+            ++lines;
+            EXPECT_LE(c.x + p.text_width(c.text, false, 8.5), drawn(p, "INV/2026-27/000123")[0].x) << c.text;
+        }
+    EXPECT_EQ(name, std::string(200, 'P'));
+    EXPECT_GT(lines, 1);
 }
 
 // A note alone in its line runs on over the empty cells after it, and a long description goes

@@ -91,3 +91,20 @@ inline std::vector<std::string> row_beside(const std::vector<RecordingPage::Call
                 if (d.op == "text" && std::abs(d.y - c.y) < 1e-9 && &d != &c) row.push_back(d.text);
     return row;
 }
+
+// Whether the text is drawn whole: as one text, or as texts drawn one after another that join
+// into it with blanks (a name or head wrapped over lines), or without (a word broken between
+// its letters).
+inline bool printed_whole(const std::vector<std::string>& texts, const std::string& whole) {
+    for (size_t k = 0; k < texts.size(); ++k) {
+        if (texts[k].empty() || whole.rfind(texts[k], 0) != 0) continue;
+        std::string joined = texts[k];
+        for (size_t next = k + 1; joined != whole && next < texts.size(); ++next) {
+            if (whole.rfind(joined + " " + texts[next], 0) == 0) joined += " " + texts[next];
+            else if (whole.rfind(joined + texts[next], 0) == 0) joined += texts[next];
+            else break;
+        }
+        if (joined == whole) return true;
+    }
+    return false;
+}
