@@ -104,6 +104,17 @@ private:
         std::vector<int> before;
     };
     std::vector<Level0Counts> level0_counts;
+    // The width each column of a part needs for its widest text (padding included), measured
+    // once for each table the screen holds; empty for a part too long to measure, which keeps
+    // its columns in proportion to their weights.
+    const std::vector<int>& column_needs(Painter& p, size_t index, const RPart& rp);
+    struct ColumnNeeds {
+        uint64_t generation = 0;
+        const RLine* rows = nullptr;
+        size_t size = 0;
+        std::vector<int> need;
+    };
+    std::vector<ColumnNeeds> column_needs_kept;
     uint64_t table_generation = 0;  // moves with every rebuild
     bool keep_whole = false;        // the next rebuild reads every row
     bool either_key(int code, bool ctrl);
