@@ -23,7 +23,7 @@ struct PageFlow {
     // puts y at its first line; body_top follows y.
     std::function<void(PageFlow&)> open{};
 
-    bool fits(double height) const { return y + height <= foot; }
+    bool fits(double height) const { return y + height <= foot + 1e-6; }  // a block laid to end at the foot fits
     // Room for a line of that height: turns the page when it is not left here. A page that has
     // nothing on it yet takes the line whatever its height. True when the page turned.
     bool need(double height);

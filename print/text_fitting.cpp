@@ -20,7 +20,9 @@ void place(Page& page, double x, double y, double width, const std::string& show
            char align, bool italic) {
     const double tw = page.text_width(shown, bold, size);
     double at = x + 1;
-    if (align == 'r') at = x + width - tw - 1;
+    // Slanted letters lean past their advance at the top: a right-aligned italic text stands
+    // that much further in, so it keeps the gap upright text keeps from the cell's edge.
+    if (align == 'r') at = x + width - tw - 1 - (italic ? 0.15 * size : 0);
     else if (align == 'c') at = x + (width - tw) * 0.5;
     page.text(at, y, shown, bold, size, italic);
 }
