@@ -88,48 +88,52 @@ Button button(const char* key_text, std::string label, int32_t code, bool ctrl =
 
 }  // namespace
 
+ReportScreen::PartFigures& ReportScreen::part_figures(std::vector<PartFigures>& kept, size_t index, const RPart& rp,
+                                                      bool& fresh) {
+    if (kept.size() <= index) kept.resize(index + 1);
+    PartFigures& c = kept[index];
+    fresh = c.generation == table_generation && c.rows == rp.rows.data() && c.size == rp.rows.size();
+    if (!fresh) {
+        c.generation = table_generation;
+        c.rows = rp.rows.data();
+        c.size = rp.rows.size();
+        c.values.clear();
+    }
+    return c;
+}
+
 const std::vector<int>& ReportScreen::level0_before(size_t index, const RPart& rp) {
-    if (level0_counts.size() <= index) level0_counts.resize(index + 1);
-    Level0Counts& c = level0_counts[index];
-    // The rows' place and number as well: lines hidden since, or rows put in place by hand,
-    // are counted afresh.
-    if (c.generation == table_generation && c.rows == rp.rows.data() && c.size == rp.rows.size() &&
-        c.before.size() == rp.rows.size() + 1)
-        return c.before;
-    c.generation = table_generation;
-    c.rows = rp.rows.data();
-    c.size = rp.rows.size();
-    c.before.assign(1, 0);
-    c.before.reserve(rp.rows.size() + 1);
-    for (const RLine& l : rp.rows) c.before.push_back(c.before.back() + (l.level == 0));
-    return c.before;
+    bool fresh = false;
+    PartFigures& c = part_figures(level0_counts, index, rp, fresh);
+    if (fresh) return c.values;
+    c.values.assign(1, 0);
+    c.values.reserve(rp.rows.size() + 1);
+    for (const RLine& l : rp.rows) c.values.push_back(c.values.back() + (l.level == 0));
+    return c.values;
 }
 
 const std::vector<int>& ReportScreen::column_needs(Painter& p, size_t index, const RPart& rp) {
-    if (column_needs_kept.size() <= index) column_needs_kept.resize(index + 1);
-    ColumnNeeds& c = column_needs_kept[index];
-    if (c.generation == table_generation && c.rows == rp.rows.data() && c.size == rp.rows.size()) return c.need;
-    c.generation = table_generation;
-    c.rows = rp.rows.data();
-    c.size = rp.rows.size();
-    c.need.clear();
+    bool fresh = false;
+    PartFigures& c = part_figures(column_needs_kept, index, rp, fresh);
+    if (fresh) return c.values;
     // A long list (a windowed one above all) keeps its columns by weight: measuring every row
     // would cost the frame what the window saves.
     constexpr size_t kMeasuredRows = 600;
     const bool windowed = window && index == 0;
-    if (windowed || rp.rows.size() > kMeasuredRows) return c.need;
-    c.need.assign(rp.weights.size(), 0);
+    if (windowed || rp.rows.size() > kMeasuredRows) return c.values;
+    std::vector<int>& need = c.values;
+    need.assign(rp.weights.size(), 0);
     auto take = [&](const RLine& line, int font) {
-        for (size_t i = 0; i < line.cells.size() && i < c.need.size(); ++i)
-            if (!line.cells[i].empty()) c.need[i] = std::max(c.need[i], p.text_width(line.cells[i], font) + 9);
+        for (size_t i = 0; i < line.cells.size() && i < need.size(); ++i)
+            if (!line.cells[i].empty()) need[i] = std::max(need[i], p.text_width(line.cells[i], font) + 9);
     };
-    for (size_t i = 0; i < rp.heads.size() && i < c.need.size(); ++i)
-        c.need[i] = std::max(c.need[i], p.text_width(rp.heads[i], 3) + 9);
+    for (size_t i = 0; i < rp.heads.size() && i < need.size(); ++i)
+        need[i] = std::max(need[i], p.text_width(rp.heads[i], 3) + 9);
     for (const RLine& l : rp.head_lines) take(l, 1);
     for (const RLine& l : rp.rows) take(l, l.bold || l.rule ? 1 : l.italic ? 5 : 0);
     if (rp.has_total) take(rp.total, 1);
     for (const RLine& l : rp.tail_lines) take(l, 1);
-    return c.need;
+    return need;
 }
 
 int ReportScreen::visible_rows(const RPart& rp, int h) const {
