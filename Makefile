@@ -11,10 +11,14 @@ deps:
 	@scripts/install-deps
 
 # The test build: sanitizers on, warnings are errors; the fuzz targets replay their seeds here.
+# How long the build and the run took goes to $(DEBUG_DIR)/seconds (CI prints it).
 test: deps
 	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBEXLA_SANITIZE=ON -DBEXLA_WERROR=ON
-	cmake --build $(DEBUG_DIR) -j $(JOBS)
-	cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS)
+	@rm -f $(DEBUG_DIR)/seconds
+	@start=$$(date +%s); cmake --build $(DEBUG_DIR) -j $(JOBS); status=$$?; \
+	  echo "test build $$(( $$(date +%s) - start ))" >> $(DEBUG_DIR)/seconds; exit $$status
+	@start=$$(date +%s); cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  echo "test run $$(( $$(date +%s) - start ))" >> seconds; exit $$status
 
 # The program as users build it (Release; a warning never stops it), without starting it.
 build: deps

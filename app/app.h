@@ -206,6 +206,10 @@ public:
     // when it has active users. An online company is opened with its link (id, role and
     // rights), which the open keeps; a local open has none. Never throws.
     void open_company(const std::string& path, const OnlineLink& link = {});
+    // Runs `open` (which opens the company at `path`) at once, or first builds what opening the
+    // file would build that takes longer the more vouchers it holds (kept totals, the indexes they
+    // search by: a file from an earlier build) behind a wait box, on a connection of its own.
+    void prepare_company(const std::string& path, std::function<void()> open);
     void enter_company();
     void login_done(const std::string& user, const std::string& role);
     void set_login(const std::string& user, const std::string& role);

@@ -34,7 +34,27 @@ const std::map<std::string, std::string>& permission_words() {
     return words;
 }
 
+// Opening books of this many vouchers builds their kept totals behind a wait box: it takes more
+// than a moment, and nothing would be drawn meanwhile.
+constexpr int64_t kPrepareBehindWaitBox = 10000;
+
 }  // namespace
+
+void App::prepare_company(const std::string& path, std::function<void()> open) {
+    if (!Books::opening_builds(path, kPrepareBehindWaitBox)) {
+        open();
+        return;
+    }
+    // The work reads and writes the file through its own books, never the App's: the UI thread
+    // keeps those (closed, or another company's) while the wait box is up.
+    busy(
+        "Building the company's totals (only this once)",
+        [path] {
+            Books prepared;
+            prepared.open(path);
+        },
+        std::move(open), nullptr);
+}
 
 void App::open_company(const std::string& path, const OnlineLink& link) {
     try {

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/key_script.h"
 #include "app/painter.h"
+#include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/text_fold.h"
 #include "platform/text_scripts.h"
@@ -209,12 +210,11 @@ void Editor::draw(Painter& p, Rect a) {
         for (const Cell& c : cells)
             if (c.pinned) draw_cell(p, c, area.top + c.y);
     }
-    const bool list = focus_has_list();
-    if (list) draw_list(p, area);
+    const Rect list = focus_has_list() ? draw_list(p, area) : Rect{};
     if (!error.empty()) {
-        const int band = area.width() - (list ? 120 : 0);
-        p.fill(area.left, area.bottom - 28, band, 28, Theme::error_background);
-        p.text(area.left + 12, area.bottom - 28, band - 24, 28, error, Theme::error, 1, 'l');
+        const Rect band = error_band(list);
+        p.fill(band.left, band.top, band.width(), band.height(), Theme::error_background);
+        p.text(band.left + 12, band.top, band.width() - 24, band.height(), error, Theme::error, 1, 'l');
     }
 }
 
@@ -283,8 +283,9 @@ Rect Editor::cell_rect(const Cell& c) const {
 }
 
 Rect Editor::list_panel(int width) const {
-    // Along the right edge over the button bar, the full height, unless that hides a field.
-    const Rect full{area.right + 196 - width, area.top, area.right + 196, area.bottom};
+    // Along the right edge of the screen's area, the full height, unless that hides a field.
+    // The key bar beside the area stays in view: its keys act on the list too.
+    const Rect full{std::max(area.left, area.right - width), area.top, area.right, area.bottom};
     const Cell* f = nullptr;
     for (const Cell& c : cells)
         if (c.key == focus_key) f = &c;
@@ -305,17 +306,18 @@ Rect Editor::list_panel(int width) const {
     return above;
 }
 
-void Editor::draw_list(Painter& p, Rect a) {
+Rect Editor::draw_list(Painter& p, Rect a) {
     area = a;
     const std::vector<Opt> rows = list_rows();
     const Cell* c = focused();
     int W = 316;
     for (int32_t w : list_widths) W += w;
     const Rect panel = list_panel(W);
+    W = panel.width();
     const int x = panel.left;
     const int top = panel.top;
     const int height = panel.height();
-    if (height <= 0) return;
+    if (height <= 0) return Rect{};
     p.fill(x - 2, top, W + 2, height, Theme::rule);
     p.fill(x, top, W, height, Theme::band);
     p.fill(x, top, W, 24, Theme::accent);
@@ -336,15 +338,18 @@ void Editor::draw_list(Painter& p, Rect a) {
     }
     if (rows.empty()) {
         p.text(x + 10, top + 30, W - 20, 20, "(no match)", Theme::text_faint, 5, 'l');
-        return;
+        return panel;
     }
 
-    const int visible = (height - start - 2) / 20;
-    if (visible <= 0) return;
+    const int count = static_cast<int>(rows.size());
+    int visible = (height - start - 2) / 20;
+    if (visible <= 0) return panel;
+    // A list longer than its panel gives its last line to the marks that say it goes on.
+    const bool goes_on = count > visible && visible >= 2;
+    if (goes_on) --visible;
     if (list_sel < list_top) list_top = list_sel;
     if (list_sel > list_top + visible - 1) list_top = list_sel - visible + 1;
     if (list_top < 0) list_top = 0;
-    const int count = static_cast<int>(rows.size());
     for (int i = list_top; i < count && i < list_top + visible; ++i) {
         const Opt& row = rows[static_cast<size_t>(i)];
         const int ry = top + start + (i - list_top) * 20;
@@ -375,6 +380,24 @@ void Editor::draw_list(Painter& p, Rect a) {
             if (cw > 0) p.text(columns - cw - 4, ry, cw, 20, row.detail, dim, 2, 'r');
         }
     }
+    if (goes_on) {
+        const int more = std::max(0, count - (list_top + visible));
+        p.text(x + 10, top + start + visible * 20, W - 20, 20, scroll_marks(list_top, more), Theme::emphasis, 3, 'l');
+    }
+    return panel;
+}
+
+Rect Editor::error_band(const Rect& list) const {
+    // Just above the footer, whose totals and fields an error often speaks of; at the top when
+    // the focused field stands there.
+    const int bottom = area.bottom - footer_h;
+    Rect band{area.left, bottom - 28, area.right, bottom};
+    for (const Cell& c : cells)
+        if (c.key == focus_key && overlaps(cell_rect(c), band))
+            band = Rect{area.left, area.top, area.right, area.top + 28};
+    // Beside the pick list, never over it.
+    if (list.width() > 0 && overlaps(list, band)) band.right = std::max(band.left, list.left - 2);
+    return band;
 }
 
 // --- small helpers of the key handling that read the list ---

@@ -45,7 +45,10 @@ public:
     // order, or, with typed text, the exact, prefix and containing matches.
     std::vector<Opt> list_rows();
     void draw_cell(Painter& p, const Cell& c, int y);
-    void draw_list(Painter& p, Rect area);
+    // Draws the pick-list panel; gives where it stands (empty when nothing was drawn).
+    Rect draw_list(Painter& p, Rect area);
+    // Where the error line stands: never over the focused field, the footer or the pick list.
+    Rect error_band(const Rect& list) const;
     // Where the pick-list panel of that width stands in the last drawn area: where it leaves
     // the focused cell, its row and the fields around them in view.
     Rect list_panel(int width) const;

@@ -217,8 +217,13 @@ void GridPopup::draw(Painter& p, Rect a) {
     if (focus_has_list()) draw_list(p, a);
 
     if (!error.empty()) {
-        p.fill(40, a.bottom - 30, W, 28, Theme::error_background);
-        p.text(52, a.bottom - 30, W - 24, 28, error, Theme::error_text, 1, 'l');
+        // Under the box; when the box reaches the foot of the area, just above its footer line,
+        // whose total an error often speaks of.
+        const int box_bottom = T + 20 + H;
+        int y = box_bottom + 4;
+        if (y + 28 > a.bottom) y = std::min(a.bottom, box_bottom - 30) - 30;
+        p.fill(40, y, W, 28, Theme::error_background);
+        p.text(52, y, W - 24, 28, error, Theme::error_text, 1, 'l');
     }
 }
 

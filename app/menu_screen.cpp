@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
@@ -388,12 +389,12 @@ void MenuScreen::draw_centred(Painter& p, Rect area) {
         for (int i = 0; i < pin; ++i, y += 24) draw_row(i, y);
         const int above = scroll_top - pin;
         if (above > 0)
-            p.text(bx + 18, y, bw - 36, 24, "\xE2\x96\xB2 " + int_text(above) + " above", Theme::emphasis, 3, 'l');
+            p.text(bx + 18, y, bw - 36, 24, rows_above_mark(above), Theme::emphasis, 3, 'l');
         y += 24;
         for (int i = scroll_top; i < scroll_top + window && i < n; ++i, y += 24) draw_row(i, y);
         const int more = n - (scroll_top + window);
         if (more > 0)
-            p.text(bx + 18, y, bw - 36, 24, "\xE2\x96\xBC " + int_text(more) + " more", Theme::emphasis, 3, 'l');
+            p.text(bx + 18, y, bw - 36, 24, rows_more_mark(more), Theme::emphasis, 3, 'l');
     }
 
     int ny = by + bh + 14;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/db.h"
 #include "core/text_fold.h"
@@ -200,7 +201,11 @@ void GoTo::draw(Painter& p, Rect a) {
     // The rows, scrolled so the selection stays in view.
     const std::vector<Opt> rows = list_rows();
     const int count = static_cast<int>(rows.size());
-    const int fit = bh - 104 >= 48 ? (bh - 104) / 24 : 1;
+    int fit = bh - 104 >= 48 ? (bh - 104) / 24 : 1;
+    // A list longer than the box gives its last line to the marks and the position, which
+    // would otherwise stand over the last row.
+    const bool goes_on = count > fit;
+    if (goes_on && fit >= 2) --fit;
     if (list_sel < list_top) list_top = list_sel;
     if (list_sel >= list_top + fit) list_top = list_sel - fit + 1;
     if (list_top < 0) list_top = 0;
@@ -229,9 +234,13 @@ void GoTo::draw(Painter& p, Rect a) {
         if (c > 0) p.text(right - c - 18, ry, c, 24, row.detail, dim, 2, 'r');
     }
     if (count == 0) p.text(bx + 40, first_y, bw - 60, 24, "(no match)", Theme::text_faint, 5, 'l');
-    if (count > fit)
-        p.text(bx + 18, by + bh - 22, bw - 36, 18, std::to_string(list_sel + 1) + " / " + std::to_string(count),
-               Theme::text_faint, 2, 'r');
+    if (goes_on) {
+        const std::string position = std::to_string(list_sel + 1) + " / " + std::to_string(count);
+        const int pw = p.text_width(position, 2) + 8;
+        p.text(bx + 18, by + bh - 22, bw - 36 - pw, 18, scroll_marks(list_top, std::max(0, count - (list_top + fit))),
+               Theme::emphasis, 3, 'l');
+        p.text(bx + 18, by + bh - 22, bw - 36, 18, position, Theme::text_faint, 2, 'r');
+    }
 
     if (!error.empty()) {
         if (full) {

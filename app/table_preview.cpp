@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/number_text.h"
 
@@ -180,10 +181,10 @@ void TablePreview::draw(Painter& p, Rect area) {
         p.text(x0 + 24, ry, W - 48, 22, "Nothing found", Theme::error_text, 5, 'l');
     } else if (lines < count) {
         const int below = count - page - top;
-        const std::string left = below > 0 ? "\xE2\x96\xBC " + int_text(below) + " more" : "\xE2\x96\xB2 end of the list";
+        const std::string left = below > 0 ? rows_more_mark(below) : "\xE2\x96\xB2 end of the list";
         p.text(x0 + 30, ry, W / 2, 22, left, Theme::emphasis, 3, 'l');
         std::string right;
-        if (top > 0) right = "\xE2\x96\xB2 " + int_text(top) + " above   |   ";
+        if (top > 0) right = rows_above_mark(top) + "   |   ";
         right += "Total " + int_text(count);
         p.text(x0 + W / 2, ry, W / 2 - 30, 22, right, Theme::label, 2, 'r');
     }

@@ -12,11 +12,14 @@
 #include "app/menu_screen.h"
 #include "company/users.h"
 #include "core/books.h"
+#include "core/company_staging.h"
 #include "core/db.h"
+#include "core/db_fault.h"
 #include "core/file_name_part.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
+#include "core/whole_files.h"
 #include "platform/output_folder.h"
 
 namespace fs = std::filesystem;
@@ -31,19 +34,31 @@ namespace {
 
 std::string folder_of(const std::string& books_path) { return fs::path(books_path).parent_path().filename().string(); }
 
-// The target goes to SQLite as a bound value, never as SQL text: any folder name works,
-// quotes included. Raises SQLite's own message.
+// SQLite's words when the backup's name is taken: a second backup within the same second.
+const char kBackupExists[] = "output file already exists";
+
+// Writes the backup under a temporary name beside the target, which it gets only when whole; a
+// failure removes what was written. The name goes to SQLite as a bound value, never as SQL
+// text: any folder name works, quotes included. A fault of the machine (a full disk) is told in
+// the program's words, any other failure in SQLite's.
 void vacuum_into(sqlite3* handle, const std::string& target) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(fs::path(target), ec))) throw std::runtime_error(kBackupExists);
+    PartFile part(target);
     sqlite3_stmt* stmt = nullptr;
     std::string error;
     if (sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(handle);
     } else {
-        sqlite3_bind_text(stmt, 1, target.data(), static_cast<int>(target.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) != SQLITE_DONE) error = sqlite3_errmsg(handle);
+        sqlite3_bind_text(stmt, 1, part.path().data(), static_cast<int>(part.path().size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            error = db_fault_message(sqlite3_extended_errcode(handle), sqlite3_system_errno(handle), true);
+            if (error.empty()) error = sqlite3_errmsg(handle);
+        }
     }
     sqlite3_finalize(stmt);
     if (!error.empty()) throw std::runtime_error(error);
+    if (!part.finish(false)) throw std::runtime_error(kBackupExists);
 }
 
 bool has_users_table(Db& db) {
@@ -60,6 +75,11 @@ void require_own_login(Db& db, const std::string& user, const std::string& passw
     if (!users::permissions(role).count("backup_data"))
         throw std::runtime_error("Your role (" + users::role_label(role) + ") cannot take backups in this company");
 }
+
+// Restored companies take their folder numbers from here up.
+constexpr int kFirstRestoredFolder = 500000;
+// The copy the upgrade keeps beside books.db.
+const char kUpgradeCopy[] = "books-before-upgrade.db";
 
 bool online(const App& app) { return !app.online_company_id.empty(); }
 
@@ -273,6 +293,7 @@ void restore_company(App& app) {
     form->show_notes = true;
     form->on_accept = [&app](FormEditor& f) {
         const std::string source = trim(f.values["src"]);
+        remove_dead_parts(source);  // what a killed backup left there
         MenuPairs rows;
         for (const std::string& name : backup_files(source)) {
             const std::string full = (fs::path(source) / name).string();
@@ -289,32 +310,36 @@ void restore_company(App& app) {
     app.push(std::move(form));
 }
 
+std::string restore_backup_file(const std::string& data_path, const std::string& backup) {
+    check_whole_backup(backup);
+    // The company is made whole in a hidden folder, and only then gets its number: a failure or
+    // a kill leaves nothing in the list, and nothing linked to the office anywhere it shows.
+    CompanyStaging staging(data_path);
+    copy_file_whole(backup, staging.file(), false);
+    {
+        // Opened as a company so the missing tables and columns are added (the upgrade itself
+        // is offered when it is entered); it becomes local: linked to no online company, with
+        // nothing waiting for upload.
+        Books restored;
+        restored.db.open(staging.file(), false);
+        restored.path = staging.file();
+        restored.ensure_schema();
+        Tx tx(restored.db);
+        sql_check(restored.db.handle, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
+        docsync::clear_outbox(restored.db);
+        tx.commit();
+        checkpoint_wal(restored.db);  // the file alone then holds everything
+    }
+    return staging.place(0, kFirstRestoredFolder);
+}
+
 void restore_file(App& app, const std::string& backup) {
     try {
         // The copy brings back whole books: the same right as the menu row that offers it.
         app.require("restore_data");
-        check_whole_backup(backup);
-        const fs::path data(app.data_path);
-        int n = 500000;
-        while (fs::exists(fs::symlink_status(data / std::to_string(n)))) ++n;
-        const fs::path folder = data / std::to_string(n);
-        make_output_folder(folder.string());
-        const fs::path file = folder / "books.db";
-        try {
-            fs::copy_file(fs::path(backup), file, fs::copy_options::none);
-            // The restored company is local: linked to no online company, nothing to upload.
-            Books restored;
-            restored.open(file.string());
-            sql_check(restored.db.handle, "DELETE FROM meta WHERE substr(k,1,5)='sync_'");
-            docsync::clear_outbox(restored.db);
-            restored.close();
-        } catch (...) {
-            // Nothing half-restored stays in Data, hidden from the list and taking a number.
-            std::error_code ec;
-            fs::remove_all(folder, ec);
-            throw;
-        }
-        app.message("Restored as a new company (" + std::to_string(n) + "). Nothing existing was overwritten.");
+        const fs::path file = restore_backup_file(app.data_path, backup);
+        const std::string n = folder_of(file.string());
+        app.message("Restored as a new company (" + n + "). Nothing existing was overwritten.");
         const bool offer = app.hooks.online_ready && app.hooks.online_ready(app);
         if (app.company_open) {
             app.shut_company();
@@ -338,11 +363,10 @@ bool upgrade_step(App& app, UpgradeRun& run, App::StepState& state) {
     const int n = static_cast<int>(run.steps.size());
     state.total = n + 1;
     if (run.index < 0) {
-        checkpoint_wal(app.books.db);
-        const fs::path copy = fs::path(app.books.path).parent_path() / "books-before-upgrade.db";
-        std::error_code ec;
-        fs::remove(copy, ec);
-        fs::copy_file(fs::path(app.books.path), copy);
+        // Written under a temporary name and renamed when whole, over any earlier copy: a kill or
+        // a full disk never leaves a cut file under the copy's name, nor loses a whole one.
+        const fs::path copy = fs::path(app.books.path).parent_path() / kUpgradeCopy;
+        copy_books_file(app.books.db, app.books.path, copy.string(), true);
         state.note = "Old file copied (books-before-upgrade.db)";
     } else {
         const std::string& sql = run.steps[static_cast<size_t>(run.index)];
@@ -363,7 +387,8 @@ void offer_upgrade(App& app) {
     }
     app.confirm(
         "This company is in the older data structure (" + int_text(vouchers) +
-            " vouchers): big books open slowly. Upgrade now? A copy of the old file is kept",
+            " vouchers): big books open slowly. Upgrade now? A copy of its books as they are now is kept (" +
+            kUpgradeCopy + ")",
         [&app] {
             auto run = std::make_shared<UpgradeRun>();
             run->steps = Books::upgrade_steps();

@@ -38,8 +38,12 @@ void restore_company(App& app);
 // The names of the entries of the folder ending exactly in ".db", in the folder's own order;
 // none for a missing or unreadable folder.
 std::vector<std::string> backup_files(const std::string& folder);
-// Restores the backup as a new company in the first free folder from 500000; reports on the
-// message line and never throws.
+// Brings the backup back as a new company, whole or not at all: it is copied, made local (linked
+// to no online company, nothing waiting for upload) and completed in a hidden folder of the data
+// path, then moved into the first free folder from 500000. Gives the path of its books.db.
+std::string restore_backup_file(const std::string& data_path, const std::string& backup);
+// Restores the backup (restore_backup_file) after asking for restore_data; reports on the message
+// line and never throws.
 void restore_file(App& app, const std::string& backup);
 
 // --- data upgrade ---

@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/whole_files.h"
 
 namespace fs = std::filesystem;
 
@@ -187,7 +188,6 @@ void delete_company_files(App& app, const std::string& name) {
         // A copy made inside the company's folder would be removed with it.
         if (within(target, folder))
             throw std::runtime_error("the Backup folder " + target.string() + " is inside the company's folder");
-        checkpoint_wal(app.books.db);
         fs::create_directories(target);
         const std::string stem = deleted_copy_stem(name, app.books.today);
         for (int n = 1;; ++n) {
@@ -196,7 +196,10 @@ void delete_company_files(App& app, const std::string& name) {
             others = target / (s + " files");
             if (!taken(copy) && !taken(others)) break;
         }
-        fs::copy_file(db_file, copy, fs::copy_options::none);
+        // Whole or not at all: a kill or a full disk never leaves a cut copy that the restore
+        // list would offer.
+        if (!copy_books_file(app.books.db, db_file.string(), copy.string(), false))
+            throw std::runtime_error(copy.string() + " already exists");
         try {
             kept_others = copy_other_files(folder, others);
         } catch (...) {

@@ -192,7 +192,7 @@ void switch_company(App& app) {
         const std::string path = c.path;
         rows.emplace_back("x", closing(app, [a, path, is_open] {
                               // A local company opens with no online link.
-                              if (!is_open) a->open_company(path);
+                              if (!is_open) a->prepare_company(path, [a, path] { a->open_company(path); });
                           }));
     }
     if (open) {

@@ -170,10 +170,10 @@ void CompanySelect::refill() {
                 c, c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : ""), c.folder);
             const std::string file = c.path;
             if (copy) {
-                row.action = [ap, c] { open_online_copy(*ap, c); };
+                row.action = [ap, c] { ap->prepare_company(c.path, [ap, c] { open_online_copy(*ap, c); }); };
             } else {
                 // A local company opens with no online link.
-                row.action = [ap, file] { ap->open_company(file); };
+                row.action = [ap, file] { ap->prepare_company(file, [ap, file] { ap->open_company(file); }); };
             }
             items.push_back(row);
             ++shown;

@@ -119,6 +119,16 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
         auto it = gst_values.find(key);
         return it == gst_values.end() ? std::string() : it->second;
     };
+    // A value shown as a default (a switch never stored, the GST date before one was set) and
+    // left so is no change; a form opened without its first values writes everything.
+    auto changed = [&](const std::string& key) {
+        auto it = form.opened.find(key);
+        return it == form.opened.end() || it->second != v[key];
+    };
+    auto gst_changed = [&](const char* key) {
+        auto it = form.gst_opened.find(key);
+        return it == form.gst_opened.end() || it->second != gst(key);
+    };
     CompanyInfo c = books.info;
     c.f_inventory = v["inventory"] == "Yes";
     c.state = gst("state");
@@ -133,12 +143,13 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
         c.gst_reg_hist = history;
     }
     c.gst_reg_type = gst("reg");
-    const std::string comp = gst("comp");
-    double rate = field_number(comp, "Composition tax % on turnover");
-    if (!(rate > 0)) rate = 1;
-    c.gst_comp_rate = rate;
+    if (gst_changed("comp")) {
+        double rate = field_number(gst("comp"), "Composition tax % on turnover");
+        if (!(rate > 0)) rate = 1;
+        c.gst_comp_rate = rate;
+    }
     c.gst_period = gst("period");
-    c.gst_from = parse_date_text(gst("from"), books.info.books_from);
+    if (gst_changed("from")) c.gst_from = parse_date_text(gst("from"), books.info.books_from);
     std::string pan;
     for (char ch : v["pan"]) {
         if (ch == ' ') continue;
@@ -155,10 +166,12 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
     try {
         Tx tx(books.db);
         books.alter_company(c);
-        for (const char* key : kSwitches) books.set_meta(std::string("f_") + key, flag(v[key]));
-        for (const auto& [meta, key] : kOwnKeys) books.set_meta(meta, flag(v[key]));
+        for (const char* key : kSwitches)
+            if (changed(key)) books.set_meta(std::string("f_") + key, flag(v[key]));
+        for (const auto& [meta, key] : kOwnKeys)
+            if (changed(key)) books.set_meta(meta, flag(v[key]));
         for (const StandardLedger& role : books.standard_ledger())
-            books.set_meta("inv_" + role.key, flag(v["inv_" + role.key]));
+            if (changed("inv_" + role.key)) books.set_meta("inv_" + role.key, flag(v["inv_" + role.key]));
         books.default_ledgers();
         tx.commit();
     } catch (...) {
@@ -288,5 +301,7 @@ std::unique_ptr<FeatForm> make_features(App& app) {
                 "periodicity."};
     f->value_x = 330;
     for (Field& fl : f->fields) fl.width = fl.kind == yn ? 70 : 260;
+    f->opened = f->values;
+    f->gst_opened = *gst;
     return form;
 }

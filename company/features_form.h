@@ -25,6 +25,9 @@ public:
     std::function<void()> on_refresh;
     int section = 0;
     std::string base_title;
+    // The values the form opened with, its own and the GST details': what the user left as
+    // shown is not written again, so it never goes to other copies as a change of this one.
+    std::map<std::string, std::string> opened, gst_opened;
 };
 
 // Builds the form for the open company; the caller pushes it.
@@ -37,6 +40,6 @@ std::string gst_label(const std::map<std::string, std::string>& gst);
 // "Regular till 30-Jun-26, Composition from 1-Jul-26" from rows yyyymmdd|type joined by ";".
 std::string registration_history_text(const std::string& history);
 // The accept hook: the company record, the switches and the invoice lines' ledgers in one
-// transaction, then "Features saved" and the form closes. Throws and writes nothing on a
-// failure.
+// transaction, then "Features saved" and the form closes. Only what differs from what the form
+// opened with is written. Throws and writes nothing on a failure.
 void accept_features(FeatForm& form, App& app, const std::map<std::string, std::string>& gst);

@@ -81,7 +81,12 @@ public:
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
     // returns the path of its books.db. Leaves nothing open.
     static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder);
+    // Writes the details that differ from the stored ones; an unchanged detail is not
+    // written, so it never goes to other copies as a change.
     void alter_company(const CompanyInfo& details);
+    // Reads the company details back from the stored keys (after another copy's settings were
+    // applied), so a form opened afterwards starts from what the books hold.
+    void read_details();
     void seed_defaults();
     std::vector<StandardLedger> standard_ledger();
     void default_ledgers();
@@ -289,9 +294,15 @@ public:
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
     // writer must call before its transaction ends, builds the tables afresh once.
     void drop_kept_triggers();
+    // Whether opening the file builds something that takes longer the more vouchers it holds (the
+    // kept tables, or an index they search by) while it holds `vouchers` or more. Reads only; false
+    // for a file it cannot read, whose opening then says what is wrong.
+    static bool opening_builds(const std::string& file, int64_t vouchers);
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");
+    // Stores the value; a key that already holds it is left alone, so rewriting a setting
+    // queues nothing for other copies.
     void set_meta(std::string_view key, std::string_view value);
     int data_version();
     void set_data_version();

@@ -17,6 +17,7 @@
 #include "core/id_table.h"
 #include "core/ledger_line_reads.h"
 #include "core/number_text.h"
+#include "core/register_figures.h"
 #include "core/text_fold.h"
 
 namespace {
@@ -621,33 +622,22 @@ std::vector<ItemOpening> Books::item_openings(int64_t item) {
 namespace {
 
 // The register's select, up to its period condition; the rest of the WHERE clause follows.
-// Optional, post-dated and cancelled vouchers are listed too, with their flags. Each lookup
-// runs only for the vouchers that need it: the first entry's ledger names a voucher without a
-// party; a stock-only voucher is worth its inventory lines; any other its party's entries,
-// else its first entry.
+// Optional, post-dated and cancelled vouchers are listed too, with their flags. The first
+// entry's ledger is looked up only for a voucher without a party; the amount and its side are
+// the register's one rule (core/register_figures.h).
 std::string register_select(bool texts, bool by_date = false) {
-    static const std::string stock_only = [] {
-        std::string in;
-        for (const std::string& b : voucher_bases())
-            if (is_stock_only_base(b)) in += (in.empty() ? "'" : ",'") + b + "'";
-        return in;
-    }();
     std::string sql = "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,";
     sql += texts ? "CASE WHEN COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq "
                    "LIMIT 1) END,"
                  : "NULL,";
-    sql += "CASE WHEN t.base IN (" + stock_only +
-           ") THEN (SELECT COALESCE(SUM(amount),0) FROM inv WHERE voucher=v.id AND entry IS NULL) "
-           "ELSE COALESCE(CASE WHEN COALESCE(v.party,0)<>0 THEN (SELECT SUM(amount) FROM entries WHERE voucher=v.id "
-           "AND ledger=v.party) END,(SELECT amount FROM entries WHERE voucher=v.id ORDER BY seq LIMIT 1),0) END "
-           "FROM vouchers v " +
+    sql += register_amount_sql() + " FROM vouchers v " +
            // A page is read along the date's index and stops at its end; left to itself the
            // planner starts from the types and sorts the whole period for every page.
            (by_date ? "CROSS JOIN" : "JOIN") + " vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
     return sql;
 }
 
-RegisterRow register_row(const Books& books, Stmt& s, bool texts) {
+RegisterRow register_row(Books& books, Stmt& s, bool texts) {
     RegisterRow r;
     r.id = column_int(s, 0);
     r.date = column_date(s, 1);
@@ -660,16 +650,15 @@ RegisterRow register_row(const Books& books, Stmt& s, bool texts) {
     r.cancelled = column_int(s, 8) != 0;
 
     if (texts) {
-        const Ledger* named = books.ledger_by_id(party != 0 ? party : column_int(s, 9));
-        if (named) r.particulars = named->name;
+        if (const Ledger* named = books.ledger_by_id(party != 0 ? party : column_int(s, 9)))
+            r.particulars = named->name;
+        else if (party == 0 && is_stock_only_base(r.base))
+            r.particulars = stock_only_particulars(books, r.id);
         if (r.cancelled) r.particulars += " (cancelled)";
     }
 
     const int64_t amount = column_int(s, 10);
-    if (is_stock_only_base(r.base)) {
-        bool debit = r.base == "Purchase Order" || (r.base != "Sales Order" && stock_direction(r.base) > 0);
-        (debit ? r.debit : r.credit) = amount;
-    } else if (amount > 0) {
+    if (amount > 0) {
         r.debit = amount;
     } else if (amount < 0) {
         r.credit = magnitude(amount);

@@ -1,13 +1,12 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "core/books.h"
+#include "core/company_staging.h"
 #include "core/db_fault.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -17,6 +16,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Companies created in the ordinary way take their folder numbers from here up.
+constexpr int kFirstCompanyFolder = 10000;
 
 int32_t decimal(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
 
@@ -96,36 +98,6 @@ bool role_fits(const Books& b, const Role& role, const Ledger& l) {
                        [&](const char* w) { return k.find(w) != std::string::npos; });
 }
 
-// A company is built in a hidden folder of this prefix and moved into its numbered folder only
-// when complete; such a folder is never listed nor opened.
-const char kStagingPrefix[] = ".creating-";
-// A creation takes seconds: a staging folder left alone this long belongs to one that died.
-constexpr auto kStaleStaging = std::chrono::hours(1);
-
-bool is_staging(const fs::path& folder) { return folder.filename().string().rfind(kStagingPrefix, 0) == 0; }
-
-void remove_stale_staging(const fs::path& data) {
-    std::error_code ec;
-    const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!is_staging(it->path())) continue;
-        std::error_code age_ec;
-        const auto changed = fs::last_write_time(it->path(), age_ec);
-        if (!age_ec && now - changed > kStaleStaging) fs::remove_all(it->path(), age_ec);
-    }
-}
-
-// A staging folder no other creation uses, even one running in another window right now.
-fs::path make_staging(const fs::path& data) {
-    std::random_device seed;
-    std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path folder = data / (kStagingPrefix + std::to_string(random()));
-        if (fs::create_directory(folder)) return folder;
-    }
-    throw std::runtime_error("Cannot make a working folder in " + data.string());
-}
-
 // The details a company may be stored with; the first fault as its message.
 void check_company_details(const CompanyInfo& d) {
     require(is_clean_utf8(d.name), "Company name contains characters that cannot be stored");
@@ -194,7 +166,10 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
     std::error_code ec;
     if (!fs::is_directory(data_folder, ec)) return out;
     for (fs::directory_iterator it(data_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (is_staging(it->path())) continue;
+        if (is_company_staging(it->path())) {
+            remove_dead_staging(it->path());  // a creation or restore that was killed
+            continue;
+        }
         fs::path candidate = it->path() / "books.db";
         std::error_code exists_ec;
         if (!fs::exists(candidate, exists_ec)) continue;
@@ -225,8 +200,10 @@ void Books::open(const std::string& file) {
     closing_stock_stamp.clear();
     std::error_code ec;
     require(fs::is_regular_file(file, ec), "The company file " + file + " does not exist");
-    require(!is_staging(fs::path(file).parent_path()),
+    require(!is_company_staging(fs::path(file).parent_path()),
             "The company in " + file + " was never finished and cannot be opened");
+    // A copy of the file cut short by a kill (an upgrade's) is never left to lie beside it.
+    remove_dead_parts(fs::path(file).parent_path().string());
     db.open(file, false);
     if (const int read_only = read_only_fault(db.handle, fs::path(file))) {
         db.close();
@@ -235,6 +212,17 @@ void Books::open(const std::string& file) {
     ensure_schema();
     path = file;
     info.path = file;
+    read_details();
+    fs::path parent = fs::path(file).parent_path();
+    if (!parent.empty()) info.folder = folder_number(parent);
+    seed_units_and_types();
+    today = decimal(meta("today", "0"));
+    if (today == 0) today = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
+    if (today == 0) today = info.books_from;
+    reload();
+}
+
+void Books::read_details() {
     info.name = meta("name", "");
     info.mailing = meta("mailing", "");
     info.address = meta("address", "");
@@ -259,78 +247,37 @@ void Books::open(const std::string& file) {
     info.city = meta("city", "");
     info.branch = meta("branch", "");
     info.business_id = meta("business_id", "");
-    fs::path parent = fs::path(file).parent_path();
-    if (!parent.empty()) info.folder = folder_number(parent);
-    seed_units_and_types();
-    today = decimal(meta("today", "0"));
-    if (today == 0) today = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
-    if (today == 0) today = info.books_from;
-    reload();
 }
 
 std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder) {
     require(!trim(details.name).empty(), "Company name cannot be blank");
     check_company_details(details);
     require(folder >= 0, "Invalid data folder number " + std::to_string(folder));
-    const fs::path data(data_folder);
-    fs::create_directories(data);
-    auto in_use = [&](int number) {
-        std::error_code ec;
-        return fs::exists(data / std::to_string(number) / "books.db", ec);
-    };
-    if (folder != 0 && in_use(folder))
-        throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
-    remove_stale_staging(data);
-
     // The file is built in a hidden folder of its own and moved into place only when it is
     // complete, so a failure or a kill never leaves a half-made company in the list.
-    const fs::path staging = make_staging(data);
-    const fs::path staged_file = staging / "books.db";
-    try {
-        {
-            Books b;
-            b.db.open(staged_file.string());
-            b.path = staged_file.string();
-            b.ensure_schema();
-            b.seed_defaults();
-            b.upgrade();
-            b.alter_company(details);
-            b.reload();
-            Tx tx(b.db);
-            docsync::set_applying(b.db, true);
-            b.quiet = true;
-            b.default_ledgers();
-            b.quiet = false;
-            sql_check(b.db.handle,
-                      "UPDATE ledgers SET uid='sys-l-'||lower(name) WHERE name IN "
-                      "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
-            docsync::set_applying(b.db, false);
-            tx.commit();
-            checkpoint_wal(b.db);  // the file alone then holds everything
-        }
-        fs::path target;
-        if (folder != 0) {
-            target = data / std::to_string(folder);
-            fs::create_directories(target);
-            if (in_use(folder))
-                throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
-        } else {
-            // create_directory is the test and the claim in one step: a creation in another
-            // window cannot take the same number.
-            for (folder = 10000;; ++folder) {
-                target = data / std::to_string(folder);
-                if (!fs::exists(fs::symlink_status(target)) && fs::create_directory(target)) break;
-            }
-        }
-        fs::rename(staged_file, target / "books.db");
-        details.path = (target / "books.db").string();
-    } catch (...) {
-        std::error_code ec;
-        fs::remove_all(staging, ec);
-        throw;
+    CompanyStaging staging(data_folder);
+    {
+        Books b;
+        b.db.open(staging.file());
+        b.path = staging.file();
+        b.ensure_schema();
+        b.seed_defaults();
+        b.upgrade();
+        b.alter_company(details);
+        b.reload();
+        Tx tx(b.db);
+        docsync::set_applying(b.db, true);
+        b.quiet = true;
+        b.default_ledgers();
+        b.quiet = false;
+        sql_check(b.db.handle,
+                  "UPDATE ledgers SET uid='sys-l-'||lower(name) WHERE name IN "
+                  "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
+        docsync::set_applying(b.db, false);
+        tx.commit();
+        checkpoint_wal(b.db);  // the file alone then holds everything
     }
-    std::error_code ec;
-    fs::remove_all(staging, ec);
+    details.path = staging.place(folder, kFirstCompanyFolder);
     return details.path;
 }
 

@@ -8,6 +8,7 @@
 #include "core/stock_month_totals.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
+#include "core/upgrade_indexes.h"
 #include "core/voucher_month_totals.h"
 #include "core/voucher.h"
 
@@ -232,22 +233,7 @@ const Migration kMigrations[] = {
     {"ledgers", "payhead_payable", "ALTER TABLE ledgers ADD COLUMN payhead_payable INTEGER DEFAULT 0"},
 };
 
-const char* const kUpgradeIndexes = R"SQL(
-CREATE INDEX IF NOT EXISTS ix_e_vs ON entries(voucher, seq);
-CREATE INDEX IF NOT EXISTS ix_e_vl ON entries(voucher, ledger);
-CREATE INDEX IF NOT EXISTS ix_e_lv ON entries(ledger, voucher);
-CREATE INDEX IF NOT EXISTS ix_i_vs ON inv(voucher, seq);
-CREATE INDEX IF NOT EXISTS ix_i_iv ON inv(item, voucher);
-CREATE INDEX IF NOT EXISTS ix_v_tn ON vouchers(vtype, number);
-CREATE INDEX IF NOT EXISTS ix_v_td ON vouchers(vtype, date);
-CREATE INDEX IF NOT EXISTS ix_v_pd ON vouchers(party, date);
-CREATE INDEX IF NOT EXISTS ix_b_v ON bills(voucher);
-CREATE INDEX IF NOT EXISTS ix_b_ln ON bills(ledger, name);
-CREATE INDEX IF NOT EXISTS ix_i_e ON inv(entry);
-CREATE INDEX IF NOT EXISTS ix_b_e ON bills(entry);
-CREATE INDEX IF NOT EXISTS ix_i_on ON inv(order_no);
-CREATE INDEX IF NOT EXISTS ix_i_tn ON inv(tracking_no);
-)SQL";
+
 
 
 }  // namespace
@@ -270,16 +256,31 @@ void Books::ensure_schema() {
     ensure_kept_tables();
 }
 
+namespace {
+
+const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kVoucherMonthTotals, &kStockTotals};
+
+}  // namespace
+
 void Books::ensure_kept_tables() {
-    install_ledger_totals(db);
-    install_voucher_month_totals(db);
-    install_stock_totals(db);
+    for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family);
 }
 
 void Books::drop_kept_triggers() {
     // The families ensure_kept_tables builds, each made whole again there.
-    for (const char* family : {kLedgerTotalsTriggers, kVoucherMonthTriggers, kStockTotalsTriggers})
-        ::drop_kept_triggers(db, family);
+    for (const KeptTables* family : kKeptFamilies) ::drop_kept_triggers(db, family->trigger_prefix);
+}
+
+bool Books::opening_builds(const std::string& file, int64_t vouchers) {
+    try {
+        Db probe;
+        probe.open(file, false);
+        bool missing = false;
+        for (const KeptTables* family : kKeptFamilies) missing = missing || kept_tables_missing(probe, *family);
+        return missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
+    } catch (const std::exception&) {
+        return false;  // opening it says what is wrong
+    }
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {
@@ -298,7 +299,7 @@ std::string Books::meta(std::string_view key, std::string_view def) {
 }
 
 void Books::set_meta(std::string_view key, std::string_view value) {
-    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v");
+    Stmt s(db, "INSERT INTO meta(k,v) VALUES(?,?) ON CONFLICT(k) DO UPDATE SET v=excluded.v WHERE v IS NOT excluded.v");
     s.bind(key).bind(value);
     s.run();
 }
@@ -312,12 +313,7 @@ void Books::set_data_version() { set_meta("cfg.data_ver", std::to_string(kDataVe
 
 std::vector<std::string> Books::upgrade_steps() {
     std::vector<std::string> steps;
-    std::string text = kUpgradeIndexes;
-    size_t start = 0;
-    for (size_t semi; (semi = text.find(';', start)) != std::string::npos; start = semi + 1) {
-        std::string piece = trim(text.substr(start, semi - start));
-        if (!piece.empty()) steps.push_back(std::move(piece));
-    }
+    for (const UpgradeIndex& index : upgrade_indexes()) steps.push_back(upgrade_index_statement(index.name));
     steps.push_back("ANALYZE");
     return steps;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -180,11 +181,18 @@ private:
             size_t distance = kDistBase[dsym] + bits(kDistExtra[dsym]);
             if (distance > out.size()) fail("damaged file (distance too far)");
             room_for(len);
-            // Byte by byte: an overlapping match repeats what it has just written.
-            size_t at = out.size();
+            // An overlapping match repeats what it has just written: what lies behind the copy
+            // repeats every `distance` bytes, so each piece is taken from a whole number of
+            // periods back, from bytes already written, and the pieces double in length.
+            const size_t at = out.size();
             out.resize(at + len);
             char* p = out.data();
-            for (size_t k = 0; k < len; ++k) p[at + k] = p[at - distance + k];
+            for (size_t done = 0; done < len;) {
+                const size_t from = at - distance + done % distance;
+                const size_t piece = std::min(len - done, at + done - from);
+                std::memcpy(p + at + done, p + from, piece);
+                done += piece;
+            }
         }
     }
 

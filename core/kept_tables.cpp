@@ -3,33 +3,52 @@
 #include <string>
 #include <vector>
 
+#include "core/upgrade_indexes.h"
+
 namespace {
 
 std::string quoted_list(std::span<const char* const> names) {
     std::string out;
     for (const char* n : names) out += std::string(out.empty() ? "'" : ",'") + n + "'";
-    return out;
+    return out.empty() ? "''" : out;
+}
+
+// How many of the named objects of the type the file holds.
+int64_t present(Db& db, const char* type, std::span<const char* const> names) {
+    const std::string sql = std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='") + type + "' AND name IN (" +
+                            quoted_list(names) + ")";
+    return db.scalar(sql.c_str());
+}
+
+bool indexes_missing(Db& db, const KeptTables& kept) {
+    return present(db, "index", kept.search_indexes) != static_cast<int64_t>(kept.search_indexes.size());
+}
+
+bool tables_missing(Db& db, const KeptTables& kept) {
+    return present(db, "table", kept.tables) + present(db, "trigger", kept.triggers) !=
+           static_cast<int64_t>(kept.tables.size() + kept.triggers.size());
 }
 
 // Drops what there is of them and builds them again, inside the caller's transaction.
-void rebuild(Db& db, std::span<const char* const> tables, const char* trigger_prefix,
-             const std::function<void()>& create) {
-    drop_kept_triggers(db, trigger_prefix);
-    for (const char* t : tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
-    create();
+void rebuild(Db& db, const KeptTables& kept) {
+    drop_kept_triggers(db, kept.trigger_prefix);
+    for (const char* t : kept.tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
+    kept.create(db);
 }
 
 }  // namespace
 
-void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
-                         const char* trigger_prefix, const std::function<void()>& create) {
-    const std::string probe = "SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name IN (" +
-                              quoted_list(tables) + ")) OR (type='trigger' AND name IN (" + quoted_list(triggers) +
-                              "))";
+bool kept_tables_missing(Db& db, const KeptTables& kept) { return indexes_missing(db, kept) || tables_missing(db, kept); }
+
+void install_kept_tables(Db& db, const KeptTables& kept) {
     // Another window opening the file at the same moment may have built them meanwhile.
     write_if_needed(
-        db, [&] { return db.scalar(probe.c_str()) != static_cast<int64_t>(tables.size() + triggers.size()); },
-        [&] { rebuild(db, tables, trigger_prefix, create); });
+        db, [&] { return indexes_missing(db, kept); },
+        [&] {
+            for (const char* index : kept.search_indexes)
+                sql_check(db.handle, upgrade_index_statement(index).c_str());
+        });
+    write_if_needed(db, [&] { return tables_missing(db, kept); }, [&] { rebuild(db, kept); });
 }
 
 void drop_kept_triggers(Db& db, const char* trigger_prefix) {

@@ -2,17 +2,34 @@
 // Derived tables the file keeps up to date by triggers (totals a report reads instead of every
 // row). They hold nothing of their own, so any doubt about them is settled by building them
 // afresh from the rows they are derived from.
-#include <functional>
 #include <span>
 
 #include "core/db.h"
 
-// Makes sure `tables` and `triggers` all exist. When any is missing (a new file, one from
-// before them, an interrupted build, an older set of triggers) every trigger whose name starts
-// with `trigger_prefix` and every one of `tables` is dropped and `create` builds them again,
-// all in one savepoint. On a file that has them it writes nothing.
-void install_kept_tables(Db& db, std::span<const char* const> tables, std::span<const char* const> triggers,
-                         const char* trigger_prefix, const std::function<void()>& create);
+// One family of kept tables: its tables, its triggers (all named from trigger_prefix), and what
+// builds them.
+struct KeptTables {
+    std::span<const char* const> tables;
+    std::span<const char* const> triggers;
+    const char* trigger_prefix;
+    // The indexes of the data upgrade (upgrade_indexes.h) that the fill and the triggers search
+    // by. They are made before the tables, on every file, one still in the older data structure
+    // too: without them the planner may search a whole party's or item's rows for each voucher.
+    std::span<const char* const> search_indexes;
+    // Creates the tables and triggers and fills the tables from the rows.
+    void (*create)(Db& db);
+};
+
+// True when any table, trigger or search index of the family is missing, so that
+// install_kept_tables would build something. Reads only.
+bool kept_tables_missing(Db& db, const KeptTables& kept);
+
+// Makes the family's search indexes when any is missing, then makes sure its tables and
+// triggers all exist. When any is missing (a new file, one from before them, an interrupted
+// build, an older set of triggers) every trigger whose name starts with its prefix and every one
+// of its tables is dropped and create builds them again, all in one savepoint. On a file that
+// has them all it writes nothing.
+void install_kept_tables(Db& db, const KeptTables& kept);
 
 // Drops every trigger whose name starts with `trigger_prefix`. A bulk write (a large import)
 // drops a kept table's triggers so its rows go in without per-row upkeep; install_kept_tables

@@ -9,8 +9,8 @@ namespace {
 
 // The trigger names carry a version: a change to their text gets new names, and a file with
 // the old set is rebuilt.
-const char* const kTables[] = {"ledger_month_totals", "books_totals"};
-const char* const kTriggers[] = {"lmt2_entries_ai",  "lmt2_entries_ad",  "lmt2_entries_au", "lmt2_vouchers_bd",
+const char* const kLedgerTables[] = {"ledger_month_totals", "books_totals"};
+const char* const kLedgerTriggers[] = {"lmt2_entries_ai",  "lmt2_entries_ad",  "lmt2_entries_au", "lmt2_vouchers_bd",
                                  "lmt2_vouchers_au", "lmt2_ledgers_ai",  "lmt2_ledgers_au", "lmt2_ledgers_ad"};
 
 // Row by row: a total past the int64 range fails the write (the tables are strict) instead of
@@ -109,9 +109,10 @@ void create_all(Db& db) {
 
 }  // namespace
 
-void install_ledger_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, kLedgerTotalsTriggers, [&] { create_all(db); });
-}
+// The fill joins each entry to its voucher by the voucher's key: no search index is needed.
+const KeptTables kLedgerTotals{kLedgerTables, kLedgerTriggers, kLedgerTotalsTriggers, {}, create_all};
+
+void install_ledger_totals(Db& db) { install_kept_tables(db, kLedgerTotals); }
 
 bool BooksTotals::fit() const {
     if (debit < 0 || credit < 0 || openings < 0) return false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/db.h"
+#include "core/kept_tables.h"
 
 // The table ledger_month_totals: (ledger, month yyyymm, day) -> lines, debit, credit. day
 // is 0 for ordinary vouchers and the voucher's date for post-dated ones; debit and credit are
@@ -27,6 +28,8 @@
 // savepoint, when any of them is missing (a new file, or one from before them). On a file
 // that has them it writes nothing.
 void install_ledger_totals(Db& db);
+// Its tables, triggers and builder (Books::ensure_kept_tables).
+extern const KeptTables kLedgerTotals;
 
 // The books' grand totals as kept, or as a save would leave them.
 struct BooksTotals {

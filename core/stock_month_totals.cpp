@@ -11,8 +11,8 @@ namespace {
 
 // The names carry a version: changed trigger text gets new names, and a file with the old
 // set is rebuilt.
-const char* const kTables[] = {"stock_month_totals", "stock_place_months", "stock_place_totals"};
-const char* const kTriggers[] = {"smt3_inv_ai",      "smt3_inv_ad",    "smt3_inv_au",    "smt3_vouchers_bd",
+const char* const kStockTables[] = {"stock_month_totals", "stock_place_months", "stock_place_totals"};
+const char* const kStockTriggerNames[] = {"smt3_inv_ai",      "smt3_inv_ad",    "smt3_inv_au",    "smt3_vouchers_bd",
                                  "smt3_vouchers_au", "smt3_vtypes_ai", "smt3_vtypes_ad", "smt3_vtypes_au"};
 
 std::string counted(const std::string& v) { return v + ".optional=0 AND " + v + ".cancelled=0"; }
@@ -217,6 +217,9 @@ void create_all(Db& db) {
 
 }  // namespace
 
-void install_stock_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, kStockTotalsTriggers, [&] { create_all(db); });
-}
+// A journal line's other side is searched by voucher and item.
+const char* const kStockIndexes[] = {"ix_i_iv"};
+
+const KeptTables kStockTotals{kStockTables, kStockTriggerNames, kStockTotalsTriggers, kStockIndexes, create_all};
+
+void install_stock_totals(Db& db) { install_kept_tables(db, kStockTotals); }

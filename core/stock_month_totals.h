@@ -11,6 +11,7 @@
 // total that no longer fits fails the write that made it rather than turn into a floating-point
 // value.
 #include "core/db.h"
+#include "core/kept_tables.h"
 
 // stock_month_totals: (item, month yyyymm, day) -> figures of the lines of that month. day is
 // 0 for ordinary vouchers and the voucher's date for post-dated ones, whose sales count only
@@ -40,5 +41,7 @@
 // Creates the tables and triggers and fills them when any is missing (a new file, or one from
 // before them); on a file that has them it writes nothing.
 void install_stock_totals(Db& db);
+// Its tables, triggers, search indexes and builder (Books::ensure_kept_tables).
+extern const KeptTables kStockTotals;
 // The start of the names of its triggers (drop_kept_triggers).
 inline constexpr char kStockTotalsTriggers[] = "smt";

@@ -60,7 +60,13 @@ void install(Db& db) {
               // The last version of each document this copy uploaded, while no other copy's
               // version has replaced it.
               "CREATE TABLE IF NOT EXISTS sync_sent(kind TEXT NOT NULL, uid TEXT NOT NULL, version TEXT NOT NULL, "
-              "rev INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(kind,uid));");
+              "rev INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(kind,uid));"
+              // What the next upload of a document waiting here must say about what this copy
+              // saw: the lowest revision of another copy's version it passed over while its own
+              // change waited (0: none), and the kind of record here that uses a master whose
+              // deletion by another copy it refused ("": none).
+              "CREATE TABLE IF NOT EXISTS sync_notes(kind TEXT NOT NULL, uid TEXT NOT NULL, "
+              "unseen INTEGER NOT NULL DEFAULT 0, kept_for TEXT NOT NULL DEFAULT '', PRIMARY KEY(kind,uid));");
     // Writes only what is missing: an open that changes nothing must not wait for another
     // window's save, nor hold that window up.
     // Each check is asked again under the lock: two windows may open an older file together.
@@ -139,7 +145,9 @@ void fix_reserved_uids(Db& db) {
               "UPDATE godowns SET uid='sys-gd-main' WHERE name='Main Location';");
 }
 
-void clear_outbox(Db& db) { sql_check(db.handle, "DELETE FROM sync_outbox; DELETE FROM sync_sent"); }
+void clear_outbox(Db& db) {
+    sql_check(db.handle, "DELETE FROM sync_outbox; DELETE FROM sync_sent; DELETE FROM sync_notes");
+}
 
 void queue_settings(Db& db) {
     const std::string uid = setting_uid_sql("k");

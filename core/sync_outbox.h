@@ -33,7 +33,8 @@ std::string setting_uid_sql(const std::string& key);
 void install(Db& db);
 void set_applying(Db& db, bool on);
 void fix_reserved_uids(Db& db);
-// Forgets every waiting change and what was sent (the copy starts from the office's state).
+// Forgets every waiting change, what was sent and what was noted for the next uploads (the
+// copy starts from the office's state).
 void clear_outbox(Db& db);
 // Queues every setting that travels (putting a company online, and after an upgrade from the
 // single settings document).

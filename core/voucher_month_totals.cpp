@@ -8,8 +8,8 @@ namespace {
 
 // The names carry a version: changed trigger text gets new names, and a file with the old
 // set is rebuilt.
-const char* const kTables[] = {"voucher_month_totals", "voucher_month_parts"};
-const char* const kTriggers[] = {"vmt2_vouchers_ai", "vmt2_vouchers_ad", "vmt2_vouchers_bd", "vmt2_vouchers_bu",
+const char* const kVoucherMonthTables[] = {"voucher_month_totals", "voucher_month_parts"};
+const char* const kVoucherMonthTriggerNames[] = {"vmt2_vouchers_ai", "vmt2_vouchers_ad", "vmt2_vouchers_bd", "vmt2_vouchers_bu",
                                  "vmt2_vouchers_au", "vmt2_entries_ai",  "vmt2_entries_ad",  "vmt2_entries_au",
                                  "vmt2_inv_ai",      "vmt2_inv_ad",      "vmt2_inv_au",      "vmt2_vtypes_ai",
                                  "vmt2_vtypes_ad",   "vmt2_vtypes_au"};
@@ -155,6 +155,10 @@ void create_all(Db& db) {
 
 }  // namespace
 
-void install_voucher_month_totals(Db& db) {
-    install_kept_tables(db, kTables, kTriggers, kVoucherMonthTriggers, [&] { create_all(db); });
-}
+// A voucher's money and sale value search its entries by voucher and party ledger.
+const char* const kVoucherMonthIndexes[] = {"ix_e_vl"};
+
+const KeptTables kVoucherMonthTotals{kVoucherMonthTables, kVoucherMonthTriggerNames, kVoucherMonthTriggers,
+                                     kVoucherMonthIndexes, create_all};
+
+void install_voucher_month_totals(Db& db) { install_kept_tables(db, kVoucherMonthTotals); }

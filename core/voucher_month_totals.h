@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/db.h"
+#include "core/kept_tables.h"
 
 // The table voucher_month_totals: (month yyyymm, kind, key) -> vouchers, amount, qty.
 enum class VoucherMonthKind : int64_t {
@@ -28,5 +29,7 @@ enum class VoucherMonthKind : int64_t {
 // Creates the tables and triggers and fills them when any is missing (a new file, or one
 // from before them); on a file that has them it writes nothing.
 void install_voucher_month_totals(Db& db);
+// Its tables, triggers, search indexes and builder (Books::ensure_kept_tables).
+extern const KeptTables kVoucherMonthTotals;
 // The start of the names of its triggers (drop_kept_triggers).
 inline constexpr char kVoucherMonthTriggers[] = "vmt";

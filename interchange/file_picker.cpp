@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/text_fold.h"
 #include "core/utf16.h"
@@ -233,5 +234,9 @@ void FilePicker::draw(Painter& p, Rect area) {
     const std::string foot = typed.empty() ? "Enter: open   Backspace: up a folder   Tab: type of file   Esc: cancel"
                                            : "Find: " + typed;
     p.hline(x + 8, x + w - 8, y + h - 32, Theme::rule);
-    p.text(x + 12, y + h - 30, w - 24, 26, foot, Theme::label, 0, 'l');
+    // A folder longer than the box says so at the right of the foot line.
+    const std::string marks = scroll_marks(top_row, std::max(0, count - (top_row + page - first_row)));
+    const int mw = marks.empty() ? 0 : p.text_width(marks, 3) + 16;
+    p.text(x + 12, y + h - 30, w - 24 - mw, 26, foot, Theme::label, 0, 'l');
+    if (!marks.empty()) p.text(x + w - 12 - mw, y + h - 30, mw, 26, marks, Theme::emphasis, 3, 'r');
 }

@@ -257,6 +257,8 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
                "  -  Ctrl+A saves them all";
     };
     on_accept = [](GridPopup& grid) { static_cast<MultiMaster&>(grid).save_all(); };
+    // The count line at the foot: the focused row, its pick list and an error stay above it.
+    footer_h = 30;
 }
 
 int MultiMaster::counted() const {
@@ -314,8 +316,9 @@ void MultiMaster::draw(Painter& p, Rect a) {
     if (footer) p.text(16, a.bottom - 28, 900, 26, footer(), Theme::emphasis, 1, 'l');
     if (focus_has_list()) draw_list(p, a);
     if (!error.empty()) {
-        p.fill(a.left, a.bottom - 30, a.width(), 30, Theme::error_background);
-        p.text(24, a.bottom - 30, a.width() - 48, 30, error, Theme::error_text, 1, 'l');
+        // Over the last rows, not over the count line it may speak of.
+        p.fill(a.left, a.bottom - 60, a.width(), 30, Theme::error_background);
+        p.text(24, a.bottom - 60, a.width() - 48, 30, error, Theme::error_text, 1, 'l');
     }
 }
 

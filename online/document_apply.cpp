@@ -18,18 +18,13 @@ namespace docsync {
 
 namespace {
 
-// A delete refused because local rows still use the master.
-struct InUse : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string kind_of_table(const std::string& table) {
-    for (const DocKind& k : doc_kinds())
-        if (table == k.table) return k.kind;
-    return table;
-}
-
 bool has_fraction(const std::string& number) { return number.find_first_of(".eE") != std::string::npos; }
+
+// Why a document that names a row not here is not written; the row is named by its kind only,
+// as its uid means nothing to the user.
+std::string waits_for(const std::string& table) {
+    return "waits for " + kind_words(kind_of_table(table)) + " that has not arrived here yet";
+}
 
 int64_t integer_of(const std::string& number) {
     int64_t v = 0;
@@ -156,13 +151,11 @@ public:
 
     // The local id a reference member names. An empty reference is 0; a uid that is not here
     // fails the document rather than leave a dangling 0 behind in silence.
-    int64_t ref_id(const std::string& table, const std::string& column, const std::string& target, const Json& v) {
+    int64_t ref_id(const std::string& column, const std::string& target, const Json& v) {
         if (v.kind == Json::Null || (v.kind == Json::String && v.text.empty())) return 0;
         if (v.kind != Json::String) throw std::runtime_error("the reference " + column + " is not a uid");
         const int64_t id = cache.id(target, v.text);
-        if (id == 0)
-            throw std::runtime_error("refers to " + kind_of_table(target) + " " + v.text +
-                                     ", which is not here yet (" + table + "." + column + ")");
+        if (id == 0) throw std::runtime_error(waits_for(target));
         return id;
     }
 
@@ -195,7 +188,7 @@ private:
             Value val;
             if (auto r = references.find(name); r != references.end()) {
                 val.type = Value::Int;
-                val.i = ref_id(table, name, ref_target(r->second, row), member);
+                val.i = ref_id(name, ref_target(r->second, row), member);
             } else if (!column_value(member, val)) {
                 continue;
             }
@@ -299,20 +292,21 @@ std::vector<std::string> referrer_queries(const std::string& table, int64_t id) 
     return out;
 }
 
-// True when local rows other than the master's own children refer to it.
-bool in_use(Db& db, const std::string& table, int64_t id) {
+// The kind of a local record, other than the master's own children, that refers to it
+// ("voucher", "item" ...); "" when none does.
+std::string used_by(Db& db, const std::string& table, int64_t id) {
     if (table == "stock_cats") {
         // Items hold their category by name.
         Stmt s(db, "SELECT 1 FROM items WHERE category=(SELECT name FROM stock_cats WHERE id=?) COLLATE NOCASE LIMIT 1");
         s.bind(id);
-        if (s.step()) return true;
+        if (s.step()) return "item";
     }
     for (const std::string& q : referrer_queries(table, id)) {
         Stmt s(db, (q + " LIMIT 1").c_str());
         s.bind(id);
-        if (s.step()) return true;
+        if (s.step()) return column_text(s.stmt, 0);
     }
-    return false;
+    return "";
 }
 
 // Queues the documents that refer to the row, so they go up again naming it by its new uid.
@@ -365,8 +359,7 @@ bool local_setting(IdCache& cache, const std::string& key, const Json& value, bo
         k = local_setting_key(cache, key);
         if (k.empty()) {
             if (!force) return false;
-            throw std::runtime_error("the setting " + key + " refers to item " + idkey.ref.substr(1) +
-                                     ", which is not here yet");
+            throw std::runtime_error(waits_for("items"));
         }
     }
     std::string v = setting_text(value);
@@ -376,8 +369,7 @@ bool local_setting(IdCache& cache, const std::string& key, const Json& value, bo
             const int64_t id = cache.id(table, v.substr(1));
             if (id == 0) {
                 if (!force) return false;
-                throw std::runtime_error("the setting " + key + " refers to " + kind_of_table(table) + " " +
-                                         v.substr(1) + ", which is not here yet");
+                throw std::runtime_error(waits_for(table));
             }
             v = std::to_string(id);
         } else {
@@ -504,11 +496,28 @@ void tell_merged(Db& db, const std::string& kind, const std::string& name, const
     h.run();
 }
 
+// Tells the user that a master deleted here is back, because another copy's records use it;
+// the history keeps why, beside the deletion.
+void tell_kept(Db& db, const Doc& doc, ApplyResult& result) {
+    const std::string name = record_name(db, doc.kind, doc.uid);
+    const std::string why = kind_words(kept_for(doc)) + " of another copy uses it";
+    result.replaced.push_back(name + " came back: " + why);
+    Stmt h(db, "INSERT INTO history(kind,action,name,info) VALUES(?,'Came back',?,?)");
+    h.bind(history_kind(doc.kind)).bind(name).bind(why + "; it was deleted here");
+    h.run();
+}
+
 // apply_doc, telling the user when the document replaces a change of ours.
 bool apply_told(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     Db& db = w.db;
     if (doc.kind == "meta") return apply_doc(w, doc, force, result);
-    if (arrival(db, doc) != Arrival::replaces) return apply_doc(w, doc, force, result);
+    const Arrival how = arrival(db, doc);
+    if (how == Arrival::kept) {
+        if (!apply_doc(w, doc, force, result)) return false;
+        if (record_holds(db, doc.kind, doc.uid, false) != "is deleted") tell_kept(db, doc, result);
+        return true;
+    }
+    if (how != Arrival::replaces) return apply_doc(w, doc, force, result);
     const std::string name = record_name(db, doc.kind, doc.uid);
     const std::string before = record_holds(db, doc.kind, doc.uid, false);
     const std::string kept = record_kept(db, doc.kind, doc.uid);
@@ -533,15 +542,8 @@ Outcome run_one(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
         sql_check(db.handle, "ROLLBACK TO one; RELEASE one");
         // What the cache learnt from the rolled-back writes is no longer true.
         if (const DocKind* k = find_kind(doc.kind)) cache.forget(k->table, doc.uid);
-        result.errors.push_back(doc.kind + " " + doc.uid + ": " + e.what());
-        if (dynamic_cast<const InUse*>(&e)) {
-            // The master stays here; sending it up again gives it back to every copy.
-            Stmt s(db, "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES(?,?,0)");
-            s.bind(doc.kind).bind(doc.uid);
-            s.run();
-        } else {
-            result.failed.push_back(doc);
-        }
+        result.errors.push_back(document_name(db, doc) + ": " + e.what());
+        result.failed.push_back(doc);
         return Outcome::failed;
     }
 }
@@ -576,9 +578,11 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
     if (doc.deleted) {
         if (id == 0) return true;
         // Deleting a master that local rows still use would leave them pointing at nothing.
-        if (in_use(db, table, id)) {
+        if (const std::string user = used_by(db, table, id); !user.empty()) {
             if (!force) return false;  // another deletion of this call may free it
-            throw InUse("not deleted here: it is still in use");
+            // It stays, and goes up again to every copy, the one that deleted it told why.
+            keep_master(db, doc.kind, doc.uid, user);
+            return true;
         }
         if (doc.kind == "ledger") {
             Stmt s(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
@@ -816,6 +820,9 @@ ApplyResult apply(Db& db, std::vector<Doc> docs, bool skip_local) {
     sql_check(db.handle, "SAVEPOINT docsync");
     try {
         set_applying(db, true);
+        // What waits here goes up and wins; it goes up saying it never saw these.
+        for (const auto& [key, index] : last)
+            if (local.count(key)) note_passed_over(db, docs[index]);
         IdCache cache(db);
         Writer w(db, cache);
         // Settings that name items wait for the items; everything else refers only to its own

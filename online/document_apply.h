@@ -16,24 +16,26 @@ namespace docsync {
 struct ApplyResult {
     int applied = 0;   // settings documents and created, updated or adopted rows
     int deleted = 0;   // existing rows removed by deleted documents
-    // One text per document that failed: kind, a space, uid, ": " and the reason.
+    // One text per document that failed: the record in words (never its uid), ": " and the
+    // reason.
     std::vector<std::string> errors;
     // The documents that failed and must be tried again (a later round, or once what they
-    // refer to has arrived). A refused delete of a master still in use is reported but not
-    // kept: the master is queued for upload instead, so the office gets it back.
+    // refer to has arrived). A delete of a master that records here still use is no failure:
+    // the master stays and is queued for upload, so every copy gets it back and the copy that
+    // deleted it is told.
     std::vector<Doc> failed;
     // Vouchers given another number because this call brought a second voucher of their type
     // with the same one, each as "Journal No. 2 is now No. 5".
     std::vector<std::string> renumbered;
     // Records this copy had changed that another copy's version replaced, deleted or brought
-    // back, each as "Receipt No. 1 now holds 3,000.00 (yours was 2,000.00)"; the history
-    // keeps this copy's version.
+    // back, each as "Receipt No. 1 now holds 3,000.00 (yours was 2,000.00)" or "Ledger Rent
+    // came back: a voucher of another copy uses it"; the history keeps this copy's version.
     std::vector<std::string> replaced;
 };
 
 // Applies the documents in kind order (settings first, masters before vouchers, deletions
 // last in the reverse order). With skip_local, documents whose kind and uid wait in the local
-// outbox are left alone: the local change goes up and wins. Raises only when the application
+// outbox are left alone: the local change goes up and wins, saying it did not see them. Raises only when the application
 // as a whole fails, and then nothing of it remains.
 //
 // Two copies that numbered vouchers apart meet here with one number on two vouchers of a type

@@ -189,10 +189,12 @@ void discard_refused(App& app) {
                 app.books.set_meta("sync_rev", std::to_string(docsync::applied_rev(result, *rev)));
                 tx.commit();
             } catch (const std::exception& e) {
+                app.books.read_details();
                 app.books.reload();
                 app.message("The changes were not discarded: " + std::string(e.what()), true);
                 return;
             }
+            app.books.read_details();
             app.books.reload();
             if (app.top()) app.top()->refresh();
             app.sync_stopped = false;
@@ -292,6 +294,8 @@ void apply_pulled(App& app) {
         const int64_t rev = apply_documents(app.books.db, std::move(docs), app.pulled_rev, result);
         if (rev > decimal_rev(app.books.meta("sync_rev", "0"))) app.books.set_meta("sync_rev", std::to_string(rev));
         if (result.applied > 0 || result.deleted > 0) {
+            // Another copy's company details too: a form opened next starts from them.
+            app.books.read_details();
             app.books.reload();
             if (app.top()) app.top()->refresh();
         }
@@ -418,8 +422,13 @@ void open_online(App& app, const cloud::Company& company) {
                         true);
             return;
         }
-        app.open_company(file.string(), link);
-        if (app.company_open && app.online_company_id == link.id) keep_online_role(app.books, link.role, link.permissions);
+        App* a = &app;
+        const std::string path = file.string();
+        app.prepare_company(path, [a, path, link] {
+            a->open_company(path, link);
+            if (a->company_open && a->online_company_id == link.id)
+                keep_online_role(a->books, link.role, link.permissions);
+        });
         return;
     }
     if (!app.signed_in || app.offline) {

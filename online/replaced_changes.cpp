@@ -7,6 +7,8 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
+#include "core/text_fold.h"
+#include "core/utf16.h"
 #include "online/office_client.h"
 #include "online/sync_documents.h"
 
@@ -41,11 +43,24 @@ const char* kind_caption(const std::string& kind) {
     static const std::pair<const char*, const char*> captions[] = {
         {"group", "Group"},   {"vtype", "Voucher Type"}, {"unit", "Unit"},       {"sgroup", "Stock Group"},
         {"category", "Stock Category"}, {"godown", "Godown"}, {"cc", "Cost Centre"}, {"ledger", "Ledger"},
-        {"item", "Stock Item"}, {"budget", "Budget"}, {"setting", "Setting"},
+        {"item", "Stock Item"}, {"budget", "Budget"}, {"setting", "Setting"}, {"voucher", "Voucher"},
     };
     for (const auto& [k, caption] : captions)
         if (kind == k) return caption;
     return "Record";
+}
+
+// A setting's key as the user reads it: one that names a stock item says which item.
+std::string setting_caption(Db& db, const std::string& uid) {
+    MetaIdKey idkey;
+    if (!meta_id_key(uid, idkey)) return "Setting " + uid;
+    std::string key = idkey.prefix;
+    if (!key.empty() && key.back() == '_') key.pop_back();
+    const std::string item = idkey.ref.size() > 1 && idkey.ref[0] == '@' ? idkey.ref.substr(1) : std::string();
+    std::string name;
+    if (const int64_t id = item.empty() ? 0 : row_id(db, "item", item))
+        name = one_text(db, "SELECT name FROM items WHERE id=?", id);
+    return "Setting " + key + " of " + (name.empty() ? "a stock item" : "Stock Item " + name);
 }
 
 }  // namespace
@@ -56,12 +71,24 @@ void stamp_batch(Db& db, std::vector<Doc>& batch) {
         Stmt s(db, "SELECT v FROM meta WHERE k='sync_rev'");
         if (s.step()) seen = column_text(s.stmt, 0);
     }
+    int64_t seen_rev = 0;
+    std::from_chars(seen.data(), seen.data() + seen.size(), seen_rev);
     for (Doc& d : batch) {
         if (d.kind == "meta") continue;  // the older single settings document carries keys only
         if (d.data.kind != Json::Object) d.data.kind = Json::Object;
+        std::string doc_seen = seen;
+        Stmt n(db, "SELECT unseen, kept_for FROM sync_notes WHERE kind=? AND uid=?");
+        n.bind(d.kind).bind(d.uid);
+        if (n.step()) {
+            // Another copy's version passed over here was not seen, however far the rounds went.
+            const int64_t unseen = sqlite3_column_int64(n.stmt, 0);
+            if (unseen > 0 && unseen - 1 < seen_rev) doc_seen = std::to_string(unseen - 1);
+            const std::string kept = column_text(n.stmt, 1);
+            if (!kept.empty() && !d.deleted) d.data.set("_kept_for", cloud::text_json(kept));
+        }
         Stmt r(db, "SELECT lower(hex(randomblob(8)))");
         r.step();
-        d.data.set("_seen", cloud::text_json(seen));
+        d.data.set("_seen", cloud::text_json(doc_seen));
         d.data.set("_v", cloud::text_json(column_text(r.stmt, 0)));
     }
 }
@@ -75,7 +102,42 @@ void note_sent(Db& db, const std::vector<Doc>& batch, int64_t top_rev) {
         Stmt s(db, "INSERT OR REPLACE INTO sync_sent(kind,uid,version,rev) VALUES(?,?,?,?)");
         s.bind(d.kind).bind(d.uid).bind(v.text).bind(top_rev > 0 ? std::max<int64_t>(top_rev - (n - 1 - i), 1) : 0);
         s.run();
+        Stmt done(db, "DELETE FROM sync_notes WHERE kind=? AND uid=?");
+        done.bind(d.kind).bind(d.uid);
+        done.run();
     }
+}
+
+void note_passed_over(Db& db, const Doc& doc) {
+    if (doc.rev <= 0) return;
+    const Json& v = doc.data.get("_v");
+    if (v.kind == Json::String) {
+        Stmt ours(db, "SELECT 1 FROM sync_sent WHERE kind=? AND uid=? AND version=?");
+        ours.bind(doc.kind).bind(doc.uid).bind(v.text);
+        if (ours.step()) return;
+    }
+    // The lowest such revision: everything of the document below it was applied here.
+    Stmt s(db,
+           "INSERT INTO sync_notes(kind,uid,unseen) VALUES(?,?,?) ON CONFLICT(kind,uid) DO UPDATE SET "
+           "unseen=CASE WHEN unseen=0 OR excluded.unseen<unseen THEN excluded.unseen ELSE unseen END");
+    s.bind(doc.kind).bind(doc.uid).bind(doc.rev);
+    s.run();
+}
+
+void keep_master(Db& db, const std::string& kind, const std::string& uid, const std::string& used_by) {
+    Stmt q(db, "INSERT OR REPLACE INTO sync_outbox(kind,uid,deleted) VALUES(?,?,0)");
+    q.bind(kind).bind(uid);
+    q.run();
+    Stmt n(db,
+           "INSERT INTO sync_notes(kind,uid,kept_for) VALUES(?,?,?) ON CONFLICT(kind,uid) DO UPDATE SET "
+           "kept_for=excluded.kept_for");
+    n.bind(kind).bind(uid).bind(used_by);
+    n.run();
+}
+
+std::string kept_for(const Doc& doc) {
+    const Json& k = doc.data.get("_kept_for");
+    return k.kind == Json::String ? k.text : std::string();
 }
 
 Arrival arrival(Db& db, const Doc& doc) {
@@ -100,6 +162,8 @@ Arrival arrival(Db& db, const Doc& doc) {
     Stmt del(db, "DELETE FROM sync_sent WHERE kind=? AND uid=?");
     del.bind(doc.kind).bind(doc.uid);
     del.run();
+    // Deleted here and brought back by a copy that uses it: whatever that copy had seen.
+    if (!doc.deleted && !kept_for(doc).empty() && row_id(db, doc.kind, doc.uid) == 0) return Arrival::kept;
     // Their copy had applied our version when it made its own: an ordinary later change.
     const int64_t seen = member_rev(doc.data, "_seen");
     if (seen >= 0 && ours > 0 && seen >= ours) return Arrival::other;
@@ -107,20 +171,45 @@ Arrival arrival(Db& db, const Doc& doc) {
 }
 
 std::string record_name(Db& db, const std::string& kind, const std::string& uid) {
-    if (kind == "setting") return "Setting " + uid;
+    if (kind == "setting") return setting_caption(db, uid);
     const int64_t id = row_id(db, kind, uid);
+    // A record that is not here was deleted here (a record still to come is named by its
+    // document instead).
+    if (id == 0) return "A deleted " + lower(kind_caption(kind));
     if (kind == "voucher") {
-        if (id == 0) return "Voucher " + uid;
         Stmt s(db, "SELECT t.name, COALESCE(v.number,'') FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE v.id=?");
         s.bind(id);
-        if (!s.step()) return "Voucher " + uid;
+        if (!s.step()) return "A voucher";
         return column_text(s.stmt, 0) + " No. " + column_text(s.stmt, 1);
     }
     const DocKind* k = find_kind(kind);
     std::string name;
-    if (k && id != 0) name = one_text(db, (std::string("SELECT ") + k->key_column + " FROM " + k->table + " WHERE id=?").c_str(), id);
-    return std::string(kind_caption(kind)) + " " + (name.empty() ? uid : name);
+    if (k) name = one_text(db, (std::string("SELECT ") + k->key_column + " FROM " + k->table + " WHERE id=?").c_str(), id);
+    return name.empty() ? std::string(kind_caption(kind)) : std::string(kind_caption(kind)) + " " + name;
 }
+
+std::string document_name(Db& db, const Doc& doc) {
+    if (doc.kind == "meta") return "The company's settings";
+    const DocKind* k = find_kind(doc.kind);
+    if (doc.kind == "setting" || !k || row_id(db, doc.kind, doc.uid) != 0) return record_name(db, doc.kind, doc.uid);
+    const Json& data = doc.data;
+    if (doc.kind == "voucher") {
+        std::string type;
+        const Json& vtype = data.get("vtype");
+        if (vtype.kind == Json::String && !vtype.text.empty())
+            if (const int64_t id = row_id(db, "vtype", vtype.text)) type = one_text(db, "SELECT name FROM vtypes WHERE id=?", id);
+        const Json& number = data.get("number");
+        const std::string no = number.kind == Json::String && is_clean_utf8(number.text) ? number.text : std::string();
+        if (type.empty()) return no.empty() ? "A voucher" : "A voucher No. " + no;
+        return type + " No. " + no;
+    }
+    const Json& name = data.get(k->key_column);
+    if (name.kind == Json::String && !name.text.empty() && is_clean_utf8(name.text))
+        return std::string(kind_caption(doc.kind)) + " " + name.text;
+    return "A " + lower(kind_caption(doc.kind));
+}
+
+std::string kind_words(const std::string& kind) { return "a " + lower(kind_caption(kind)); }
 
 std::string record_version(Db& db, const std::string& kind, const std::string& uid) {
     IdCache cache(db);
@@ -137,7 +226,7 @@ std::string record_kept(Db& db, const std::string& kind, const std::string& uid)
     return version.empty() ? "is deleted" : version;
 }
 
-std::string history_kind(const std::string& kind) { return kind == "voucher" ? "Voucher" : kind_caption(kind); }
+std::string history_kind(const std::string& kind) { return kind_caption(kind); }
 
 std::string record_holds(Db& db, const std::string& kind, const std::string& uid, bool detail) {
     if (kind == "setting") {
@@ -147,6 +236,15 @@ std::string record_holds(Db& db, const std::string& kind, const std::string& uid
         s.bind(key);
         if (key.empty() || !s.step()) return "is removed";
         const std::string value = column_text(s.stmt, 0);
+        if (const char* table = setting_master_table(key)) {
+            // The value is a master's local id: the user knows the master by its name.
+            int64_t master = 0;
+            std::from_chars(value.data(), value.data() + value.size(), master);
+            if (master == 0) return "is blank";
+            const std::string kind = kind_of_table(table);
+            const std::string name = one_text(db, (std::string("SELECT name FROM ") + table + " WHERE id=?").c_str(), master);
+            return name.empty() ? kind_words(kind) + " no longer here" : std::string(kind_caption(kind)) + " " + name;
+        }
         return value.empty() ? "is blank" : "\"" + value + "\"";
     }
     const int64_t id = row_id(db, kind, uid);

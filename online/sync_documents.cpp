@@ -6,6 +6,7 @@
 
 #include "core/hex_text.h"
 #include "core/utf16.h"
+#include "online/replaced_changes.h"
 
 namespace docsync {
 
@@ -130,6 +131,12 @@ const std::map<std::string, std::string>& refs(const std::string& table) {
 std::string ref_target(const std::string& target, const Json& row) {
     const Json& kind = row.get("kind");
     return target_of(target, kind.kind == Json::String ? std::string_view(kind.text) : std::string_view());
+}
+
+std::string kind_of_table(const std::string& table) {
+    for (const DocKind& k : doc_kinds())
+        if (table == k.table) return k.kind;
+    return table;
 }
 
 const DocKind* find_kind(std::string_view kind) {
@@ -358,7 +365,7 @@ std::vector<Doc> take_batch(Db& db, int limit, int64_t& last_id) {
         try {
             if (!build_doc(db, cache, d.kind, d.uid, d.data)) continue;
         } catch (const std::exception& e) {
-            throw std::runtime_error("Cannot upload " + d.kind + " " + d.uid + ": " + e.what());
+            throw std::runtime_error("Cannot upload " + record_name(db, d.kind, d.uid) + ": " + e.what());
         }
         batch.push_back(std::move(d));
     }

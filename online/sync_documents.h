@@ -34,6 +34,8 @@ std::string ref_target(const std::string& target, const Json& row);
 
 // The kind's row of doc_kinds(); nullptr for any other kind ("meta" included).
 const DocKind* find_kind(std::string_view kind);
+// The kind whose rows a table holds ("ledgers": "ledger"); the table's own name for any other.
+std::string kind_of_table(const std::string& table);
 
 // Translates between uids and local ids for one upload batch or one application of
 // downloaded documents. A uid that does not resolve is asked again at its next use, so a row

@@ -1,12 +1,5 @@
 #include "print/output_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -16,46 +9,16 @@
 #include "core/file_name_part.h"
 #include "core/indian_states.h"
 #include "core/text_fold.h"
+#include "core/whole_files.h"
 #include "platform/open_file.h"
 #include "platform/output_folder.h"
 #include "print/pdf_file.h"
 
-namespace {
-
-[[noreturn]] void write_failed(const std::string& path, const std::string& temp, int error) {
-    if (!temp.empty()) unlink(temp.c_str());
-    throw std::runtime_error("Cannot write " + path + ": " + std::strerror(error));
-}
-
-}  // namespace
-
 void write_file(const std::string& path, const std::string& bytes) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    make_output_folder(folder.string());
-    // A short temporary name in the same folder: a file name near the system's limit still has
-    // room for it, and the rename below stays within one file system.
-    std::string temp = (folder / ".bexla-part-XXXXXX").string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) write_failed(path, "", errno);
-    fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            close(fd);
-            write_failed(path, temp, error);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0) {
-        const int error = errno;
-        close(fd);
-        write_failed(path, temp, error);
-    }
-    if (close(fd) != 0) write_failed(path, temp, errno);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) write_failed(path, temp, errno);
+    make_output_folder(std::filesystem::path(path).parent_path().string());
+    PartFile part(path);
+    part.write(bytes.data(), bytes.size());
+    part.finish(true);
 }
 
 std::string file_stamp() {

@@ -9,8 +9,9 @@ class App;
 
 // Writes the bytes to the path through a temporary file beside it that replaces the path only
 // when every byte reached the disk, so a failure leaves no half-written file and keeps what was
-// there. Makes the path's folder first (make_output_folder). Throws "Cannot write <path>:
-// <the system's reason>" when the file cannot be made, written or closed.
+// there (PartFile). Makes the path's folder first (make_output_folder). Throws "Cannot write
+// <path>: <the system's reason>" when the file cannot be made or written, and the program's
+// words for a full disk ("The disk is full: ...").
 void write_file(const std::string& path, const std::string& bytes);
 // Local date and time as "%Y%m%d-%H%M%S".
 std::string file_stamp();

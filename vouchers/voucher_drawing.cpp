@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <map>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -184,18 +185,31 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
     Books& b = app->books;
     const int32_t date = voucher_date();
     int serial[3] = {0, 0, 0};
+    // What the lines above took out of each item: two lines of one item can take its stock
+    // below nothing together when neither does alone.
+    std::map<int64_t, double> taken;
     for (size_t i = 0; i < items.size(); ++i) {
         const InvLine& line = items[i];
         const int at = find_cell("i" + std::to_string(i) + ":item");
         if (at < 0 || line.item.empty()) continue;
         const Cell& cell = cells[static_cast<size_t>(at)];
         int& count = serial[line.kind >= 0 && line.kind <= 2 ? line.kind : 0];
+        const StockItem* it = b.item_by_name(line.item);
+        // Only a line that takes stock out can take it below nothing: a journal's consumption
+        // and the lines of an outward voucher. Production and inward lines bring stock in.
+        const bool takes_out =
+            it && (mode == VoucherMode::stock_journal ? line.kind == 1 : stock_direction(base) < 0);
+        double before = 0;
+        if (takes_out) {
+            double& t = taken[it->id];
+            before = t;
+            t += typed_number_or_zero(line.qty);
+        }
         const int y = y0 + cell.y;
         if (y < area.top - 22 || y + 21 >= bottom - footer_h) {
             ++count;
             continue;
         }
-        const StockItem* it = b.item_by_name(line.item);
         const Unit* unit = it ? b.unit_by_id(it->unit) : nullptr;
         const std::string symbol = unit ? unit->symbol : "";
         if (const ItemColumn* c = column("sr"))
@@ -219,10 +233,9 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
                 const Godown* g = b.godown_by_name(line.godown);
                 note = "Book: " + grouped_qty_text(stock_on_hand(it->id, g ? g->id : 0, line.batch, date), symbol);
             }
-        } else if (it && (mode == VoucherMode::stock_journal || stock_direction(base) < 0) &&
-                   option("negwarn", true) && !altering) {
+        } else if (takes_out && option("negwarn", true) && !altering) {
             const double stock = stock_on_hand(it->id, 0, "", date);
-            if (stock < typed_number_or_zero(line.qty))
+            if (stock < before + typed_number_or_zero(line.qty) - 1e-9)
                 note += (note.empty() ? "" : "  ") + std::string("Stock ") + grouped_qty_text(stock, symbol) +
                         " - will go negative";
         }

@@ -180,11 +180,11 @@ TEST_F(EditorTest, ListRowsCreateEndOfListHeadingsAndColumns) {
     type("a");
     EXPECT_EQ(texts_of(e.list_rows()), (std::vector<std::string>{"Create", "Cash", "Bank"}));
     EXPECT_EQ(e.list_sel, 1);  // typing selects the first row that is not Create
-    // The column heads are drawn over the panel: W = 316 + 200, x = right + 196 - W.
+    // The column heads are drawn over the panel: W = 316 + 200, x = right - W.
     draw();
     const RecordingCanvas::Text* head = canvas.find_text("Balance");
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->box.left, 1000 + 196 - 516 + 308);
+    EXPECT_EQ(head->box.left, 1000 - 516 + 308);
     EXPECT_NE(canvas.find_text("Create  (Alt+C)"), nullptr);
 }
 

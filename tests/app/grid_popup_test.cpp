@@ -291,9 +291,18 @@ TEST_F(GridTest, RefusedAcceptanceKeepsEveryRowAndShowsTheReason) {
     draw();
     const auto* err = canvas.find_text("Allocations do not match the amount");
     ASSERT_NE(err, nullptr);
-    EXPECT_EQ(err->box.top, 600 - 30);
+    EXPECT_EQ(err->box.top, 20 + 110 + 22 * 3 + 4);  // just under the box of three rows
     EXPECT_EQ(err->box.left, 52);
     EXPECT_EQ(err->colour, Theme::error_text);
+    // A box that reaches the foot of the area keeps its footer line, the total the error
+    // speaks of, in view.
+    g.footer = [] { return std::string("Allocated 300.00 of 250.00"); };
+    draw(Rect{0, 0, 1000, 210});
+    err = canvas.find_text("Allocations do not match the amount");
+    const auto* foot = canvas.find_text("Allocated 300.00 of 250.00");
+    ASSERT_NE(err, nullptr);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_LE(err->box.bottom, foot->box.top);
 }
 
 TEST_F(GridTest, ChangeHookSeesEachStoredCellAndMayRefuse) {

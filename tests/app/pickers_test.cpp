@@ -288,7 +288,8 @@ TEST_F(PickerTest, PopupBoxStandsAtTheRightAndKeepsTheSelectionInView) {
     for (int i = 0; i < 30; ++i) ledger("Party " + std::string(i < 10 ? "0" : "") + std::to_string(i));
     app.set_login("viewer1", "viewer");
     PickOne& p = pick("ledger", "Select Ledger");
-    // 1000 x 600: the box is 440 wide, 8 px from the right, 584 high; (584 - 104) / 24 rows fit.
+    // 1000 x 600: the box is 440 wide, 8 px from the right, 584 high; (584 - 104) / 24 rows fit,
+    // one less as the list goes on: its last line holds the marks and the position.
     const auto* title = canvas.find_text("Select Ledger");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->box.left, 552);
@@ -299,15 +300,21 @@ TEST_F(PickerTest, PopupBoxStandsAtTheRightAndKeepsTheSelectionInView) {
     const auto* pos = canvas.find_text("1 / " + std::to_string(rows));
     ASSERT_NE(pos, nullptr);
     EXPECT_EQ(pos->align, 'r');
+    const auto* marks = canvas.find_text("\xE2\x96\xBC " + std::to_string(rows - 19) + " more");
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->box.top, pos->box.top);
+    EXPECT_LE(marks->box.right, pos->box.right - RecordingCanvas::text_width(pos->text, pos->font));
 
     for (int i = 0; i < 25; ++i) press(vk::Down);
     draw(p);
     EXPECT_EQ(p.list_sel, 25);
-    EXPECT_EQ(p.list_top, 25 - 20 + 1);
+    EXPECT_EQ(p.list_top, 25 - 19 + 1);
     EXPECT_NE(canvas.find_text("26 / " + std::to_string(rows)), nullptr);
+    EXPECT_NE(canvas.find_text("\xE2\x96\xB2 7 above   \xE2\x96\xBC " + std::to_string(rows - 26) + " more"), nullptr);
     const auto* sel = canvas.find_text(p.list_rows()[25].text);
     ASSERT_NE(sel, nullptr);
-    EXPECT_EQ(sel->box.top, 8 + 96 + 19 * 24);  // the last row that fits
+    EXPECT_EQ(sel->box.top, 8 + 96 + 18 * 24);  // the last row that fits
+    EXPECT_LE(sel->box.bottom, pos->box.top);    // clear of the position line
     EXPECT_EQ(sel->colour, Theme::selection_text);
     EXPECT_EQ(canvas.find_text(p.list_rows()[0].text), nullptr);  // scrolled out
 }

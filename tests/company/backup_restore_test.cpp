@@ -1,14 +1,20 @@
 #include "company/backup_restore.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -23,6 +29,8 @@
 #include "platform/sound.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/older_books.h"
+#include "tests/support/small_disk.h"
 
 namespace backup_restore_test {
 
@@ -274,6 +282,34 @@ TEST(Backup, SameSecondRefusedBySqlite) {
     EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }), "output file already exists");
 }
 
+// The names in the folder, without the fillers of a small disk.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("filler", 0) != 0) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A backup that meets a full disk says so in the program's words and leaves nothing in the
+// backup folder: no cut copy, no journal, nothing the restore list would offer.
+TEST(Backup, OnAFullDiskNothingIsLeftBehind) {
+    BackupFixture f;
+    const uintmax_t size = fs::file_size(f.company.file);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "no room at all" : "room for part of it");
+        const std::string dest = f.company.dir.file(full ? "Full" : "Small");
+        SmallDisk disk(dest, size / 2);
+        if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+        if (full) disk.fill();
+        EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }),
+                  "The disk is full: nothing was saved; free some space and save again");
+        EXPECT_EQ(names_in(dest), std::vector<std::string>{});
+    }
+}
+
 TEST(Backup, Refusals) {
     BackupFixture f;
     const std::string guarded = f.guarded_company();
@@ -388,6 +424,76 @@ TEST(Restore, ADamagedOrCutShortBackupIsRefusedAndLeavesNothing) {
     EXPECT_EQ(f.app.message_text, "Restored as a new company (500000). Nothing existing was overwritten.");
 }
 
+// The statement at which the child process kills itself, as a kill -9 from outside would stop it.
+std::string kill_at;
+
+int kill_at_statement(unsigned type, void*, void*, void* text) {
+    if (type == SQLITE_TRACE_STMT && text && std::string_view(static_cast<const char*>(text)).starts_with(kill_at))
+        raise(SIGKILL);
+    return 0;
+}
+
+int trace_connection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, kill_at_statement, nullptr);
+    return SQLITE_OK;
+}
+
+// Runs the work in a child process that is killed when any connection it opens is about to run
+// a statement that begins with `statement`; true when it was killed there.
+bool killed_at(const std::string& statement, const std::function<void()>& work) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        kill_at = statement;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&trace_connection));
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A restore killed at any of its steps leaves no company in the list but those there before,
+// none linked to the office or with uploads waiting, and no number taken; what it left is
+// hidden and gone at the next start.
+TEST(Restore, KilledAtAnyStepLeavesNothingListedNorLinked) {
+    BackupFixture f;
+    f.app.open_company(f.company.file);
+    f.app.books.set_meta("sync_company", "office-17");  // a backup of an online company
+    docsync::queue_all(f.app.books.db);
+    const std::string backup = f.backup(f.company.file, f.company.dir.file("Online"));
+    f.app.shut_company();
+    const fs::path data(f.data());
+    const char* const steps[] = {
+        "DELETE FROM meta WHERE substr(k,1,5)='sync_'",  // between the copy and the clean-up
+        "PRAGMA wal_checkpoint",                         // cleaned up, not yet in its folder
+    };
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(killed_at(step, [&] { restore_file(f.app, backup); })) << "never reached";
+        const std::vector<CompanyInfo> listed = list_companies(data.string());
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].folder, 10000);
+        for (const std::string& name : names_in(data.string())) {
+            if (name != "10000") {
+                EXPECT_EQ(name[0], '.') << name;  // hidden, no number taken
+            }
+        }
+        // The next start, a while later, finds the restore dead and clears what it left.
+        for (const std::string& name : names_in(data.string()))
+            if (name != "10000")
+                fs::last_write_time(data / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        list_companies(data.string());
+        EXPECT_EQ(names_in(data.string()), std::vector<std::string>{"10000"});
+    }
+    restore_file(f.app, backup);
+    EXPECT_EQ(f.app.message_text, "Restored as a new company (500000). Nothing existing was overwritten.");
+    const std::string restored = (data / "500000" / "books.db").string();
+    EXPECT_EQ(count_in(restored, "SELECT COUNT(*) FROM meta WHERE substr(k,1,5)='sync_'"), 0);
+    EXPECT_EQ(count_in(restored, "SELECT COUNT(*) FROM sync_outbox"), 0);
+    EXPECT_EQ(names_in(data.string()), (std::vector<std::string>{"10000", "500000"}));
+}
+
 TEST(Restore, FormsFromBackupToRestoredCompany) {
     BackupFixture f;
     f.app.open_company(f.company.file);
@@ -444,48 +550,40 @@ TEST(Backup, NoCompanyInTheDataPath) {
 
 // --- data upgrade ---
 
-// The indexes the upgrade makes.
-std::vector<std::string> upgrade_index_names() {
-    const std::string lead = "CREATE INDEX IF NOT EXISTS ";
-    std::vector<std::string> names;
-    for (const std::string& step : Books::upgrade_steps())
-        if (step.rfind(lead, 0) == 0) names.push_back(step.substr(lead.size(), step.find(" ON ") - lead.size()));
-    return names;
-}
-
 // Makes the company look like one from before the upgrade: none of its indexes, no version.
-void make_old(const std::string& file) {
-    Db db;
-    db.open(file);
-    for (const std::string& name : upgrade_index_names()) sql_check(db.handle, ("DROP INDEX " + name).c_str());
-    sql_check(db.handle, "DELETE FROM meta WHERE k='cfg.data_ver'");
-}
+void make_old(const std::string& file) { make_older_structure(file, false); }
 
-int64_t upgrade_indexes(const std::string& file) {
+// How many of the upgrade's indexes the file holds.
+int64_t upgrade_indexes_in(const std::string& file) {
     int64_t n = 0;
-    for (const std::string& name : upgrade_index_names())
-        n += count_in(file, ("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='" + name + "'").c_str());
+    for (const UpgradeIndex& index : upgrade_indexes())
+        n += count_in(file,
+                      ("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='" + std::string(index.name) + "'")
+                          .c_str());
     return n;
 }
+// Of them, opening any file makes the two its kept totals search by.
+constexpr int64_t kMadeByOpening = 2;
 
 TEST(Upgrade, OldFileUpgradedWithItsCopyKept) {
     BackupFixture f;
     make_old(f.company.file);
-    ASSERT_EQ(upgrade_indexes(f.company.file), 0);
+    ASSERT_EQ(upgrade_indexes_in(f.company.file), 0);
     f.app.open_company(f.company.file);  // entering offers the upgrade
     auto* ask = dynamic_cast<ConfirmBox*>(f.app.top());
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->question,
               "This company is in the older data structure (2 vouchers): big books open slowly. Upgrade now? A copy of "
-              "the old file is kept");
+              "its books as they are now is kept (books-before-upgrade.db)");
     f.app.key(Key{0, u'y', false, false, false});
     f.run_progress();
     EXPECT_EQ(f.app.message_text, "Company data upgraded");
     EXPECT_EQ(f.app.books.data_version(), Books::kDataVersion);
-    EXPECT_EQ(upgrade_indexes(f.company.file), 14);
+    EXPECT_EQ(upgrade_indexes_in(f.company.file), 14);
     const std::string copy = (fs::path(f.company.file).parent_path() / "books-before-upgrade.db").string();
     ASSERT_TRUE(fs::exists(copy));
-    EXPECT_EQ(upgrade_indexes(copy), 0);
+    // The books as this build opened them, before the upgrade.
+    EXPECT_EQ(upgrade_indexes_in(copy), kMadeByOpening);
     EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM meta WHERE k='cfg.data_ver'"), 0);
     EXPECT_EQ(count_in(copy, "SELECT COUNT(*) FROM vouchers"), 2);  // the copy holds the books
     // Upgraded, it is not offered again.
@@ -532,7 +630,7 @@ TEST(Upgrade, NoAndFailureLeaveTheVersion) {
     f.run_progress();
     EXPECT_TRUE(f.app.message_error);
     EXPECT_LT(f.app.books.data_version(), Books::kDataVersion);
-    EXPECT_EQ(upgrade_indexes(f.company.file), 0);
+    EXPECT_EQ(upgrade_indexes_in(f.company.file), kMadeByOpening);
     // Stopped with Esc and Yes to the stop question.
     fs::remove_all(blocker);
     f.app.open_company(f.company.file);
@@ -543,6 +641,43 @@ TEST(Upgrade, NoAndFailureLeaveTheVersion) {
     f.app.key(Key{0, u'y', false, false, false});
     EXPECT_EQ(f.app.message_text, "Not upgraded - it will be asked again next time");
     EXPECT_LT(f.app.books.data_version(), Books::kDataVersion);
+}
+
+// The upgrade's copy that does not fit on the disk leaves no file under the copy's name (a cut
+// one would pass for the old books), and an earlier whole copy stays as it was.
+TEST(Upgrade, ACopyCutShortLeavesNoCopyAndKeepsAnEarlierOne) {
+    BackupFixture f;
+    make_old(f.company.file);
+    const uintmax_t size = fs::file_size(f.company.file);
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier copy there" : "no copy yet");
+        const fs::path data = f.company.dir.path() / (earlier ? "Small2" : "Small1");
+        SmallDisk disk(data, 3 * size + (1 << 20));
+        if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+        const fs::path folder = data / "10000";
+        fs::create_directories(folder);
+        fs::copy_file(f.company.file, folder / "books.db");
+        const fs::path copy = folder / "books-before-upgrade.db";
+        if (earlier) std::ofstream(copy) << "an earlier copy";
+        f.app.data_path = data.string();
+        f.app.open_company((folder / "books.db").string());
+        ASSERT_NE(dynamic_cast<ConfirmBox*>(f.app.top()), nullptr);
+        checkpoint_wal(f.app.books.db);
+        disk.leave(fs::file_size(folder / "books.db") / 2);
+        f.app.key(Key{0, u'y', false, false, false});
+        f.run_progress();
+        EXPECT_EQ(f.app.message_text, "The disk is full: nothing was saved; free some space and save again");
+        EXPECT_LT(f.app.books.data_version(), Books::kDataVersion);
+        f.app.shut_company();
+        if (earlier) {
+            std::ifstream in(copy);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier copy");
+        }
+        const std::vector<std::string> expected =
+            earlier ? std::vector<std::string>{"books-before-upgrade.db", "books.db"}
+                    : std::vector<std::string>{"books.db"};
+        EXPECT_EQ(names_in(folder.string()), expected);
+    }
 }
 
 // --- data path ---

@@ -17,6 +17,7 @@
 #include "app/menu_screen.h"
 #include "app/popup_screens.h"
 #include "app/theme.h"
+#include "company/backup_restore.h"
 #include "company/company_form.h"
 #include "company/company_panel.h"
 #include "company/company_screens.h"
@@ -35,6 +36,7 @@
 #include "platform/sound.h"
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
+#include "tests/support/older_books.h"
 #include "tests/support/background_steps.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
@@ -261,6 +263,36 @@ TEST(CompanyList, CompanyOnAFullDiskIsListedWithItsReason) {
     fs::remove(fs::path(s.app.data_path) / "filler");
     s.key(vkey(kF5));
     EXPECT_EQ(choices(s.list()->items).back(), "Alpha Traders");
+}
+
+// Big books of an earlier build (the older data structure, and from before the kept totals)
+// open behind a wait box while their totals are built, on a connection of the work's own; then
+// the company opens as ever and is offered the upgrade.
+TEST(CompanyList, BigBooksOfAnEarlierBuildOpenBehindAWaitBox) {
+    Session s;
+    install_backup_restore(s.app);
+    const std::string path = s.company("Old Big Books");
+    add_party_receipts(path, 10000);
+    make_older_structure(path, true);
+    s.key(vkey(kF5));
+    CompanySelect* list = s.list();
+    ASSERT_NE(list, nullptr);
+    list->selected = static_cast<int>(
+        std::find_if(list->items.begin(), list->items.end(),
+                     [](const MenuItem& r) { return r.caption == "Old Big Books"; }) -
+        list->items.begin());
+    s.key(vkey(vk::Enter));
+    auto* wait = s.top_as<WaitScreen>();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text, "Building the company's totals (only this once)");
+    EXPECT_FALSE(s.app.company_open);
+
+    ASSERT_TRUE(run_until(s.window, [&] { return s.app.company_open; }));
+    ConfirmBox* ask = s.question();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(ask->question.starts_with("This company is in the older data structure (10,000 vouchers)"))
+        << ask->question;
+    EXPECT_EQ(s.app.books.db.scalar("SELECT SUM(vouchers) FROM voucher_month_totals WHERE kind=1"), 10000);
 }
 
 TEST(CompanyList, DataRangeRunsToTheLastVoucherButNeverBeforeTheBooks) {

@@ -35,6 +35,7 @@
 #include "platform/sound.h"
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace session_test {
@@ -579,6 +580,7 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(f->values["gstinfo"], "Composition  (no GSTIN)  Rajasthan");
 
     f->values["pan"] = "abcde 1234";
+    f->values["billwise"] = "No";
     f->values["tds"] = "Yes";
     f->values["tan"] = "JPRA12345B";
     f->values["inv_discount"] = "Yes";
@@ -586,11 +588,11 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(f->error, "PAN should be like ABCDE1234F (5 letters, 4 digits, 1 letter)");
     f->values["pan"] = "abcde 1234 f";
 
-    // A write that fails part-way (the TCS switch, after the record and the first switches)
+    // A write that fails part-way (the TDS switch, after the record and the bill-wise switch)
     // leaves the file and the open books exactly as they were.
     sql_check(s.app.books.db.handle,
-              "CREATE TRIGGER no_tcs_i BEFORE INSERT ON meta WHEN NEW.k='f_tcs' BEGIN SELECT RAISE(ABORT,'disk says no'); "
-              "END; CREATE TRIGGER no_tcs_u BEFORE UPDATE ON meta WHEN NEW.k='f_tcs' BEGIN SELECT "
+              "CREATE TRIGGER no_tds_i BEFORE INSERT ON meta WHEN NEW.k='f_tds' BEGIN SELECT RAISE(ABORT,'disk says no'); "
+              "END; CREATE TRIGGER no_tds_u BEFORE UPDATE ON meta WHEN NEW.k='f_tds' BEGIN SELECT "
               "RAISE(ABORT,'disk says no'); END;");
     const size_t ledgers = s.app.books.ledgers.size();
     s.key(vkey('A', true));
@@ -606,7 +608,7 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(s.meta(path, "inv_discount"), "(none)");
     EXPECT_FALSE(s.app.books.ledger_by_name("Discount"));
 
-    sql_check(s.app.books.db.handle, "DROP TRIGGER no_tcs_i; DROP TRIGGER no_tcs_u");
+    sql_check(s.app.books.db.handle, "DROP TRIGGER no_tds_i; DROP TRIGGER no_tds_u");
     s.key(vkey('A', true));
     EXPECT_EQ(s.app.message_text, "Features saved");
     EXPECT_EQ(s.top_title(), "Home");
@@ -617,7 +619,10 @@ TEST(Features, SavedTogetherOrNotAtAll) {
     EXPECT_EQ(s.meta(path, "gst_comp_rate"), "1");
     EXPECT_EQ(s.meta(path, "f_tds"), "1");
     EXPECT_EQ(s.meta(path, "f_tcs"), "0");
-    EXPECT_EQ(s.meta(path, "f_party_bal"), "1");
+    EXPECT_EQ(s.meta(path, "f_billwise"), "0");
+    // A switch left as it was shown is not written: one never stored keeps its default.
+    EXPECT_EQ(s.meta(path, "f_party_bal"), "(none)");
+    EXPECT_TRUE(party_regroup_on(s.app.books));
     EXPECT_EQ(s.meta(path, "inv_discount"), "1");
     EXPECT_TRUE(s.app.books.ledger_by_name("Discount"));
 
@@ -779,6 +784,25 @@ TEST(CompanyDeletion, BackupFolderInsideTheCompanyFolderKeepsTheCompany) {
         EXPECT_TRUE(fs::exists(path)) << backups;
     }
     EXPECT_EQ(s.app.books.info.name, "Lotus Stores");
+}
+
+// The copy kept before deleting does not fit on the Backup folder's disk: nothing is deleted,
+// and no cut copy is left there for the restore list to offer.
+TEST(CompanyDeletion, ACopyThatDoesNotFitKeepsTheCompanyAndLeavesNoCutCopy) {
+    Session s;
+    const std::string path = s.company("Lotus Stores");
+    const std::string backups = (s.dir.path() / "Pen").string();
+    SmallDisk disk(backups, fs::file_size(path) / 2);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    s.open(path);
+    s.app.backups_path = backups;
+    delete_company_files(s.app, "Lotus Stores");
+    EXPECT_EQ(s.app.message_text,
+              "Could not keep a copy, nothing deleted: The disk is full: nothing was saved; free some space and save "
+              "again");
+    EXPECT_TRUE(s.app.company_open);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(backups));
 }
 
 // ---------------------------------------------------------------------------------------

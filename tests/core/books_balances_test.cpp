@@ -624,6 +624,72 @@ TEST(VoucherRegister, ParticularsSidesFlagsAndFilters) {
     EXPECT_TRUE(f.books.voucher_register(20260401, 20260430, "Receipt", f.gupta, 0).empty());
 }
 
+// A journal that turns wood into furniture moves one value, not the sum of what went in and what
+// came out; its particulars name what it made, or what it moved when it made nothing.
+TEST(VoucherRegister, StockJournalsShowTheValueMadeOrMovedAndNameIt) {
+    Orders f;
+    const int64_t wood = f.item("Wood", "Kg"), ply = f.item("Plywood"), screws = f.item("Screws");
+    const int64_t table = f.item("Dining Table"), chair = f.item("Chair");
+    auto in = [](int64_t item, double qty, int64_t amount, int role) {
+        InvLine l = CompanyFixture::line(item, qty, amount / 100.0 / qty, amount);
+        l.role = role;
+        return l;
+    };
+    const std::vector<InvLine> consumed = {in(wood, 100, 2000000, 1), in(ply, 10, 1500000, 1),
+                                           in(screws, 200, 290000, 1)};
+    auto with = [&](std::vector<InvLine> made) {
+        std::vector<InvLine> lines = consumed;
+        lines.insert(lines.end(), made.begin(), made.end());
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        const char* type;
+        std::vector<InvLine> lines;
+        double addl_pct;
+        const char* particulars;
+        int64_t credit;
+    } cases[] = {
+        {"a table and four chairs from 37,900.00 of wood, plywood and screws", "Stock Journal",
+         with({in(table, 1, 1790000, 2), in(chair, 4, 2000000, 2)}), 0, "Dining Table, Chair", 3790000},
+        {"the same made at 10% additional cost", "Manufacturing Journal",
+         with({in(table, 1, 1969000, 2), in(chair, 4, 2200000, 2)}), 10, "Dining Table, Chair", 4169000},
+        {"chairs made in two lots: named once", "Stock Journal",
+         with({in(chair, 4, 2000000, 2), in(table, 1, 1790000, 2), in(chair, 1, 500000, 2)}), 0, "Chair, Dining Table",
+         4290000},
+        {"wood moved from one godown to another", "Stock Journal",
+         {in(wood, 5, 100000, 1), in(wood, 5, 100000, 2)}, 0, "Wood", 100000},
+        {"screws written off: nothing made", "Stock Journal", {in(screws, 20, 29000, 1)}, 0, "Screws", 29000},
+        {"chairs found: nothing consumed", "Stock Journal", {in(chair, 2, 1000000, 2)}, 0, "Chair", 1000000},
+        {"a count of stock", "Physical Stock", {in(wood, 80, 1600000, 0), in(ply, 9, 1350000, 0)}, 0,
+         "Wood, Plywood", 2950000},
+    };
+    int32_t date = 20260401;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Voucher v = f.stock_voucher(c.type, ++date, 0, "", c.lines);
+        v.addl_pct = c.addl_pct;
+        const int64_t id = f.save(v);
+        const auto rows = f.books.voucher_register(date, date, "", 0, 0);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].id, id);
+        EXPECT_EQ(rows[0].particulars, c.particulars);
+        EXPECT_EQ(rows[0].debit, 0);
+        EXPECT_EQ(rows[0].credit, c.credit);
+        // Without texts the figures are the same.
+        const auto bare = f.books.voucher_register(date, date, "", 0, 0, false);
+        ASSERT_EQ(bare.size(), 1u);
+        EXPECT_EQ(bare[0].particulars, "");
+        EXPECT_EQ(bare[0].credit, c.credit);
+    }
+    // Cancelled, it keeps its name with the mark.
+    const int64_t id = f.save(f.stock_voucher("Stock Journal", 20260420, 0, "", with({in(table, 1, 3790000, 2)})));
+    f.books.cancel_voucher(id);
+    const auto rows = f.books.voucher_register(20260420, 20260420, "", 0, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].particulars, "Dining Table (cancelled)");
+}
+
 struct Regroup : Balances {
     // Rao in credit (an advance), Gupta in debit (paid too much), Mehta in debit.
     Regroup() {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/books.h"
+#include "core/ledger_totals.h"
+#include "core/stock_month_totals.h"
 #include "core/sync_outbox.h"
+#include "core/voucher_month_totals.h"
 #include "tests/support/books_file.h"
+#include "tests/support/older_books.h"
 
 namespace books_schema_test {
 
@@ -56,6 +61,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"sync_ctl", {"applying"}},
         {"sync_outbox", {"id", "kind", "uid", "deleted"}},
         {"sync_sent", {"kind", "uid", "version", "rev"}},
+        {"sync_notes", {"kind", "uid", "unseen", "kept_for"}},
         {"ledger_month_totals", {"ledger", "month", "day", "lines", "debit", "credit"}},
         {"books_totals", {"one", "debit", "credit", "openings"}},
         {"voucher_month_totals", {"month", "kind", "key", "vouchers", "amount", "qty"}},
@@ -261,6 +267,85 @@ TEST(BooksSchema, DataVersionAndUpgrade) {
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 9 + 14);
     f.books.upgrade();  // can simply be run again
     EXPECT_EQ(f.books.data_version(), 4);
+}
+
+// Every statement the connection runs (the statements of triggers aside), in order.
+class StatementLog {
+public:
+    explicit StatementLog(sqlite3* handle) : handle_(handle) {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementLog::record, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    Names sql;
+
+private:
+    static int record(unsigned, void* self, void*, void* text) {
+        const char* t = static_cast<const char*>(text);
+        if (t && std::string(t).rfind("--", 0) != 0) static_cast<StatementLog*>(self)->sql.push_back(t);
+        return 0;
+    }
+    sqlite3* handle_;
+};
+
+// The reads of a table in the statement's plan that run once per row of another table (inside a
+// correlated subquery), one line each ("SEARCH ..." or "SCAN ...").
+Names correlated_searches(Db& db, const std::string& sql) {
+    Stmt s(db, ("EXPLAIN QUERY PLAN " + sql).c_str());
+    std::map<int64_t, std::string> detail_of;
+    Names out;
+    while (s.step()) {
+        const int64_t id = sqlite3_column_int64(s.stmt, 0);
+        const std::string detail = column_text(s.stmt, 3);
+        detail_of[id] = detail;
+        const bool read = detail.rfind("SEARCH ", 0) == 0 || detail.rfind("SCAN ", 0) == 0;
+        if (read && detail_of[sqlite3_column_int64(s.stmt, 1)].rfind("CORRELATED", 0) == 0) out.push_back(detail);
+    }
+    return out;
+}
+
+// The kept totals of a file in the older data structure (none of the upgrade's indexes, no
+// statistics) are filled searching each voucher's lines by voucher through an index, made before
+// the fill: never all of a party's or an item's lines for each of its vouchers, which froze the
+// opening of big books for minutes.
+TEST(BooksSchema, KeptTotalsOfAnOlderFileSearchEachVouchersLinesByVoucher) {
+    BooksFile f;
+    const std::string file = f.books.path;
+    f.books.db.close();
+    make_older_structure(file, true);
+    f.books.db.open(file);
+    StatementLog log(f.books.db.handle);
+    f.books.ensure_schema();
+
+    const KeptTables* const families[] = {&kLedgerTotals, &kVoucherMonthTotals, &kStockTotals};
+    auto fills = [](const KeptTables& family, const std::string& sql) {
+        for (const char* table : family.tables)
+            if (sql.rfind("INSERT INTO " + std::string(table) + "(", 0) == 0) return true;
+        return false;
+    };
+    auto is_fill = [&](const std::string& sql) {
+        return std::any_of(std::begin(families), std::end(families), [&](const KeptTables* k) { return fills(*k, sql); });
+    };
+    for (const KeptTables* family : families) {
+        const auto first_fill =
+            std::find_if(log.sql.begin(), log.sql.end(), [&](const std::string& sql) { return fills(*family, sql); });
+        ASSERT_NE(first_fill, log.sql.end()) << family->tables[0];
+        for (const char* index : family->search_indexes) {
+            const auto made = std::find_if(log.sql.begin(), log.sql.end(), [&](const std::string& sql) {
+                return sql.rfind("CREATE INDEX IF NOT EXISTS " + std::string(index) + " ", 0) == 0;
+            });
+            EXPECT_LT(made, first_fill) << index << " is not made before the fill of " << family->tables[0];
+        }
+    }
+    int searches = 0;
+    for (const std::string& sql : log.sql) {
+        if (!is_fill(sql)) continue;
+        for (const std::string& search : correlated_searches(f.books.db, sql)) {
+            ++searches;
+            EXPECT_EQ(search.rfind("SEARCH ", 0), 0u) << search << "\n  in " << sql;
+            EXPECT_NE(search.find("voucher=?"), std::string::npos) << search << "\n  in " << sql;
+        }
+    }
+    EXPECT_GE(searches, 3);  // a voucher's money, its sale value, a journal line's other side
 }
 
 TEST(BooksSchema, FirstOpenSeedsUnitsAndTypesWithoutQueueing) {

@@ -12,7 +12,9 @@ program=$1
 script=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$program" "$work/bexla"
+# The program keeps its folders beside itself: a link of its own in the run's folder (a copy
+# when the two folders lie on different file systems).
+ln "$program" "$work/bexla" 2>/dev/null || cp "$program" "$work/bexla"
 cp "$script" "$work/script.keys"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # The sibling <name>.env also sees $work, the program folder, and $here, the folder of the
@@ -41,7 +43,7 @@ deadline=$((SECONDS + 240))
 while [ "$SECONDS" -lt "$deadline" ]; do
   [ -f "$work/script.keys.done" ] && break
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+  sleep 0.05
 done
 if [ ! -f "$work/script.keys.done" ]; then
   kill -TERM "$pid" 2>/dev/null || true
@@ -50,8 +52,9 @@ if [ ! -f "$work/script.keys.done" ]; then
   exit 1
 fi
 # Give a quitting program time to end on its own (it may be busy closing the books on a
-# loaded machine), then close the window as the user would.
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+# loaded machine), then close the window as the user would. Every script ends with the keys
+# that quit, so this wait is short unless something went wrong.
+for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -TERM "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?

@@ -160,6 +160,24 @@ TEST(FilePicking, DrawsTheFolderTheTypeAndTheEntries) {
     EXPECT_TRUE(drawn("parties.xlsx"));
 }
 
+// A folder longer than the box says how many entries lie below it, and above once moved down.
+TEST(FilePicking, ALongFolderSaysItGoesOn) {
+    PickerFixture f;
+    for (int i = 0; i < 40; ++i)
+        std::ofstream(f.dir.path() / "home" / ("bill" + std::to_string(100 + i) + ".xlsx")) << "x";
+    f.open();
+    RecordingCanvas canvas{1280, 800};
+    f.app.paint(canvas);
+    const int count = static_cast<int>(f.picker()->entries.size());
+    const int page = f.picker()->page;
+    ASSERT_GT(count, page);
+    EXPECT_NE(canvas.find_text("\xE2\x96\xBC " + std::to_string(count - page) + " more"), nullptr);
+    f.press(vk::End);
+    canvas.clear();
+    f.app.paint(canvas);
+    EXPECT_NE(canvas.find_text("\xE2\x96\xB2 " + std::to_string(count - page) + " above"), nullptr);
+}
+
 TEST(FilePicking, PatternMatching) {
     struct Case {
         const char* pattern;

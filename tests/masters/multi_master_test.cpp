@@ -61,6 +61,21 @@ TEST(MultiMaster, LedgersAreSavedAllOrNone) {
     g->accept();
     EXPECT_EQ(g->error, "'Stray': select Under  (nothing saved)");
     EXPECT_EQ(t.ledger("Gupta Stores"), nullptr);
+    {
+        // The error line stands clear of the count line at the foot.
+        RecordingCanvas c(1280, 800);
+        t.app.paint(c);
+        const auto* err = c.find_text(g->error);
+        const auto* count = c.find_text("4 master(s) to create  -  Ctrl+A saves them all");
+        ASSERT_NE(err, nullptr);
+        ASSERT_NE(count, nullptr);
+        EXPECT_LE(err->box.bottom, count->box.top);
+        for (const auto& f : c.fills()) {
+            if (f.colour == Theme::error_background) {
+                EXPECT_LE(f.rect.bottom, count->box.top);
+            }
+        }
+    }
     g->rows[2]["under"] = "Sundry Debtors";
     g->accept();
     EXPECT_EQ(g->error, "'cash': 'cash' is already used: Cash. Type another name.  (nothing saved)");

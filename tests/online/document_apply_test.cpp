@@ -87,7 +87,7 @@ TEST_F(Apply, MissingReferenceFailsTheDocumentInsteadOfStoringZero) {
     auto r = apply({make("ledger", "L1", ledger_doc("Orphan", "no-such-group"), 7),
                     make("ledger", "L2", ledger_doc("Fine", "sys-g-sundry debtors"), 9)});
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "ledger L1: refers to group no-such-group, which is not here yet (ledgers.grp)");
+    EXPECT_EQ(r.errors[0], "Ledger Orphan: waits for a group that has not arrived here yet");
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE name='Orphan'"), 0);
     EXPECT_EQ(r.applied, 1);
     // The failed document is kept, and no revision at or past it is recorded as applied.
@@ -110,7 +110,7 @@ TEST_F(Apply, VoucherWithoutItsTypeIsReportedAndNothingOfItWritten) {
                          R"({"vtype":"","number":"1","date":20260410,"entries":[{"ledger":")" + cash +
                              R"(","amount":100,"bills":[],"ccs":[]}]})")});
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0].rfind("voucher V1: step: ", 0), 0u) << r.errors[0];
+    EXPECT_EQ(r.errors[0].rfind("A voucher No. 1: step: ", 0), 0u) << r.errors[0];
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM entries"), 0);
 }
@@ -203,13 +203,15 @@ TEST_F(Apply, DeletionsRemoveWhatIsHereAndRefuseWhatIsStillUsed) {
     EXPECT_EQ(r.deleted, 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM bills WHERE ledger=" + std::to_string(old_party)), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE id=" + std::to_string(old_party)), 0);
-    // The used ledger stays, is reported, and goes up again so the office gets it back.
-    ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "ledger " + U + ": not deleted here: it is still in use");
+    // The used ledger stays and goes up again, saying what uses it, so the office gets it back
+    // and the copy that deleted it is told; here nothing failed.
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
     EXPECT_TRUE(r.failed.empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ledgers WHERE id=" + std::to_string(used)), 1);
     EXPECT_EQ(strings("SELECT kind||' '||uid||' '||deleted FROM sync_outbox"),
               std::vector<std::string>{"ledger " + U + " 0"});
+    EXPECT_EQ(strings("SELECT kind||' '||uid||' '||kept_for FROM sync_notes"),
+              std::vector<std::string>{"ledger " + U + " voucher"});
 }
 
 TEST_F(Apply, GroupStillHoldingLedgersIsNotDeleted) {
@@ -221,8 +223,9 @@ TEST_F(Apply, GroupStillHoldingLedgersIsNotDeleted) {
     docsync::clear_outbox(books.db);
     auto r = apply({gone("group", uid("groups", gid))});
     EXPECT_EQ(r.deleted, 0);
-    EXPECT_EQ(r.errors.size(), 1u);
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
     EXPECT_EQ(count("SELECT COUNT(*) FROM groups WHERE id=" + std::to_string(gid)), 1);
+    EXPECT_EQ(strings("SELECT kind||' '||kept_for FROM sync_notes"), std::vector<std::string>{"group ledger"});
 
     // A parent whose only user is a child group deleted in the same call goes too, whatever
     // the order of the two.
@@ -293,7 +296,7 @@ TEST_F(Apply, SettingsWriteOnlyCompanyKeysAndNameItemsByUid) {
     r = apply({make("meta", "company", R"({"profit_i_@NEW":"4","gen_imax_@NOWHERE":"1"})", 3),
                make("item", "NEW", R"({"name":"New Item","unit":"sys-u-nos"})", 4)});
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "meta company: the setting gen_imax_@NOWHERE refers to item NOWHERE, which is not here yet");
+    EXPECT_EQ(r.errors[0], "The company's settings: waits for a stock item that has not arrived here yet");
     EXPECT_EQ(books.meta("profit_i_" + std::to_string(id_of("items", "NEW")), "<none>"), "<none>");
     r = apply({make("meta", "company", R"({"profit_i_@NEW":"4"})", 5)});
     EXPECT_EQ(books.meta("profit_i_" + std::to_string(id_of("items", "NEW"))), "4");

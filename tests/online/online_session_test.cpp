@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "core/sync_outbox.h"
 #include "online/office_client.h"
-#include "platform/crash_log.h"
 #include "platform/manual_window.h"
-#include "platform/sound.h"
 #include "tests/support/error_of.h"
 #include "tests/support/office_stub.h"
+#include "tests/support/online_copy.h"
 #include "tests/support/temp_folder.h"
 
 namespace online_session_test {
@@ -33,75 +30,8 @@ struct EditingScreen : Screen {
     void refresh() override { ++refreshed; }
 };
 
-// One copy of the program: its own data folder and window, the office client pointed at the stub.
-struct Copy {
-    TempFolder dir;
-    ManualWindow window;
-    App app{window};
-
-    explicit Copy(OfficeStub& stub) {
-        set_sound_output([](int, const std::string&) {});
-        app.sounds = false;
-        set_crash_log_path(dir.file("crash.log"));
-        window.set_handler(&app);
-        app.set_folders(dir.path().string());
-        app.data_path = dir.file("Data");
-        fs::create_directories(app.data_path);
-        app.session_path = dir.file("cfg/session.dat");
-        install_online(app);
-        stub.connect(*app.cloud);
-    }
-
-    // Signs in as a finished sign-in does: tokens, profile, companies, online.
-    void sign_in(const std::string& email, const std::string& password) {
-        app.cloud->sign_in(email, password);
-        app.cloud->load_me();
-        app.online_companies = app.cloud->my_companies();
-        app.offline = false;
-        snapshot_status(app);
-    }
-
-    // Runs posted completions until the condition holds (background steps finish on their own).
-    bool settle(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000; ++i) {
-            window.run_posted();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-    bool round() {
-        sync_now(app);
-        return settle([this] { return !app.sync_running; });
-    }
-    void open(const std::string& company_id) {
-        for (const cloud::Company& c : app.online_companies)
-            if (c.id == company_id) open_online(app, c);
-        ASSERT_TRUE(settle([this] { return app.company_open; })) << app.message_text;
-    }
-    void join(const std::string& email, const std::string& password, const std::string& company_id) {
-        sign_in(email, password);
-        open(company_id);
-    }
-    int64_t ledger(const std::string& name) {
-        Ledger l;
-        l.name = name;
-        l.grp = app.books.group_by_name("Sundry Debtors")->id;
-        return app.books.save_ledger(l);
-    }
-    int64_t outbox() { return docsync::outbox_count(app.books.db); }
-};
-
-struct Office {
-    OfficeStub stub;
-    std::string company;
-    Office() {
-        stub.add_user("ravi@shop.in", "secret", "Ravi Kumar");
-        stub.add_user("meena@shop.in", "pass2", "Meena");
-        company = stub.add_company("ravi@shop.in", "Ravi Traders");
-        stub.set_role(company, "meena@shop.in", "accountant");
-    }
-};
+using Copy = OnlineCopy;
+using Office = ShopOffice;
 
 // The owner and an accountant, each on a copy of their own with the company open.
 struct TwoCopies {
@@ -109,8 +39,8 @@ struct TwoCopies {
     Copy a{office.stub};
     Copy b{office.stub};
     TwoCopies() {
-        a.join("ravi@shop.in", "secret", office.company);
-        b.join("meena@shop.in", "pass2", office.company);
+        EXPECT_TRUE(a.join("ravi@shop.in", "secret", office.company)) << a.app.message_text;
+        EXPECT_TRUE(b.join("meena@shop.in", "pass2", office.company)) << b.app.message_text;
     }
 };
 
@@ -184,7 +114,7 @@ TEST(OnlineSession, AVoucherRenumberedAfterARoundIsToldOnTheMessageLineAndGoesUp
 TEST(OnlineSession, NoRoundWhileASavepointIsHeldTheLockIsTakenOrTheRunIsOffline) {
     Office office;
     Copy a(office.stub);
-    a.join("ravi@shop.in", "secret", office.company);
+    ASSERT_TRUE(a.join("ravi@shop.in", "secret", office.company)) << a.app.message_text;
     a.ledger("Gupta Stores");
     const size_t pulls = office.stub.calls("pull").size();
 
@@ -281,7 +211,7 @@ TEST(OnlineSession, RefusedUploadSaysWhatAndWhyDownloadsGoOnAndTheChangeCanBeDis
 TEST(OnlineSession, ExpiredSessionAndOtherFailuresKeepTheOutbox) {
     Office office;
     Copy a(office.stub);
-    a.join("ravi@shop.in", "secret", office.company);
+    ASSERT_TRUE(a.join("ravi@shop.in", "secret", office.company)) << a.app.message_text;
     a.ledger("Gupta Stores");
 
     office.stub.fail_next_rpc(500, "{\"message\":\"Database is busy\"}");
@@ -401,7 +331,7 @@ TEST(OnlineSession, OpeningRefusesAForeignFolderAnUnusableNumberAndADownloadWith
     open_online(off.app, company);
     ASSERT_TRUE(off.settle([&] { return off.app.message_text == "Try later"; })) << off.app.message_text;
     EXPECT_FALSE(fs::exists(fs::path(off.app.data_path) / "701" / "books.db"));
-    off.open(company.id);
+    ASSERT_TRUE(off.open(company.id)) << off.app.message_text;
     EXPECT_EQ(off.app.online_company_id, company.id);
 }
 
@@ -432,7 +362,7 @@ TEST(OnlineSession, ADownloadedDocumentThatFailsIsDownloadedAgainUntilItApplies)
     a.app.cloud->put_docs(co, {ledger_doc("no-such-group")}, "edit");
     ASSERT_TRUE(b.round());
     EXPECT_TRUE(b.app.sync_error);
-    EXPECT_EQ(b.app.last_sync_error.rfind("ledger L1: ", 0), 0u) << b.app.last_sync_error;
+    EXPECT_EQ(b.app.last_sync_error, "Ledger Far Party: waits for a group that has not arrived here yet");
     EXPECT_EQ(b.app.books.meta("sync_rev"), "0");
 
     // The office now holds a version that applies: the next round asks from before the failure.
@@ -446,7 +376,7 @@ TEST(OnlineSession, ADownloadedDocumentThatFailsIsDownloadedAgainUntilItApplies)
 TEST(OnlineSession, TypingPausesPushTheRoundBackAndALongOutboxGoesInBatches) {
     Office office;
     Copy a(office.stub);
-    a.join("ravi@shop.in", "secret", office.company);
+    ASSERT_TRUE(a.join("ravi@shop.in", "secret", office.company)) << a.app.message_text;
     after_key(a.app);
     EXPECT_FALSE(a.window.timer_running(App::kSyncSoonTimer));   // nothing waits
     for (int i = 0; i < kSyncBatch + 5; ++i) a.ledger("Party " + std::to_string(i));

@@ -14,6 +14,7 @@
 #include "online/office_client.h"
 #include "online/replaced_changes.h"
 #include "online/sync_documents.h"
+#include "tests/support/books_picture.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/office_stub.h"
 #include "tests/support/temp_folder.h"
@@ -129,40 +130,6 @@ void upload_all(Books& books, Exchange& office) {
     docsync::clear_outbox(books.db);
 }
 
-// Every document of the copy as text, keyed by kind and uid, and the kept ledger totals.
-std::map<std::string, std::string> picture(Books& books) {
-    std::map<std::string, std::string> out;
-    docsync::IdCache cache(books.db);
-    Json settings;
-    docsync::build_doc(books.db, cache, "meta", "company", settings);
-    settings.dump(out["meta"]);
-    for (const docsync::DocKind& k : docsync::doc_kinds()) {
-        Stmt s(books.db, (std::string("SELECT uid FROM ") + k.table + " WHERE uid IS NOT NULL").c_str());
-        while (s.step()) {
-            const std::string uid = column_text(s.stmt, 0);
-            Json data;
-            EXPECT_TRUE(docsync::build_doc(books.db, cache, k.kind, uid, data));
-            data.dump(out[std::string(k.kind) + " " + uid]);
-        }
-    }
-    Stmt t(books.db,
-           "SELECT l.uid||' '||t.month||' '||t.day||' '||t.lines||' '||t.debit||' '||t.credit FROM "
-           "ledger_month_totals t JOIN ledgers l ON l.id=t.ledger ORDER BY 1");
-    while (t.step()) out["totals"] += column_text(t.stmt, 0) + "\n";
-    return out;
-}
-
-void expect_same(Books& a, Books& b) {
-    const auto pa = picture(a), pb = picture(b);
-    for (const auto& [key, text] : pa) {
-        auto it = pb.find(key);
-        if (it == pb.end()) ADD_FAILURE() << key << " only in the first copy: " << text;
-        else EXPECT_EQ(text, it->second) << key;
-    }
-    for (const auto& [key, text] : pb)
-        if (!pa.count(key)) ADD_FAILURE() << key << " only in the second copy: " << text;
-}
-
 std::string uid_of(Books& books, int64_t ledger) {
     Stmt s(books.db, "SELECT uid FROM ledgers WHERE id=?");
     s.bind(ledger);
@@ -276,7 +243,7 @@ struct Convergence : ::testing::Test, CompanyFixture {
         EXPECT_TRUE(sb.errors.empty()) << sb.errors[0];
         EXPECT_EQ(docsync::outbox_count(a.db), 0);
         EXPECT_EQ(docsync::outbox_count(b.db), 0);
-        expect_same(a, b);
+        expect_same_books(a, b);
 
         // Spot checks that the pictures compare what matters.
         EXPECT_EQ(b.meta("profit_i_" + std::to_string(b.item_by_name("Oil")->id)), "18");
@@ -392,7 +359,7 @@ TEST_F(Convergence, NumbersGivenOnBothCopiesApartEndAsOneNumberingThroughTheOffi
     EXPECT_EQ(numbers(b), before);
     EXPECT_EQ(docsync::outbox_count(a.db), 0);
     EXPECT_EQ(docsync::outbox_count(b.db), 0);
-    expect_same(a, b);
+    expect_same_books(a, b);
 }
 
 TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
@@ -419,7 +386,7 @@ TEST_F(Convergence, SameMasterMadeOnBothCopiesEndsAsOneRowWithOneUid) {
     }
     EXPECT_EQ(docsync::outbox_count(a.db), 0);
     EXPECT_EQ(docsync::outbox_count(b.db), 0);
-    expect_same(a, b);
+    expect_same_books(a, b);
     EXPECT_EQ(a.db.scalar("SELECT COUNT(*) FROM ledgers WHERE name='Common Party'"), 1);
     EXPECT_EQ(a.ledger_balance(a.ledger_by_name("Common Party")->id, 20260401, 20270331).credit, 1000);
     // Whatever failed on the way was sent again and went in.
@@ -442,7 +409,7 @@ TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
     round(sa, store);  // only the voucher goes up
     round(sb, store);
     ASSERT_EQ(sb.errors.size(), 1u);
-    EXPECT_NE(sb.errors[0].find(": refers to ledger "), std::string::npos) << sb.errors[0];
+    EXPECT_EQ(sb.errors[0], "Receipt No. 1: waits for a ledger that has not arrived here yet");
     EXPECT_EQ(copy.books.db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260420"), 0);
     EXPECT_EQ(sb.since, 0);  // held below the voucher, so it comes again
 
@@ -451,7 +418,7 @@ TEST_F(Convergence, VoucherArrivingBeforeItsLedgerWaitsAndGoesInLater) {
     EXPECT_EQ(sb.errors.size(), 1u);
     EXPECT_EQ(copy.books.db.scalar("SELECT COUNT(*) FROM vouchers WHERE date=20260420"), 1);
     EXPECT_EQ(sb.since, store.rev);
-    expect_same(books, copy.books);
+    expect_same_books(books, copy.books);
 }
 
 // Both copies online through the office, settled, and then edited apart; each test runs its
@@ -515,13 +482,13 @@ TEST_P(TwoCopies, SettingsMergeKeyByKeyAndNameMastersByUid) {
         EXPECT_EQ(side->stock_category_by_name("Gold")->parent, side->stock_category_by_name("Premium")->id);
     }
     EXPECT_NE(a.ledger_by_name("Bank Suspense")->id, b.ledger_by_name("Bank Suspense")->id);
-    expect_same(a, b);
+    expect_same_books(a, b);
 
     // A category deleted on one copy goes from the other.
     a.delete_master("category", a.stock_category_by_name("Gold")->id);
     rounds(2);
     EXPECT_EQ(b.stock_category_by_name("Gold"), nullptr);
-    expect_same(a, b);
+    expect_same_books(a, b);
 }
 
 // The copy whose change was replaced, and the other, by the order of the rounds: the copy
@@ -530,14 +497,6 @@ struct Outcome {
     Side& loser;
     Side& winner;
 };
-
-std::vector<std::string> history_of(Books& books, const std::string& action) {
-    std::vector<std::string> out;
-    Stmt s(books.db, "SELECT kind||' | '||name||' | '||info FROM history WHERE action=? ORDER BY id");
-    s.bind(action);
-    while (s.step()) out.push_back(column_text(s.stmt, 0));
-    return out;
-}
 
 struct Conflicts : TwoCopies {
     int64_t rent_a = 0, receipt_a = 0;
@@ -583,16 +542,16 @@ TEST_P(Conflicts, AlteredOnBothTheLastUploadWinsAndTheOtherIsTold) {
     const std::string lost = kept == 200000 ? "3,000.00" : "2,000.00";
     EXPECT_EQ(receipt_amount(a), kept);
     EXPECT_EQ(receipt_amount(b), kept);
-    expect_same(a, b);
+    expect_same_books(a, b);
     EXPECT_TRUE(o.winner.replaced.empty()) << o.winner.replaced[0];
     ASSERT_EQ(o.loser.replaced.size(), 1u);
     EXPECT_EQ(o.loser.replaced[0],
               "Receipt No. 1 now holds " + kept_text + " (yours was " + lost + ")");
-    const auto told = history_of(o.loser.books, "Replaced");
+    const auto told = history_rows(o.loser.books, "Replaced");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "Voucher | Receipt No. 1 | by another computer's version; this computer's version: " +
                            lost + " (10-Apr-26; Cash " + lost + " Dr; Rent Received " + lost + " Cr)");
-    EXPECT_TRUE(history_of(o.winner.books, "Replaced").empty());
+    EXPECT_TRUE(history_rows(o.winner.books, "Replaced").empty());
 
     // A later change made after seeing the other's is an ordinary change: nobody is told.
     alter(o.loser.books, 400000);
@@ -606,14 +565,14 @@ TEST_P(Conflicts, DeletedOnOneAlteredOnTheOtherEndsAlikeAndTheLoserIsTold) {
     a.delete_voucher(receipt_on(a));
     alter(b, 300000);
     rounds(3);
-    expect_same(a, b);
+    expect_same_books(a, b);
     if (GetParam()) {
         // The deletion went up last: the alteration is gone, and its copy keeps it in the history.
         EXPECT_EQ(receipt_on(b), 0);
         ASSERT_EQ(sb.replaced.size(), 1u);
         EXPECT_EQ(sb.replaced[0], "Receipt No. 1 was deleted on another computer (yours held 3,000.00)");
-        ASSERT_EQ(history_of(b, "Replaced").size(), 1u);
-        EXPECT_NE(history_of(b, "Replaced")[0].find("Cash 3,000.00 Dr"), std::string::npos);
+        ASSERT_EQ(history_rows(b, "Replaced").size(), 1u);
+        EXPECT_NE(history_rows(b, "Replaced")[0].find("Cash 3,000.00 Dr"), std::string::npos);
         EXPECT_TRUE(sa.replaced.empty());
     } else {
         // The alteration went up last: the voucher comes back where it was deleted.
@@ -621,7 +580,7 @@ TEST_P(Conflicts, DeletedOnOneAlteredOnTheOtherEndsAlikeAndTheLoserIsTold) {
         ASSERT_EQ(sa.replaced.size(), 1u);
         EXPECT_EQ(sa.replaced[0], "Receipt No. 1 was deleted here but another computer changed it: it is back and holds "
                                   "3,000.00");
-        EXPECT_EQ(history_of(a, "Replaced"),
+        EXPECT_EQ(history_rows(a, "Replaced"),
                   (std::vector<std::string>{"Voucher | Receipt No. 1 | brought back by another computer's change; it "
                                             "was deleted here"}));
         EXPECT_TRUE(sb.replaced.empty());
@@ -637,6 +596,25 @@ TEST_P(Conflicts, TheSameSettingChangedOnBothIsToldToo) {
     ASSERT_EQ(o.loser.replaced.size(), 1u);
     EXPECT_EQ(o.loser.replaced[0].rfind("Setting gstin now holds \"" + a.meta("gstin") + "\" (yours was \"", 0), 0u)
         << o.loser.replaced[0];
+    EXPECT_TRUE(o.winner.replaced.empty());
+}
+
+TEST_P(Conflicts, ASettingThatNamesALedgerIsToldByTheLedgersName) {
+    const int64_t suspense = ledger_on(a, "Bank Suspense", "Suspense A/c");
+    rounds(1);
+    a.set_meta("bank_in_ledger", std::to_string(suspense));
+    b.set_meta("bank_in_ledger", std::to_string(b.ledger_by_name("Rent Received")->id));
+    rounds(3);
+    const Outcome o = outcome();
+    const bool first_lost = &o.loser == &sa;
+    EXPECT_EQ(a.ledger_by_id(std::stoll(a.meta("bank_in_ledger")))->name, first_lost ? "Rent Received" : "Bank Suspense");
+    expect_same_books(a, b);
+    // Never by the ledger's local number, which means nothing to the user nor on another computer.
+    ASSERT_EQ(o.loser.replaced.size(), 1u);
+    EXPECT_EQ(o.loser.replaced[0], first_lost ? "Setting bank_in_ledger now holds Ledger Rent Received (yours was Ledger "
+                                                "Bank Suspense)"
+                                              : "Setting bank_in_ledger now holds Ledger Bank Suspense (yours was Ledger "
+                                                "Rent Received)");
     EXPECT_TRUE(o.winner.replaced.empty());
 }
 
@@ -672,7 +650,7 @@ TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
         EXPECT_EQ(uid_of(*side, side->ledger_by_name("Rent")->id), a_stays ? uid_a : uid_b);
     }
     rounds(1);
-    expect_same(a, b);
+    expect_same_books(a, b);
     EXPECT_TRUE(stayed.replaced.empty()) << stayed.replaced[0];
     ASSERT_EQ(gave_way.replaced.size(), 1u);
     EXPECT_EQ(gave_way.replaced[0],
@@ -680,7 +658,7 @@ TEST_P(TwoCopies, SameNameMadeOnBothEndsAsOneAndTheCopyWhoseRowGaveWayIsTold) {
                         "Expenses, opening 900.00 Dr)"
                       : "Ledger Rent now holds under Direct Expenses, opening 900.00 Dr (yours was under Indirect "
                         "Expenses, opening 500.00 Dr)");
-    ASSERT_EQ(history_of(gave_way.books, "Replaced").size(), 1u);
+    ASSERT_EQ(history_rows(gave_way.books, "Replaced").size(), 1u);
 }
 
 // One copy renames "Rent" (600 paid) to "Office Rent" while the other makes a new "Office
@@ -720,11 +698,11 @@ void rename_meets_new_name(TwoCopies& t, const std::string& new_uid) {
         EXPECT_EQ(uid_of(*side, side->ledger_by_name("Office Rent")->id), std::min<std::string>(new_uid, "8rent"));
         EXPECT_EQ(side->ledger_balance(side->ledger_by_name("Office Rent")->id, 20260401, 20270331).debit, 130000);
     }
-    expect_same(a, b);
+    expect_same_books(a, b);
     // The copy that made the new ledger saw its own row joined with the renamed one.
     ASSERT_EQ(t.sb.replaced.size(), 1u);
     EXPECT_NE(t.sb.replaced[0].find("they are one now"), std::string::npos) << t.sb.replaced[0];
-    EXPECT_EQ(history_of(b, "Merged").size(), 1u);
+    EXPECT_EQ(history_rows(b, "Merged").size(), 1u);
 }
 
 TEST_P(TwoCopies, RenameMeetingANewNameWhoseUidSortsFirstEndsAsOneLedger) { rename_meets_new_name(*this, "0new"); }

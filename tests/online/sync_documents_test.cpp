@@ -139,8 +139,8 @@ TEST_F(Docs, InfinityFailsTheBatchNamingTheDocument) {
         docsync::take_batch(books.db, 200, last);
         FAIL() << "infinity was written";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot upload ledger " + uid("ledgers", l) + ": the value of int_rate is not a finite number");
+        // Named for the user by its kind and name, never by its uid.
+        EXPECT_EQ(std::string(e.what()), "Cannot upload Ledger Ravi Traders: the value of int_rate is not a finite number");
     }
     EXPECT_EQ(docsync::outbox_count(books.db), 1);  // reading leaves the outbox alone
 }

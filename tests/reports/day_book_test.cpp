@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reports/day_book.h"
+#include "reports/report_csv.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/report_columns.h"
@@ -235,6 +236,70 @@ TEST(VtypeRegister, MonthsFiguresAndKeys) {
     const std::string long_name = "Sales of the north-eastern counters, wholesale and retail";
     q = f.query(long_name, "register");
     EXPECT_EQ(vtype_register(f.books, q).parts[0].rows[0].key, "daybook:0:20260401:20260430:" + long_name);
+}
+
+// A workshop's stock journal turns 37,900.00 of wood, plywood and screws into a table and four
+// chairs; a manufacturing journal makes the same at 10% additional cost. Each shows the value it
+// made and names it, alike in the Day Book read whole or a page at a time, in its type's register
+// and month totals, and in the exported text.
+TEST(DayBook, StockJournalsShowTheValueMadeAndNameIt) {
+    Books5 f;
+    const int64_t wood = f.item("Wood", "Kg"), ply = f.item("Plywood"), screws = f.item("Screws");
+    const int64_t table = f.item("Dining Table"), chair = f.item("Chair");
+    auto line = [](int64_t item, double qty, int64_t amount, int role) {
+        InvLine l = CompanyFixture::line(item, qty, amount / 100.0 / qty, amount);
+        l.role = role;
+        return l;
+    };
+    auto journal = [&](const std::string& type, int32_t date, int64_t table_value, int64_t chairs_value, double addl) {
+        Voucher v = f.voucher(type, date, {});
+        v.addl_pct = addl;
+        v.inv = {line(wood, 100, 2000000, 1), line(ply, 10, 1500000, 1), line(screws, 200, 290000, 1),
+                 line(table, 1, table_value, 2), line(chair, 4, chairs_value, 2)};
+        return f.save(v);
+    };
+    const int64_t made = journal("Stock Journal", 20260407, 1790000, 2000000, 0);
+    const int64_t costed = journal("Manufacturing Journal", 20260410, 1969000, 2200000, 10);
+
+    const RQuery day = f.query();
+    const RPart whole = day_book(f.books, day).parts[0];
+    auto row_of = [](const RPart& p, int64_t id) -> Texts {
+        for (const RLine& l : p.rows)
+            if (l.key == "voucher:" + std::to_string(id)) return l.cells;
+        return {};
+    };
+    EXPECT_EQ(row_of(whole, made), (Texts{"7-Apr-26", "Dining Table, Chair", "Stock Journal", "1", "", "37,900.00"}));
+    EXPECT_EQ(row_of(whole, costed),
+              (Texts{"10-Apr-26", "Dining Table, Chair", "Manufacturing Journal", "1", "", "41,690.00"}));
+
+    // The Day Book a page at a time reads the same rows.
+    std::unique_ptr<ListWindow> window = list_window(f.books, day);
+    ASSERT_NE(window, nullptr);
+    const std::vector<RLine> paged = window->rows(0, window->count());
+    ASSERT_EQ(paged.size(), whole.rows.size());
+    for (size_t i = 0; i < paged.size(); ++i) EXPECT_EQ(paged[i].cells, whole.rows[i].cells) << i;
+
+    // The type's own book and its month totals.
+    EXPECT_EQ(column(day_book(f.books, f.query("Stock Journal")).parts[0], 4), Texts{"37,900.00"});
+    RQuery reg = f.query("Stock Journal", "register");
+    reg.to = 20260531;
+    RPart months = vtype_register(f.books, reg).parts[0];
+    EXPECT_EQ(months.heads[1], "Amount");
+    EXPECT_EQ(column(months, 1), (Texts{"37,900.00", ""}));
+    EXPECT_EQ(months.total.cells[1], "37,900.00");
+    reg.text = "Manufacturing Journal";
+    EXPECT_EQ(vtype_register(f.books, reg).parts[0].total.cells[1], "41,690.00");
+
+    // Searching the Day Book finds a journal by what it made.
+    RQuery q = f.query();
+    q.arg = "chair";
+    EXPECT_EQ(column(day_book(f.books, q).parts[0], 2), (Texts{"Stock Journal", "Manufacturing Journal"}));
+
+    // Exported, the amount is the one value.
+    const std::string csv = table_csv(day_book(f.books, day));
+    const std::string row = "\"7-Apr-26\",\"Dining Table, Chair\",\"Stock Journal\",\"1\",\"\",37900.00\n";
+    EXPECT_NE(csv.find(row), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("75800.00"), std::string::npos);
 }
 
 TEST(StockReports, ItemVouchersAndGodowns) {

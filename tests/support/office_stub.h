@@ -166,6 +166,14 @@ private:
         j.set(key, text(text_));
         return reply(status, j);
     }
+    // The rights of a role: an owner or administrator holds all ten, a viewer only reports.
+    static std::vector<const char*> role_perms(const std::string& role) {
+        if (role == "viewer") return {"view_reports"};
+        if (role == "owner" || role == "admin")
+            return {"view_reports", "enter_vouchers", "alter_vouchers", "delete_vouchers", "manage_masters",
+                    "import_data",  "backup_data",    "restore_data",   "manage_users",    "alter_company"};
+        return {"view_reports", "enter_vouchers", "alter_vouchers", "manage_masters"};
+    }
     User* user_by_email(const std::string& email) {
         for (User& u : users_)
             if (u.email == email) return &u;
@@ -317,10 +325,7 @@ private:
                 j.set("last_rev", number(c.last_rev));
                 Json perms;
                 perms.kind = Json::Array;
-                perms.items.push_back(text("view_reports"));
-                if (role->second != "viewer")
-                    for (const char* p : {"enter_vouchers", "alter_vouchers", "manage_masters"})
-                        perms.items.push_back(text(p));
+                for (const char* p : role_perms(role->second)) perms.items.push_back(text(p));
                 j.set("perms", perms);
                 j.set("info", c.info);
                 out.items.push_back(j);

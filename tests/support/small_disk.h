@@ -4,6 +4,7 @@
 // root); elsewhere a read-only folder falls back to its permissions, and a full disk is not
 // available (the test skips).
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,17 @@ public:
         std::ofstream rest(folder_ / "filler-end", std::ios::binary);
         while (rest.put('x') && rest.flush()) {
         }
+    }
+
+    // Writes a file that leaves about `bytes` of the disk free.
+    void leave(size_t bytes) {
+        struct statvfs disk {};
+        if (::statvfs(folder_.c_str(), &disk) != 0) return;
+        const size_t free = static_cast<size_t>(disk.f_bavail) * disk.f_frsize;
+        if (free <= bytes) return;
+        std::ofstream out(folder_ / "filler", std::ios::binary);
+        const std::vector<char> block(free - bytes, 'x');
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
 
 private:

@@ -150,6 +150,82 @@ TEST(VoucherDrawing, HeadsFootersAndNotesByMode) {
     EXPECT_FALSE(altering.has_part("will go negative"));
 }
 
+// The stock note marks only the lines that take stock out, each against what the lines above
+// already took: a journal's consumption and the lines of an outward voucher, never production
+// or inward lines. Wood: 10 in stock; everything else: none.
+TEST(VoucherDrawing, TheNegativeStockNoteOnlyWhereStockLeaves) {
+    VoucherApp v([](CompanyFixture& c) {
+        gst_company(c);
+        ItemOpening ten;
+        ten.qty = 10;
+        ten.rate = 200;
+        ten.amount = 200000;
+        std::vector<ItemOpening> openings{ten};
+        StockItem wood;
+        wood.name = "Wood";
+        wood.unit = c.books.unit_by_symbol("Nos")->id;
+        c.books.save_item(wood, &openings);
+        for (const char* name : {"Plywood", "Dining Table", "Chair"}) c.item(name);
+    });
+    struct Line {
+        int kind;  // 0 an invoice line, 1 consumption, 2 production
+        const char* item;
+        const char* qty;
+        bool noted;
+    };
+    struct Case {
+        const char* type;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"Stock Journal",
+         {{1, "Wood", "4", false},
+          {1, "Plywood", "2", true},
+          {2, "Dining Table", "1", false},
+          {2, "Chair", "4", false}}},
+        // Six and six of ten: the second line takes it below nothing; moving twelve in does not.
+        {"Stock Journal", {{1, "Wood", "6", false}, {1, "Wood", "6", true}, {2, "Wood", "12", false}}},
+        {"Manufacturing Journal", {{1, "Plywood", "1", true}, {2, "Chair", "1", false}}},
+        {"Sales", {{0, "Plywood", "1", true}, {0, "Wood", "3", false}}},
+        {"Debit Note", {{0, "Plywood", "1", true}}},
+        {"Delivery Note", {{0, "Wood", "11", true}}},
+        {"Purchase", {{0, "Plywood", "5", false}}},
+        {"Credit Note", {{0, "Chair", "1", false}}},
+        {"Receipt Note", {{0, "Plywood", "5", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VoucherScreen* s = v.open(c.type);
+        ASSERT_NE(s, nullptr);
+        if (s->find_cell("party") >= 0) {
+            ASSERT_TRUE(v.type("party", "Jain Stores"));
+        }
+        std::vector<std::string> keys;
+        for (const Line& l : c.lines) {
+            // Into the blank line its kind keeps at its end.
+            size_t at = s->items.size();
+            for (size_t i = 0; i < s->items.size(); ++i)
+                if (s->items[i].kind == l.kind && s->items[i].item.empty()) at = i;
+            ASSERT_LT(at, s->items.size());
+            const std::string key = "i" + std::to_string(at);
+            ASSERT_TRUE(v.type(key + ":item", l.item));
+            ASSERT_TRUE(v.type(key + ":qty", l.qty));
+            keys.push_back(key + ":item");
+        }
+        s->focus("narr");
+        Painted p(v);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const int at = s->find_cell(keys[i]);
+            ASSERT_GE(at, 0);
+            const Rect row = s->cell_rect(s->cells[static_cast<size_t>(at)]);
+            bool noted = false;
+            for (const auto& t : p.canvas.texts())
+                noted = noted || (t.box.top == row.top && t.text.find("will go negative") != std::string::npos);
+            EXPECT_EQ(noted, c.lines[i].noted) << c.lines[i].item << " " << c.lines[i].qty;
+        }
+        v.app.pop();
+    }
+}
+
 // A type named in Tamil: the badge is as wide as its shaped name (not its UTF-8 bytes, three to a
 // letter), the "No." label and the number cell follow it.
 TEST(VoucherDrawing, TheBadgeFitsItsNameAndTheNumberFollowsIt) {

@@ -1,0 +1,63 @@
+#include "core/company_staging.h"
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kStagingPrefix[] = ".creating-";
+
+}  // namespace
+
+bool is_company_staging(const fs::path& folder) {
+    return folder.filename().string().rfind(kStagingPrefix, 0) == 0;
+}
+
+bool remove_dead_staging(const fs::path& folder) {
+    if (!is_company_staging(folder) || !left_by_dead_work(folder.string())) return false;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return true;
+}
+
+CompanyStaging::CompanyStaging(const std::string& data_folder) : data_(data_folder) {
+    fs::create_directories(data_);
+    std::error_code ec;
+    for (fs::directory_iterator it(data_, ec), end; !ec && it != end; it.increment(ec)) remove_dead_staging(it->path());
+    std::random_device seed;
+    std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed());
+    for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+        const fs::path folder = data_ / (kStagingPrefix + std::to_string(random()));
+        if (fs::create_directory(folder)) folder_ = folder;
+    }
+    if (folder_.empty()) throw std::runtime_error("Cannot make a working folder in " + data_.string());
+    lock_ = std::make_unique<WorkLock>(folder_.string());
+}
+
+CompanyStaging::~CompanyStaging() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+std::string CompanyStaging::place(int folder, int first) {
+    fs::path target;
+    if (folder != 0) {
+        target = data_ / std::to_string(folder);
+        fs::create_directories(target);
+        std::error_code ec;
+        if (fs::exists(target / "books.db", ec))
+            throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
+    } else {
+        // create_directory is the test and the claim in one step: a run in another window
+        // cannot take the same number.
+        for (folder = first;; ++folder) {
+            target = data_ / std::to_string(folder);
+            if (!fs::exists(fs::symlink_status(target)) && fs::create_directory(target)) break;
+        }
+    }
+    fs::rename(fs::path(file()), target / "books.db");
+    return (target / "books.db").string();
+}

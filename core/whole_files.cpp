@@ -1,0 +1,177 @@
+#include "core/whole_files.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "core/db.h"
+#include "core/db_fault.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run that is alive holds its lock; the minute covers the instant between making a file or
+// folder and locking it.
+constexpr std::time_t kSettleSeconds = 60;
+// Where locks tell nothing (a file system that keeps none), only age does: whole-file work takes
+// minutes at most.
+constexpr std::time_t kUnlockedDeadSeconds = 3600;
+
+// The names SQLite gives the files it keeps beside a database.
+const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+bool lock_now(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// The temporary file a side file (a journal) belongs to; the name itself when it is none.
+std::string owner_of(const std::string& name) {
+    for (const char* side : kSideFiles) {
+        const std::string s(side);
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+            return name.substr(0, name.size() - s.size());
+    }
+    return name;
+}
+
+void remove_with_side_files(const std::string& path) {
+    ::unlink(path.c_str());
+    for (const char* side : kSideFiles) ::unlink((path + side).c_str());
+}
+
+}  // namespace
+
+WorkLock::WorkLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without a lock the work goes on all the same: only its leftovers are then told by age.
+    if (fd_ >= 0) lock_now(fd_);
+}
+
+WorkLock::~WorkLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool left_by_dead_work(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    const std::time_t age = std::time(nullptr) - st.st_mtime;
+    if (age < kSettleSeconds) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return age >= kUnlockedDeadSeconds;
+    const bool taken = lock_now(fd);
+    const int error = errno;
+    ::close(fd);  // lets the lock go again at once
+    if (taken) return true;
+    return error != EWOULDBLOCK && age >= kUnlockedDeadSeconds;
+}
+
+void remove_dead_parts(const std::string& folder) {
+    std::error_code ec;
+    std::vector<fs::path> dead;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kPartFilePrefix, 0) != 0) continue;
+        const fs::path owner = it->path().parent_path() / owner_of(name);
+        std::error_code gone;
+        if (!fs::exists(fs::symlink_status(owner, gone)) || left_by_dead_work(owner.string()))
+            dead.push_back(it->path());
+    }
+    for (const fs::path& p : dead) fs::remove(p, ec);
+}
+
+PartFile::PartFile(const std::string& target) : target_(target) {
+    const fs::path folder = fs::path(target).parent_path();
+    remove_dead_parts(folder.empty() ? "." : folder.string());
+    // A short name in the same folder: a target near the system's limit of a name still has room
+    // for it (and for SQLite's journal beside it), and the rename stays within one file system.
+    path_ = (folder / (std::string(kPartFilePrefix) + "XXXXXX")).string();
+    fd_ = ::mkstemp(path_.data());
+    if (fd_ < 0) {
+        const int error = errno;
+        path_.clear();
+        failed(error);
+    }
+    ::fchmod(fd_, 0644);
+    lock_now(fd_);
+}
+
+PartFile::~PartFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_ && !path_.empty()) remove_with_side_files(path_);
+}
+
+void PartFile::failed(int error) const {
+    if (error == ENOSPC || error == EDQUOT) throw std::runtime_error(db_fault_message(SQLITE_FULL, error, true));
+    throw std::runtime_error("Cannot write " + target_ + ": " + std::strerror(error));
+}
+
+void PartFile::write(const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failed(n < 0 ? errno : ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool PartFile::finish(bool replace) {
+    if (::fsync(fd_) != 0) failed(errno);
+    if (replace) {
+        if (std::rename(path_.c_str(), target_.c_str()) != 0) failed(errno);
+    } else if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL) failed(errno);
+        // A file system that cannot rename without replacing: the test and the rename are apart.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(fs::path(target_), ec))) return false;
+        if (std::rename(path_.c_str(), target_.c_str()) != 0) failed(errno);
+    }
+    done_ = true;
+    // The journal of a database written here is empty once it is whole; it goes with the name.
+    for (const char* side : kSideFiles) ::unlink((path_ + side).c_str());
+    return true;
+}
+
+bool copy_file_whole(const std::string& from, const std::string& to, bool replace) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw std::runtime_error("Cannot read " + from + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{in};
+    PartFile part(to);
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error("Cannot read " + from + ": " + std::strerror(errno));
+        if (n == 0) break;
+        part.write(buffer.data(), static_cast<size_t>(n));
+    }
+    return part.finish(replace);
+}
+
+bool copy_books_file(Db& db, const std::string& file, const std::string& to, bool replace) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        checkpoint_wal(db);
+        // The write lock keeps every other window from writing; with the log empty this
+        // connection reads the file alone, and nobody may fold a log into it while it does.
+        Tx hold(db);
+        std::error_code ec;
+        const uintmax_t log = fs::file_size(fs::path(file + "-wal"), ec);
+        if (ec || log == 0) return copy_file_whole(file, to, replace);
+        // Another window wrote between the fold and the lock: fold that in too.
+    }
+    throw std::runtime_error(kCompanyBusy);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Files written whole or not at all. A file is written under a temporary name in its own folder
+// and gets its real name only once every byte is on the disk, so a failure or a kill never
+// leaves a cut file where a user (or a list of the program) finds it. Whoever writes such a file,
+// or builds a folder that must not be seen half made, holds a lock on it meanwhile: what a killed
+// run left behind is then told from what a running one, in this window or another, still writes.
+#include <cstddef>
+#include <string>
+
+class Db;
+
+// The start of the temporary names; no list of the program shows such a file.
+inline constexpr char kPartFilePrefix[] = ".bexla-part-";
+
+// Marks the file or folder at `path` as being worked on, for as long as it lives.
+class WorkLock {
+public:
+    explicit WorkLock(const std::string& path);
+    ~WorkLock();
+    WorkLock(const WorkLock&) = delete;
+    WorkLock& operator=(const WorkLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// True when the file or folder at `path` was left by work that is gone: nobody holds its lock and
+// nothing has changed it for a minute (for an hour where the file system keeps no locks).
+bool left_by_dead_work(const std::string& path);
+
+// Removes the temporary files (and the journals SQLite kept beside them) that dead runs left in
+// the folder; never fails.
+void remove_dead_parts(const std::string& folder);
+
+// A file on its way to `target`, written under a temporary name in the target's folder (which
+// must exist). What dead runs left in that folder is removed first. Until finish, the file is
+// removed again when the object goes, with any journal SQLite kept beside it.
+//
+// Failures throw the machine's words for a full disk ("The disk is full: nothing was saved;
+// ..."), else "Cannot write <target>: <the system's reason>".
+class PartFile {
+public:
+    explicit PartFile(const std::string& target);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // The temporary file, empty at first: written through write, or by SQLite by its name.
+    const std::string& path() const { return path_; }
+    void write(const char* data, size_t size);
+    // Puts what was written on the disk and gives it the target's name. With `replace` a file of
+    // that name is replaced; without, one is kept and false is the answer (nothing written stays).
+    bool finish(bool replace);
+    // Throws the words for a failure with the system's error number while writing the file.
+    [[noreturn]] void failed(int error) const;
+
+private:
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+    bool done_ = false;
+};
+
+// Copies the file `from` to `to` whole or not at all (PartFile); false, with nothing written,
+// when `to` exists and `replace` is not set. "Cannot read <from>: <reason>" when it cannot be read.
+bool copy_file_whole(const std::string& from, const std::string& to, bool replace);
+
+// Copies the file of an open company (`file`, its books.db on `db`) to `to` as copy_file_whole
+// does. The log is folded into the file first and no window may write meanwhile, so the file
+// alone holds the books and nothing changes it while it is read; throws kCompanyBusy when other
+// windows keep writing.
+bool copy_books_file(Db& db, const std::string& file, const std::string& to, bool replace);
