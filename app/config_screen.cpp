@@ -38,6 +38,13 @@ std::vector<Opt> option_list(std::initializer_list<const char*> texts) {
     return rows;
 }
 
+std::vector<Opt> option_list(const std::vector<std::string>& texts) {
+    std::vector<Opt> rows;
+    rows.reserve(texts.size());
+    for (const std::string& t : texts) rows.push_back(text_option(t));
+    return rows;
+}
+
 std::unique_ptr<FormEditor> make_config(App& app, Screen* screen) {
     auto form = std::make_unique<FormEditor>();
     const std::string scope = screen->config_prefix();

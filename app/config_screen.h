@@ -23,5 +23,6 @@ bool config_yes(App& app, const std::string& scope, const std::string& key, bool
 
 // Pick-list rows of the texts, in order.
 std::vector<Opt> option_list(std::initializer_list<const char*> texts);
+std::vector<Opt> option_list(const std::vector<std::string>& texts);
 // One pick-list row: its text and the text shown beside it.
 Opt text_option(const std::string& text, const std::string& detail = "");

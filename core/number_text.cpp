@@ -163,6 +163,10 @@ std::string int_text(int64_t n) {
     return out;
 }
 
+std::string count_text(int64_t n, const std::string& one, const std::string& many) {
+    return int_text(n) + " " + (n == 1 ? one : many);
+}
+
 std::string fixed_text(double value, int decimals) {
     char buf[400];  // "%.6f" of the largest double needs 316 characters
     std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals > 6 ? 6 : decimals, value);

@@ -92,6 +92,8 @@ std::string money_text(int64_t paise, bool blank_zero = false);
 std::string rupees_text(double rupees);
 // Whole number with Indian grouping, "-" before a negative one.
 std::string int_text(int64_t n);
+// A count with its noun agreeing: "1 note", "2 notes", "1,250 invoices".
+std::string count_text(int64_t n, const std::string& one, const std::string& many);
 // The value printed with that many decimals (at most 6), then its trailing zeros and a trailing
 // point taken off: 18.50 gives "18.5", 2.00 gives "2"; a sign stays ("-0").
 std::string fixed_text(double value, int decimals);

@@ -160,7 +160,8 @@ void gstr1_invoice_rows(RPart& part, const std::vector<GstInvoice>& invoices, bo
     const std::string count = std::to_string(invoices.size());
     std::vector<std::string> total = {"Total"};
     if (registered) {
-        total.push_back(count + (notes ? " notes" : " invoices"));
+        const int64_t n = static_cast<int64_t>(invoices.size());
+        total.push_back(notes ? count_text(n, "note", "notes") : count_text(n, "invoice", "invoices"));
         const auto empty = blanks(notes ? 7 : 6);
         total.insert(total.end(), empty.begin(), empty.end());
         for (double x : {s.taxable, s.igst, s.cgst, s.sgst}) total.push_back(rupees_text(x));

@@ -73,12 +73,13 @@ void party_block(PartyBox& box, const std::string& caption, const std::string& n
     page.line(L, box.y, R, box.y, 0.4);
 }
 
-void items_page_break(ItemsTable& t, double height) {
+namespace {
+
+// The table closed on the page it leaves: the amounts carried forward, the column rules and
+// borders down to the foot, the frame round the heading above it, "continued to page n".
+void close_items_page(ItemsTable& t) {
     Page& page = t.page;
     const double H = page.height;
-    // A page that carries its amounts forward keeps a row free for them.
-    const double foot = t.carry ? H - 72 : H - 60;
-    if (t.y + height <= foot) return;
     if (t.carry) {
         page.line(t.left, t.y, t.right, t.y, 0.4);
         t.carry(t.y + 9, "Carried Forward");
@@ -95,9 +96,11 @@ void items_page_break(ItemsTable& t, double height) {
     }
     page.fit_text(t.left, H - 40, t.text_width, "continued to page " + std::to_string(t.page_no + 1), false, 7.5, 'r',
                   true);
-    page.end_page();
-    page.begin_page();
-    ++t.page_no;
+}
+
+// The next page: its head, the column heads and the amounts brought forward.
+void open_items_page(ItemsTable& t) {
+    Page& page = t.page;
     t.top = t.page_head ? t.page_head(t.page_no) : 46;
     items_heads(t);
     if (t.carry) {
@@ -106,6 +109,16 @@ void items_page_break(ItemsTable& t, double height) {
         page.line(t.left, t.y, t.right, t.y, 0.4);
         t.y += 11;
     }
+}
+
+}  // namespace
+
+void items_page_break(ItemsTable& t, double height) {
+    // A page that carries its amounts forward keeps a row free for them.
+    t.foot = t.page.height - (t.carry ? 72 : 60);
+    if (!t.close) t.close = [](PageFlow& f) { close_items_page(static_cast<ItemsTable&>(f)); };
+    if (!t.open) t.open = [](PageFlow& f) { open_items_page(static_cast<ItemsTable&>(f)); };
+    t.need(height);
 }
 
 void items_heads(ItemsTable& t) {

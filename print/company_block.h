@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "print/page.h"
+#include "print/page_flow.h"
 
 class Books;
 
@@ -33,13 +34,11 @@ struct PartyBox {
 void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,
                  const std::string& gstin, const std::string& state);
 
-// An invoice's item table as it runs down the pages.
-struct ItemsTable {
-    Page& page;
-    double y = 0;    // the next row's y
+// An invoice's item table as it runs down the pages: its rows ask the page flow for their
+// room (y is the next row's), and a page break closes the table and opens it again.
+struct ItemsTable : PageFlow {
     double top = 0;  // where the table began on this page
     double left = 0, right = 0, text_width = 0;
-    int page_no = 1;
     // Draws the head of a continuation page (title, page number, the document's number, date
     // and party) and gives the table's top on it.
     std::function<double(int page_no)> page_head{};

@@ -13,7 +13,8 @@ struct Gstr3bState {
     double left = 40, right = 0, width = 0;
 };
 
-// One table; y ends 14 points below its bottom rule. A table that does not fit continues on a
-// new page below its head and number rows again.
+// One table; y ends 14 points below its bottom rule. Every cell wraps in its column, and a
+// column of figures too narrow for them takes room from the first. A table that does not fit
+// continues on a new page under its caption (marked "continued"), head and number rows again.
 void gstr3b_table(Gstr3bState& s, const std::string& caption, const std::vector<std::string>& heads,
                   const std::vector<double>& weights, const std::vector<std::vector<std::string>>& rows);

@@ -20,6 +20,7 @@
 #include "print/invoice_table.h"
 #include "print/layout_ops.h"
 #include "print/output_files.h"
+#include "print/page_flow.h"
 #include "print/print_settings.h"
 #include "print/voucher_page.h"
 
@@ -89,6 +90,19 @@ std::string footer_text(Books& books, const std::string& base) {
     return footer.substr(0, footer.size() - invoice.size()) + document_noun(base);
 }
 
+// Our own record of a document the other side issued (a supplier's bill, goods received or
+// returned to us): it goes to no one, so it carries no copy label, no "E. & O.E" and no
+// signatory of ours; whoever received the goods signs it.
+bool our_record(const std::string& base) {
+    return base == "Purchase" || base == "Receipt Note" || base == "Rejections In";
+}
+
+// A document on which the other side pays us: our bank account belongs on it, and on no other.
+bool asks_payment(const std::string& base) {
+    return base == "Sales" || base == "Sales Order" || base == "Quotation" || base == "Delivery Note" ||
+           base == "Debit Note";
+}
+
 std::string number_label(const std::string& base) {
     if (is_note(base)) return "Note No.";
     return base == "Purchase" ? "Voucher No." : "Invoice No.";
@@ -154,13 +168,15 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
         page.line(S, row, R, row, 0.4);
     };
     cell_row(number_label(base), number, "Dated", date_text(v.date));
-    if (!v.ref_no.empty() && print_setting_yes(books, "ref"))
+    // A note whose reference is the invoice it reduces prints that once, as its original invoice.
+    const std::optional<OriginalInvoice> original =
+        is_note(base) ? original_invoice(books, v) : std::optional<OriginalInvoice>{};
+    const bool reference_is_original = original && trim(v.ref_no) == trim(original->number);
+    if (!v.ref_no.empty() && print_setting_yes(books, "ref") && !reference_is_original)
         cell_row(from_supplier ? "Supplier's Invoice No." : "Reference No.", v.ref_no, "Reference Date",
                  v.ref_date ? date_text(v.ref_date) : "");
-    if (is_note(base))
-        if (const std::optional<OriginalInvoice> original = original_invoice(books, v))
-            cell_row("Original Invoice No.", original->number, "Dated",
-                     original->date ? date_text(original->date) : "");
+    if (original)
+        cell_row("Original Invoice No.", original->number, "Dated", original->date ? date_text(original->date) : "");
     page.line(S + h, 42, S + h, row, 0.4);
     const std::string supply = trim(place_of_supply(books, v, party));
     if (!supply.empty()) {
@@ -188,10 +204,11 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     const std::vector<std::string> decl = declaration_pieces(page, books, base, decl_lines);
     const double extra = 10.0 * static_cast<double>(decl.size() - std::min(decl.size(), decl_lines));
 
-    const bool words = print_setting_yes(books, "words"), eoe = print_setting_yes(books, "eoe");
+    const bool words = print_setting_yes(books, "words"), eoe = print_setting_yes(books, "eoe") && !our_record(base);
     const bool remarks = print_setting_yes(books, "narr") && !trim(v.narration).empty();
     const std::string bank_name = print_setting(books, "bank_name"), bank_acno = print_setting(books, "bank_acno");
-    const bool bank = print_setting_yes(books, "bank_show") && (!bank_name.empty() || !bank_acno.empty());
+    const bool bank =
+        asks_payment(base) && print_setting_yes(books, "bank_show") && (!bank_name.empty() || !bank_acno.empty());
     // The bank's rows: a label, then its value wrapped in the room beside the widest label, so
     // an account number or IFS code is never cut. Rows past the usual four raise the block.
     const std::pair<const char*, std::string> bank_rows[4] = {
@@ -210,83 +227,129 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     }
     // The blocks under the table must end above the bank details, the signature box and the
     // declaration, or they would be overprinted there: the table keeps at least that room.
+    double bottom = H - 40;  // the top of the blocks at the foot of the last page
+    if (print_setting_yes(books, "sign_show")) bottom = H - 86;
+    if (bank) bottom = std::min(bottom, H - 150 - bank_extra);
+    if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
     auto least_reserve = [&](const InvoiceTable& t) {
         double under = 16;
         if (words || eoe) under += 26;
         if (v.rcm) under += 16;
         if (remarks) under += 16;
-        if (t.summary) under += 41 + 10.5 * summary_rows(t) + (print_setting_yes(books, "tax_words") ? 18 : 0);
+        if (t.summary) under += tax_summary_height(t, books);
         if (composition && base == "Sales") under += 18;
-        double bottom = H - 40;
-        if (print_setting_yes(books, "sign_show")) bottom = H - 86;
-        if (bank) bottom = std::min(bottom, H - 150 - bank_extra);
-        if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
         return H - 40 - bottom + under;
     };
 
     // 5. The item table. A continuation page repeats the title and page number, and the
     // number, date and party in a band of its own, so every page says whose invoice it is.
     InvoiceTable table(page);
+    const double c0 = 30 + 0.3 * w, c1 = c0 + 0.2 * w, c2 = c1 + 0.15 * w;
+    // The names in the band go on over a second line where their cells are narrow.
+    const std::vector<std::string> band_seller = page.wrap_cell(company_print_name(books), c0 - 34, true, 8.6, 2);
+    const std::vector<std::string> band_party =
+        party ? page.wrap_cell(party->name, R - c2 - 4, true, 8.6, 2) : std::vector<std::string>{};
+    const double band_bottom =
+        68 + 10.0 * static_cast<double>(std::max<size_t>({band_seller.size(), band_party.size(), 1}) - 1);
     table.flow.page_head = [&](int n) {
         page_top(n);
         // The seller, the number and date, and the party: a page on its own says who issued it.
-        const double c0 = 30 + 0.3 * w, c1 = c0 + 0.2 * w, c2 = c1 + 0.15 * w, bottom = 68;
         page.line(30, 42, R, 42, 0.5);
-        page.fit_text(32, 51, c0 - 34, company_print_name(books), true, 8.6, 'l', false);
+        double at = 51;
+        for (const std::string& line : band_seller) {
+            page.fit_text(32, at, c0 - 34, line, true, 8.6, 'l', false);
+            at += 10;
+        }
         if (!books.info.gstin.empty())
-            page.fit_figure(32, 62, c0 - 34, "GSTIN/UIN: " + books.info.gstin, false, 7.4, 'l', false);
+            page.fit_figure(32, at + 1, c0 - 34, "GSTIN/UIN: " + books.info.gstin, false, 7.4, 'l', false);
         box_field(page, c0, 42, c1 - c0, number_label(base), number);
         box_field(page, c1, 42, c2 - c1, "Dated", date_text(v.date));
         if (party) {
             page.fit_text(c2 + 2, 51, R - c2 - 4, party_caption, false, 7.4, 'l', false);
-            page.fit_text(c2 + 2, 62, R - c2 - 4, party->name, true, 8.6, 'l', false);
+            for (size_t i = 0; i < band_party.size(); ++i)
+                page.fit_text(c2 + 2, 62 + 10.0 * static_cast<double>(i), R - c2 - 4, band_party[i], true, 8.6, 'l',
+                              false);
         }
-        for (const double x : {c0, c1, c2}) page.line(x, 42, x, bottom, 0.4);
-        page.line(30, 42, 30, bottom, 0.6);
-        page.line(R, 42, R, bottom, 0.6);
-        return bottom;
+        for (const double x : {c0, c1, c2}) page.line(x, 42, x, band_bottom, 0.4);
+        page.line(30, 42, 30, band_bottom, 0.6);
+        page.line(R, 42, R, band_bottom, 0.6);
+        return band_bottom;
     };
     invoice_items(table, books, v, base, composition, T, extra, least_reserve);
     y = table.flow.y;
 
-    // 6. Amount in words.
-    if (words || eoe) {
-        if (words) page.text(34, y + 9, amount_words_caption(base), false, 7.2, false);
-        if (eoe) page.fit_text(R - 80, y + 9, 76, "E. & O.E", false, 7.2, 'r', true);
-        if (words) page.text(34, y + 21, inr_words(table.grand_total), true, 8.8, false);
-        y += 26;
-        page.line(30, y, R, y, 0.5);
-    }
-
-    // 7. Reverse charge.
-    if (v.rcm) {
-        int64_t igst = 0, cgst = 0, sgst = 0;
-        books.voucher_taxes(v, igst, cgst, sgst);
-        const std::string tax = igst != 0 ? "IGST " + money_text(std::llabs(igst), true)
-                                          : "CGST " + money_text(std::llabs(cgst), true) + ",  SGST " +
-                                                money_text(std::llabs(sgst), true);
-        page.text(34, y + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8, false);
-        page.fit_text(half, y + 11, w / 2 - 4, "Tax on reverse charge:  " + tax, false, 7.6, 'r', false);
-        y += 16;
-        page.line(30, y, R, y, 0.5);
-    }
-
-    // 8. Remarks.
-    if (remarks) {
-        page.text(34, y + 11, "Remarks :", false, 7.4, false);
-        page.fit_text(80, y + 11, w - 56, v.narration, false, 8, 'l', true);
-        y += 16;
-        page.line(30, y, R, y, 0.5);
-    }
-
+    // 6-10. The blocks under the table, each where it fits above the blocks at the page's foot:
+    // on the table's last page, or, when the last rows left too little room, on a page of their
+    // own under the band that names the invoice.
+    std::vector<FlowLine> blocks;
+    if (words || eoe)
+        blocks.push_back({26, [&](double at) {
+                              // 6. Amount in words.
+                              if (words) page.text(34, at + 9, amount_words_caption(base), false, 7.2, false);
+                              if (eoe) page.fit_text(R - 80, at + 9, 76, "E. & O.E", false, 7.2, 'r', true);
+                              if (words) page.text(34, at + 21, inr_words(table.grand_total), true, 8.8, false);
+                              page.line(30, at + 26, R, at + 26, 0.5);
+                          }});
+    if (v.rcm)
+        blocks.push_back({16, [&](double at) {
+                              // 7. Reverse charge.
+                              int64_t igst = 0, cgst = 0, sgst = 0;
+                              books.voucher_taxes(v, igst, cgst, sgst);
+                              const std::string tax = igst != 0 ? "IGST " + money_text(std::llabs(igst), true)
+                                                                : "CGST " + money_text(std::llabs(cgst), true) +
+                                                                      ",  SGST " + money_text(std::llabs(sgst), true);
+                              page.text(34, at + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8,
+                                        false);
+                              page.fit_text(half, at + 11, w / 2 - 4, "Tax on reverse charge:  " + tax, false, 7.6, 'r',
+                                            false);
+                              page.line(30, at + 16, R, at + 16, 0.5);
+                          }});
+    if (remarks)
+        blocks.push_back({16, [&](double at) {
+                              // 8. Remarks.
+                              page.text(34, at + 11, "Remarks :", false, 7.4, false);
+                              page.fit_text(80, at + 11, w - 56, v.narration, false, 8, 'l', true);
+                              page.line(30, at + 16, R, at + 16, 0.5);
+                          }});
     // 9. HSN/SAC tax summary.
-    if (table.summary) y = invoice_tax_summary(table, books, y);
-
-    // 10. Composition note.
-    if (composition && base == "Sales") {
-        page.text(34, y + 12, "Composition taxable person, not eligible to collect tax on supplies", false, 7.6, false);
-        y += 18;
+    if (table.summary)
+        blocks.push_back({tax_summary_height(table, books), [&](double at) { invoice_tax_summary(table, books, at); }});
+    if (composition && base == "Sales")
+        blocks.push_back({18, [&](double at) {
+                              // 10. Composition note.
+                              page.text(34, at + 12, "Composition taxable person, not eligible to collect tax on supplies",
+                                        false, 7.6, false);
+                          }});
+    PageFlow under{page, y, bottom, 0, table.flow.page_no};
+    under.close = [&](PageFlow& f) {
+        page_box(page, 42, w, H - 92);
+        page.fit_text(30, H - 40, w, "continued to page " + std::to_string(f.page_no + 1), false, 7.5, 'r', true);
+    };
+    under.open = [&](PageFlow& f) {
+        f.y = table.flow.page_head(f.page_no);
+        page.line(30, f.y, R, f.y, 0.5);
+    };
+    auto draw_block = [&](size_t i) {
+        blocks[i].draw(under.y);
+        under.y += blocks[i].height;
+    };
+    for (size_t next = 0;;) {
+        double rest = 0;
+        for (size_t i = next; i < blocks.size(); ++i) rest += blocks[i].height;
+        if (under.fits(rest)) {
+            // The last page: what is left, then the blocks at its foot.
+            while (next < blocks.size()) draw_block(next++);
+            break;
+        }
+        // A page the blocks go on from fills down to its frame, and leaves the next at least a
+        // block to stand above the foot's blocks; a block taller than a page of its own is
+        // drawn where that page begins.
+        const bool fresh = under.y <= under.body_top;
+        while (next + 1 < blocks.size() && under.y + blocks[next].height <= H - 50) draw_block(next++);
+        if (fresh && next < blocks.size() && under.y <= under.body_top) draw_block(next++);
+        under.turn();
     }
+    y = under.y;
 
     // 11. Bank details.
     if (bank) {
@@ -302,12 +365,20 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
         }
     }
 
-    // 12. Signature box.
+    // 12. Signature box: our signatory on what we issue; on our record of the other side's
+    // document, whoever received it.
     if (print_setting_yes(books, "sign_show")) {
         page.line(half, H - 86, R, H - 86, 0.5);
         page.line(half, H - 86, half, H - 40, 0.5);
-        page.fit_text(half, H - 76, w / 2 - 4, "for " + company_print_name(books), true, 8.2, 'r', false);
-        page.fit_text(half, H - 44, w / 2 - 4, print_setting(books, "sign"), false, 7.6, 'r', false);
+        if (our_record(base)) {
+            page.fit_text(half, H - 44, w / 2 - 4, "Received by", false, 7.6, 'r', false);
+        } else {
+            const std::vector<std::string> lines =
+                page.wrap_cell("for " + company_print_name(books), w / 2 - 4, true, 8.2, 2);
+            for (size_t i = 0; i < lines.size(); ++i)
+                page.fit_text(half, H - 76 + 10.0 * static_cast<double>(i), w / 2 - 4, lines[i], true, 8.2, 'r', false);
+            page.fit_text(half, H - 44, w / 2 - 4, print_setting(books, "sign"), false, 7.6, 'r', false);
+        }
     }
 
     // 13. Declaration.
@@ -347,9 +418,9 @@ void invoice_copies(Page& page, Books& books, const Voucher& v) {
         return;
     }
     const int copies = copies_of(print_setting(books, "copies"));
-    // Our own record of a supplier's bill goes to no recipient or transporter: its copies
-    // carry no such label.
-    const bool labelled = print_setting_yes(books, "copy_label") && type->base != "Purchase";
+    // Our own record of the other side's document goes to no recipient or transporter: its
+    // copies carry no such label.
+    const bool labelled = print_setting_yes(books, "copy_label") && !our_record(type->base);
     for (int i = 1; i <= copies; ++i) {
         page.begin_page();
         invoice_page(page, books, v, type, labelled ? print_setting(books, "copy" + std::to_string(i)) : "");

@@ -74,20 +74,27 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
 // The columns of the settings and the voucher, their edges and their indices. A figure column
 // wider than usual takes its room from the description, which keeps at least a quarter of the
 // width; past that the figures are drawn smaller.
-void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts, const FigureWidths& need) {
+void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts, const FigureWidths& need,
+                   size_t rows) {
     Page& page = t.flow.page;
     const double R = page.width - 30, w = page.width - 60;
     // The usual widths are an A4 page's; smaller paper narrows them in proportion, so the
     // description keeps its share (the figures still get what their widest text needs).
     const double scale = std::min(1.0, w / (kA4Short - 60));
     std::vector<double> wanted;  // each column's width for its widest figure, never below the usual
+    // A head keeps the cell padding of the figures under it, at its own size (items_heads).
+    auto head_need = [&page](const std::string& head, const std::string& head2) {
+        return std::max(page.text_width(head, false, 7.6), head2.empty() ? 0.0 : page.text_width(head2, false, 6.6)) +
+               5;
+    };
     auto add = [&](const std::string& head, const std::string& head2, double usual, double figure, char align) {
         usual *= scale;
         column(t, head, head2, usual, align);
-        wanted.push_back(std::max(usual, figure));
+        wanted.push_back(std::max({usual, figure, head_need(head, head2)}));
     };
-    add("Sl", "No.", 20, 0, 'c');
-    add("Description of", t.has_items ? "Goods / Services" : "Services", 0, 0, 'l');
+    add("Sl", "No.", 20, page.text_width(std::to_string(rows), false, 8.2) + 6, 'c');
+    column(t, "Description of", t.has_items ? "Goods / Services" : "Services", 0, 'l');
+    wanted.push_back(0);  // the description takes the rest
     if (print_setting_yes(books, "col_hsn")) add("HSN/SAC", "", 52, 0, 'l');
     // An inter-state invoice states each line's IGST rate beside it.
     if (t.interstate) add("IGST", "Rate", 34, 0, 'r');
@@ -294,7 +301,9 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         const Ledger* l = books.ledger_by_id(e.ledger);
         if (l && l->duty_head == "IGST" && e.amount != 0) t.interstate = true;
     }
-    build_columns(t, books, composition, discounts, widest_figures(t, books, v, t.grand_total));
+    size_t serials = v.inv.size() + v.entries.size();  // at most one a stock line or a service
+    for (const LedgerEntry& e : v.entries) serials += e.inv.size();
+    build_columns(t, books, composition, discounts, widest_figures(t, books, v, t.grand_total), serials);
     t.flow.top = top;
     t.flow.frame_top = 42;
     t.flow.carry = [&t](double y, const std::string& caption) {
@@ -359,7 +368,9 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     double reserve = 130 + extra_reserve;
     if (t.summary) reserve = 180 + 11.5 * (1 + summary_rows(t)) + extra_reserve;
     if (least_reserve) reserve = std::max(reserve, least_reserve(t));
-    if (t.flow.y > H - 40 - reserve) items_page_break(t.flow, H);
+    // The table runs down to the room its caller's blocks keep under it. Where the last rows
+    // leave less than that, the table still closes under its last row, with its totals, and
+    // the blocks that do not fit go on over the next page: no page holds an empty grid.
     const double B = std::max(H - 40 - reserve, t.flow.y + 4);
     table_rules(t, B + 16);
     const double R = t.flow.right;
@@ -370,6 +381,10 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     c.figure_cell(t.amount, B + 11, total_cell(t.grand_total), true, 10);
     page.line(30, B + 16, R, B + 16, 0.5);
     t.flow.y = B + 16;
+}
+
+double tax_summary_height(const InvoiceTable& t, Books& books) {
+    return 41 + 10.5 * summary_rows(t) + (print_setting_yes(books, "tax_words") ? 18 : 0);
 }
 
 double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
@@ -395,8 +410,78 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
         igst ? std::vector<std::pair<int, std::string>>{{2, "IGST"}}
              : std::vector<std::pair<int, std::string>>{{2, "CGST"}, {4, "SGST/UTGST"}};
     const int groups_end = groups.back().first + 2;
+    const size_t columns = xs.size() - 1;
 
-    grid_cell(page, xs, 0, y + 13, "HSN/SAC", false, 'c');
+    // The rows show the tax the books hold for their lines, so they add up to the tax ledgers.
+    // Their cells first, column by column, so the columns can be sized to what they hold.
+    std::vector<std::vector<std::string>> rows;
+    int64_t taxable = 0;
+    for (const auto& [key, sum] : t.hsn_sums) {
+        if (sum.total == 0) continue;
+        std::vector<std::string> cells(columns);
+        taxable += sum.total;
+        cells[0] = key.empty() ? "-" : key;
+        cells[1] = money_text(sum.total, true);
+        if (igst) {
+            cells[2] = qty_text(sum.rate, "") + "%";
+            cells[3] = money_text(sum.igst, true);
+        } else {
+            cells[2] = cells[4] = qty_text(sum.rate / 2, "") + "%";
+            cells[3] = money_text(sum.cgst, true);
+            cells[5] = money_text(sum.sgst, true);
+        }
+        if (cess) cells[static_cast<size_t>(cess_col)] = money_text(sum.cess, true);
+        cells[static_cast<size_t>(last)] = money_text(sum.igst + sum.cgst + sum.sgst + sum.cess + sum.other, true);
+        rows.push_back(std::move(cells));
+    }
+    int64_t all_tax = 0;
+    for (const auto& [head, amount] : t.duty_sums) all_tax += amount;
+    auto head_sum = [&t](const char* head) {
+        const auto it = t.duty_sums.find(head);
+        return it == t.duty_sums.end() ? int64_t{0} : it->second;
+    };
+    std::vector<std::string> total(columns);
+    total[0] = "Total";
+    total[1] = money_text(taxable, true);
+    if (igst) {
+        total[3] = money_text(head_sum("IGST"), true);
+    } else {
+        total[3] = money_text(head_sum("CGST"), true);
+        total[5] = money_text(head_sum("SGST") + head_sum("SGST/UTGST"), true);
+    }
+    if (cess) total[static_cast<size_t>(cess_col)] = money_text(head_sum("Cess"), true);
+    total[static_cast<size_t>(last)] = money_text(all_tax, true);
+
+    // A column of figures narrower than its widest figure or head takes the room from the
+    // HSN/SAC column, which keeps its widest code and at least a sixth of the width.
+    std::vector<double> need(columns, 0);
+    need[1] = page.text_width("Taxable", false, 7.6) + 6;
+    need[static_cast<size_t>(last)] = page.text_width("Tax Amount", false, 7.6) + 6;
+    for (size_t i = 2; i < columns; ++i) need[i] = std::max(need[i], page.text_width("Amount", false, 7.6) + 6);
+    for (size_t i = 0; i < columns; ++i) {
+        for (const auto& cells : rows) need[i] = std::max(need[i], page.text_width(cells[i], false, 7.6) + 6);
+        need[i] = std::max(need[i], page.text_width(total[i], true, 7.6) + 6);
+    }
+    need[0] = std::max(need[0] + 2, w / 6);
+    double short_by = 0;
+    for (size_t i = 1; i < columns; ++i) short_by += std::max(0.0, need[i] - (xs[i + 1] - xs[i]));
+    if (short_by > 0) {
+        const double share = std::min(1.0, std::max(0.0, xs[1] - xs[0] - need[0]) / short_by);
+        std::vector<double> widths;
+        for (size_t i = 0; i < columns; ++i) widths.push_back(xs[i + 1] - xs[i]);
+        for (size_t i = 1; i < columns; ++i) {
+            const double more = std::max(0.0, need[i] - widths[i]) * share;
+            widths[i] += more;
+            widths[0] -= more;
+        }
+        for (size_t i = 0; i < columns; ++i) xs[i + 1] = xs[i] + widths[i];
+    }
+
+    // The first column's texts stand as far in from the frame as the blocks above and below.
+    auto first_cell = [&page, &xs](double at, const std::string& text, bool bold, char align) {
+        page.fit_figure(xs[0] + 3, at, xs[1] - xs[0] - 5, text, bold, 7.6, align, false);
+    };
+    first_cell(y + 13, "HSN/SAC", false, 'c');
     grid_cell(page, xs, 1, y + 9, "Taxable", false, 'c');
     grid_cell(page, xs, 1, y + 18, "Value", false, 'c');
     for (const auto& [col, name] : groups) {
@@ -413,48 +498,20 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     page.line(xs[2], y + 12, xs[groups_end], y + 12, 0.4);
     page.line(30, y + 23, R, y + 23, 0.4);
 
-    // The rows show the tax the books hold for their lines, so they add up to the tax ledgers.
     double row = y + 23;
-    int64_t taxable = 0;
-    for (const auto& [key, sum] : t.hsn_sums) {
-        if (sum.total == 0) continue;
+    auto draw_cells = [&](const std::vector<std::string>& cells, bool bold) {
+        first_cell(row, cells[0], bold, bold ? 'r' : 'l');
+        for (size_t i = 1; i < columns; ++i)
+            if (!cells[i].empty()) grid_cell(page, xs, static_cast<int>(i), row, cells[i], bold, 'r');
+    };
+    for (const auto& cells : rows) {
         row += 10.5;
-        const int64_t tax = sum.igst + sum.cgst + sum.sgst + sum.cess + sum.other;
-        taxable += sum.total;
-        grid_cell(page, xs, 0, row, key.empty() ? "-" : key, false, 'l');
-        grid_cell(page, xs, 1, row, money_text(sum.total, true), false, 'r');
-        if (igst) {
-            grid_cell(page, xs, 2, row, qty_text(sum.rate, "") + "%", false, 'r');
-            grid_cell(page, xs, 3, row, money_text(sum.igst, true), false, 'r');
-        } else {
-            const std::string rate = qty_text(sum.rate / 2, "") + "%";
-            grid_cell(page, xs, 2, row, rate, false, 'r');
-            grid_cell(page, xs, 3, row, money_text(sum.cgst, true), false, 'r');
-            grid_cell(page, xs, 4, row, rate, false, 'r');
-            grid_cell(page, xs, 5, row, money_text(sum.sgst, true), false, 'r');
-        }
-        grid_cell(page, xs, cess_col, row, money_text(sum.cess, true), false, 'r');
-        grid_cell(page, xs, last, row, money_text(tax, true), false, 'r');
+        draw_cells(cells, false);
     }
     row += 4;
     page.line(30, row, R, row, 0.4);
     row += 10;
-    int64_t all_tax = 0;
-    for (const auto& [head, amount] : t.duty_sums) all_tax += amount;
-    auto head_sum = [&t](const char* head) {
-        const auto it = t.duty_sums.find(head);
-        return it == t.duty_sums.end() ? int64_t{0} : it->second;
-    };
-    grid_cell(page, xs, 0, row, "Total", true, 'r');
-    grid_cell(page, xs, 1, row, money_text(taxable, true), true, 'r');
-    if (igst) {
-        grid_cell(page, xs, 3, row, money_text(head_sum("IGST"), true), true, 'r');
-    } else {
-        grid_cell(page, xs, 3, row, money_text(head_sum("CGST"), true), true, 'r');
-        grid_cell(page, xs, 5, row, money_text(head_sum("SGST") + head_sum("SGST/UTGST"), true), true, 'r');
-    }
-    grid_cell(page, xs, cess_col, row, money_text(head_sum("Cess"), true), true, 'r');
-    grid_cell(page, xs, last, row, money_text(all_tax, true), true, 'r');
+    draw_cells(total, true);
     for (int i = 1; i <= last; ++i) {
         bool inside_group = false;
         for (const auto& [col, name] : groups)

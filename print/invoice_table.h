@@ -56,7 +56,9 @@ struct InvoiceTable {
 // Draws the whole table from `top` (page breaks included) for the voucher of that base type.
 // `extra_reserve` is room kept free under the table beyond the usual (for a declaration that
 // wraps); `least_reserve`, when given, the least room its caller's blocks need under the table
-// once the sums are known. Leaves flow.y on the rule under the totals row.
+// once the sums are known. The table stretches down to that room, or, when its last rows leave
+// less, closes under them (the caller's blocks then go on over the next page). Leaves flow.y on
+// the rule under the totals row.
 void invoice_items(InvoiceTable& table, Books& books, const Voucher& voucher, const std::string& base,
                    bool composition, double top, double extra_reserve,
                    const std::function<double(const InvoiceTable&)>& least_reserve = {});
@@ -66,5 +68,7 @@ int summary_rows(const InvoiceTable& table);
 // description lines; adds it to the sums.
 void invoice_item_row(InvoiceTable& table, Books& books, const Voucher& voucher, const InvLine& line,
                       const Ledger* ledger);
+// The room the HSN/SAC tax summary and the tax in words take.
+double tax_summary_height(const InvoiceTable& table, Books& books);
 // The HSN/SAC tax summary and the tax in words from y; gives the y under them.
 double invoice_tax_summary(InvoiceTable& table, Books& books, double y);

@@ -14,13 +14,24 @@
 #include "core/text_fold.h"
 #include "core/voucher.h"
 #include "print/layout_ops.h"
+#include "print/page_flow.h"
 #include "print/print_settings.h"
 
 namespace {
 
+// One stock line of a voucher as its account prints it: the name, the quantity, the rate per
+// unit and the amount.
 struct ItemLine {
-    std::string name, middle, amount;
+    std::string name, qty, rate, amount;
+    std::string middle() const { return qty + "  " + rate; }
 };
+
+// Text sizes and the steps between their lines.
+constexpr double kNameSize = 9, kNameStep = 10;        // particulars
+constexpr double kTypeSize = 6.4, kTypeStep = 7.5;     // voucher type
+constexpr double kDetailSize = 7.8, kDetailStep = 9.6;  // the other ledgers
+constexpr double kItemSize = 7, kItemStep = 9;          // stock lines
+constexpr double kNarrSize = 7.4, kNarrStep = 9.6;
 
 struct LedgerDrawing {
     Page& page;
@@ -28,8 +39,8 @@ struct LedgerDrawing {
     const Ledger& ledger;
     int32_t from, to;
     bool details = true, items = true, narr = false, address = true, page_no = true;
-    int pages = 0;
-    double y = 0;
+    PageFlow flow{page};
+    double& y = flow.y;
 
     // The widths of the Debit and Credit columns and of the Vch No. column: a tenth and 0.12 of
     // the text width, or what the widest amount and number need (fit_columns).
@@ -45,12 +56,19 @@ struct LedgerDrawing {
     double debit_x() const { return credit_x() - amount_w; }
     double no_x() const { return debit_x() - number_w; }
     double type_x() const { return no_x() - 0.12 * N(); }
+    // The particulars column, and the right edge of the detail and stock lines under it: they
+    // run on over the Vch Type column, which is empty on their lines.
+    double D() const { return type_x() - part_x; }
+    double item_right() const { return type_x() + 30; }
+    // The right edge of the other ledgers' amounts: 40 points short of the Vch Type column, or
+    // where the stock lines' amounts end when that would leave their names too little room.
+    double detail_right() const { return D() - 40 >= 120 ? part_x + D() - 40 : item_right(); }
 
-    void debit_cell(const std::string& text, bool bold, double size) {
-        page.fit_figure(debit_x(), y, credit_x() - 4 - debit_x(), text, bold, size, 'r', false);
+    void debit_cell(double at, const std::string& text, bool bold, double size) {
+        page.fit_figure(debit_x(), at, credit_x() - 4 - debit_x(), text, bold, size, 'r', false);
     }
-    void credit_cell(const std::string& text, bool bold, double size) {
-        page.fit_figure(credit_x(), y, R() - credit_x(), text, bold, size, 'r', false);
+    void credit_cell(double at, const std::string& text, bool bold, double size) {
+        page.fit_figure(credit_x(), at, R() - credit_x(), text, bold, size, 'r', false);
     }
 
     // Amounts and voucher numbers print whole: their columns widen for the largest amount (the
@@ -75,15 +93,13 @@ struct LedgerDrawing {
     }
     // Wrapped lines at regular 8.2 points, centred, y += 10 after each.
     void centred_lines(const std::string& text, double width) {
-        for (const std::string& line : page.wrap_text(text, width, false, 8.2)) {
+        for (const std::string& line : page.wrap_cell(text, width, false, 8.2)) {
             page.fit_text(30, y, N(), line, false, 8.2, 'c', false);
             y += 10;
         }
     }
 
     void heading(bool first) {
-        page.begin_page();
-        ++pages;
         y = 40;
         if (first) {
             const CompanyInfo& info = books.info;
@@ -125,15 +141,15 @@ struct LedgerDrawing {
             page.fit_text(30, y, N(), date_text(from) + " to " + date_text(to), false, 8.2, 'c', false);
             y += 10;
         }
-        if (page_no) page.fit_text(R() - 60, y, 60, "Page " + std::to_string(pages), false, 7.6, 'r', false);
+        if (page_no) page.fit_text(R() - 60, y, 60, "Page " + std::to_string(flow.page_no), false, 7.6, 'r', false);
         y += 9;
         page.text(34, y, "Sr", false, 8, false);
         page.text(58, y, "Date", false, 8, false);
         page.text(type_x(), y, "Vch Type", false, 8, false);
         page.text(part_x, y, "Particulars", true, 8.6, false);
         page.fit_text(no_x(), y, debit_x() - 6 - no_x(), "Vch No.", false, 8, 'r', false);
-        debit_cell("Debit", true, 8.6);
-        credit_cell("Credit", true, 8.6);
+        debit_cell(y, "Debit", true, 8.6);
+        credit_cell(y, "Credit", true, 8.6);
         y += 3;
         page.line(part_x - 6, y, R(), y, 0.5);
         y += 12;
@@ -142,16 +158,9 @@ struct LedgerDrawing {
     // The sums of both sides so far, under the last line of a page and over the first of the next.
     void carried(const char* caption) {
         page.text(part_x, y, caption, true, 9, false);
-        debit_cell(money_text(debit, true), true, 8.6);
-        credit_cell(money_text(credit, true), true, 8.6);
+        debit_cell(y, money_text(debit, true), true, 8.6);
+        credit_cell(y, money_text(credit, true), true, 8.6);
         y += 13;
-    }
-    void next_page() {
-        y += 2;
-        carried("Carried Forward");
-        page.end_page();
-        heading(false);
-        carried("Brought Forward");
     }
 
     std::string ledger_name(int64_t id) {
@@ -166,11 +175,156 @@ struct LedgerDrawing {
                 const StockItem* item = books.item_by_id(line.item);
                 const std::string unit = books.item_unit_symbol(line.item);
                 const int64_t rate = std::llround(line.rate * 100);
-                out.push_back({item ? item->name : "",
-                               grouped_qty_text(line.qty, unit) + "  " + (rate == 0 ? "" : money_text(rate)) + "/" + unit,
-                               money_text(line.amount)});
+                out.push_back({item ? item->name : "", grouped_qty_text(line.qty, unit),
+                               (rate == 0 ? "" : money_text(rate)) + "/" + unit, money_text(line.amount)});
             }
         return out;
+    }
+
+    // The lines of one stock line under a sales or purchase ledger. On wide paper the name, the
+    // quantity and rate, and the amount stand side by side in their cells; where the name does
+    // not fit its cell it takes lines of its own, and the quantity and rate go on the line under
+    // it, or on two lines when even that line is too narrow for them at their size.
+    void item_rows(std::vector<FlowLine>& out, const ItemLine& line) {
+        const double d = D();
+        const double right = item_right();
+        const std::string middle = line.middle();
+        auto amount = [this, right, text = line.amount](double at) {
+            const double w = page.text_width(text, false, kItemSize) + 4;
+            page.fit_figure(right - w, at, w, text, false, kItemSize, 'r', false);
+        };
+        if (page.text_width(line.name, false, kItemSize) <= 0.4 * d - 7 &&
+            page.text_width(middle, false, kItemSize) <= 0.3 * d - 2 &&
+            page.text_width(line.amount, false, kItemSize) + 6 <= right - (part_x + 0.7 * d)) {
+            out.push_back({kItemStep, [this, d, line, middle, amount](double at) {
+                               page.fit_text(part_x + 3, at, 0.4 * d - 5, line.name, false, kItemSize, 'l', false);
+                               page.fit_text(part_x + 0.4 * d, at, 0.3 * d, middle, false, kItemSize, 'l', false);
+                               amount(at);
+                           }});
+            return;
+        }
+        // A name on lines of its own runs on to where the amounts end.
+        const double name_w = right - part_x - 3;
+        for (const std::string& piece : page.wrap_cell(line.name, name_w, false, kItemSize))
+            out.push_back({kItemStep,
+                           [this, name_w, piece](double at) {
+                               page.fit_text(part_x + 3, at, name_w, piece, false, kItemSize, 'l', false);
+                           },
+                           true});
+        const double room = right - page.text_width(line.amount, false, kItemSize) - 8 - (part_x + 8);
+        std::vector<std::string> pieces = {middle};
+        if (page.text_width(middle, false, kItemSize) > room - 2) pieces = {line.qty, line.rate};
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const bool last = i + 1 == pieces.size();
+            out.push_back({kItemStep,
+                           [this, room, text = pieces[i], last, amount](double at) {
+                               page.fit_figure(part_x + 8, at, room, text, false, kItemSize, 'l', false);
+                               if (last) amount(at);
+                           },
+                           !last});
+        }
+    }
+
+    // One other ledger of a voucher: its name, wrapped where its room is short, and its amount
+    // with " Dr" or " Cr" on the name's first line.
+    void detail_rows(std::vector<FlowLine>& out, int64_t id, int64_t value) {
+        const std::string name = ledger_name(id);
+        const std::string figure = money_text(std::llabs(value)) + (value > 0 ? " Dr" : " Cr");
+        const double figure_w = page.text_width(figure, true, kDetailSize) + 6;
+        const double right = detail_right();
+        const double room = right - part_x - figure_w - 4;
+        std::vector<std::string> lines = page.wrap_cell(name, room, true, kDetailSize);
+        if (lines.empty()) lines.emplace_back();
+        for (size_t i = 0; i < lines.size(); ++i)
+            out.push_back({kDetailStep,
+                           [this, room, right, figure, figure_w, text = lines[i], first = i == 0](double at) {
+                               page.fit_text(part_x, at, room, text, true, kDetailSize, 'l', false);
+                               if (first)
+                                   page.fit_figure(right - figure_w, at, figure_w, figure, true, kDetailSize, 'r', false);
+                           },
+                           i + 1 < lines.size()});
+    }
+
+    // The voucher's lines: its own line with the amount, then its detail, stock and narration
+    // lines, and a gap.
+    std::vector<FlowLine> voucher_rows(int serial, int32_t date, const std::string& type, const std::string& number,
+                                       int64_t amount, const std::string& narration, const Voucher& v) {
+        std::vector<std::pair<int64_t, int64_t>> others;
+        for (const LedgerEntry& e : v.entries)
+            if (e.ledger != ledger.id) others.emplace_back(e.ledger, e.amount);
+        std::string first_item;
+        for (const LedgerEntry& e : v.entries)
+            if (!e.inv.empty()) {
+                const StockItem* item = books.item_by_id(e.inv.front().item);
+                first_item = item ? item->name : "";
+                break;
+            }
+        const double d = D();
+        const std::string particulars = others.size() == 1 ? ledger_name(others[0].first) : "(as per details)";
+        std::vector<std::string> names = page.wrap_cell(particulars, d - 6, true, kNameSize);
+        if (names.empty()) names.emplace_back();
+        // The first item's name beside "(as per details)": shortened to two lines of its room
+        // there, or on a line of its own under it where that room is too narrow for a word.
+        std::vector<std::string> beside, below;
+        const double beside_x = part_x + page.text_width(names[0], true, kNameSize) + 20;
+        const double beside_w = type_x() - 6 - beside_x;
+        if (others.size() >= 2 && !first_item.empty()) {
+            if (beside_w >= 40)
+                beside = page.wrap_cell(first_item, beside_w, true, 8.6, 2);
+            else
+                below = page.wrap_cell(first_item, d - 12, true, 8.6, 1);
+        }
+        const std::vector<std::string> types = page.wrap_cell(type, no_x() - type_x() - 4, true, kTypeSize);
+        const double name_h = kNameStep * static_cast<double>(std::max(names.size(), beside.size()) + below.size());
+        const double height = std::max({11.0, name_h + 1, kTypeStep * static_cast<double>(types.size()) + 3.5});
+
+        std::vector<FlowLine> rows;
+        rows.push_back({height, [=, this](double at) {
+                            page.text(34, at, std::to_string(serial), true, 8.4, false);
+                            page.text(52, at, date_text(date), false, 7.4, false);
+                            page.text(side_x, at, amount > 0 ? "To" : "By", false, 7.4, false);
+                            double line_y = at;
+                            for (const std::string& text : names) {
+                                page.fit_text(part_x, line_y, d - 6, text, true, kNameSize, 'l', false);
+                                line_y += kNameStep;
+                            }
+                            for (size_t i = 0; i < beside.size(); ++i)
+                                page.fit_text(beside_x, at + kNameStep * static_cast<double>(i), beside_w, beside[i],
+                                              true, 8.6, 'l', false);
+                            for (const std::string& text : below) {
+                                page.fit_text(part_x + 6, line_y, d - 12, text, true, 8.6, 'l', false);
+                                line_y += kNameStep;
+                            }
+                            for (size_t i = 0; i < types.size(); ++i)
+                                page.fit_text(type_x(), at + kTypeStep * static_cast<double>(i), no_x() - type_x() - 4,
+                                              types[i], true, kTypeSize, 'l', false);
+                            page.fit_figure(no_x(), at, debit_x() - 6 - no_x(), number, false, 8, 'r', false);
+                            if (amount > 0)
+                                debit_cell(at, money_text(amount), false, 8.6);
+                            else
+                                credit_cell(at, money_text(-amount), false, 8.6);
+                        }});
+        if (details && others.size() >= 2) {
+            const std::vector<ItemLine> lines = item_lines(v);
+            for (const auto& [id, value] : others) {
+                detail_rows(rows, id, value);
+                const Ledger* other = books.ledger_by_id(id);
+                if (!items || !other ||
+                    !(books.group_within(other->grp, "Sales Accounts") ||
+                      books.group_within(other->grp, "Purchase Accounts")))
+                    continue;
+                for (const ItemLine& line : lines) item_rows(rows, line);
+            }
+        }
+        if (narr && !narration.empty()) {
+            const double w = debit_x() - part_x - 6;
+            for (const std::string& text : page.wrap_cell(narration, w, false, kNarrSize))
+                rows.push_back({kNarrStep, [this, w, text](double at) {
+                                    page.fit_text(part_x, at, w, text, false, kNarrSize, 'l', true);
+                                }});
+        }
+        rows.push_back({3});
+        return rows;
     }
 
     void draw(const std::set<int64_t>* only) {
@@ -189,7 +343,7 @@ struct LedgerDrawing {
             books.posted_filter("v") + " ORDER BY v.date, v.id";
         {
             // The figures first, so the columns are wide enough before the first line is drawn.
-            int64_t debit = opening > 0 ? opening : 0, credit = opening < 0 ? -opening : 0;
+            int64_t debit_sum = opening > 0 ? opening : 0, credit_sum = opening < 0 ? -opening : 0;
             std::vector<std::string> numbers;
             Stmt st(books.db, sql.c_str());
             st.bind(ledger.id).bind(from).bind(to);
@@ -197,19 +351,31 @@ struct LedgerDrawing {
                 if (only && !only->count(sqlite3_column_int64(st.stmt, 0))) continue;
                 numbers.push_back(column_text(st.stmt, 3));
                 const int64_t amount = sqlite3_column_int64(st.stmt, 4);
-                (amount > 0 ? debit : credit) += std::llabs(amount);
+                (amount > 0 ? debit_sum : credit_sum) += std::llabs(amount);
             }
-            fit_columns(numbers, std::max(debit, credit));
+            fit_columns(numbers, std::max(debit_sum, credit_sum));
         }
+        // Lines stop 15 points above the foot, which keeps room for the sums carried forward.
+        flow.foot = page.height - 65;
+        flow.close = [this](PageFlow&) {
+            y += 2;
+            carried("Carried Forward");
+        };
+        flow.open = [this](PageFlow&) {
+            heading(false);
+            carried("Brought Forward");
+        };
+        page.begin_page();
         heading(true);
+        flow.body_top = y;
         if (opening != 0) {
             page.text(side_x, y, opening > 0 ? "To" : "By", false, 7.4, false);
             page.text(part_x, y, "Opening Balance", true, 9, false);
             if (opening > 0) {
-                debit_cell(money_text(opening), false, 8.6);
+                debit_cell(y, money_text(opening), false, 8.6);
                 debit = opening;
             } else {
-                credit_cell(money_text(-opening), false, 8.6);
+                credit_cell(y, money_text(-opening), false, 8.6);
                 credit = -opening;
             }
             y += 13;
@@ -217,7 +383,6 @@ struct LedgerDrawing {
         Stmt st(books.db, sql.c_str());
         st.bind(ledger.id).bind(from).bind(to);
         int serial = 0;
-        const double D = type_x() - part_x;
         while (st.step()) {
             const int64_t vid = sqlite3_column_int64(st.stmt, 0);
             if (only && !only->count(vid)) continue;
@@ -226,104 +391,35 @@ struct LedgerDrawing {
             const int64_t amount = sqlite3_column_int64(st.stmt, 4);
             const std::string narration = column_text(st.stmt, 5);
             const Voucher v = books.load_voucher(vid);
-            std::vector<std::pair<int64_t, int64_t>> others;
-            for (const LedgerEntry& e : v.entries)
-                if (e.ledger != ledger.id) others.emplace_back(e.ledger, e.amount);
-            const std::vector<ItemLine> lines = item_lines(v);
-            std::string first_item;
-            for (const LedgerEntry& e : v.entries)
-                if (!e.inv.empty() && first_item.empty()) {
-                    const StockItem* item = books.item_by_id(e.inv.front().item);
-                    first_item = item ? item->name : "";
-                    break;
-                }
-            double estimate = 1;
-            if (details && others.size() >= 2)
-                estimate = static_cast<double>(others.size()) + (items ? 2.0 * static_cast<double>(lines.size()) : 0) + 1;
-            if (narr && !narration.empty()) estimate += 1;
-            // Room is kept under the lines for the sums carried forward.
-            if (y + 12 * estimate + 4 > page.height - 65) next_page();
-            page.text(34, y, std::to_string(++serial), true, 8.4, false);
-            page.text(52, y, date_text(date), false, 7.4, false);
-            page.text(side_x, y, amount > 0 ? "To" : "By", false, 7.4, false);
-            const std::string particulars = others.size() == 1 ? ledger_name(others[0].first) : "(as per details)";
-            page.fit_text(part_x, y, D - 6, particulars, true, 9, 'l', false);
-            if (others.size() >= 2 && !first_item.empty()) {
-                const double w = page.text_width(particulars, true, 9);
-                page.fit_text(part_x + w + 20, y, D - w - 26, first_item, true, 8.6, 'l', false);
-            }
-            page.fit_text(type_x(), y, no_x() - type_x() - 4, type, true, 6.4, 'l', false);
-            page.fit_figure(no_x(), y, debit_x() - 6 - no_x(), number, false, 8, 'r', false);
-            if (amount > 0) {
-                debit_cell(money_text(amount), false, 8.6);
-                debit += amount;
-            } else {
-                credit_cell(money_text(-amount), false, 8.6);
-                credit -= amount;
-            }
-            y += 11;
-            if (details && others.size() >= 2) {
-                for (const auto& [id, value] : others) {
-                    // The name gives way to the amount beside it.
-                    const std::string figure = money_text(std::llabs(value)) + (value > 0 ? " Dr" : " Cr");
-                    const double figure_w = std::min(page.text_width(figure, true, 7.8) + 6, D - 40);
-                    page.fit_text(part_x, y, D - 40 - figure_w - 4, ledger_name(id), true, 7.8, 'l', false);
-                    page.fit_figure(part_x + D - 40 - figure_w, y, figure_w, figure, true, 7.8, 'r', false);
-                    y += 9.6;
-                    const Ledger* other = books.ledger_by_id(id);
-                    if (!items || !other ||
-                        !(books.group_within(other->grp, "Sales Accounts") ||
-                          books.group_within(other->grp, "Purchase Accounts")))
-                        continue;
-                    // Name, quantity and rate, amount: each in its own cell where they fit, so
-                    // the figures print whole; on narrow paper the name takes its own lines and
-                    // the quantity and rate the line under it, at their own size.
-                    for (const ItemLine& line : lines) {
-                        const bool side_by_side = page.text_width(line.name, false, 7) <= 0.4 * D - 5 &&
-                                                  page.text_width(line.middle, false, 7) <= 0.3 * D;
-                        if (side_by_side) {
-                            page.fit_text(part_x + 3, y, 0.4 * D - 5, line.name, false, 7, 'l', false);
-                            page.fit_figure(part_x + 0.4 * D, y, 0.3 * D, line.middle, false, 7, 'l', false);
-                        } else {
-                            for (const std::string& piece : page.wrap_text(line.name, D - 8, false, 7)) {
-                                page.fit_text(part_x + 3, y, D - 6, piece, false, 7, 'l', false);
-                                y += 9;
-                            }
-                            const double middle_w = std::max(0.6 * D, D - page.text_width(line.amount, false, 7) - 40);
-                            page.fit_figure(part_x + 8, y, middle_w - 8, line.middle, false, 7, 'l', false);
-                        }
-                        page.fit_figure(part_x + 0.7 * D, y, 0.3 * D + 30, line.amount, false, 7, 'r', false);
-                        y += 9;
-                    }
-                }
-            }
-            if (narr && !narration.empty()) {
-                page.fit_text(part_x, y, debit_x() - part_x - 6, narration, false, 7.4, 'l', true);
-                y += 9.6;
-            }
-            y += 3;
+            const std::vector<FlowLine> rows = voucher_rows(++serial, date, type, number, amount, narration, v);
+            // The voucher's amount counts from its own line on: a page that breaks inside its
+            // detail lines carries it forward.
+            flow.keep(block_height(rows));
+            flow.need(rows.front().height);
+            (amount > 0 ? debit : credit) += std::llabs(amount);
+            flow_lines(flow, rows);
         }
-        if (y + 60 > page.height - 65) next_page();
+        flow.need(60);
         y += 4;
         page.line(debit_x() + 4, y - 8, R(), y - 8, 0.5);
-        debit_cell(money_text(debit, true), false, 8.6);
-        credit_cell(money_text(credit, true), false, 8.6);
+        debit_cell(y, money_text(debit, true), false, 8.6);
+        credit_cell(y, money_text(credit, true), false, 8.6);
         y += 11;
         const int64_t diff = debit - credit;
         if (diff != 0) {
             page.text(side_x, y, diff > 0 ? "By" : "To", false, 7.4, false);
             page.text(part_x, y, "Closing Balance", true, 9, false);
             if (diff > 0)
-                credit_cell(money_text(diff), false, 8.6);
+                credit_cell(y, money_text(diff), false, 8.6);
             else
-                debit_cell(money_text(-diff), false, 8.6);
+                debit_cell(y, money_text(-diff), false, 8.6);
             y += 4;
         }
         page.line(debit_x() + 4, y, R(), y, 0.5);
         y += 11;
         const std::string total = money_text(std::max(debit, credit), true);
-        debit_cell(total, true, 8.8);
-        credit_cell(total, true, 8.8);
+        debit_cell(y, total, true, 8.8);
+        credit_cell(y, total, true, 8.8);
         y += 3;
         page.line(debit_x() + 4, y, R(), y, 0.6);
         page.line(debit_x() + 4, y + 1.6, R(), y + 1.6, 0.6);

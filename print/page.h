@@ -31,13 +31,23 @@ public:
     void fit_text(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                   bool italic);
     // A figure (an amount, a date, a GSTIN, a voucher or invoice number) in a cell of that width:
-    // never cut, drawn whole at a smaller size when it is too wide at its own.
+    // never cut, drawn whole at a smaller size when it is too wide at its own, but never below
+    // kLeastTextSize (a layout gives its figures the room they need at that size).
     void fit_figure(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                     bool italic);
     // The text broken at line breaks, and at spaces into lines that fit the width; a word wider
     // than the width keeps a line of its own, and a caption ending in ':' keeps its value on its
     // line (such a line may be wider than the width: draw it with fit_figure).
     std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
+    // The lines a cell of that width needs for fit_text, at the same width, to draw the text
+    // whole: wrapped as wrap_text wraps, to the room fit_text leaves, and a word wider than the
+    // cell broken between its characters. With `most` above 0, a text that needs more lines is
+    // shortened to that many and its last line ends with "…".
+    std::vector<std::string> wrap_cell(const std::string& text, double width, bool bold, double size,
+                                       size_t most = 0);
+    // The size, from `size` down to `least` in steps of a quarter point, at which the text's
+    // longest word fits a cell of that width; `least` when none does.
+    double word_fit_size(const std::string& text, double width, bool bold, double size, double least);
 
     double width = 595.28;
     double height = 841.89;
@@ -47,6 +57,11 @@ public:
 // A whole document: begin_page, drawing, end_page for every page. It may run twice for one PDF
 // and must draw the same pages each time.
 using PageCallback = std::function<void(Page&)>;
+
+// No text on any page is set smaller than this.
+inline constexpr double kLeastTextSize = 6;
+// The mark that ends a text shortened to its room.
+inline constexpr const char* kShortened = "\u2026";
 
 // The paper sizes in points.
 inline constexpr double kA4Long = 841.89, kA4Short = 595.28;

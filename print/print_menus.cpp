@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/config_screen.h"
 #include "app/form_editor.h"
 #include "core/books.h"
 #include "core/report_records.h"
@@ -21,23 +22,13 @@ namespace {
 
 const char* const kPdfChoice = "PDF (preview, save or print from it)";
 
-std::vector<Opt> options_of(const std::vector<std::string>& texts) {
-    std::vector<Opt> opts;
-    for (const std::string& text : texts) {
-        Opt o;
-        o.text = text;
-        opts.push_back(o);
-    }
-    return opts;
-}
-
 Field pick_field(const std::string& key, const std::string& label, const std::vector<std::string>& choices) {
     Field f;
     f.key = key;
     f.label = label;
     f.kind = CellKind::list;
     f.list_title = label;
-    f.options = [choices] { return options_of(choices); };
+    f.options = [choices] { return option_list(choices); };
     return f;
 }
 

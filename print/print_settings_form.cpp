@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/config_screen.h"
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
 #include "core/db.h"
@@ -103,15 +104,7 @@ void print_section(App& app, const std::string& section, const std::string& titl
             f.width = 120;
             f.list_title = row.label;
             const std::string key = row.key;
-            f.options = [key] {
-                std::vector<Opt> opts;
-                for (const std::string& text : print_setting_choices(key)) {
-                    Opt o;
-                    o.text = text;
-                    opts.push_back(o);
-                }
-                return opts;
-            };
+            f.options = [key] { return option_list(print_setting_choices(key)); };
         } else {
             f.kind = CellKind::text;
             f.width = 280;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/app.h"
+#include "app/config_screen.h"
 #include "app/form_editor.h"
 #include "core/file_name_part.h"
 #include "core/text_fold.h"
@@ -39,16 +40,6 @@ bool gst_format(const std::string& fmt) {
 std::map<std::string, ReturnFileWriter>& return_writers() {
     static std::map<std::string, ReturnFileWriter> writers;
     return writers;
-}
-
-std::vector<Opt> options_of(const std::vector<std::string>& texts) {
-    std::vector<Opt> out;
-    for (const std::string& t : texts) {
-        Opt o;
-        o.text = t;
-        out.push_back(o);
-    }
-    return out;
 }
 
 }  // namespace
@@ -147,12 +138,12 @@ void export_report(App& app, const RTable& table, std::shared_ptr<const ReportRo
     FormEditor* f = form.get();
 
     Field as = form_field("as", "Export", CellKind::list, 260);
-    as.options = [gst] { return options_of(gst ? std::vector<std::string>{kAsGst, kAsReport}
+    as.options = [gst] { return option_list(gst ? std::vector<std::string>{kAsGst, kAsReport}
                                                    : std::vector<std::string>{kAsReport}); };
     as.list_title = "Export";
     as.visible = [gst] { return gst; };
     Field fmt = form_field("fmt", "File format", CellKind::list, 260);
-    fmt.options = [f, gstr1] { return options_of(export_formats(f->values["as"], gstr1)); };
+    fmt.options = [f, gstr1] { return option_list(export_formats(f->values["as"], gstr1)); };
     fmt.list_title = "Formats";
     form->fields = {as, fmt, form_field("dir", "Folder", CellKind::text, 440),
                     form_field("name", "File name", CellKind::text, 440),

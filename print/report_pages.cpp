@@ -14,6 +14,7 @@
 #include "core/report_records.h"
 #include "core/text_fold.h"
 #include "print/layout_ops.h"
+#include "print/page_flow.h"
 #include "print/print_settings.h"
 
 namespace {
@@ -78,7 +79,7 @@ struct PartMeasure {
         bool figure = false;
     };
     std::vector<Cell> cells;
-    std::vector<double> heads;  // one per column, at kSizes[0]
+    std::vector<double> heads;  // the longest word of each column's head, at kSizes[0]
     size_t columns = 0;
 };
 
@@ -105,8 +106,20 @@ PartMeasure measure_part(Page& page, const RPart& part, const ReportRows* rows =
     each_row(part, rows, [&](const RLine& line) { take(line, false); });
     if (part.has_total) take(part.total, true);
     for (const RLine& line : part.tail_lines) take(line, true);
-    for (size_t i = 0; i < m.columns; ++i)
-        m.heads.push_back(i < part.heads.size() ? page.text_width(part.heads[i], true, kSizes[0]) : 0);
+    // A head goes over more lines where its column is narrow: its longest word is what it needs.
+    for (size_t i = 0; i < m.columns; ++i) {
+        double widest = 0;
+        if (i < part.heads.size()) {
+            size_t pos = 0;
+            const std::string& head = part.heads[i];
+            while (pos < head.size()) {
+                const size_t end = std::min(head.find(' ', pos), head.size());
+                if (end > pos) widest = std::max(widest, page.text_width(head.substr(pos, end - pos), true, kSizes[0]));
+                pos = end + 1;
+            }
+        }
+        m.heads.push_back(widest);
+    }
     return m;
 }
 
@@ -218,32 +231,49 @@ struct ReportDrawing {
     const RTable& table;
     const ReportRows* rows = nullptr;  // the first part's, when they are read rather than held
     bool company = true, page_no = true, printed = true;
-    int pages = 0;
-    double y = 0;
+    PageFlow flow{page};
+    double& y = flow.y;
 
     double W() const { return page.width; }
     double H() const { return page.height; }
+
+    static double line_step(const FittedPart& f) { return f.size + 2.5; }
+
+    // Each head over the lines its column needs, bold, in the column's alignment.
+    std::vector<std::vector<std::string>> head_lines(const RPart& part, const FittedPart& f) {
+        std::vector<std::vector<std::string>> out;
+        const ColumnLayout& l = f.layout;
+        for (size_t i = 0; i < part.heads.size() && i < l.x.size(); ++i)
+            out.push_back(page.wrap_cell(part.heads[i], l.w[i] - 4, true, f.size));
+        return out;
+    }
+    double heads_height(const RPart& part, const FittedPart& f) {
+        size_t lines = 1;
+        for (const auto& head : head_lines(part, f)) lines = std::max(lines, head.size());
+        return kStep + line_step(f) * static_cast<double>(lines - 1);
+    }
 
     void heads(const RPart& part, const FittedPart& f) {
         const ColumnLayout& l = f.layout;
         if (l.x.empty()) return;
         const double x0 = l.x.front(), xr = l.x.back() + l.w.back();
-        page.fill_rect(x0, y - 9, xr - x0, kStep, 235);
-        for (size_t i = 0; i < part.heads.size() && i < l.x.size(); ++i)
-            page.fit_text(l.x[i] + 2, y, l.w[i] - 4, part.heads[i], true, f.size, align_of(part, i), false);
-        page.line(x0, y + 4, xr, y + 4, 0.6);
-        y += kStep;
+        const double band = heads_height(part, f);
+        page.fill_rect(x0, y - 9, xr - x0, band, 235);
+        const auto lines = head_lines(part, f);
+        for (size_t i = 0; i < lines.size(); ++i)
+            for (size_t k = 0; k < lines[i].size(); ++k)
+                page.fit_text(l.x[i] + 2, y + line_step(f) * static_cast<double>(k), l.w[i] - 4, lines[i][k], true,
+                              f.size, align_of(part, i), false);
+        page.line(x0, y + band - 9.5, xr, y + band - 9.5, 0.6);
+        y += band;
     }
 
-    // One line without moving y: figures whole, descriptive text cut to its column. Text at the
-    // left of its column runs on over the empty cells after it (a note such as "(nothing in this
-    // table)" standing alone in its line), so it is cut only where something else is printed.
-    // With `wrap`, descriptive text too wide for its room goes on over more lines (at most
-    // kMostLines) instead of being cut; gives the number of lines the line takes.
+    // One line without moving y: figures whole, descriptive text over as many lines as its
+    // column needs (at most kMostLines, the last then ending with "…"). Text at the left of its
+    // column runs on over the empty cells after it (a note such as "(nothing in this table)"
+    // standing alone in its line). Gives the number of lines the line takes.
     static constexpr size_t kMostLines = 8;
-    double line_step(const FittedPart& f) const { return f.size + 2.5; }
-    size_t cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold, bool wrap = false,
-                 bool draw = true) {
+    size_t cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold, bool draw = true) {
         size_t lines = 1;
         const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < line.cells.size() && i < l.x.size(); ++i) {
@@ -258,14 +288,7 @@ struct ReportDrawing {
                 if (draw) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
                 continue;
             }
-            std::vector<std::string> pieces;
-            if (wrap && page.text_width(cell, line.bold || bold, f.size) > w)
-                pieces = page.wrap_text(cell, w - 2, line.bold || bold, f.size);  // fit_text's own margin
-            if (pieces.size() > kMostLines) pieces.resize(kMostLines);
-            if (pieces.size() <= 1) {
-                if (draw) page.fit_text(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
-                continue;
-            }
+            const std::vector<std::string> pieces = page.wrap_cell(cell, w, line.bold || bold, f.size, kMostLines);
             lines = std::max(lines, pieces.size());
             for (size_t k = 0; k < pieces.size() && draw; ++k)
                 page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces[k], line.bold || bold, f.size,
@@ -274,14 +297,17 @@ struct ReportDrawing {
         return lines;
     }
 
-    // The height a row takes beyond one step: its wrapped lines.
-    double extra_height(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
-        return line_step(f) * static_cast<double>(cells(line, part, f, bold, true, false) - 1);
+    // The room a line takes down the page: a step, and a line step for each wrapped line more.
+    double row_height(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
+        return kStep + line_step(f) * static_cast<double>(cells(line, part, f, bold, false) - 1);
     }
 
+    // One line where it fits: on this page, or under the next page's heading and heads.
     void row(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
-        const size_t lines = cells(line, part, f, bold, true);
-        y += kStep + line_step(f) * static_cast<double>(lines - 1);
+        const double height = row_height(line, part, f, bold);
+        flow.need(height);
+        cells(line, part, f, bold);
+        y += height;
     }
 
     void company_heading() {
@@ -291,21 +317,20 @@ struct ReportDrawing {
         y += 14;
         std::string address = info.address;
         if (!info.state.empty()) address += (address.empty() ? "" : ", ") + info.state;
-        if (!address.empty()) {
-            page.fit_text(36, y, w, address, false, 8.5, 'c', false);
+        for (const std::string& line : page.wrap_cell(address, w, false, 8.5)) {
+            page.fit_text(36, y, w, line, false, 8.5, 'c', false);
             y += 11;
         }
         std::string ids = info.gstin.empty() ? "" : "GSTIN: " + info.gstin;
         if (!info.phone.empty()) ids += (ids.empty() ? "" : "   ") + std::string("Ph: ") + info.phone;
-        if (!ids.empty()) {
-            page.fit_text(36, y, w, ids, false, 8.5, 'c', false);
+        for (const std::string& line : page.wrap_cell(ids, w, false, 8.5)) {
+            page.fit_text(36, y, w, line, false, 8.5, 'c', false);
             y += 11;
         }
     }
 
+    // The heading of a page the caller has begun.
     void heading(bool first) {
-        page.begin_page();
-        ++pages;
         y = 46;
         if (first && company) {
             company_heading();
@@ -320,16 +345,20 @@ struct ReportDrawing {
         y += 4;
     }
 
+    // The footer of the page, before it ends.
     void footer() {
         page.line(36, H() - 32, W() - 36, H() - 32, 0.3);
         if (printed) page.fit_text(36, H() - 22, 200, "Printed " + date_text(local_today()), false, 7, 'l', false);
-        if (page_no) page.fit_text(W() - 236, H() - 22, 200, "Page " + std::to_string(pages), false, 7, 'r', false);
-        page.end_page();
+        if (page_no)
+            page.fit_text(W() - 236, H() - 22, 200, "Page " + std::to_string(flow.page_no), false, 7, 'r', false);
     }
 
-    void next_page() {
-        footer();
-        heading(false);
+    // A part's title, marked on the pages it continues on.
+    double title_height(const RPart& part) const { return part.title.empty() ? 0 : kStep; }
+    void part_title(const RPart& part, bool continued) {
+        if (part.title.empty()) return;
+        page.fit_text(36, y, W() - 72, continued ? part.title + " (continued)" : part.title, true, 9.5, 'l', false);
+        y += kStep;
     }
 
     // The part's own rows, or the long list's for the first part.
@@ -338,37 +367,34 @@ struct ReportDrawing {
     void stacked() {
         for (const RPart& part : table.parts) {
             if (part.heads.empty()) continue;
-            const FittedPart l = fit_part(page, part, 36, W() - 72, rows_of(part));
-            if (y > H() - 96) next_page();
-            if (!part.title.empty()) {
-                page.fit_text(36, y, W() - 72, part.title, true, 9.5, 'l', false);
-                y += kStep;
-            }
+            const ReportRows* read = rows_of(part);
+            const FittedPart l = fit_part(page, part, 36, W() - 72, read);
+            // A part starts where its title, its heads and its first line fit together; a page it
+            // goes on over opens with its title and heads again.
+            std::vector<RLine> first_read;
+            if (part.head_lines.empty() && read && read->count > 0) first_read = read->read(0, 1);
+            const RLine* first = !part.head_lines.empty() ? &part.head_lines.front()
+                                 : !first_read.empty()    ? &first_read.front()
+                                 : !part.rows.empty()     ? &part.rows.front()
+                                                          : nullptr;
+            flow.keep(title_height(part) + heads_height(part, l) + (first ? row_height(*first, part, l, false) : 0));
+            part_title(part, false);
             heads(part, l);
+            flow.open = [this, &part, &l](PageFlow&) {
+                heading(false);
+                part_title(part, true);
+                heads(part, l);
+            };
             for (const RLine& line : part.head_lines) row(line, part, l, false);
-            each_row(part, rows_of(part), [&](const RLine& line) {
-                if (y + extra_height(line, part, l, false) > H() - 60) {
-                    next_page();
-                    heads(part, l);
-                }
-                row(line, part, l, false);
-            });
+            each_row(part, read, [&](const RLine& line) { row(line, part, l, false); });
             if (part.has_total) {
-                if (y > H() - 60) {
-                    next_page();
-                    heads(part, l);
-                }
+                flow.need(row_height(part.total, part, l, true));
                 page.line(36, y - 9, W() - 36, y - 9, 0.8);
                 row(part.total, part, l, true);
                 page.line(36, y - 9, W() - 36, y - 9, 0.8);
             }
-            for (const RLine& line : part.tail_lines) {
-                if (y > H() - 60) {
-                    next_page();
-                    heads(part, l);
-                }
-                row(line, part, l, true);
-            }
+            for (const RLine& line : part.tail_lines) row(line, part, l, true);
+            flow.open = [this](PageFlow&) { heading(false); };
             y += 8;
         }
     }
@@ -384,25 +410,34 @@ struct ReportDrawing {
         auto both_heads = [&] {
             t = y;
             heads(a, la);
+            const double after_a = y;
             y = t;
             heads(b, lb);
+            y = std::max(y, after_a);
         };
         both_heads();
+        flow.open = [&](PageFlow&) {
+            heading(false);
+            both_heads();
+        };
         const size_t n = std::max(a.rows.size(), b.rows.size());
         for (size_t i = 0; i < n; ++i) {
-            if (y > H() - 66) {
-                next_page();
-                both_heads();
-            }
+            const double height = std::max(i < a.rows.size() ? row_height(a.rows[i], a, la, false) : kStep,
+                                           i < b.rows.size() ? row_height(b.rows[i], b, lb, false) : kStep);
+            flow.need(height);
             if (i < a.rows.size()) cells(a.rows[i], a, la, false);
             if (i < b.rows.size()) cells(b.rows[i], b, lb, false);
-            y += kStep;
+            y += height;
         }
+        const double totals = std::max(a.has_total ? row_height(a.total, a, la, true) : 0,
+                                       b.has_total ? row_height(b.total, b, lb, true) : 0);
+        flow.need(totals);
         page.line(36, y - 9, W() - 36, y - 9, 0.8);
         if (a.has_total) cells(a.total, a, la, true);
         if (b.has_total) cells(b.total, b, lb, true);
-        if (a.has_total || b.has_total) y += kStep;
+        y += totals;
         page.line(W() * 0.5, t - 9, W() * 0.5, y - 9, 0.3);
+        flow.open = [this](PageFlow&) { heading(false); };
     }
 
     // A page that the printer or the settings leave upright turns to landscape when a part's
@@ -428,17 +463,25 @@ struct ReportDrawing {
         const bool two_sides = table.parts.size() == 2 && (table.title == "Balance Sheet" ||
                                                             table.title.find("Profit") != std::string::npos);
         choose_orientation(two_sides);
+        // Lines end a step above the footer's rule.
+        flow.foot = H() - 60 + kStep;
+        flow.close = [this](PageFlow&) { footer(); };
+        flow.open = [this](PageFlow&) { heading(false); };
+        page.begin_page();
         heading(true);
+        flow.body_top = y;
         if (two_sides)
             side_by_side();
         else
             stacked();
-        for (const std::string& note : table.notes) {
-            if (y > H() - 56) next_page();
-            page.fit_text(36, y, W() - 72, note, true, 8.5, 'l', false);
-            y += kStep;
-        }
+        for (const std::string& note : table.notes)
+            for (const std::string& line : page.wrap_cell(note, W() - 72, true, 8.5)) {
+                flow.need(kStep);
+                page.fit_text(36, y, W() - 72, line, true, 8.5, 'l', false);
+                y += kStep;
+            }
         footer();
+        page.end_page();
     }
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ void place(Page& page, double x, double y, double width, const std::string& show
            char align, bool italic) {
     const double tw = page.text_width(shown, bold, size);
     double at = x + 1;
-    if (align == 'r') at = x + width - tw - 1;
+    // Slanted letters lean past their advance at the top: a right-aligned italic text stands
+    // that much further in, so it keeps the gap upright text keeps from the cell's edge.
+    if (align == 'r') at = x + width - tw - 1 - (italic ? 0.15 * size : 0);
     else if (align == 'c') at = x + (width - tw) * 0.5;
     page.text(at, y, shown, bold, size, italic);
 }
@@ -47,6 +50,10 @@ void Page::fit_figure(double x, double y, double width, const std::string& figur
         const double tw = text_width(text, bold, size);
         if (tw <= usable || tw <= 0) break;
         size *= usable / tw * (step == 0 ? 1.0 : 0.97);
+        if (size <= kLeastTextSize) {
+            size = kLeastTextSize;
+            break;
+        }
     }
     place(*this, x, y, width, text, bold, size, align, italic);
 }
@@ -115,6 +122,73 @@ std::vector<std::string> Page::wrap_text(const std::string& text, double width, 
     }
     if (!current.empty()) lines.push_back(current);
     return lines;
+}
+
+namespace {
+
+// The words of a line: the runs between spaces.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const size_t end = std::min(line.find(' ', pos), line.size());
+        if (end > pos) words.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+std::vector<std::string> Page::wrap_cell(const std::string& text, double width, bool bold, double size, size_t most) {
+    const double usable = width - 2;  // as fit_text measures
+    auto fits = [&](const std::string& s) { return text_width(s, bold, size) <= usable; };
+    std::vector<std::string> lines;
+    for (const std::string& wrapped : wrap_text(text, usable, bold, size)) {
+        if (fits(wrapped)) {
+            lines.push_back(wrapped);
+            continue;
+        }
+        // A caption kept with its value, or a word wider than the cell: laid again word by word,
+        // a word too wide for a line of its own going over lines between its characters.
+        std::string current;
+        for (const std::string& word : words_of(wrapped)) {
+            if (!current.empty() && fits(current + " " + word)) {
+                current += " " + word;
+                continue;
+            }
+            if (!current.empty()) lines.push_back(current);
+            current = word;
+            while (!fits(current)) {
+                const std::vector<size_t> starts = cluster_starts(current);
+                // The most whole clusters that fit; at least one, however narrow the cell.
+                size_t take = 1;
+                while (take + 1 < starts.size() && fits(current.substr(0, starts[take + 1]))) ++take;
+                if (take >= starts.size()) break;
+                lines.push_back(current.substr(0, starts[take]));
+                current.erase(0, starts[take]);
+            }
+        }
+        if (!current.empty()) lines.push_back(current);
+    }
+    if (most > 0 && lines.size() > most) {
+        lines.resize(most);
+        std::string& last = lines.back();
+        while (!last.empty() && !fits(last + kShortened)) drop_last_cluster(last);
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        last += kShortened;
+    }
+    return lines;
+}
+
+double Page::word_fit_size(const std::string& text, double width, bool bold, double size, double least) {
+    for (; size > least; size -= 0.25) {
+        bool all = true;
+        for (const std::string& word : words_of(single_line(text)))
+            if (text_width(word, bold, size) > width - 2) all = false;
+        if (all) return size;
+    }
+    return least;
 }
 
 void ColumnCells::column_cell(int index, double y, const std::string& text, bool bold, double size, bool italic,

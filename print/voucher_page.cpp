@@ -13,6 +13,7 @@
 #include "print/amount_words.h"
 #include "print/company_block.h"
 #include "print/layout_ops.h"
+#include "print/page_flow.h"
 
 namespace {
 
@@ -27,44 +28,44 @@ std::string bill_text(const BillAlloc& b) {
     return text + "   " + money_text(std::llabs(b.amount), true);
 }
 
-// Moves a long voucher onto further pages: when a line would pass the limit, the page is
-// framed, marked "continued to page n", and the next page starts with the title, the
-// voucher's number and date (a loose page must still say whose lines it holds) and the heads.
-struct PageFlow {
-    Page& page;
-    std::string title;
-    std::string number_and_date;
-    double frame_top;
-    double limit;
-    std::function<double()> heads;  // draws the column heads on a new page, gives the first line's y
-    int number = 1;
-
-    void need(double& y) {
-        if (y <= limit) return;
-        const double n = page.width - 60;
-        page_box(page, frame_top, n, page.height - 50 - frame_top);
-        page.fit_text(30, page.height - 40, n, "continued to page " + std::to_string(number + 1), false, 7.5, 'r',
-                      true);
-        page.end_page();
-        page.begin_page();
-        ++number;
-        page.fit_text(30, 34, n, title + " (page " + std::to_string(number) + ")   " + number_and_date, true, 11, 'c',
-                      false);
-        y = heads();
-    }
-};
+// A long voucher goes on over further pages: a page that breaks is framed, carries its sums
+// forward and is marked "continued to page n"; the next starts with the title, the voucher's
+// number and date (a loose page must still say whose lines it holds), the heads and the sums
+// brought forward.
+PageFlow voucher_flow(Page& page, const std::string& title, const std::string& number_and_date, double frame_top,
+                      const std::function<double()>& heads, const std::function<void(double y, const char*)>& carry) {
+    PageFlow flow{page};
+    flow.close = [=](PageFlow& f) {
+        Page& pg = f.page;
+        const double n = pg.width - 60;
+        carry(f.y + 2, "Carried Forward");
+        page_box(pg, frame_top, n, pg.height - 50 - frame_top);
+        pg.fit_text(30, pg.height - 40, n, "continued to page " + std::to_string(f.page_no + 1), false, 7.5, 'r',
+                    true);
+    };
+    flow.open = [=](PageFlow& f) {
+        Page& pg = f.page;
+        pg.fit_text(30, 34, pg.width - 60,
+                    title + " (page " + std::to_string(f.page_no) + ")   " + number_and_date, true, 11, 'c', false);
+        f.y = heads();
+        carry(f.y, "Brought Forward");
+        f.y += 14;
+    };
+    return flow;
+}
 
 // "On Account of :" and the narration wrapped to the width, in italic lines 10 points apart;
 // gives the y after the last line.
 double narration_lines(PageFlow& flow, const std::string& narration, double head_y, double y, double width) {
     Page& page = flow.page;
     page.text(36, head_y, "On Account of :", false, 7.6, false);
-    for (const std::string& text : page.wrap_text(narration, width, false, 8.4)) {
-        flow.need(y);
-        page.text(56, y, text, false, 8.4, true);
-        y += 10;
+    flow.y = y;
+    for (const std::string& text : page.wrap_cell(narration, width, false, 8.4)) {
+        flow.need(10);
+        page.fit_text(55, flow.y, width, text, false, 8.4, 'l', true);
+        flow.y += 10;
     }
-    return y;
+    return flow.y;
 }
 
 std::string title_of(const Voucher& v, const VoucherType* type) {
@@ -96,11 +97,20 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         return at + 30;
     };
     l += 2;
-    double P = heads(l);
-    PageFlow flow{page, title, number_and_date(v), 42, H - 160, [&heads] { return heads(46); }};
     int64_t debit = 0, credit = 0;
+    auto carry = [&](double at, const char* caption) {
+        page.text(56, at, caption, true, 8.6, false);
+        page.fit_figure(R - 200, at, 96, money_text(debit, true), true, 8.6, 'r', false);
+        page.fit_figure(R - 100, at, 96, money_text(credit, true), true, 8.6, 'r', false);
+    };
+    PageFlow flow = voucher_flow(page, title, number_and_date(v), 42, [&heads] { return heads(46); }, carry);
+    // Lines stop 160 points above the page's bottom: the room of the totals, words and signatures.
+    flow.foot = H - 148;
+    flow.y = heads(l);
+    flow.body_top = flow.y;
+    double& P = flow.y;
     for (const LedgerEntry& e : v.entries) {
-        flow.need(P);
+        flow.need(12);
         const bool dr = e.amount > 0;
         page.text(36, P, dr ? (by_to ? "By " : "Dr ") : (by_to ? "To " : "Cr "), false, 7.6, false);
         page.fit_text(56, P, N - 240, ledger_name(books, e.ledger), true, 9, 'l', false);
@@ -113,13 +123,13 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         }
         P += 12;
         for (const BillAlloc& b : e.bills) {
-            flow.need(P);
+            flow.need(10);
             page.fit_text(70, P, N - 260, bill_text(b), false, 7.4, 'l', true);
             P += 10;
         }
     }
     for (const InvLine& line : v.inv) {
-        flow.need(P);
+        flow.need(12);
         const StockItem* item = books.item_by_id(line.item);
         std::string text = (item ? item->name : std::string()) + "   " +
                            grouped_qty_text(line.qty, books.item_unit_symbol(line.item));
@@ -130,18 +140,15 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         P += 12;
     }
     if (!v.narration.empty()) {
-        flow.need(P);
+        flow.need(27);
         P = narration_lines(flow, v.narration, P + 6, P + 17, N - 250);
     }
     P += 10;
     // The totals, words and signatures need about 90 points below the last line.
-    double room = P + 90;
-    if (room > H - 60) {
-        flow.limit = H - 150;
-        flow.need(P);
-    }
+    flow.foot = H - 60;
+    flow.need(90);
     double rule = P - 9;
-    if (flow.number == 1 && P < 272) {
+    if (flow.page_no == 1 && P < 272) {
         rule = 263;
         P = 272;
     }
@@ -184,37 +191,45 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
         (negative == receipt ? account : through).push_back(&e);
     }
     page.text(36, P + 39, "Account :", false, 7.6, false);
-    double S = P + 51;
-    PageFlow flow{page, title, number_and_date(v), 22, H - 200, [&heads] { return heads(46); }};
     int64_t total = 0;
+    auto carry = [&](double at, const char* caption) {
+        page.text(56, at, caption, true, 8.6, false);
+        page.fit_figure(R - 110, at, 104, money_text(total, true), true, 8.8, 'r', false);
+    };
+    PageFlow flow = voucher_flow(page, title, number_and_date(v), 22, [&heads] { return heads(46); }, carry);
+    // Lines stop 200 points above the page's bottom: the room of the total, words and signatures.
+    flow.foot = H - 188;
+    flow.y = P + 51;
+    flow.body_top = flow.y;
     for (const LedgerEntry* e : account) {
-        flow.need(S);
-        page.fit_text(56, S, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
-        page.fit_figure(R - 110, S, 104, money_text(std::llabs(e->amount), true), false, 8.8, 'r', false);
+        flow.need(12);
+        page.fit_text(56, flow.y, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
+        page.fit_figure(R - 110, flow.y, 104, money_text(std::llabs(e->amount), true), false, 8.8, 'r', false);
         total += std::llabs(e->amount);
-        S += 12;
+        flow.y += 12;
         for (const BillAlloc& b : e->bills) {
-            flow.need(S);
-            page.fit_text(70, S, W - 230, bill_text(b), false, 7.4, 'l', true);
-            S += 10;
+            flow.need(10);
+            page.fit_text(70, flow.y, W - 230, bill_text(b), false, 7.4, 'l', true);
+            flow.y += 10;
         }
     }
-    flow.need(S);
-    page.text(36, S + 4, "Through :", false, 7.6, false);
-    double U = S + 16;
+    flow.need(28);
+    page.text(36, flow.y + 4, "Through :", false, 7.6, false);
+    flow.y += 16;
     for (const LedgerEntry* e : through) {
-        flow.need(U);
-        page.fit_text(56, U, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
-        U += 12;
+        flow.need(12);
+        page.fit_text(56, flow.y, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
+        flow.y += 12;
     }
+    double U = flow.y;
     if (!trim(v.narration).empty()) {
-        flow.need(U);
-        U = narration_lines(flow, v.narration, U + 4, U + 16, W - 210);
+        flow.need(26);
+        U = narration_lines(flow, v.narration, flow.y + 4, flow.y + 16, W - 210);
     }
-    if (U + 70 > H - 60) {
-        flow.limit = H - 130;
-        flow.need(U);
-    }
+    flow.y = U;
+    flow.foot = H - 60;
+    flow.need(70);
+    U = flow.y;
     page.text(36, U + 6, "Amount (in words) :", false, 7.6, false);
     const double A = U + 18;
     page.text(56, A, inr_words(total), true, 8.6, false);

@@ -102,16 +102,25 @@ private:
     void draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
                     bool active);
     int visible_rows(const RPart& rp, int h) const;
-    // How many top-level rows stand before each row of a part, and (the last entry) in all:
-    // counted once for each table the screen holds rather than on every frame.
-    const std::vector<int>& level0_before(size_t index, const RPart& rp);
-    struct Level0Counts {
+    // Figures worked out from a part's rows once for each table the screen holds rather than on
+    // every frame; the rows' place and number count as well (lines hidden since, or rows put
+    // in place by hand, are worked out afresh).
+    struct PartFigures {
         uint64_t generation = 0;
         const RLine* rows = nullptr;
         size_t size = 0;
-        std::vector<int> before;
+        std::vector<int> values;
     };
-    std::vector<Level0Counts> level0_counts;
+    // Part `index`'s entry of `kept`, cleared and stamped for the table as it is now unless its
+    // figures were already worked out for it (`fresh`).
+    PartFigures& part_figures(std::vector<PartFigures>& kept, size_t index, const RPart& rp, bool& fresh);
+    // How many top-level rows stand before each row of a part, and (the last entry) in all.
+    const std::vector<int>& level0_before(size_t index, const RPart& rp);
+    std::vector<PartFigures> level0_counts;
+    // The width each column of a part needs for its widest text (padding included); empty for
+    // a part too long to measure, which keeps its columns in proportion to their weights.
+    const std::vector<int>& column_needs(Painter& p, size_t index, const RPart& rp);
+    std::vector<PartFigures> column_needs_kept;
     uint64_t table_generation = 0;  // moves with every rebuild
     bool keep_whole = false;        // the next rebuild reads every row
     size_t most_rows = 0;           // the most rows a table of this screen held

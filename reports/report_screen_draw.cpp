@@ -18,15 +18,36 @@ struct Columns {
     std::vector<int> x, w;
 };
 
-Columns columns_of(const RPart& rp, int x, int w) {
+// The columns in proportion to their weights; where a column's widest text needs more than
+// its share (a long row label) and others have room to spare beyond their own widest texts, the
+// spare room goes to the columns short of it.
+Columns columns_of(const RPart& rp, int x, int w, const std::vector<int>& need) {
     Columns c;
     int64_t sum = 0;
     for (int32_t wt : rp.weights) sum += wt;
-    int at = x + 10;
-    for (int32_t wt : rp.weights) {
-        const int width = sum > 0 ? static_cast<int>(static_cast<double>(static_cast<int64_t>(w - 20) * wt) / sum) : 0;
-        c.x.push_back(at);
-        c.w.push_back(width);
+    std::vector<double> widths;
+    for (int32_t wt : rp.weights)
+        widths.push_back(sum > 0 ? static_cast<double>(static_cast<int64_t>(w - 20) * wt) / static_cast<double>(sum) : 0);
+    if (need.size() == widths.size()) {
+        double spare = 0, short_of = 0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            spare += std::max(0.0, widths[i] - need[i]);
+            short_of += std::max(0.0, need[i] - widths[i]);
+        }
+        const double moved = std::min(spare, short_of);
+        if (moved > 0) {
+            std::vector<double> fitted = widths;
+            for (size_t i = 0; i < widths.size(); ++i) {
+                if (need[i] > widths[i]) fitted[i] += (need[i] - widths[i]) * moved / short_of;
+                else fitted[i] -= (widths[i] - need[i]) * moved / spare;
+            }
+            widths = fitted;
+        }
+    }
+    double at = x + 10;
+    for (double width : widths) {
+        c.x.push_back(static_cast<int>(at));
+        c.w.push_back(static_cast<int>(at + width) - static_cast<int>(at));
         at += width;
     }
     return c;
@@ -68,21 +89,52 @@ Button button(const char* key_text, std::string label, int32_t code, bool ctrl =
 
 }  // namespace
 
+ReportScreen::PartFigures& ReportScreen::part_figures(std::vector<PartFigures>& kept, size_t index, const RPart& rp,
+                                                      bool& fresh) {
+    if (kept.size() <= index) kept.resize(index + 1);
+    PartFigures& c = kept[index];
+    fresh = c.generation == table_generation && c.rows == rp.rows.data() && c.size == rp.rows.size();
+    if (!fresh) {
+        c.generation = table_generation;
+        c.rows = rp.rows.data();
+        c.size = rp.rows.size();
+        c.values.clear();
+    }
+    return c;
+}
+
 const std::vector<int>& ReportScreen::level0_before(size_t index, const RPart& rp) {
-    if (level0_counts.size() <= index) level0_counts.resize(index + 1);
-    Level0Counts& c = level0_counts[index];
-    // The rows' place and number as well: lines hidden since, or rows put in place by hand,
-    // are counted afresh.
-    if (c.generation == table_generation && c.rows == rp.rows.data() && c.size == rp.rows.size() &&
-        c.before.size() == rp.rows.size() + 1)
-        return c.before;
-    c.generation = table_generation;
-    c.rows = rp.rows.data();
-    c.size = rp.rows.size();
-    c.before.assign(1, 0);
-    c.before.reserve(rp.rows.size() + 1);
-    for (const RLine& l : rp.rows) c.before.push_back(c.before.back() + (l.level == 0));
-    return c.before;
+    bool fresh = false;
+    PartFigures& c = part_figures(level0_counts, index, rp, fresh);
+    if (fresh) return c.values;
+    c.values.assign(1, 0);
+    c.values.reserve(rp.rows.size() + 1);
+    for (const RLine& l : rp.rows) c.values.push_back(c.values.back() + (l.level == 0));
+    return c.values;
+}
+
+const std::vector<int>& ReportScreen::column_needs(Painter& p, size_t index, const RPart& rp) {
+    bool fresh = false;
+    PartFigures& c = part_figures(column_needs_kept, index, rp, fresh);
+    if (fresh) return c.values;
+    // A long list (a windowed one above all) keeps its columns by weight: measuring every row
+    // would cost the frame what the window saves.
+    constexpr size_t kMeasuredRows = 600;
+    const bool windowed = window && index == 0;
+    if (windowed || rp.rows.size() > kMeasuredRows) return c.values;
+    std::vector<int>& need = c.values;
+    need.assign(rp.weights.size(), 0);
+    auto take = [&](const RLine& line, int font) {
+        for (size_t i = 0; i < line.cells.size() && i < need.size(); ++i)
+            if (!line.cells[i].empty()) need[i] = std::max(need[i], p.text_width(line.cells[i], font) + 9);
+    };
+    for (size_t i = 0; i < rp.heads.size() && i < need.size(); ++i)
+        need[i] = std::max(need[i], p.text_width(rp.heads[i], 3) + 9);
+    for (const RLine& l : rp.head_lines) take(l, 1);
+    for (const RLine& l : rp.rows) take(l, l.bold || l.rule ? 1 : l.italic ? 5 : 0);
+    if (rp.has_total) take(rp.total, 1);
+    for (const RLine& l : rp.tail_lines) take(l, 1);
+    return need;
 }
 
 int ReportScreen::visible_rows(const RPart& rp, int h) const {
@@ -193,7 +245,7 @@ void ReportScreen::draw(Painter& p, Rect area) {
 
 void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
                               bool active) {
-    const Columns cols = columns_of(rp, x, w);
+    const Columns cols = columns_of(rp, x, w, column_needs(p, static_cast<size_t>(index), rp));
     p.fill(x, y, w, 26, Theme::band);
     for (size_t i = 0; i < rp.heads.size() && i < cols.x.size(); ++i)
         p.text(cols.x[i] + 4, y, cols.w[i] - 8, 26, rp.heads[i], Theme::text_secondary, 3, align_of(rp, i));

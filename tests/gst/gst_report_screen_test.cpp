@@ -13,6 +13,7 @@
 #include "gst/gst_reports_install.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
+#include "platform/recording_canvas.h"
 #include "platform/sound.h"
 #include "reports/report_screen.h"
 #include "tests/support/temp_folder.h"
@@ -109,6 +110,28 @@ TEST(GstReportScreen, BannerCountF9ListAndSectionDrillDown) {
     EXPECT_EQ(section->query.text, "b2cs");
     EXPECT_EQ(section->table.title, "GSTR-1: B2C (Others) (7)");
     EXPECT_EQ(section->query.from, 20260401);
+}
+
+// The GSTR-3B report on a 1280-pixel screen: its row labels are longer than the share of the
+// width their column's weight gives, while the figure columns have room to spare; the labels
+// column takes that room and every label shows whole, the figures too.
+TEST(GstReportScreen, Gstr3bLabelsTakeTheRoomTheFiguresSpare) {
+    GstScreens s;
+    ReportScreen* r = s.open("gstr3b");
+    ASSERT_NE(r, nullptr);
+    RecordingCanvas c(1280, 800);
+    s.app.paint(c);
+    int labels = 0;
+    for (const auto& t : c.texts()) {
+        if (t.text.rfind("3.1(a)", 0) == 0 || t.text.rfind("5 Inward", 0) == 0 || t.text.rfind("Tax payable", 0) == 0) {
+            ++labels;
+            EXPECT_EQ(t.drawn, t.text);
+        }
+        if (t.text == "Taxable Value" || t.text == "IGST") {
+            EXPECT_EQ(t.drawn, t.text);
+        }
+    }
+    EXPECT_EQ(labels, 3);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(Gstr1Section, RegisteredInvoiceGivesOneRowPerRateValueOnTheFirstOnly) {
     EXPECT_EQ(p.rows[1].cells[7], "18");
     EXPECT_EQ(p.rows[0].key, "voucher:" + std::to_string(id));
     EXPECT_EQ(p.rows[1].key, p.rows[0].key);
-    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "1 invoices", "", "", "", "", "", "", "300.00", "",
+    EXPECT_EQ(p.total.cells, (std::vector<std::string>{"Total", "1 invoice", "", "", "", "", "", "", "300.00", "",
                                                        "20.50", "20.50"}));
 }
 

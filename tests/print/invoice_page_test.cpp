@@ -17,6 +17,7 @@
 #include "print/pdf_file.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
 
@@ -302,6 +303,20 @@ TEST(InvoicePage, NotesNameTheirOriginalInvoiceAndThePlaceOfSupply) {
                                    std::string("Place of Supply"), std::string("Maharashtra, Code : 27")})
         EXPECT_TRUE(has(p, text)) << text;
     EXPECT_FALSE(has(p, "Invoice No."));
+
+    // Its reference, when it is that invoice, prints once: as the original invoice. A
+    // reference of its own (the buyer's return note) keeps its row.
+    Voucher referenced = settling("Credit Note", invoice_no);
+    referenced.ref_no = invoice_no;
+    referenced.ref_date = 20260410;
+    RecordingPage once = b.print(referenced);
+    EXPECT_FALSE(has(once, "Reference No."));
+    int shown = 0;
+    for (const Call& c : once.texts()) shown += c.text == invoice_no;
+    EXPECT_EQ(shown, 1);
+    referenced.ref_no = "RET-4";
+    RecordingPage both = b.print(referenced);
+    EXPECT_TRUE(has(both, "Reference No.") && has(both, "RET-4") && has(both, "Original Invoice No."));
 
     // A note that settles no bill of that name, or none at all, names no original invoice.
     EXPECT_FALSE(has(b.print(settling("Credit Note", "NO-SUCH-BILL")), "Original Invoice No."));
@@ -755,14 +770,22 @@ TEST(InvoicePage, BlocksUnderTheTableStayClearOfTheFoot) {
         v.rcm = c.rcm;
         v.narration = "Deliver by Friday";
         const RecordingPage p = b.print(v);
-        const Call* bank = find_text(p, "Company's Bank Details");
-        const Call* branch = find_text(p, "Branch & IFS Code");
-        const Call* heading = find_text(p, "Declaration");
+        // The blocks at the foot are on the last page; what stands above them there ends above.
+        const std::vector<Call> last = pages_of(p).back();
+        auto on_last = [&last](const std::string& text) -> const Call* {
+            for (const Call& c : last)
+                if (c.op == "text" && c.text == text) return &c;
+            return nullptr;
+        };
+        const Call* bank = on_last("Company's Bank Details");
+        const Call* branch = on_last("Branch & IFS Code");
+        const Call* heading = on_last("Declaration");
         ASSERT_TRUE(bank && branch && heading) << c.rows;
         EXPECT_LT(branch->y, kH - 86 - 2) << c.rows;  // above the signature box's top rule
         double lowest = 0;
-        for (const Call& t : p.texts())
-            if (t.text.rfind("INR ", 0) == 0 || t.text == "Remarks :" || t.text == "Total") lowest = std::max(lowest, t.y);
+        for (const Call& t : last)
+            if (t.op == "text" && (t.text.rfind("INR ", 0) == 0 || t.text == "Remarks :" || t.text == "Total"))
+                lowest = std::max(lowest, t.y);
         EXPECT_LT(lowest, bank->y - 8) << c.rows;
         EXPECT_LT(lowest, heading->y - 8) << c.rows;
     }
@@ -778,15 +801,18 @@ TEST(InvoicePage, AWrappedDeclarationStaysInsideTheFrame) {
     for (int i = 0; i < 40; ++i) lines.push_back(InvoiceBooks::line(b.pen, 1, 10));
     const Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -7200)});
     RecordingPage p = b.print(v);
+    const std::vector<Call> last = pages_of(p).back();
     double lowest = 0, heading = 0;
-    for (const Call& c : p.texts()) {
+    for (const Call& c : last) {
+        if (c.op != "text") continue;
         if (c.text.rfind("Goods once", 0) == 0 || c.text.find("Jaipur") != std::string::npos) lowest = std::max(lowest, c.y);
         if (c.text == "Declaration") heading = c.y;
     }
+    EXPECT_GT(heading, 0);
     EXPECT_LT(lowest, kH - 40);
     // Nothing of the table or the blocks under it reaches the declaration's heading.
-    for (const Call& c : p.texts()) {
-        if (c.text == "INR Four Hundred Seventy Two Only" || c.text == "\u20B9 472.00") {
+    for (const Call& c : last) {
+        if (c.op == "text" && (c.text == "INR Four Hundred Seventy Two Only" || c.text == "\u20B9 472.00")) {
             EXPECT_LT(c.y, heading - 8);
         }
     }
@@ -807,14 +833,17 @@ TEST(InvoicePage, LongTableContinuesWithTotalsOnTheLastPage) {
     EXPECT_EQ(page_of(p, "INR Six Hundred Ninety Only"), 2);
     for (const Call& c : p.texts()) EXPECT_LT(c.y, kH - 20) << c.text;
 
-    // When the last row leaves less than the reserve, the totals move to a page of their own.
+    // When the last row leaves less than the blocks under the table need, the table still
+    // closes under it with its totals, and the blocks go on over the next page: no page holds
+    // an empty grid.
     for (int rows = 44; rows <= 52; ++rows) {
         std::vector<InvLine> some(lines.begin(), lines.begin() + rows);
         const Voucher w = b.sale(some, {});
         RecordingPage q = b.print(w);
         const int total_page = page_of(q, "Total");
         const int last_row = page_of(q, std::to_string(rows));
-        EXPECT_GE(total_page, last_row) << rows;
+        EXPECT_EQ(total_page, last_row) << rows;
+        EXPECT_EQ(count_of(q, "begin"), page_of(q, "Authorised Signatory")) << rows;
         for (const Call& c : q.texts()) EXPECT_LT(c.y, kH - 20) << rows << " " << c.text;
     }
 }
@@ -1034,6 +1063,114 @@ TEST(InvoicePdf, SixtyLinesReadBackByOutsideTools) {
     const Shell check = run("qpdf --check '" + picture_pdf + "'");
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(run("qpdf --show-npages '" + picture_pdf + "'").out.find("2"), std::string::npos);
+}
+
+// A small bill on A5 stays on one page, and a long one on A5 or A4 never breaks onto a page
+// whose item grid is empty: each page with the column heads holds an item row, and the totals
+// follow the last one. Nothing is set under the least size.
+TEST(InvoicePage, SmallBillsOnA5AndNoEmptyGrid) {
+    for (const std::string paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        InvoiceBooks b;
+        b.co.books.set_meta("prt.paper", paper);
+        b.co.books.set_meta("prt.bank_name", "HDFC Bank");
+        b.co.books.set_meta("prt.bank_acno", "50200012345678");
+        Voucher small = b.voucher("Purchase",
+                                  {InvoiceBooks::line(b.pen, 3, 100), InvoiceBooks::line(b.ink, 2, 410),
+                                   InvoiceBooks::line(b.pen, 1, 1230)},
+                                  {CompanyFixture::entry(b.cgst, 21150), CompanyFixture::entry(b.sgst, 21150)},
+                                  b.purchase);
+        for (LedgerEntry& e : small.entries) e.amount = -e.amount;
+        RecordingPage one;
+        invoice_copies(one, b.co.books, small);
+        EXPECT_EQ(count_of(one, "begin"), 1);
+        EXPECT_FALSE(has(one, "Carried Forward"));
+        EXPECT_EQ(texts_below_least_size(one), std::vector<std::string>{});
+
+        for (const int rows : {30, 60, 61, 62, 63}) {
+            std::vector<InvLine> lines;
+            for (int i = 0; i < rows; ++i) lines.push_back(InvoiceBooks::line(i % 2 ? b.pen : b.ink, 1 + i, 10));
+            const Voucher v = b.sale(lines, {CompanyFixture::entry(b.cgst, -9000), CompanyFixture::entry(b.sgst, -9000)});
+            RecordingPage p;
+            invoice_copies(p, b.co.books, v);
+            EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{}) << rows;
+            const auto pages = pages_of(p);
+            for (size_t n = 0; n < pages.size(); ++n) {
+                bool heads = false, row = false;
+                for (const Call& c : pages[n]) {
+                    if (c.op != "text") continue;
+                    heads = heads || c.text == "Description of";
+                    row = row || c.text == "Pen" || c.text == "Ink";
+                }
+                EXPECT_TRUE(!heads || row) << rows << " rows, page " << n + 1;
+            }
+            EXPECT_EQ(page_of(p, "Total"), page_of(p, std::to_string(rows))) << rows;
+        }
+    }
+}
+
+// Each document prints what belongs to it: our bank account only where the other side pays
+// us, our signatory on what we issue, and on our record of a supplier's bill (or of goods
+// received) neither, but the box for whoever received it.
+TEST(InvoicePage, EachDocumentPrintsWhatBelongsToIt) {
+    struct Case {
+        std::string type;
+        bool bank, signatory, eoe;
+    };
+    const std::vector<Case> cases = {
+        {"Sales", true, true, true},          {"Debit Note", true, true, true},
+        {"Credit Note", false, true, true},   {"Purchase Order", false, true, true},
+        {"Purchase", false, false, false},    {"Receipt Note", false, false, false},
+    };
+    for (const Case& c : cases) {
+        InvoiceBooks b;
+        b.co.books.set_meta("prt.bank_name", "HDFC Bank");
+        b.co.books.set_meta("prt.bank_acno", "50200012345678");
+        const bool supplier_side = c.type == "Purchase" || c.type == "Purchase Order" || c.type == "Receipt Note";
+        Voucher v = b.voucher(c.type, {InvoiceBooks::line(b.pen, 2, 50)}, {}, supplier_side ? b.purchase : 0);
+        RecordingPage p;
+        invoice_copies(p, b.co.books, v);
+        EXPECT_EQ(has(p, "Company's Bank Details"), c.bank) << c.type;
+        EXPECT_EQ(has(p, ": 50200012345678"), c.bank) << c.type;
+        EXPECT_EQ(has(p, "for Sharma Traders"), c.signatory) << c.type;
+        EXPECT_EQ(has(p, "Authorised Signatory"), c.signatory) << c.type;
+        EXPECT_EQ(has(p, "Received by"), !c.signatory) << c.type;
+        EXPECT_EQ(has(p, "E. & O.E"), c.eoe) << c.type;
+    }
+}
+
+// Small alignment: the carried and brought forward captions, and every right-aligned italic
+// caption of the table, keep the cell padding upright texts keep from the column rule; the
+// tax summary's HSN/SAC codes stand as far in from the frame as the blocks around them; on A5
+// the two-line heads ("No.", "(Incl. of Tax)") are set at their size, never under 6 points.
+TEST(InvoicePage, TextsKeepTheirCellPadding) {
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.paper", "A5");
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back(InvoiceBooks::line(b.pen, 1, 10));
+    const Voucher v = b.sale(lines, {CompanyFixture::entry(b.cgst, -3600), CompanyFixture::entry(b.sgst, -3600)});
+    RecordingPage p = b.print(v);
+    // The description column's right rule: the column rule nearest left of the HSN/SAC head.
+    const Call* hsn_head = find_text(p, "HSN/SAC");
+    ASSERT_NE(hsn_head, nullptr);
+    double rule = 0;
+    for (const Call& c : p.calls)
+        if (c.op == "line" && c.x == c.x2 && c.x < hsn_head->x) rule = std::max(rule, c.x);
+    ASSERT_GT(rule, 60);
+    for (const Call& c : p.texts()) {
+        if (c.text == "Carried Forward" || c.text == "Brought Forward" || c.text == "Output CGST") {
+            const double right = c.x + p.text_width(c.text, c.bold, c.size) + 0.15 * c.size;
+            EXPECT_LE(right, rule - 3 + 1e-9) << c.text;
+        }
+        if (c.text == "No." || c.text == "(Incl. of Tax)") {
+            EXPECT_DOUBLE_EQ(c.size, 6.6) << c.text;
+        }
+        if (c.text == "9608" && c.size == 7.6) {  // the summary's row, not the item's
+            EXPECT_DOUBLE_EQ(c.x, 34) << c.text;  // the blocks under the table begin at 34
+        }
+    }
+    EXPECT_TRUE(has(p, "Carried Forward"));
+    EXPECT_TRUE(has(p, "9608"));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/number_text.h"
 #include "core/voucher.h"
 #include "print/ledger_account.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/two_line_voucher.h"
 
@@ -160,7 +162,8 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     RecordingPage p;
     ledger_account_print(p, b.co.books, party, 20260401, 20260430, nullptr);
     const auto texts = texts_of(p);
-    for (const char* whole : {"INV/2026-27/0000012345", "10,00,00,08,999.99", "1,23,456.125 Kg  8,10,00,000.00/Kg",
+    // The quantity and the rate too wide together beside the amount take a line each.
+    for (const char* whole : {"INV/2026-27/0000012345", "10,00,00,08,999.99", "1,23,456.125 Kg", "8,10,00,000.00/Kg",
                               "9,99,99,99,999.99", "9,000.00 Cr"})
         EXPECT_GE(count_of(texts, whole), 1) << whole << "\n" << testing::PrintToString(texts);
     const Call* name = nullptr;
@@ -195,6 +198,107 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     ASSERT_NE(ledger, nullptr);
     ASSERT_NE(amount, nullptr);
     EXPECT_LE(ledger->x + p.text_width(ledger->text, true, 7.8), amount->x);
+}
+
+// Patil's account holding a 60-line invoice (Sales, CGST, SGST and Round Off against the
+// items) after a small sale. On A4 and A5 every item line reaches some page above the foot,
+// each page that breaks inside the invoice carries its sums to the next, the first page holds
+// the invoice's own line, and nothing is set under the least size or drawn over another text.
+struct LongInvoiceAccount {
+    CompanyFixture co;
+    int64_t patil = 0;
+    std::vector<std::string> names;
+    LongInvoiceAccount(const std::string& paper, bool small_sale_first) {
+        co.books.set_meta("prt.paper", paper);
+        patil = co.ledger("Patil Hardware and Building Materials", "Sundry Debtors");
+        const int64_t sales = co.books.ledger_by_name("Sales")->id;
+        const int64_t cgst = co.books.ledger_by_name("CGST")->id;
+        const int64_t sgst = co.books.ledger_by_name("SGST")->id;
+        const int64_t round = co.books.ledger_by_name("Round Off")->id;
+        if (small_sale_first) save_two_line_voucher(co.books, "Sales", 20260402, patil, sales, 310000);
+        LedgerEntry goods = CompanyFixture::entry(sales, 0);
+        int64_t total = 0;
+        for (int i = 1; i <= 60; ++i) {
+            names.push_back("Steel Butt Hinge " + std::to_string(i) + " inch Heavy");
+            const int64_t item = co.item(names.back(), "Pcs");
+            const int64_t amount = i * 41000;
+            goods.inv.push_back(CompanyFixture::line(item, i, 410, amount));
+            total += amount;
+        }
+        goods.amount = -total;
+        const int64_t tax = total * 9 / 100;
+        Voucher v = co.voucher("Sales", 20260410,
+                               {CompanyFixture::entry(patil, total + 2 * tax + 40), goods,
+                                CompanyFixture::entry(cgst, -tax), CompanyFixture::entry(sgst, -tax),
+                                CompanyFixture::entry(round, -40)});
+        v.party = patil;
+        co.books.save_voucher(v);
+    }
+};
+
+TEST(LedgerAccount, AVoucherTallerThanAPageGoesOnOverPages) {
+    for (const std::string paper : {"A4", "A5"}) {
+        for (const bool small_sale_first : {true, false}) {
+            SCOPED_TRACE(paper + (small_sale_first ? " after a small sale" : " alone"));
+            LongInvoiceAccount a(paper, small_sale_first);
+            RecordingPage p;
+            ledger_account_print(p, a.co.books, a.patil, 20260401, 20260430, nullptr);
+            const auto pages = pages_of(p);
+            ASSERT_GE(pages.size(), 2u);
+            EXPECT_EQ(drawn_outside(p, p.height - 50), std::vector<std::string>{});
+            EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+            EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+            // Every item's name, and its amount, on some page.
+            const auto texts = texts_of(p);
+            for (int i = 1; i <= 60; ++i) {
+                EXPECT_TRUE(printed_whole(texts, a.names[static_cast<size_t>(i - 1)])) << i;
+                EXPECT_GE(count_of(texts, money_text(i * 41000)), 1) << i;
+            }
+            for (const char* ledger : {"Sales", "CGST", "SGST", "Round Off"})
+                EXPECT_GE(count_of(texts, ledger), 1) << ledger;
+            // The invoice's own line is on the first page, not pushed off it.
+            const std::vector<std::string> first = page_texts(p, 1);
+            EXPECT_NE(std::find(first.begin(), first.end(), "(as per details)"), first.end());
+            for (size_t n = 1; n < pages.size(); ++n) {
+                const std::vector<std::string> carried = row_beside(pages[n - 1], "Carried Forward");
+                ASSERT_EQ(carried.size(), 2u) << "page " << n;
+                EXPECT_FALSE(carried[0].empty() && carried[1].empty()) << "page " << n;
+                EXPECT_EQ(row_beside(pages[n], "Brought Forward"), carried) << "page " << n + 1;
+            }
+        }
+    }
+}
+
+// On A5 the "(as per details)" lines keep their ledgers' names whole beside their amounts, and
+// the first item's name never runs into the Vch Type column.
+TEST(LedgerAccount, SmallPaperKeepsTheDetailNames) {
+    LongInvoiceAccount a("A5", true);
+    RecordingPage p;
+    ledger_account_print(p, a.co.books, a.patil, 20260401, 20260430, nullptr);
+    const std::vector<Call> drawn = p.texts();
+    double type_x = 0;
+    for (const Call& c : drawn)
+        if (c.text == "Vch Type") type_x = c.x;
+    ASSERT_GT(type_x, 0);
+    // Each other ledger of the invoice prints whole on its amount's line.
+    auto on_line_with = [&drawn](const std::string& name, const std::string& figure) {
+        for (const Call& c : drawn)
+            if (c.text == figure)
+                for (const Call& d : drawn)
+                    if (d.text == name && std::abs(d.y - c.y) < 1e-9 && d.x < c.x) return true;
+        return false;
+    };
+    EXPECT_TRUE(on_line_with("Sales", "7,50,300.00 Cr"));
+    EXPECT_TRUE(on_line_with("CGST", "67,527.00 Cr"));
+    EXPECT_TRUE(on_line_with("SGST", "67,527.00 Cr"));
+    EXPECT_TRUE(on_line_with("Round Off", "0.40 Cr"));
+    for (const Call& c : drawn) {
+        EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
+        // Beside "(as per details)", the first item stays left of the type column.
+        if (c.text.rfind("Steel Butt Hinge 1", 0) == 0 && c.bold && c.size > 8) {
+            EXPECT_LE(c.x + p.text_width(c.text, true, c.size), type_x) << c.text;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "print/report_pages.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
 
@@ -131,7 +132,7 @@ std::vector<Call> drawn(const RecordingPage& p, const std::string& text) {
 }
 
 // A figure column too narrow by its weight takes the room its widest figure and its head need
-// from the descriptive columns, whose texts are cut instead; figures are never cut.
+// from the descriptive columns, whose texts wrap instead; figures are never cut.
 TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
     CompanyFixture co;
     RTable t;
@@ -149,9 +150,17 @@ TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
         EXPECT_DOUBLE_EQ(calls[0].size, 8.5) << text;
         EXPECT_LE(calls[0].x + p.text_width(text, calls[0].bold, 8.5), p.width - 36) << text;
     }
-    bool cut = false;
-    for (const Call& c : p.texts()) cut = cut || (c.text.rfind("PPP", 0) == 0 && c.text.ends_with(".."));
-    EXPECT_TRUE(cut);  // the long name gave way
+    // The long name gave way: it goes on over lines of its column, none of them cut.
+    std::string name;
+    int lines = 0;
+    for (const Call& c : p.texts())
+        if (c.text.rfind("PPP", 0) == 0) {
+            name += c.text;
+            ++lines;
+            EXPECT_LE(c.x + p.text_width(c.text, false, 8.5), drawn(p, "INV/2026-27/000123")[0].x) << c.text;
+        }
+    EXPECT_EQ(name, std::string(200, 'P'));
+    EXPECT_GT(lines, 1);
 }
 
 // A note alone in its line runs on over the empty cells after it, and a long description goes
@@ -266,6 +275,49 @@ TEST(ReportPages, EveryReportOfTheCatalogueMakesAValidPdf) {
         const Shell check = run("qpdf --check '" + path + "'");
         EXPECT_EQ(check.status, 0) << check.out;
     }
+}
+
+// The Day Book printed with details on A5, holding a 60-line invoice: the voucher's detail lines
+// go on over the pages they need, each page after the first repeats the part's heads, and
+// nothing is drawn past the foot or set under the least size; every item's line reaches paper.
+TEST(ReportPages, DetailedDayBookOnSmallPaperKeepsEveryLine) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    const int64_t party = co.ledger("Patil Hardware and Building Materials", "Sundry Debtors");
+    const int64_t sales = co.books.ledger_by_name("Sales")->id;
+    LedgerEntry goods = CompanyFixture::entry(sales, 0);
+    int64_t total = 0;
+    for (int i = 1; i <= 60; ++i) {
+        const int64_t item = co.item("Steel Butt Hinge " + std::to_string(i) + " inch Heavy", "Pcs");
+        goods.inv.push_back(CompanyFixture::line(item, i, 410, i * 41000));
+        total += i * 41000;
+    }
+    goods.amount = -total;
+    Voucher v = co.voucher("Sales", 20260410, {CompanyFixture::entry(party, total), goods});
+    v.party = party;
+    co.books.save_voucher(v);
+    RQuery q;
+    q.key = "daybook";
+    q.from = 20260401;
+    q.to = 20260430;
+    q.detailed = true;
+    q.invdet = true;
+    const RTable t = build_report(co.books, q);
+    RecordingPage p;
+    report_pages(p, co.books, t);
+    const auto pages = pages_of(p);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});  // the footer at H - 22
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    for (size_t n = 1; n < pages.size(); ++n) {
+        bool heads = false;
+        for (const Call& c : pages[n]) heads = heads || (c.op == "text" && c.text == "Particulars");
+        EXPECT_TRUE(heads) << "page " << n + 1;
+    }
+    std::string all;
+    for (const Call& c : p.texts()) all += c.text + " ";
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_NE(all.find("Hinge " + std::to_string(i) + " inch"), std::string::npos) << i;
 }
 
 }  // namespace

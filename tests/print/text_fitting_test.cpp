@@ -14,18 +14,21 @@ namespace {
 TEST(FitText, AlignsByTheWidthOfWhatIsDrawn) {
     struct Case {
         char align;
+        bool italic;
         double x;
     };
-    for (const Case& c : std::vector<Case>{{'r', 155}, {'c', 128}, {'l', 101}, {0, 101}, {'x', 101}}) {
+    // A right-aligned italic text stands in by its lean (0.15 of the size) from the cell's edge.
+    for (const Case& c : std::vector<Case>{{'r', false, 155}, {'r', true, 153.5}, {'c', true, 128}, {'l', true, 101},
+                                           {0, false, 101}, {'x', true, 101}}) {
         RecordingPage p;
-        p.fit_text(100, 50, 96, "12345678", true, 10, c.align, true);  // measures 40
+        p.fit_text(100, 50, 96, "12345678", true, 10, c.align, c.italic);  // measures 40
         const auto t = p.texts();
         ASSERT_EQ(t.size(), 1u);
         EXPECT_DOUBLE_EQ(t[0].x, c.x) << c.align;
         EXPECT_DOUBLE_EQ(t[0].y, 50);
         EXPECT_EQ(t[0].text, "12345678");
         EXPECT_TRUE(t[0].bold);
-        EXPECT_TRUE(t[0].italic);
+        EXPECT_EQ(t[0].italic, c.italic);
     }
 }
 

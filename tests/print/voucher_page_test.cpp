@@ -11,6 +11,7 @@
 #include "core/voucher.h"
 #include "print/company_block.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
 
 namespace voucher_page_test {
@@ -156,6 +157,14 @@ TEST(VoucherPage, ALongVoucherContinuesAndTotalsEveryEntry) {
         for (const Call& c : p.calls) {
             if (c.op == "text") { EXPECT_LE(c.y, p.height - 30) << c.text; }
             if (c.op == "line") { EXPECT_LE(std::max(c.y, c.y2), p.height - 30); }
+        }
+        // Each page that breaks carries its sums to the next, which brings them forward.
+        const auto drawn_pages = pages_of(p);
+        for (size_t n = 1; n < drawn_pages.size(); ++n) {
+            const std::vector<std::string> carried = row_beside(drawn_pages[n - 1], "Carried Forward");
+            ASSERT_FALSE(carried.empty()) << "page " << n;
+            EXPECT_NE(carried[0], "") << "page " << n;
+            EXPECT_EQ(row_beside(drawn_pages[n], "Brought Forward"), carried) << "page " << n + 1;
         }
     }
 }

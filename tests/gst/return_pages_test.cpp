@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/books.h"
+#include "core/hsn_list.h"
+#include "gst/gst_reports_install.h"
+#include "gst/gstr3b.h"
+#include "gst/gstr3b_form.h"
+#include "print/gstr1_tables.h"
+#include "tests/support/gst_company.h"
+#include "tests/support/page_rules.h"
+#include "tests/support/recording_page.h"
+
+namespace return_pages_test {
+
+namespace {
+
+using Call = RecordingPage::Call;
+
+// Texts cut with the fitting's ".." mark: heads, labels and names wrap instead.
+std::vector<std::string> cut_texts(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const Call& c : p.texts())
+        if (c.text.find("..") != std::string::npos) out.push_back(c.text);
+    return out;
+}
+
+std::vector<std::string> all_texts(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const Call& c : p.texts()) out.push_back(c.text);
+    return out;
+}
+
+const char* const kHandTools =
+    "HAND TOOLS (INCLUDING GLAZIERS' DIAMONDS), NOT ELSEWHERE SPECIFIED OR INCLUDED, BLOW LAMPS, VICES, CLAMPS AND "
+    "THE LIKE, OTHER THAN ACCESSORIES FOR AND PARTS OF, MACHINE-TOOLS OR WATER-JET CUTTING MACHINES, ANVILS , "
+    "PORTABLE FORGES, HAND-OR PEDAL-OPERATED GRINDING WHEELS WITH FRAMEWORKS";
+
+// A month of a hardware shop: invoices to a registered buyer (enough to run a table over a
+// page on small paper), one to a buyer elsewhere unregistered, and one credit note; its goods
+// under an HSN whose description is long.
+struct HardwareMonth {
+    GstCompany g;
+    HardwareMonth() {
+        install_gst_reports();
+        hsn_load(std::string("H\t8205\t") + kHandTools + "\n");
+        const int64_t buyer = g.party("Patil Hardware and Building Materials", "Rajasthan",
+                                      gstin_with_check("08AAPFP1234K1Z"));
+        const int64_t far = g.party("Walk-in Pune", "Maharashtra");
+        const int64_t tools = g.item("Hand Vice 6 inch", 18, "8205");
+        const int64_t hinge = g.item("Steel Butt Hinge", 18, "8302");
+        for (int i = 0; i < 45; ++i)
+            g.invoice("Sales", 20260505 + i % 20, buyer,
+                      {GstCompany::line(tools, 2, 100000 + i * 1000), GstCompany::line(hinge, 10, 41000)});
+        g.invoice("Sales", 20260512, far, {GstCompany::line(tools, 1, 50000)});
+        g.invoice("Credit Note", 20260520, buyer, {GstCompany::line(hinge, 1, 4100)});
+    }
+    ~HardwareMonth() { hsn_load(""); }
+};
+
+// The GSTR-1 tables on A4 and A5: heads and labels wrap whole, nothing is set under the least
+// size or drawn past the foot, the long HSN description says where it is shortened, a table
+// broken over a page opens the next with its title and heads, and one note is "1 note".
+TEST(ReturnPages, Gstr1TablesOnA4AndA5) {
+    for (const std::string paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        HardwareMonth m;
+        m.g.books.set_meta("prt.paper", paper);
+        RecordingPage p;
+        gstr1_tables_pdf(p, m.g.books, 20260501, 20260531);
+        EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});
+        const std::vector<std::string> texts = all_texts(p);
+        const RTable document = gstr1_tables(m.g.books, 20260501, 20260531, build_report);
+        for (const RPart& part : document.parts)
+            for (const std::string& head : part.heads)
+                if (!head.empty()) {
+                    EXPECT_TRUE(printed_whole(texts, head)) << part.title << ": " << head;
+                }
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "1 note"), texts.end());
+        // The description of 8205 is whole, or its last line printed says it was shortened.
+        if (!printed_whole(texts, kHandTools)) {
+            bool marked = false;
+            for (const std::string& t : texts) marked = marked || (t.ends_with("\u2026") && t.size() > 3);
+            EXPECT_TRUE(marked);
+        }
+        // Each page after the first that goes on with a table opens with its title.
+        const auto pages = pages_of(p);
+        ASSERT_GE(pages.size(), 2u);
+        bool continued = false;
+        for (size_t n = 1; n < pages.size(); ++n)
+            for (const Call& c : pages[n])
+                continued = continued || (c.op == "text" && c.text == "B2B Invoices (4A, 4B, 6B, 6C) (continued)");
+        EXPECT_TRUE(continued);
+    }
+}
+
+// FORM GSTR-3B on A4 and A5: every head and label whole over its lines (table 6's heads on two
+// lines or more), none set under the least size.
+TEST(ReturnPages, Gstr3bFormOnA4AndA5) {
+    for (const std::string paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        HardwareMonth m;
+        m.g.books.set_meta("prt.paper", paper);
+        Gstr3bFigures f = gstr3b_classify(m.g.books, 20260501, 20260531);
+        f.itc_other.cgst = f.itc_other.sgst = 12345678900;  // a crore-sized credit in its cells
+        RecordingPage p;
+        gstr3b_pdf(p, m.g.books, f);
+        EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(drawn_outside(p, p.height - 10), std::vector<std::string>{});
+        const std::vector<std::string> texts = all_texts(p);
+        for (const char* whole :
+             {"Supplies made to Composition Taxable Persons", "Supplies made to Unregistered Persons",
+              "From a supplier under composition scheme, Exempt and Nil rated supply",
+              "Paid through ITC: Integrated Tax", "Paid through ITC: Central Tax", "Paid through ITC: State/UT Tax",
+              "Paid through ITC: Cess", "Tax paid in cash", "ITC carried forward", "Total Taxable Value",
+              "Place of Supply (State/UT)", "Amount of Integrated Tax", "12,34,56,789.00"})
+            EXPECT_TRUE(printed_whole(texts, whole)) << whole;
+    }
+}
+
+}  // namespace
+
+}  // namespace return_pages_test

@@ -1,0 +1,110 @@
+#pragma once
+// The rules every printed page keeps, checked on what a recording page drew: no text under the
+// least size, nothing past the foot or the paper's edges, no text over another, and the
+// carried amounts of one page brought forward on the next.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "print/page.h"
+#include "tests/support/recording_page.h"
+
+// The calls of each page, in order. Calls before the first begin belong to a page the caller
+// began (a layout drawn between the caller's begin_page and end_page).
+inline std::vector<std::vector<RecordingPage::Call>> pages_of(const RecordingPage& p) {
+    std::vector<std::vector<RecordingPage::Call>> pages;
+    for (const RecordingPage::Call& c : p.calls) {
+        if (c.op == "begin") {
+            pages.emplace_back();
+        } else if (c.op != "end") {
+            if (pages.empty()) pages.emplace_back();
+            pages.back().push_back(c);
+        }
+    }
+    return pages;
+}
+
+// The texts of one page (from 1).
+inline std::vector<std::string> page_texts(const RecordingPage& p, size_t page) {
+    std::vector<std::string> out;
+    const auto pages = pages_of(p);
+    if (page >= 1 && page <= pages.size())
+        for (const RecordingPage::Call& c : pages[page - 1])
+            if (c.op == "text") out.push_back(c.text);
+    return out;
+}
+
+// Texts set smaller than any page allows.
+inline std::vector<std::string> texts_below_least_size(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts())
+        if (c.size < kLeastTextSize - 1e-9) out.push_back(c.text + " at " + std::to_string(c.size));
+    return out;
+}
+
+// Texts and rules that reach below the foot (a y) or out of the paper.
+inline std::vector<std::string> drawn_outside(RecordingPage& p, double foot) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.calls) {
+        if (c.op == "text") {
+            const double right = c.x + p.text_width(c.text, c.bold, c.size);
+            if (c.y > foot + 1e-9 || c.x < 0 || right > p.width + 1e-9 || c.y - c.size < 0)
+                out.push_back(c.text + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        } else if (c.op == "line") {
+            if (std::max(c.y, c.y2) > foot + 1e-9 || std::min(c.x, c.x2) < 0 || std::max(c.x, c.x2) > p.width + 1e-9)
+                out.push_back("line at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        }
+    }
+    return out;
+}
+
+// Texts of one page whose boxes (advance width by cap height and descent) cross another's.
+inline std::vector<std::string> overlapping_texts(RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const auto& page : pages_of(p)) {
+        std::vector<const RecordingPage::Call*> texts;
+        for (const RecordingPage::Call& c : page)
+            if (c.op == "text" && !c.text.empty()) texts.push_back(&c);
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                const RecordingPage::Call& a = *texts[i];
+                const RecordingPage::Call& b = *texts[j];
+                const double ax2 = a.x + p.text_width(a.text, a.bold, a.size);
+                const double bx2 = b.x + p.text_width(b.text, b.bold, b.size);
+                const bool across = std::min(ax2, bx2) - std::max(a.x, b.x) > 0.1;
+                const bool down = std::min(a.y + 0.2 * a.size, b.y + 0.2 * b.size) -
+                                      std::max(a.y - 0.7 * a.size, b.y - 0.7 * b.size) >
+                                  0.1;
+                if (across && down) out.push_back("\"" + a.text + "\" and \"" + b.text + "\"");
+            }
+    }
+    return out;
+}
+
+// The texts drawn on the line of a caption (same page, same baseline), the caption left out.
+inline std::vector<std::string> row_beside(const std::vector<RecordingPage::Call>& page, const std::string& caption) {
+    std::vector<std::string> row;
+    for (const RecordingPage::Call& c : page)
+        if (c.op == "text" && c.text == caption)
+            for (const RecordingPage::Call& d : page)
+                if (d.op == "text" && std::abs(d.y - c.y) < 1e-9 && &d != &c) row.push_back(d.text);
+    return row;
+}
+
+// Whether the text is drawn whole: as one text, or as texts drawn one after another that join
+// into it with blanks (a name or head wrapped over lines), or without (a word broken between
+// its letters).
+inline bool printed_whole(const std::vector<std::string>& texts, const std::string& whole) {
+    for (size_t k = 0; k < texts.size(); ++k) {
+        if (texts[k].empty() || whole.rfind(texts[k], 0) != 0) continue;
+        std::string joined = texts[k];
+        for (size_t next = k + 1; joined != whole && next < texts.size(); ++next) {
+            if (whole.rfind(joined + " " + texts[next], 0) == 0) joined += " " + texts[next];
+            else if (whole.rfind(joined + texts[next], 0) == 0) joined += texts[next];
+            else break;
+        }
+        if (joined == whole) return true;
+    }
+    return false;
+}
