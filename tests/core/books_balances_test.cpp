@@ -630,10 +630,8 @@ TEST(VoucherRegister, StockJournalsShowTheValueMadeOrMovedAndNameIt) {
     Orders f;
     const int64_t wood = f.item("Wood", "Kg"), ply = f.item("Plywood"), screws = f.item("Screws");
     const int64_t table = f.item("Dining Table"), chair = f.item("Chair");
-    auto in = [](int64_t item, double qty, int64_t amount, int role) {
-        InvLine l = CompanyFixture::line(item, qty, amount / 100.0 / qty, amount);
-        l.role = role;
-        return l;
+    auto in = [](int64_t item, double qty, int64_t amount, int32_t role) {
+        return CompanyFixture::stock_line(item, qty, amount, role);
     };
     const std::vector<InvLine> consumed = {in(wood, 100, 2000000, 1), in(ply, 10, 1500000, 1),
                                            in(screws, 200, 290000, 1)};

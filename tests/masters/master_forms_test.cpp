@@ -322,14 +322,9 @@ TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
         return b.save_item(it);
     };
     const int64_t rice = item("Rice"), flour = item("Flour");
-    auto stock_line = [](int64_t id, double qty, int64_t amount, int32_t role = 0) {
-        InvLine l = CompanyFixture::line(id, qty, amount / 100.0 / qty, amount);
-        l.role = role;
-        return l;
-    };
     auto buy = [&](int64_t id, double qty, int64_t amount, int32_t date) {
         LedgerEntry goods = CompanyFixture::entry(purchase, amount);
-        goods.inv = {stock_line(id, qty, amount)};
+        goods.inv = {CompanyFixture::stock_line(id, qty, amount)};
         Voucher v;
         v.vtype = b.vtype_by_name("Purchase")->id;
         v.date = date;
@@ -379,7 +374,7 @@ TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
              Voucher v;
              v.vtype = b.vtype_by_name("Stock Journal")->id;
              v.date = add_days(start, 30);
-             v.inv = {stock_line(rice, 4, 16000, 1), stock_line(flour, 4, 16000, 2)};
+             v.inv = {CompanyFixture::stock_line(rice, 4, 16000, 1), CompanyFixture::stock_line(flour, 4, 16000, 2)};
              b.save_voucher(v);
          }},
         {"rice bought dearer before the flour was made", [&] { buy(rice, 10, 60000, add_days(start, 6)); }},

@@ -246,10 +246,8 @@ TEST(DayBook, StockJournalsShowTheValueMadeAndNameIt) {
     Books5 f;
     const int64_t wood = f.item("Wood", "Kg"), ply = f.item("Plywood"), screws = f.item("Screws");
     const int64_t table = f.item("Dining Table"), chair = f.item("Chair");
-    auto line = [](int64_t item, double qty, int64_t amount, int role) {
-        InvLine l = CompanyFixture::line(item, qty, amount / 100.0 / qty, amount);
-        l.role = role;
-        return l;
+    auto line = [](int64_t item, double qty, int64_t amount, int32_t role) {
+        return CompanyFixture::stock_line(item, qty, amount, role);
     };
     auto journal = [&](const std::string& type, int32_t date, int64_t table_value, int64_t chairs_value, double addl) {
         Voucher v = f.voucher(type, date, {});

@@ -66,6 +66,12 @@ struct CompanyFixture {
         l.amount = amount;
         return l;
     }
+    // A stock line at the rate its amount makes; role 1 consumes, 2 makes (a stock journal's sides).
+    static InvLine stock_line(int64_t item, double qty, int64_t amount, int32_t role = 0) {
+        InvLine l = line(item, qty, amount / 100.0 / qty, amount);
+        l.role = role;
+        return l;
+    }
     Voucher voucher(const std::string& type, int32_t date, std::vector<LedgerEntry> entries) {
         Voucher v;
         v.vtype = vtype(type);
