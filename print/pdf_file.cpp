@@ -24,6 +24,18 @@ std::string stream_object(const std::string& dictionary_start, const std::string
     return dictionary_start + std::to_string(data.size()) + " >>\nstream\n" + data;
 }
 
+// The cross-reference table of objects at those offsets and the trailer, the table at xref.
+std::string xref_and_trailer(const std::vector<size_t>& offsets, size_t xref) {
+    std::string out = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        out += entry;
+    }
+    return out + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
 // Header, the numbered objects with their offsets, the cross-reference table and the trailer.
 std::string write_pdf(const std::vector<std::string>& objects, bool binary_comment) {
     std::string out = "%PDF-1.4\n";
@@ -36,15 +48,7 @@ std::string write_pdf(const std::vector<std::string>& objects, bool binary_comme
         out += objects[i];
         out += "\nendobj\n";
     }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    out += xref_and_trailer(offsets, out.size());
     return out;
 }
 
@@ -97,16 +101,7 @@ public:
     void finish() {
         object_at(2, "<< /Type /Pages /Kids [" + kids_ + "] /Count " + std::to_string(pages_) + " >>");
         object_at(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        const size_t xref = offset_;
-        std::string out = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-        for (size_t offset : offsets_) {
-            char entry[32];
-            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-            out += entry;
-        }
-        out += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-               std::to_string(xref) + "\n%%EOF\n";
-        put(out);
+        put(xref_and_trailer(offsets_, offset_));
     }
 
     bool pictures() const { return pictures_; }

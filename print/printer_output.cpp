@@ -34,7 +34,7 @@ void send_to(App& app, const std::string& printer, const std::string& name, cons
 
 }  // namespace
 
-void print_to_printer(App& app, const std::string& name, const PageCallback& document, bool report) {
+void choose_printer(App& app, const std::function<void(const std::string& printer)>& send) {
     const std::vector<std::string> names = printers().names();
     if (names.empty()) {
         app.message("No printer is set up", true);
@@ -42,10 +42,16 @@ void print_to_printer(App& app, const std::string& name, const PageCallback& doc
     }
     MenuPairs rows;
     for (const std::string& printer : names) {
-        rows.emplace_back(printer, [&app, printer, name, document, report] {
+        rows.emplace_back(printer, [&app, printer, send] {
             app.pop();  // the list closes before the job is drawn
-            send_to(app, printer, name, document, report);
+            send(printer);
         });
     }
     app.push(MenuScreen::from_items(app, "Select Printer", rows));
+}
+
+void print_to_printer(App& app, const std::string& name, const PageCallback& document, bool report) {
+    choose_printer(app, [&app, name, document, report](const std::string& printer) {
+        send_to(app, printer, name, document, report);
+    });
 }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/menu_screen.h"
 #include "platform/printers.h"
 #include "print/output_files.h"
 #include "print/printer_output.h"
@@ -79,36 +78,26 @@ void save_pdf_in_steps(App& app, const std::string& title, PacedDocument documen
 }
 
 void print_in_steps(App& app, const std::string& job, PacedDocument document, int64_t total, bool report) {
-    const std::vector<std::string> names = printers().names();
-    if (names.empty()) {
-        app.message("No printer is set up", true);
-        return;
-    }
-    MenuPairs rows;
-    for (const std::string& printer : names) {
-        rows.emplace_back(printer, [&app, printer, job, document, total, report] {
-            app.pop();  // the list closes before the job is drawn
-            // The document is drawn into a file of its own, sent from it, and removed.
-            static int jobs = 0;
-            const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                               ("bexla-print-" + std::to_string(getpid()) + "-" + std::to_string(++jobs) + ".pdf");
-            auto run = std::make_shared<PdfFileRun>(document, file.string());
-            App* a = &app;
-            pdf_in_steps(app, "Print: " + job, run, total, [a, printer, job, report](PdfFileRun& r) {
-                PrintJob sent = a->company_open ? printer_job_preset(a->books, report) : PrintJob{"", "", "A4", false, "", ""};
-                sent.printer = printer;
-                sent.title = job;
-                sent.pdf_file = r.path();
-                const std::string refused = printers().print(sent);
-                std::error_code ec;
-                std::filesystem::remove(r.path(), ec);
-                if (!refused.empty()) {
-                    a->message("Printing failed", true);
-                    return;
-                }
-                a->message("Sent to printer: " + job + pdf_notes_text(r.notes()));
-            });
+    choose_printer(app, [&app, job, document, total, report](const std::string& printer) {
+        // The document is drawn into a file of its own, sent from it, and removed.
+        static int jobs = 0;
+        const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                           ("bexla-print-" + std::to_string(getpid()) + "-" + std::to_string(++jobs) + ".pdf");
+        auto run = std::make_shared<PdfFileRun>(document, file.string());
+        App* a = &app;
+        pdf_in_steps(app, "Print: " + job, run, total, [a, printer, job, report](PdfFileRun& r) {
+            PrintJob sent = a->company_open ? printer_job_preset(a->books, report) : PrintJob{"", "", "A4", false, "", ""};
+            sent.printer = printer;
+            sent.title = job;
+            sent.pdf_file = r.path();
+            const std::string refused = printers().print(sent);
+            std::error_code ec;
+            std::filesystem::remove(r.path(), ec);
+            if (!refused.empty()) {
+                a->message("Printing failed", true);
+                return;
+            }
+            a->message("Sent to printer: " + job + pdf_notes_text(r.notes()));
         });
-    }
-    app.push(MenuScreen::from_items(app, "Select Printer", rows));
+    });
 }
