@@ -35,6 +35,10 @@ fi
 mkdir -p "$work/home/.config"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 
+# A pause of 50 ms without starting a process: a read that times out on a pipe nobody writes.
+exec {quiet}<> <(:)
+pause() { read -rt 0.05 -u "$quiet" || true; }
+
 (cd "$work" && exec "$work/bexla" --play "$work/script.keys") &
 pid=$!
 # The script ends on its own (a quit in the keys) or we close the window once it has played.
@@ -43,7 +47,7 @@ deadline=$((SECONDS + 240))
 while [ "$SECONDS" -lt "$deadline" ]; do
   [ -f "$work/script.keys.done" ] && break
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
+  pause
 done
 if [ ! -f "$work/script.keys.done" ]; then
   kill -TERM "$pid" 2>/dev/null || true
@@ -54,7 +58,7 @@ fi
 # Give a quitting program time to end on its own (it may be busy closing the books on a
 # loaded machine), then close the window as the user would. Every script ends with the keys
 # that quit, so this wait is short unless something went wrong.
-for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; pause; done
 kill -TERM "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?
