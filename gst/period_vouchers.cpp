@@ -6,17 +6,20 @@
 
 namespace {
 
-// A type's vouchers of the period with their entries, and their stock lines, both in voucher
-// order: each read through the (type, date) index without sorting. The heads hold the cancelled
-// vouchers too, for the count of documents issued; their entries are passed over.
+// A type's vouchers of the period, one row each, their entries and their stock lines, each in
+// voucher order: read through the (type, date) index without sorting. The heads hold the
+// cancelled vouchers too, for the count of documents issued.
 const char* const kHeads =
     "SELECT v.id,COALESCE(v.number,''),v.date,COALESCE(v.party,0),COALESCE(v.rcm,0),COALESCE(v.eco,''),"
-    "COALESCE(v.ship_state,''),COALESCE(v.postdated,0),e.id,e.ledger,e.amount,COALESCE(v.ref_no,''),"
-    "COALESCE(v.ref_date,0),COALESCE(v.cancelled,0) FROM vouchers v LEFT JOIN entries e ON "
-    "e.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND COALESCE(v.optional,0)=0 "
-    "ORDER BY v.date,v.id,e.seq";
-// The lines are read from the index alone, without each voucher's row: those of vouchers the
-// heads leave out (optional, cancelled) are passed over by their date and id.
+    "COALESCE(v.ship_state,''),COALESCE(v.postdated,0),COALESCE(v.ref_no,''),COALESCE(v.ref_date,0),"
+    "COALESCE(v.cancelled,0) FROM vouchers v WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND "
+    "COALESCE(v.optional,0)=0 ORDER BY v.date,v.id";
+// The entries, like the lines below, are read from the index alone, without each voucher's row
+// again: a voucher's columns are read once, not once for each of its entries, and the entries
+// of vouchers the heads leave out (optional, cancelled) are passed over by their date and id.
+const char* const kEntries =
+    "SELECT v.id,e.id,e.ledger,e.amount,v.date FROM vouchers v JOIN entries e ON e.voucher=v.id WHERE "
+    "v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 ORDER BY v.date,v.id,e.seq";
 const char* const kLines =
     "SELECT v.id,i.entry,i.id,i.item,i.godown,COALESCE(i.batch,''),i.qty,i.rate,i.disc,i.amount,v.date FROM "
     "vouchers v JOIN inv i ON i.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND i.entry IS NOT "
@@ -27,14 +30,29 @@ const char* const kBills =
     "b.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND COALESCE(v.optional,0)=0 AND "
     "COALESCE(v.cancelled,0)=0 ORDER BY v.date,v.id,b.id";
 
+// The rows of a cursor in voucher order (date, then id) that belong to the voucher at `at`: those
+// of vouchers before it, which the heads left out, are passed over first.
+bool reach_voucher(Stmt& rows, bool& more, int date_column, int64_t date, int64_t id) {
+    sqlite3_stmt* r = rows.stmt;
+    while (more) {
+        const int64_t row_date = sqlite3_column_int64(r, date_column), row_id = sqlite3_column_int64(r, 0);
+        if (row_date > date || (row_date == date && row_id >= id)) return row_id == id;
+        more = rows.step();
+    }
+    return false;
+}
+
 // The vouchers of one type, a voucher at a time.
 class TypeCursor {
 public:
     TypeCursor(Books& books, int64_t vtype, int32_t from, int32_t to, bool notes)
-        : heads_(books.db, kHeads), lines_(books.db, kLines), vtype_(vtype), today_(books.today) {
+        : heads_(books.db, kHeads), entries_(books.db, kEntries), lines_(books.db, kLines), vtype_(vtype),
+          today_(books.today) {
         heads_.bind(vtype).bind(from).bind(to);
+        entries_.bind(vtype).bind(from).bind(to);
         lines_.bind(vtype).bind(from).bind(to);
         head_ = heads_.step();
+        entry_ = entries_.step();
         line_ = lines_.step();
         if (notes) {
             bills_ = std::make_unique<Stmt>(books.db, kBills);
@@ -52,11 +70,9 @@ public:
     // and for a post-dated one whose day has not come.
     bool read(Voucher& v, const NumberedVisit* numbered) {
         sqlite3_stmt* h = heads_.stmt;
-        if (sqlite3_column_int64(h, 13) != 0) {
-            const int64_t id = sqlite3_column_int64(h, 0);
+        if (sqlite3_column_int64(h, 10) != 0) {
             if (numbered) (*numbered)(vtype_, column_text(h, 1), true);
-            do head_ = heads_.step();
-            while (head_ && sqlite3_column_int64(h, 0) == id);
+            head_ = heads_.step();
             return false;
         }
         v.id = sqlite3_column_int64(h, 0);
@@ -68,43 +84,42 @@ public:
         v.eco = column_text(h, 5);
         v.ship_state = column_text(h, 6);
         v.postdated = sqlite3_column_int64(h, 7) != 0;
-        v.ref_no = column_text(h, 11);
-        v.ref_date = static_cast<int32_t>(sqlite3_column_int64(h, 12));
+        v.ref_no = column_text(h, 8);
+        v.ref_date = static_cast<int32_t>(sqlite3_column_int64(h, 9));
         if (numbered) (*numbered)(vtype_, v.number, false);
+        head_ = heads_.step();
         // The entries are the scratch voucher's own from the last one, refilled.
         size_t n = 0;
-        do {
-            if (sqlite3_column_type(h, 8) == SQLITE_NULL) continue;  // a voucher without entries
-            if (n == v.entries.size()) v.entries.emplace_back();
-            LedgerEntry& e = v.entries[n++];
-            e.id = sqlite3_column_int64(h, 8);
-            e.ledger = sqlite3_column_int64(h, 9);
-            e.amount = sqlite3_column_int64(h, 10);
-            e.inv.clear();
-            e.bills.clear();
-        } while ((head_ = heads_.step()) && sqlite3_column_int64(h, 0) == v.id);
-        v.entries.resize(n);
-        const std::pair<int64_t, int64_t> at{v.date, v.id};
-        while (line_ && std::pair<int64_t, int64_t>{sqlite3_column_int64(lines_.stmt, 10),
-                                                    sqlite3_column_int64(lines_.stmt, 0)} < at)
-            line_ = lines_.step();
-        for (; line_ && sqlite3_column_int64(lines_.stmt, 0) == v.id; line_ = lines_.step()) {
-            sqlite3_stmt* r = lines_.stmt;
-            const int64_t entry = sqlite3_column_int64(r, 1);
-            for (LedgerEntry& e : v.entries) {
-                if (e.id != entry) continue;
-                InvLine& l = e.inv.emplace_back();
-                l.id = sqlite3_column_int64(r, 2);
-                l.item = sqlite3_column_int64(r, 3);
-                l.godown = sqlite3_column_int64(r, 4);
-                l.batch = column_text(r, 5);
-                l.qty = sqlite3_column_double(r, 6);
-                l.rate = sqlite3_column_double(r, 7);
-                l.disc = sqlite3_column_double(r, 8);
-                l.amount = sqlite3_column_int64(r, 9);
-                break;
+        if (reach_voucher(entries_, entry_, 4, v.date, v.id))
+            for (; entry_ && sqlite3_column_int64(entries_.stmt, 0) == v.id; entry_ = entries_.step()) {
+                sqlite3_stmt* r = entries_.stmt;
+                if (n == v.entries.size()) v.entries.emplace_back();
+                LedgerEntry& e = v.entries[n++];
+                e.id = sqlite3_column_int64(r, 1);
+                e.ledger = sqlite3_column_int64(r, 2);
+                e.amount = sqlite3_column_int64(r, 3);
+                e.inv.clear();
+                e.bills.clear();
             }
-        }
+        v.entries.resize(n);
+        if (reach_voucher(lines_, line_, 10, v.date, v.id))
+            for (; line_ && sqlite3_column_int64(lines_.stmt, 0) == v.id; line_ = lines_.step()) {
+                sqlite3_stmt* r = lines_.stmt;
+                const int64_t entry = sqlite3_column_int64(r, 1);
+                for (LedgerEntry& e : v.entries) {
+                    if (e.id != entry) continue;
+                    InvLine& l = e.inv.emplace_back();
+                    l.id = sqlite3_column_int64(r, 2);
+                    l.item = sqlite3_column_int64(r, 3);
+                    l.godown = sqlite3_column_int64(r, 4);
+                    l.batch = column_text(r, 5);
+                    l.qty = sqlite3_column_double(r, 6);
+                    l.rate = sqlite3_column_double(r, 7);
+                    l.disc = sqlite3_column_double(r, 8);
+                    l.amount = sqlite3_column_int64(r, 9);
+                    break;
+                }
+            }
         for (; bill_ && sqlite3_column_int64(bills_->stmt, 0) == v.id; bill_ = bills_->step()) {
             const int64_t entry = sqlite3_column_int64(bills_->stmt, 1);
             for (LedgerEntry& e : v.entries)
@@ -118,11 +133,11 @@ public:
     }
 
 private:
-    Stmt heads_, lines_;
+    Stmt heads_, entries_, lines_;
     std::unique_ptr<Stmt> bills_;  // only for the note bases
     int64_t vtype_;
     int32_t today_;
-    bool head_ = false, line_ = false, bill_ = false;
+    bool head_ = false, entry_ = false, line_ = false, bill_ = false;
 };
 
 }  // namespace
