@@ -305,10 +305,14 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         inv.interstate = v.interstate;
         // Supplies outside GST have their own column of table 8 and no rate, tax or HSN row.
         const int place = (registered ? 0 : 2) + (v.interstate ? 0 : 1);
-        const auto outside = std::stable_partition(v.lines.begin(), v.lines.end(),
-                                                   [](const GstLine& l) { return !l.non_gst; });
-        for (auto line = outside; line != v.lines.end(); ++line) d.non_gst[place] += sign * std::fabs(line->value);
-        v.lines.erase(outside, v.lines.end());
+        // Most vouchers have none: the partition, which takes a buffer of its own, only for those that do.
+        if (std::any_of(v.lines.begin(), v.lines.end(), [](const GstLine& l) { return l.non_gst; })) {
+            const auto outside = std::stable_partition(v.lines.begin(), v.lines.end(),
+                                                       [](const GstLine& l) { return !l.non_gst; });
+            for (auto line = outside; line != v.lines.end(); ++line)
+                d.non_gst[place] += sign * std::fabs(line->value);
+            v.lines.erase(outside, v.lines.end());
+        }
         const LineTaxes taxes = line_taxes(v);
         inv.rates = rate_lines(v, taxes);
 
