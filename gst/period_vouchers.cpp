@@ -30,8 +30,9 @@ const char* const kBills =
     "b.voucher=v.id WHERE v.vtype=?1 AND v.date BETWEEN ?2 AND ?3 AND COALESCE(v.optional,0)=0 AND "
     "COALESCE(v.cancelled,0)=0 ORDER BY v.date,v.id,b.id";
 
-// The rows of a cursor in voucher order (date, then id) that belong to the voucher at `at`: those
-// of vouchers before it, which the heads left out, are passed over first.
+// Brings a cursor whose rows run in voucher order (date, then id) to the rows of the voucher of
+// that date and id, passing over those of vouchers before it that the heads left out; true when
+// the voucher has rows there.
 bool reach_voucher(Stmt& rows, bool& more, int date_column, int64_t date, int64_t id) {
     sqlite3_stmt* r = rows.stmt;
     while (more) {
