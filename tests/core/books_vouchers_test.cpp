@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/bulk_delete.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/number_scans.h"
 
 namespace books_vouchers_test {
 
@@ -74,15 +75,6 @@ TEST(VoucherNumbers, NextNumberFollowsPrefixSuffixWidthAndStart) {
     f.set_type("Contra", "numbering='None'");
     EXPECT_EQ(f.books.next_number(f.vtype("Contra")), "");
     EXPECT_EQ(f.books.next_number(424242), "");
-}
-
-// How often the books read every number of a type so far on this connection.
-int64_t number_scans(Books& b) {
-    int64_t runs = 0;
-    auto it = b.db.cache.find("SELECT number FROM vouchers WHERE vtype=?");
-    if (it != b.db.cache.end())
-        for (sqlite3_stmt* s : it->second) runs += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
-    return runs;
 }
 
 TEST(VoucherNumbers, TwoTypesWrittenAlternatelyKeepTheirNumbersWithoutReadingThemAgain) {
