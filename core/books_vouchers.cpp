@@ -395,10 +395,13 @@ void Books::write_rows(Voucher& v, const VoucherType& type, bool was_new) {
             d.run();
         }
     } else {
+        // The row comes with its uid, as the synchronisation trigger would give it: written
+        // afterwards, the uid index would take a blank entry and then the real one, and the
+        // change would be queued for upload twice.
         Stmt s(db,
                "INSERT INTO vouchers(vtype,number,date,ref_no,ref_date,party,narration,posting,optional,postdated,"
-               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm,eco) "
-               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm,eco,uid) "
+               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,lower(hex(randomblob(16))))");
         s.bind(v.vtype).bind(v.number).bind(v.date).bind(v.ref_no).bind(v.ref_date).bind(v.party).bind(v.narration);
         s.bind(posting).bind(v.optional).bind(v.postdated).bind(v.cancelled).bind(v.addl_pct).bind(v.ship_name);
         s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm).bind(trim(v.eco));

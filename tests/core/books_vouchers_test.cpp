@@ -169,6 +169,27 @@ TEST(VoucherNumbers, TheHighestNumberFollowsDeletionRenumberingAndRollback) {
     EXPECT_EQ(f.books.next_number(type), "INV-79");
 }
 
+// A new voucher is written with its uid, so its upload is queued once, as one written before it.
+TEST(VoucherSave, ANewVoucherComesWithItsUidAndIsQueuedOnce) {
+    Vouchers f;
+    std::vector<std::string> uids;
+    for (int i = 0; i < 2; ++i) {
+        const int64_t queued_before = f.count("SELECT COALESCE(MAX(seq),0) FROM sqlite_sequence WHERE name='sync_outbox'");
+        Voucher v = f.cash_sale();
+        const int64_t id = f.books.save_voucher(v);
+        Stmt s(f.books.db, "SELECT uid FROM vouchers WHERE id=?");
+        s.bind(id);
+        ASSERT_TRUE(s.step());
+        const std::string uid = column_text(s.stmt, 0);
+        EXPECT_EQ(uid.size(), 32u);
+        EXPECT_EQ(uid.find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox WHERE kind='voucher' AND deleted=0 AND uid='" + uid + "'"), 1);
+        EXPECT_EQ(f.count("SELECT seq FROM sqlite_sequence WHERE name='sync_outbox'"), queued_before + 1);
+        uids.push_back(uid);
+    }
+    EXPECT_NE(uids[0], uids[1]);
+}
+
 TEST(VoucherNumbers, CacheDoesNotLeakIntoAnotherCompany) {
     Vouchers a;
     const int64_t type = a.vtype("Sales");
