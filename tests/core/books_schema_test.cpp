@@ -271,8 +271,8 @@ TEST(BooksSchema, DataVersionAndUpgrade) {
     f.books.upgrade();
     EXPECT_EQ(f.books.data_version(), 4);
     f.books.settle_covered_indexes();  // as the next open does
-    // The six first-layout indexes that an upgrade index begins with are gone.
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 9 + 14 - 6);
+    // Five first-layout indexes that an upgrade index begins with are gone.
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 9 + 14 - 5);
     f.books.upgrade();  // can simply be run again
     EXPECT_EQ(f.books.data_version(), 4);
 }
@@ -284,8 +284,8 @@ TEST(BooksSchema, AFirstLayoutIndexStaysOnlyWhileNoUpgradeIndexCoversIt) {
     const std::string file = f.books.path;
     struct Pair {
         const char *single, *covering;
-    } pairs[] = {{"ix_v_type", "ix_v_tn"}, {"ix_e_v", "ix_e_vs"}, {"ix_e_l", "ix_e_lv"},
-                 {"ix_b_l", "ix_b_ln"},    {"ix_i_item", "ix_i_iv"}, {"ix_i_v", "ix_i_vs"}};
+    } pairs[] = {{"ix_e_v", "ix_e_vs"}, {"ix_e_l", "ix_e_lv"}, {"ix_b_l", "ix_b_ln"}, {"ix_i_item", "ix_i_iv"},
+                 {"ix_i_v", "ix_i_vs"}};
     auto has = [&](const char* name) {
         return f.count(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='") + name + "'") > 0;
     };
