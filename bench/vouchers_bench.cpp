@@ -21,14 +21,19 @@ BookSpec spec_with(int64_t vouchers) {
 // Every save is timed on the wall clock: a durable save waits for the disk, and that wait is
 // what the user sees.
 // Saves made vouchers one by one, each committing on its own, as when they are entered.
+// The counter "pages" is the database pages each save writes (to the WAL, at its commit).
 void save_each(benchmark::State& state, Books& books) {
     VoucherMaker maker(books, 7, 100000);
+    int current = 0, highest = 0;
+    sqlite3_db_status(books.db.handle, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
     for (auto _ : state) {
         Voucher v = maker.next();
         books.save_voucher(v);
         maker.saved(v);
     }
+    sqlite3_db_status(books.db.handle, SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 0);
     state.SetItemsProcessed(state.iterations());
+    state.counters["pages"] = benchmark::Counter(current, benchmark::Counter::kAvgIterations);
 }
 
 // range(0): how many vouchers the books already hold (0 or 100,000; 1,000,000 with

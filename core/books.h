@@ -166,6 +166,11 @@ public:
     // --- vouchers ---
     // Throws when the type's numbers have reached the largest 64-bit number.
     std::string next_number(int64_t vtype);
+    // The largest number part among the type's vouchers (-1 for none), from the number cache,
+    // the file's kept figure or, when neither knows it, the type's numbers.
+    int64_t highest_number(const VoucherType& t);
+    // Inside a save's transaction: gives the file back the highest number of a type it has lost.
+    void keep_number_top(const VoucherType& t);
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
     int64_t save_voucher(Voucher& v);
@@ -288,6 +293,8 @@ public:
     // afresh from the rows when any of its objects is missing; on a file that has them all,
     // nothing.
     void ensure_kept_tables();
+    // Keeps each first-layout index that an upgrade index does not cover, and drops the others.
+    void settle_covered_indexes();
     // For a bulk write that brings many vouchers at once (a large import): the kept tables'
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
     // writer must call before its transaction ends, builds the tables afresh once.

@@ -11,6 +11,7 @@
 #include "core/dates.h"
 #include "core/ledger_totals.h"
 #include "core/number_text.h"
+#include "core/voucher_number_tops.h"
 
 namespace {
 
@@ -131,31 +132,48 @@ void Books::number_written(int64_t vtype, const char* removed, const char* added
 
 // The highest number of each type is kept in number_cache and read from the file only when
 // it is not known: the first time, after another connection committed (data_version moved),
-// after a rolled-back guard, or when the type's prefix or suffix changed.
-std::string Books::next_number(int64_t vtype) {
-    const VoucherType* t = vtype_by_id(vtype);
-    if (!t || t->numbering == "None") return "";
+// after a rolled-back guard, or when the type's prefix or suffix changed. The file keeps it too
+// (voucher_number_tops), so reading every number of the type is left for a type it does not know.
+int64_t Books::highest_number(const VoucherType& t) {
     const int64_t version = db.scalar("PRAGMA data_version");
     if (!watch_numbers(*this) || version != number_cache_version || db.rollbacks != number_cache_rollbacks) {
         number_cache.clear();
         number_cache_version = version;
         number_cache_rollbacks = db.rollbacks;
     }
-    auto it = number_cache.find(vtype);
-    if (it == number_cache.end() || it->second.prefix != t->prefix || it->second.suffix != t->suffix) {
-        NumberCacheEntry e{-1, t->prefix, t->suffix};
-        // Along the (type, number) index, each number looked at where SQLite holds it.
-        Stmt s(db, "SELECT number FROM vouchers WHERE vtype=?");
-        s.bind(vtype);
-        while (s.step()) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-            if (!text) continue;  // no number: no number part
-            const std::string_view number(text, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
-            e.highest = std::max(e.highest, number_part(number, t->prefix, t->suffix));
+    auto it = number_cache.find(t.id);
+    if (it == number_cache.end() || it->second.prefix != t.prefix || it->second.suffix != t.suffix) {
+        NumberCacheEntry e{-1, t.prefix, t.suffix};
+        // While a bulk import has the kept tables' triggers out, the file's figure lags behind.
+        const std::optional<int64_t> kept =
+            kept_triggers_dropped ? std::nullopt : kept_number_top(db, t.id, t.prefix, t.suffix);
+        if (kept) {
+            e.highest = *kept;
+        } else {
+            // Along the (type, number) index, each number looked at where SQLite holds it.
+            Stmt s(db, "SELECT number FROM vouchers WHERE vtype=?");
+            s.bind(t.id);
+            while (s.step()) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+                if (!text) continue;  // no number: no number part
+                const std::string_view number(text, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0)));
+                e.highest = std::max(e.highest, number_part(number, t.prefix, t.suffix));
+            }
         }
-        it = number_cache.insert_or_assign(vtype, std::move(e)).first;
+        it = number_cache.insert_or_assign(t.id, std::move(e)).first;
     }
-    const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, it->second.highest);
+    return it->second.highest;
+}
+
+void Books::keep_number_top(const VoucherType& t) {
+    if (kept_triggers_dropped || !automatic_numbering(t.numbering) || number_top_kept(db, t.id)) return;
+    put_number_top(db, t.id, t.prefix, t.suffix, highest_number(t));
+}
+
+std::string Books::next_number(int64_t vtype) {
+    const VoucherType* t = vtype_by_id(vtype);
+    if (!t || t->numbering == "None") return "";
+    const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, highest_number(*t));
     if (highest == INT64_MAX)
         throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
     return voucher_number_text(t->prefix, t->width, t->suffix, highest + 1);
@@ -309,6 +327,9 @@ int64_t Books::save_voucher(Voucher& v) {
     Tx tx(db);
     const VoucherType type = check_for_save(v);
     write_voucher(v, type, was_new);
+    // A type the file no longer knows the highest number of (its highest deleted or
+    // renumbered) gets it back here, so the next session's first number is one look-up again.
+    keep_number_top(type);
     tx.commit();
     return v.id;
 }
@@ -374,10 +395,13 @@ void Books::write_rows(Voucher& v, const VoucherType& type, bool was_new) {
             d.run();
         }
     } else {
+        // The row comes with its uid, as the synchronisation trigger would give it: written
+        // afterwards, the uid index would take a blank entry and then the real one, and the
+        // change would be queued for upload twice.
         Stmt s(db,
                "INSERT INTO vouchers(vtype,number,date,ref_no,ref_date,party,narration,posting,optional,postdated,"
-               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm,eco) "
-               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+               "cancelled,addl_pct,ship_name,ship_addr,ship_state,ship_gstin,rcm,eco,uid) "
+               "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,lower(hex(randomblob(16))))");
         s.bind(v.vtype).bind(v.number).bind(v.date).bind(v.ref_no).bind(v.ref_date).bind(v.party).bind(v.narration);
         s.bind(posting).bind(v.optional).bind(v.postdated).bind(v.cancelled).bind(v.addl_pct).bind(v.ship_name);
         s.bind(v.ship_addr).bind(v.ship_state).bind(v.ship_gstin).bind(v.rcm).bind(trim(v.eco));

@@ -562,8 +562,8 @@ int64_t upgrade_indexes_in(const std::string& file) {
                           .c_str());
     return n;
 }
-// Of them, opening any file makes the two its kept totals search by.
-constexpr int64_t kMadeByOpening = 2;
+// Of them, opening any file makes the three its kept tables search by.
+constexpr int64_t kMadeByOpening = 3;
 
 TEST(Upgrade, OldFileUpgradedWithItsCopyKept) {
     BackupFixture f;

@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/bulk_delete.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/number_scans.h"
 
 namespace books_vouchers_test {
 
@@ -74,15 +75,6 @@ TEST(VoucherNumbers, NextNumberFollowsPrefixSuffixWidthAndStart) {
     f.set_type("Contra", "numbering='None'");
     EXPECT_EQ(f.books.next_number(f.vtype("Contra")), "");
     EXPECT_EQ(f.books.next_number(424242), "");
-}
-
-// How often the books read every number of a type so far on this connection.
-int64_t number_scans(Books& b) {
-    int64_t runs = 0;
-    auto it = b.db.cache.find("SELECT number FROM vouchers WHERE vtype=?");
-    if (it != b.db.cache.end())
-        for (sqlite3_stmt* s : it->second) runs += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0);
-    return runs;
 }
 
 TEST(VoucherNumbers, TwoTypesWrittenAlternatelyKeepTheirNumbersWithoutReadingThemAgain) {
@@ -175,6 +167,27 @@ TEST(VoucherNumbers, TheHighestNumberFollowsDeletionRenumberingAndRollback) {
     f.books.save_vtype(t, &renumbered);
     EXPECT_EQ(renumbered, 2);
     EXPECT_EQ(f.books.next_number(type), "INV-79");
+}
+
+// A new voucher is written with its uid, so its upload is queued once, as one written before it.
+TEST(VoucherSave, ANewVoucherComesWithItsUidAndIsQueuedOnce) {
+    Vouchers f;
+    std::vector<std::string> uids;
+    for (int i = 0; i < 2; ++i) {
+        const int64_t queued_before = f.count("SELECT COALESCE(MAX(seq),0) FROM sqlite_sequence WHERE name='sync_outbox'");
+        Voucher v = f.cash_sale();
+        const int64_t id = f.books.save_voucher(v);
+        Stmt s(f.books.db, "SELECT uid FROM vouchers WHERE id=?");
+        s.bind(id);
+        ASSERT_TRUE(s.step());
+        const std::string uid = column_text(s.stmt, 0);
+        EXPECT_EQ(uid.size(), 32u);
+        EXPECT_EQ(uid.find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM sync_outbox WHERE kind='voucher' AND deleted=0 AND uid='" + uid + "'"), 1);
+        EXPECT_EQ(f.count("SELECT seq FROM sqlite_sequence WHERE name='sync_outbox'"), queued_before + 1);
+        uids.push_back(uid);
+    }
+    EXPECT_NE(uids[0], uids[1]);
 }
 
 TEST(VoucherNumbers, CacheDoesNotLeakIntoAnotherCompany) {
