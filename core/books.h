@@ -293,8 +293,6 @@ public:
     // afresh from the rows when any of its objects is missing; on a file that has them all,
     // nothing.
     void ensure_kept_tables();
-    // Keeps each first-layout index that an upgrade index does not cover, and drops the others.
-    void settle_covered_indexes();
     // For a bulk write that brings many vouchers at once (a large import): the kept tables'
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
     // writer must call before its transaction ends, builds the tables afresh once.

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "core/books.h"
@@ -190,24 +189,13 @@ CREATE TABLE IF NOT EXISTS budget_lines(
   amount INTEGER);
 CREATE INDEX IF NOT EXISTS ix_v_date ON vouchers(date);
 CREATE INDEX IF NOT EXISTS ix_v_type ON vouchers(vtype);
+CREATE INDEX IF NOT EXISTS ix_e_v ON entries(voucher);
+CREATE INDEX IF NOT EXISTS ix_e_l ON entries(ledger);
+CREATE INDEX IF NOT EXISTS ix_b_l ON bills(ledger);
+CREATE INDEX IF NOT EXISTS ix_i_item ON inv(item);
+CREATE INDEX IF NOT EXISTS ix_i_v ON inv(voucher);
 CREATE INDEX IF NOT EXISTS ix_cc_e ON cc_allocs(entry);
 )SQL";
-
-// Indexes of the first layout that an upgrade index beginning with the same column makes
-// redundant. A file without that index keeps the old one; a file with it drops the old one, since
-// every save writes each index of the rows it adds, and the ones by ledger or item each touch a
-// page of their own. (vouchers(vtype) stays: it is the one that lists a type's vouchers in the
-// order they were entered, as the last party of a type is found.)
-struct CoveredIndex {
-    const char* name;
-    const char* on;
-    const char* covering;
-};
-const CoveredIndex kCoveredIndexes[] = {
-    {"ix_e_v", "entries(voucher)", "ix_e_vs"}, {"ix_e_l", "entries(ledger)", "ix_e_lv"},
-    {"ix_b_l", "bills(ledger)", "ix_b_ln"},    {"ix_i_item", "inv(item)", "ix_i_iv"},
-    {"ix_i_v", "inv(voucher)", "ix_i_vs"},
-};
 
 struct Migration {
     const char* table;
@@ -267,37 +255,7 @@ void Books::ensure_schema() {
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
-    // Before the kept tables' fill, which searches by them, and again after it, as the fill makes
-    // some of the upgrade's indexes on every file.
-    settle_covered_indexes();
     ensure_kept_tables();
-    settle_covered_indexes();
-}
-
-void Books::settle_covered_indexes() {
-    // The file's indexes read once: on a settled file (every open but the first) nothing more.
-    std::set<std::string> present;
-    {
-        Stmt s(db, "SELECT name FROM sqlite_master WHERE type='index'");
-        while (s.step()) present.insert(column_text(s.stmt, 0));
-    }
-    auto has_index = [&](const char* name) {
-        Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
-        s.bind(name);
-        return s.step();
-    };
-    for (const CoveredIndex& i : kCoveredIndexes) {
-        if (present.contains(i.covering) != present.contains(i.name)) continue;
-        // Asked again under the write lock, as another window may be opening the file too.
-        write_if_needed(
-            db, [&] { return has_index(i.covering) == has_index(i.name); },
-            [&] {
-                const std::string sql = has_index(i.covering)
-                                            ? std::string("DROP INDEX ") + i.name
-                                            : std::string("CREATE INDEX ") + i.name + " ON " + i.on;
-                sql_check(db.handle, sql.c_str());
-            });
-    }
 }
 
 namespace {

@@ -270,40 +270,9 @@ TEST(BooksSchema, DataVersionAndUpgrade) {
 
     f.books.upgrade();
     EXPECT_EQ(f.books.data_version(), 4);
-    f.books.settle_covered_indexes();  // as the next open does
-    // Five first-layout indexes that an upgrade index begins with are gone.
-    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 9 + 14 - 5);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'ix_%'"), 9 + 14);
     f.books.upgrade();  // can simply be run again
     EXPECT_EQ(f.books.data_version(), 4);
-}
-
-// A first-layout index stays exactly while no upgrade index begins with its column: a file in
-// the older data structure searches by it, an upgraded one writes it for nothing on every save.
-TEST(BooksSchema, AFirstLayoutIndexStaysOnlyWhileNoUpgradeIndexCoversIt) {
-    BooksFile f;
-    const std::string file = f.books.path;
-    struct Pair {
-        const char *single, *covering;
-    } pairs[] = {{"ix_e_v", "ix_e_vs"}, {"ix_e_l", "ix_e_lv"}, {"ix_b_l", "ix_b_ln"}, {"ix_i_item", "ix_i_iv"},
-                 {"ix_i_v", "ix_i_vs"}};
-    auto has = [&](const char* name) {
-        return f.count(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='") + name + "'") > 0;
-    };
-    for (bool upgraded : {false, true}) {
-        f.books.db.close();
-        make_older_structure(file, false);
-        f.open();
-        if (upgraded) {
-            f.books.upgrade();
-            f.books.db.close();
-            f.open();
-        }
-        for (const Pair& p : pairs) {
-            SCOPED_TRACE(std::string(p.single) + (upgraded ? " upgraded" : " older"));
-            EXPECT_NE(has(p.single), has(p.covering));
-            EXPECT_TRUE(!upgraded || has(p.covering));
-        }
-    }
 }
 
 // Every statement the connection runs (the statements of triggers aside), in order.
