@@ -30,6 +30,11 @@ struct Numbers : CompanyFixture {
         Voucher v = cash_sale(number);
         return books.save_voucher(v);
     }
+    // The Sales type altered in the file as another program would, then read again.
+    void alter_sales_type(const std::string& set) {
+        sql_check(books.db.handle, ("UPDATE vtypes SET " + set + " WHERE name='Sales'").c_str());
+        books.reload();
+    }
     // The whole-list way: every number of the type read with its present prefix and suffix.
     int64_t scanned(int64_t type) {
         const VoucherType* t = books.vtype_by_id(type);
@@ -127,21 +132,9 @@ TEST(VoucherNumberTops, TheNextNumberOfANewSessionIsTheOneEveryNumberGives) {
          [&] { sql_check(f.books.db.handle, "UPDATE vouchers SET vtype=(SELECT id FROM vtypes WHERE name='Journal') "
                                             "WHERE number='90'"); }},
         {"a prefix set and the vouchers renumbered", [&] { renumber_with_prefix(f.books, "Sales", "S-"); }},
-        {"a suffix set without renumbering",
-         [&] {
-             sql_check(f.books.db.handle, "UPDATE vtypes SET suffix='/26' WHERE name='Sales'");
-             f.books.reload();
-         }},
-        {"the suffix taken off again",
-         [&] {
-             sql_check(f.books.db.handle, "UPDATE vtypes SET suffix=NULL WHERE name='Sales'");
-             f.books.reload();
-         }},
-        {"numbering restarted at 500",
-         [&] {
-             sql_check(f.books.db.handle, "UPDATE vtypes SET start=500 WHERE name='Sales'");
-             f.books.reload();
-         }},
+        {"a suffix set without renumbering", [&] { f.alter_sales_type("suffix='/26'"); }},
+        {"the suffix taken off again", [&] { f.alter_sales_type("suffix=NULL"); }},
+        {"numbering restarted at 500", [&] { f.alter_sales_type("start=500"); }},
         {"another window saves",
          [&] {
              Books other;
