@@ -14,6 +14,7 @@
 #include "gst/gstr1_data.h"
 #include "gst/gstr1_reports.h"
 #include "gst/gstr3b.h"
+#include "gst/period_vouchers.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -72,6 +73,17 @@ void BM_gstr1_summary_month(benchmark::State& state) {
     state.counters["corrections"] = corrections;
 }
 
+// The reading alone: the year's sales and notes as the returns read them, with nothing done.
+void BM_gst_read_year(benchmark::State& state) {
+    Books& books = year_books(state.range(0));
+    size_t read = 0;
+    for (auto _ : state) {
+        read = 0;
+        for (const char* base : {"Sales", "Credit Note", "Debit Note"})
+            each_period_voucher(books, kYearFrom, kYearTo, base, [&](const Voucher& v) { read += v.entries.size(); });
+    }
+    state.counters["entries"] = static_cast<double>(read);
+}
 void BM_gstr3b_month(benchmark::State& state) {
     Books& books = year_books(state.range(0));
     const RQuery q = month_query("gstr3b");
@@ -86,6 +98,7 @@ void BM_gstr3b_month(benchmark::State& state) {
 const bool registered = [] {
     for (auto* b : {benchmark::RegisterBenchmark("BM_gstr1_data_month", BM_gstr1_data_month),
                     benchmark::RegisterBenchmark("BM_gstr1_data_year", BM_gstr1_data_year),
+                    benchmark::RegisterBenchmark("BM_gst_read_year", BM_gst_read_year),
                     benchmark::RegisterBenchmark("BM_gstr1_summary_month", BM_gstr1_summary_month),
                     benchmark::RegisterBenchmark("BM_gstr3b_month", BM_gstr3b_month)}) {
         b->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
