@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/books.h"
 #include "core/kept_tables.h"
@@ -16,8 +18,9 @@
 
 namespace {
 
-// The tables and indexes of a new file. Columns added after the first layout are appended by
-// the migrations below, on new files as on old ones, so column order follows history.
+// The tables and indexes of the first layout. Columns added after it are appended by the
+// migrations below (on a new file, written into its tables from the start: see
+// complete_base_script), so column order follows history.
 const char* const kBaseScript = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
 CREATE TABLE IF NOT EXISTS groups(
@@ -238,10 +241,78 @@ const Migration kMigrations[] = {
 
 
 
+// The column list of the base script's table `table`: where it ends (at its closing
+// parenthesis; npos when the script has no such table) and the names it declares.
+struct ColumnList {
+    size_t end = std::string::npos;
+    std::vector<std::string> names;
+};
+
+ColumnList column_list(const std::string& script, const std::string& table) {
+    ColumnList list;
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + table + "(";
+    const size_t at = script.find(head);
+    if (at == std::string::npos) return list;
+    int depth = 1;
+    bool quoted = false;
+    size_t piece = at + head.size();
+    for (size_t i = piece; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c == '\'') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '(') ++depth;
+        if ((c == ',' && depth == 1) || (c == ')' && depth == 1)) {
+            const std::string declared = trim(script.substr(piece, i - piece));
+            list.names.push_back(declared.substr(0, declared.find_first_of(" \n")));
+            piece = i + 1;
+        }
+        if (c == ')' && --depth == 0) {
+            list.end = i;
+            break;
+        }
+    }
+    return list;
+}
+
+// The base script with every column the migrations and the synchronisation add later already
+// in its tables, in the order they would be added. A new file is then made without an ALTER
+// TABLE per column, each of which has SQLite read the whole layout again: a fifth of making a
+// company. An existing table is left as it is (IF NOT EXISTS), and gains its columns
+// from the migrations as before, so both roads give the same columns in the same order.
+const std::string& complete_base_script() {
+    static const std::string script = [] {
+        std::string out = kBaseScript;
+        // A column the first layout already declares (which a migration adds only to files
+        // older still) is not declared twice.
+        auto add = [&out](const std::string& table, const std::string& column) {
+            const ColumnList list = column_list(out, table);
+            const std::string name = column.substr(0, column.find(' '));
+            if (list.end == std::string::npos ||
+                std::find(list.names.begin(), list.names.end(), name) != list.names.end())
+                return;
+            out.insert(list.end, ",\n  " + column);
+        };
+        const std::string alter = "ALTER TABLE ";
+        for (const Migration& m : kMigrations) {
+            const std::string sql = m.sql;
+            for (size_t at = sql.find(alter); at != std::string::npos; at = sql.find(alter, at + 1)) {
+                const std::string prefix = alter + m.table + " ADD COLUMN ";
+                if (sql.compare(at, prefix.size(), prefix) != 0) continue;
+                const size_t from = at + prefix.size();
+                const size_t to = sql.find(';', from);
+                add(m.table, trim(sql.substr(from, to == std::string::npos ? std::string::npos : to - from)));
+            }
+        }
+        for (const docsync::DocKind& k : docsync::doc_kinds()) add(k.table, docsync::kUidColumn);
+        return out;
+    }();
+    return script;
+}
+
 }  // namespace
 
 void Books::ensure_schema() {
-    sql_check(db.handle, kBaseScript);
+    sql_check(db.handle, complete_base_script().c_str());
     // Each column group is added whole or not at all, and only once when two windows open an
     // older file together.
     for (const Migration& m : kMigrations)

@@ -82,7 +82,7 @@ void install(Db& db) {
                 return std::find(cols.begin(), cols.end(), "uid") == cols.end();
             },
             [&] {
-                sql_check(db.handle, ("ALTER TABLE " + t + " ADD COLUMN uid TEXT").c_str());
+                sql_check(db.handle, ("ALTER TABLE " + t + " ADD COLUMN " + kUidColumn).c_str());
                 sql_check(db.handle,
                           ("UPDATE " + t + " SET uid=lower(hex(randomblob(16))) WHERE uid IS NULL").c_str());
             });

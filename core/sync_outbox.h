@@ -17,6 +17,9 @@ struct DocKind {
     const char* key_column;  // natural key used when applying downloads; "" for none
 };
 
+// The column a synchronised table carries its document's uid in, as declared.
+inline constexpr char kUidColumn[] = "uid TEXT";
+
 // The synchronised tables, in the order install and queue_all walk them.
 const std::vector<DocKind>& doc_kinds();
 

@@ -167,16 +167,21 @@ INSERT INTO entries(voucher,seq,ledger,amount) VALUES(1,0,2,11800),(1,1,1,-11800
 INSERT INTO inv(voucher,entry,seq,item,qty,rate,amount) VALUES(1,1,0,1,2.5,40,10000);
 )SQL";
 
-TEST(BooksSchema, OldLayoutGainsColumnsAndUidsAndKeepsItsRows) {
-    TempFolder dir;
+// A file of the old layout in the folder, opened in b as the program opens it.
+void open_old_layout(const TempFolder& dir, Books& b) {
     {
         Db old;
         old.open(dir.file("books.db"));
         sql_check(old.handle, kOldLayout);
     }
-    Books b;
     b.db.open(dir.file("books.db"));
     b.ensure_schema();
+}
+
+TEST(BooksSchema, OldLayoutGainsColumnsAndUidsAndKeepsItsRows) {
+    TempFolder dir;
+    Books b;
+    open_old_layout(dir, b);
 
     EXPECT_EQ(b.meta("name"), "Old Traders");
     Stmt l(b.db, "SELECT name, opening, gstin, dep_on, dep_half, gst_hist, upi, payhead_payable FROM ledgers ORDER BY id");
@@ -228,6 +233,40 @@ TEST(BooksSchema, OldLayoutGainsColumnsAndUidsAndKeepsItsRows) {
     Stmt again(b.db, "SELECT uid FROM ledgers WHERE id=1");
     ASSERT_TRUE(again.step());
     EXPECT_EQ(column_text(again.stmt, 0).size(), 32u);
+}
+
+// Every column of every table as declared: name, type, NOT NULL, default and key, in order.
+std::map<std::string, std::vector<std::string>> declarations(Db& db) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::vector<std::string> tables;
+    {
+        Stmt t(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+        while (t.step()) tables.push_back(column_text(t.stmt, 0));
+    }
+    for (const std::string& table : tables) {
+        Stmt c(db, ("PRAGMA table_xinfo(" + table + ")").c_str());
+        while (c.step())
+            out[table].push_back(column_text(c.stmt, 1) + " " + column_text(c.stmt, 2) + " notnull=" +
+                                 column_text(c.stmt, 3) + " default=" + column_text(c.stmt, 4) +
+                                 " pk=" + column_text(c.stmt, 5));
+    }
+    return out;
+}
+
+// A new file's tables are made with their later columns already in them; an old file's gain
+// them one by one. Both roads end in the same declarations.
+TEST(BooksSchema, NewFileDeclaresEveryColumnAsAnOldFileGainsIt) {
+    TempFolder dir;
+    Books upgraded;
+    open_old_layout(dir, upgraded);
+    BooksFile made;
+    const auto got = declarations(made.books.db), want = declarations(upgraded.db);
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto& [table, columns] : want) {
+        auto it = got.find(table);
+        ASSERT_NE(it, got.end()) << table;
+        EXPECT_EQ(it->second, columns) << table;
+    }
 }
 
 TEST(BooksSchema, MetaReadsAndWrites) {
