@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -631,11 +633,14 @@ std::string copy_of_books(const BookSpec& spec, const std::string& folder) {
     fs::create_directories(to);
     fs::copy_file(from, to / "books.db", fs::copy_options::overwrite_existing);
     // The copy goes to the disk before anything is timed: the system writing a gigabyte of it
-    // back in the background would otherwise run during the first measurement.
-    const int fd = ::open((to / "books.db").c_str(), O_RDONLY);
-    if (fd >= 0) {
-        ::fdatasync(fd);
-        ::close(fd);
-    }
-    return (to / "books.db").string();
+    // back in the background would otherwise run during the first measurement. A disk that
+    // fills meanwhile refuses only here, at the write-back; a copy it cut short would later
+    // open as a damaged file, so the disk's own reason is told now.
+    const std::string copy = (to / "books.db").string();
+    const int fd = ::open(copy.c_str(), O_RDONLY);
+    const bool written = fd >= 0 && ::fdatasync(fd) == 0;
+    const int reason = errno;
+    if (fd >= 0) ::close(fd);
+    if (!written) throw std::runtime_error("cannot copy the books to " + copy + ": " + std::strerror(reason));
+    return copy;
 }
