@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     static constexpr int kAutoCheckpointPages = 16384;
     // Guards rolled back after writing: what was known of the file inside them may be gone.
     int64_t rollbacks = 0;
+    // Set while another thread reads the file on this thread's behalf (a return read a batch
+    // ahead): this thread then prepares no statement until the reader is joined.
+    std::thread::id lent_from;
 
 private:
     void configure();  // the connection settings, applied by open

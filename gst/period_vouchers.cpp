@@ -1,6 +1,12 @@
 #include "gst/period_vouchers.h"
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,27 +147,172 @@ private:
     bool head_ = false, entry_ = false, line_ = false, bill_ = false;
 };
 
-}  // namespace
-
-void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
-                         const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
-    std::vector<std::unique_ptr<TypeCursor>> types;
-    const bool notes = base == "Credit Note" || base == "Debit Note";
-    {
+// A base type's vouchers of a period, merged over its types by date, then id.
+class PeriodReader {
+public:
+    PeriodReader(Books& books, int32_t from, int32_t to, const std::string& base) {
+        const bool notes = base == "Credit Note" || base == "Debit Note";
         Stmt s(books.db, "SELECT id FROM vtypes WHERE base=? ORDER BY id");
         s.bind(base);
         while (s.step()) {
             auto c = std::make_unique<TypeCursor>(books, sqlite3_column_int64(s.stmt, 0), from, to, notes);
-            if (c->more()) types.push_back(std::move(c));
+            if (c->more()) types_.push_back(std::move(c));
         }
     }
-    // The types' vouchers merged by date, then id.
-    Voucher v;
-    while (true) {
+    // Reads the next voucher into v, false when none is left; `counts` is false for one that is
+    // only told to `numbered` (TypeCursor::read).
+    bool next(Voucher& v, bool& counts, const NumberedVisit* numbered) {
         TypeCursor* first = nullptr;
-        for (const auto& c : types)
+        for (const auto& c : types_)
             if (c->more() && (!first || c->next() < first->next())) first = c.get();
-        if (!first) break;
-        if (first->read(v, numbered)) visit(v);
+        if (!first) return false;
+        counts = first->read(v, numbered);
+        return true;
     }
+
+private:
+    std::vector<std::unique_ptr<TypeCursor>> types_;
+};
+
+// Reading a batch ahead: a thread of its own reads the vouchers into a ring of batches while
+// the calling thread visits the batches read before. The books' file is the reading thread's
+// until it is joined; a statement prepared meanwhile on the calling thread is refused.
+class ReadAhead {
+public:
+    ReadAhead(Books& books, int32_t from, int32_t to, const std::string& base, bool want_numbers)
+        : db_(books.db), batches_(kBatches) {
+        db_.lent_from = std::this_thread::get_id();
+        try {
+            reader_ = std::thread([this, &books, from, to, base, want_numbers] { read(books, from, to, base, want_numbers); });
+        } catch (...) {
+            db_.lent_from = std::thread::id();
+            throw;
+        }
+    }
+    ~ReadAhead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        reader_.join();
+        db_.lent_from = std::thread::id();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Gives each item read, in order, to `take`; rethrows what stopped the reading.
+    template <class Take>
+    void each(Take take) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return taken_ < made_ || done_; });
+                if (error_) std::rethrow_exception(error_);
+                if (taken_ == made_) return;
+            }
+            const Batch& batch = batches_[taken_ % kBatches];
+            for (size_t i = 0; i < batch.size; ++i) take(batch.items[i]);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++taken_;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    struct Item {
+        Voucher voucher;
+        bool counts = false;  // the voucher is visited
+        bool told = false;    // `numbered` hears of it
+        int64_t vtype = 0;
+        std::string number;
+        bool cancelled = false;
+    };
+
+private:
+    static constexpr size_t kBatches = 4, kBatchSize = 512;
+    struct Batch {
+        std::vector<Item> items = std::vector<Item>(kBatchSize);
+        size_t size = 0;
+    };
+
+    void read(Books& books, int32_t from, int32_t to, const std::string& base, bool want_numbers) {
+        try {
+            PeriodReader reader(books, from, to, base);
+            Item* item = nullptr;
+            const NumberedVisit tell = [&item](int64_t vtype, const std::string& number, bool cancelled) {
+                item->told = true;
+                item->vtype = vtype;
+                item->number = number;
+                item->cancelled = cancelled;
+            };
+            for (bool more = true; more;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [this] { return made_ - taken_ < kBatches || stop_; });
+                    if (stop_) return;
+                }
+                Batch& batch = batches_[made_ % kBatches];
+                batch.size = 0;
+                while (batch.size < kBatchSize) {
+                    item = &batch.items[batch.size];
+                    item->told = false;
+                    if (!reader.next(item->voucher, item->counts, want_numbers ? &tell : nullptr)) {
+                        more = false;
+                        break;
+                    }
+                    ++batch.size;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++made_;
+                }
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    Db& db_;
+    std::vector<Batch> batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t made_ = 0, taken_ = 0;  // batches filled and batches visited, counted from the start
+    bool done_ = false, stop_ = false;
+    std::exception_ptr error_;
+    std::thread reader_;
+};
+
+}  // namespace
+
+void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
+                         const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
+    PeriodReader reader(books, from, to, base);
+    Voucher v;
+    bool counts = false;
+    while (reader.next(v, counts, numbered))
+        if (counts) visit(v);
+}
+
+void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
+                               const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
+    std::optional<ReadAhead> ahead;
+    try {
+        ahead.emplace(books, from, to, base, numbered != nullptr);
+    } catch (const std::system_error&) {  // no thread to be had: read in turn
+        each_period_voucher(books, from, to, base, visit, numbered);
+        return;
+    }
+    ahead->each([&](const ReadAhead::Item& item) {
+        if (item.told) (*numbered)(item.vtype, item.number, item.cancelled);
+        if (item.counts) visit(item.voucher);
+    });
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/dates.h"
 #include "gst/period_vouchers.h"
@@ -262,6 +265,78 @@ TEST(GstPeriodData, OnlyTheDatesOfTheRegistrationTypeCountAndTheNoticeNamesThem)
             EXPECT_EQ(t.notes[0], c.notice);
         }
     }
+}
+
+// Read a batch ahead on a thread of its own, the vouchers and what `numbered` hears of them come
+// as read in turn: in the same order, each as loaded, over several batches, with cancelled,
+// optional and post-dated vouchers of two types among them.
+TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    g.books.today = 20260420;
+    const int64_t party = g.party("Jain Stores", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18), shoe = g.item("Shoe", 5, "6403");
+    {
+        Tx tx(g.books.db);
+        for (int i = 0; i < 1300; ++i) {
+            const int64_t id = g.invoice(i % 4 == 0 ? "Counter Sale" : "Sales", 20260401 + i % 29, party,
+                                         {GstCompany::line(shirt, 1 + i % 3, 1000 + i), GstCompany::line(shoe, 1, 7 * i + 1)},
+                                         {{}, {}, [i](Voucher& v) {
+                                              v.number = "C" + std::to_string(i);
+                                              v.optional = i % 97 == 0;
+                                              v.postdated = i % 89 == 0;
+                                          }});
+            if (i % 101 == 0) g.books.cancel_voucher(id);
+        }
+        tx.commit();
+    }
+    // What a reading tells, in order: "v <id> <entries> <lines> <amounts>" or "n <type> <number> <cancelled>".
+    auto told = [&](bool ahead) {
+        std::vector<std::string> out;
+        const NumberedVisit numbered = [&](int64_t vtype, const std::string& number, bool cancelled) {
+            out.push_back("n " + std::to_string(vtype) + " " + number + " " + (cancelled ? "1" : "0"));
+        };
+        const auto visit = [&](const Voucher& v) {
+            std::string line = "v " + std::to_string(v.id) + " " + v.number;
+            for (const LedgerEntry& e : v.entries) {
+                line += " " + std::to_string(e.ledger) + ":" + std::to_string(e.amount);
+                for (const InvLine& l : e.inv) line += "/" + std::to_string(l.item) + "x" + std::to_string(l.amount);
+            }
+            out.push_back(line);
+        };
+        (ahead ? each_period_voucher_ahead : each_period_voucher)(g.books, kApr1, kApr30, "Sales", visit, &numbered);
+        return out;
+    };
+    const std::vector<std::string> in_turn = told(false), ahead = told(true);
+    EXPECT_GT(std::count_if(in_turn.begin(), in_turn.end(), [](const std::string& l) { return l[0] == 'v'; }), 1100);
+    EXPECT_EQ(ahead, in_turn);
+}
+
+// While the file is lent to the reading thread, a statement the visitor prepares is refused
+// rather than run beside it; a failure on either side ends the call with that failure, and the
+// books are whole and readable after.
+TEST(GstPeriodData, ReadAheadRefusesTheFileToTheCallerAndEndsCleanlyOnAFailure) {
+    GstCompany g;
+    const int64_t party = g.party("Jain Stores", "Rajasthan");
+    const int64_t shirt = g.item("Shirt", 18);
+    int64_t last = 0;
+    for (int i = 0; i < 3; ++i) last = g.invoice("Sales", 20260410 + i, party, {GstCompany::line(shirt, 1, 10000)});
+
+    EXPECT_THROW(each_period_voucher_ahead(g.books, kApr1, kApr30, "Sales",
+                                           [&](const Voucher& v) { g.books.load_voucher(v.id); }),
+                 std::logic_error);
+    int visited = 0;
+    EXPECT_THROW(each_period_voucher_ahead(g.books, kApr1, kApr30, "Sales",
+                                           [&](const Voucher&) {
+                                               if (++visited == 2) throw std::runtime_error("stop");
+                                           }),
+                 std::runtime_error);
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(g.books.load_voucher(last).id, last);
+    EXPECT_EQ(sales_of(g).size(), 3u);
+
+    Books closed;  // the reading thread's own failure reaches the caller
+    EXPECT_THROW(each_period_voucher_ahead(closed, kApr1, kApr30, "Sales", [](const Voucher&) {}), std::runtime_error);
 }
 
 }  // namespace
