@@ -186,7 +186,8 @@ bool party_row_order(const GstInvoice& a, const GstInvoice& b) {
 
 // The lists in gstr1_row_order's order. The parties are ranked once by their lowered names, so
 // the sort compares numbers, and the invoices are moved into place within the list: a busy
-// year's list is tens of megabytes, not to be copied again.
+// year's list is tens of megabytes, not to be copied again (a fresh list of that size costs
+// more in the system's first touch of its pages than the moves themselves).
 void sort_rows(std::vector<GstInvoice>& list) {
     const size_t n = list.size();
     std::unordered_map<std::string_view, uint32_t> party_ids;
@@ -204,21 +205,37 @@ void sort_rows(std::vector<GstInvoice>& list) {
     for (size_t k = 0; k < by_name.size(); ++k)  // names that lower alike share a rank
         rank[by_name[k]] = k > 0 && lowered[by_name[k]] == lowered[by_name[k - 1]] ? rank[by_name[k - 1]]
                                                                                 : static_cast<uint32_t>(k);
+    // A number's first eight bytes, as a number that orders as the bytes do: most ties of
+    // party and date are settled without going to the invoice.
+    auto head_of = [](const std::string& number) {
+        uint64_t head = 0;
+        for (size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < number.size() ? static_cast<unsigned char>(number[i]) : 0u);
+        return head;
+    };
     struct Key {
         uint32_t party;
         int32_t date;
+        uint64_t head;
         uint32_t at;
     };
     std::vector<Key> keys(n);
-    for (size_t i = 0; i < n; ++i) keys[i] = {rank[party_of[i]], list[i].date, static_cast<uint32_t>(i)};
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = {rank[party_of[i]], list[i].date, head_of(list[i].number), static_cast<uint32_t>(i)};
     // The place in the list breaks the last tie, which keeps the sort stable.
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.party != b.party) return a.party < b.party;
         if (a.date != b.date) return a.date < b.date;
+        if (a.head != b.head) return a.head < b.head;
         if (const int c = list[a.at].number.compare(list[b.at].number); c != 0) return c < 0;
         return a.at < b.at;
     });
-    // Each cycle of the order moved round once.
+    // Each cycle of the order moved round once. The invoices lie all over a list of tens of
+    // megabytes: the next one of the cycle is fetched while this one moves.
+    auto fetch = [&list](size_t at) {
+        const char* p = reinterpret_cast<const char*>(&list[at]);
+        for (size_t line = 0; line < sizeof(GstInvoice); line += 64) __builtin_prefetch(p + line, 1);
+    };
     std::vector<bool> placed(n, false);
     for (size_t start = 0; start < n; ++start) {
         if (placed[start] || keys[start].at == start) continue;
@@ -231,6 +248,7 @@ void sort_rows(std::vector<GstInvoice>& list) {
                 list[to] = std::move(held);
                 break;
             }
+            fetch(keys[from].at);
             list[to] = std::move(list[from]);
             to = from;
         }
@@ -263,10 +281,11 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
 
     {
         // Most of a busy year's vouchers are invoices to registered parties: room for every sale
-        // of the period at once, rather than a list of tens of megabytes copied as it grows.
+        // of the period at once, rather than a list of tens of megabytes copied as it grows. The
+        // sales are counted from the kept day figures, not voucher by voucher.
         Stmt count(books.db,
-                   "SELECT COUNT(*) FROM vtypes t JOIN vouchers v ON v.vtype=t.id WHERE t.base='Sales' AND v.date "
-                   "BETWEEN ? AND ?");
+                   "SELECT COALESCE(SUM(r.vouchers),0) FROM register_day_totals r JOIN vtypes t ON t.id=r.vtype "
+                   "WHERE t.base='Sales' AND r.date BETWEEN ? AND ?");
         count.bind(from).bind(to);
         if (count.step()) d.b2b.reserve(static_cast<size_t>(sqlite3_column_int64(count.stmt, 0)));
     }
@@ -329,14 +348,20 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
             std::none_of(inv.rates.begin(), inv.rates.end(), [](const GstRateLine& r) { return r.rate > 0; });
         const bool large = large_b2c(v);
         add_hsn_lines(books, v, taxes, sign, registered ? hsn_b2b : hsn_b2c);
+        // An invoice listed on its own shows its figures rounded, once, from their unrounded
+        // sums, which the tables added above took as they were; rounded here while at hand.
+        const auto keep = [&inv](std::vector<GstInvoice>& into) {
+            for (GstRateLine& r : inv.rates) round_figures(r);
+            into.push_back(std::move(inv));
+        };
         if (registered) {
-            if (v.is_note) d.cdnr.push_back(std::move(inv));
-            else if (!all_zero) d.b2b.push_back(std::move(inv));
+            if (v.is_note) keep(d.cdnr);
+            else if (!all_zero) keep(d.b2b);
             return;
         }
         if (v.is_note ? against_b2c_large(books, v) : large) {
-            if (v.is_note) d.cdnur.push_back(std::move(inv));
-            else if (!all_zero) d.b2cl.push_back(std::move(inv));
+            if (v.is_note) keep(d.cdnur);
+            else if (!all_zero) keep(d.b2cl);
             return;
         }
         const std::string supply = v.interstate ? "INTER" : "INTRA";
@@ -352,13 +377,10 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
     }, nullptr, &numbered);
 
     d.docs = documents.rows();
-    // The taxes are whole paise already; the taxable values are rounded here, once, from their
-    // unrounded sums, so the reports and files only add and write what they show.
-    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) {
-        sort_rows(*list);
-        for (GstInvoice& inv : *list)
-            for (GstRateLine& r : inv.rates) round_figures(r);
-    }
+    // The taxes are whole paise already; the taxable values are rounded, once, from their
+    // unrounded sums (the invoices' as they were listed), so the reports and files only add and
+    // write what they show.
+    for (auto* list : {&d.b2b, &d.b2cl, &d.cdnr, &d.cdnur}) sort_rows(*list);
     for (auto& [key, row] : b2cs) {
         round_figures(row);
         if (row.taxable == 0) continue;
