@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -49,6 +51,102 @@ bool reach_voucher(Stmt& rows, bool& more, int date_column, int64_t date, int64_
     return false;
 }
 
+// Vouchers as read, before they are made into Voucher records: plain rows side by side and
+// their texts in one buffer. The reading thread fills them and the visiting side makes each
+// voucher of them, so the reading does no more than copy what SQLite gives.
+struct RawVouchers {
+    struct Text {
+        uint32_t at = 0, size = 0;
+    };
+    struct Head {
+        int64_t id = 0, vtype = 0, party = 0;
+        int32_t date = 0, ref_date = 0;
+        bool rcm = false, postdated = false, cancelled = false;
+        bool counts = false;  // visited: neither cancelled nor post-dated to a day not come
+        Text number, eco, ship_state, ref_no;
+        size_t entries_end = 0, lines_end = 0, bills_end = 0;  // its rows end there
+    };
+    struct Entry {
+        int64_t id, ledger, amount;
+    };
+    struct Line {
+        int64_t entry, id, item, godown, amount;
+        double qty, rate, disc;
+        Text batch;
+    };
+    std::vector<Head> heads;
+    std::vector<Entry> entries;
+    std::vector<Line> lines;
+    std::vector<std::pair<int64_t, BillAlloc>> bills;  // entry, allocation (the note bases only)
+    std::string text;
+
+    void clear() {
+        heads.clear();
+        entries.clear();
+        lines.clear();
+        bills.clear();
+        text.clear();
+    }
+    Text keep(sqlite3_stmt* s, int column) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        const Text t{static_cast<uint32_t>(text.size()), static_cast<uint32_t>(p ? sqlite3_column_bytes(s, column) : 0)};
+        if (p) text.append(p, t.size);
+        return t;
+    }
+    std::string_view operator[](Text t) const { return std::string_view(text).substr(t.at, t.size); }
+
+    // Makes the voucher of head h into v, whose lists are refilled in place.
+    void make(size_t h, Voucher& v) const {
+        const Head& head = heads[h];
+        v.id = head.id;
+        v.vtype = head.vtype;
+        v.number = (*this)[head.number];
+        v.date = head.date;
+        v.party = head.party;
+        v.rcm = head.rcm;
+        v.eco = (*this)[head.eco];
+        v.ship_state = (*this)[head.ship_state];
+        v.postdated = head.postdated;
+        v.ref_no = (*this)[head.ref_no];
+        v.ref_date = head.ref_date;
+        const size_t entries_from = h ? heads[h - 1].entries_end : 0, lines_from = h ? heads[h - 1].lines_end : 0,
+                     bills_from = h ? heads[h - 1].bills_end : 0;
+        const size_t n = head.entries_end - entries_from;
+        v.entries.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Entry& row = entries[entries_from + i];
+            LedgerEntry& e = v.entries[i];
+            e.id = row.id;
+            e.ledger = row.ledger;
+            e.amount = row.amount;
+            e.inv.clear();
+            e.bills.clear();
+        }
+        for (size_t i = lines_from; i < head.lines_end; ++i) {
+            const Line& row = lines[i];
+            for (LedgerEntry& e : v.entries) {
+                if (e.id != row.entry) continue;
+                InvLine& l = e.inv.emplace_back();
+                l.id = row.id;
+                l.item = row.item;
+                l.godown = row.godown;
+                l.batch = (*this)[row.batch];
+                l.qty = row.qty;
+                l.rate = row.rate;
+                l.disc = row.disc;
+                l.amount = row.amount;
+                break;
+            }
+        }
+        for (size_t i = bills_from; i < head.bills_end; ++i)
+            for (LedgerEntry& e : v.entries)
+                if (e.id == bills[i].first) {
+                    e.bills.push_back(bills[i].second);
+                    break;
+                }
+    }
+};
+
 // The vouchers of one type, a voucher at a time.
 class TypeCursor {
 public:
@@ -73,70 +171,48 @@ public:
         return {sqlite3_column_int64(heads_.stmt, 2), sqlite3_column_int64(heads_.stmt, 0)};
     }
 
-    // Reads the next voucher into v; false for a cancelled one, which is only told to `numbered`,
-    // and for a post-dated one whose day has not come.
-    bool read(Voucher& v, const NumberedVisit* numbered) {
+    // Adds the next voucher to `out`: its head, and its rows when it counts (neither cancelled
+    // nor post-dated to a day that has not come).
+    void read(RawVouchers& out) {
         sqlite3_stmt* h = heads_.stmt;
-        if (sqlite3_column_int64(h, 10) != 0) {
-            if (numbered) (*numbered)(vtype_, column_text(h, 1), true);
-            head_ = heads_.step();
-            return false;
+        RawVouchers::Head& head = out.heads.emplace_back();
+        head.id = sqlite3_column_int64(h, 0);
+        head.vtype = vtype_;
+        head.number = out.keep(h, 1);
+        head.date = static_cast<int32_t>(sqlite3_column_int64(h, 2));
+        head.cancelled = sqlite3_column_int64(h, 10) != 0;
+        if (!head.cancelled) {
+            head.party = sqlite3_column_int64(h, 3);
+            head.rcm = sqlite3_column_int64(h, 4) != 0;
+            head.eco = out.keep(h, 5);
+            head.ship_state = out.keep(h, 6);
+            head.postdated = sqlite3_column_int64(h, 7) != 0;
+            head.ref_no = out.keep(h, 8);
+            head.ref_date = static_cast<int32_t>(sqlite3_column_int64(h, 9));
+            // A post-dated voucher counts from the day the working date reaches its date.
+            head.counts = !head.postdated || head.date <= today_;
         }
-        v.id = sqlite3_column_int64(h, 0);
-        v.vtype = vtype_;
-        v.number = column_text(h, 1);
-        v.date = static_cast<int32_t>(sqlite3_column_int64(h, 2));
-        v.party = sqlite3_column_int64(h, 3);
-        v.rcm = sqlite3_column_int64(h, 4) != 0;
-        v.eco = column_text(h, 5);
-        v.ship_state = column_text(h, 6);
-        v.postdated = sqlite3_column_int64(h, 7) != 0;
-        v.ref_no = column_text(h, 8);
-        v.ref_date = static_cast<int32_t>(sqlite3_column_int64(h, 9));
-        if (numbered) (*numbered)(vtype_, v.number, false);
         head_ = heads_.step();
-        // The entries are the scratch voucher's own from the last one, refilled.
-        size_t n = 0;
-        if (reach_voucher(entries_, entry_, 4, v.date, v.id))
-            for (; entry_ && sqlite3_column_int64(entries_.stmt, 0) == v.id; entry_ = entries_.step()) {
-                sqlite3_stmt* r = entries_.stmt;
-                if (n == v.entries.size()) v.entries.emplace_back();
-                LedgerEntry& e = v.entries[n++];
-                e.id = sqlite3_column_int64(r, 1);
-                e.ledger = sqlite3_column_int64(r, 2);
-                e.amount = sqlite3_column_int64(r, 3);
-                e.inv.clear();
-                e.bills.clear();
-            }
-        v.entries.resize(n);
-        if (reach_voucher(lines_, line_, 10, v.date, v.id))
-            for (; line_ && sqlite3_column_int64(lines_.stmt, 0) == v.id; line_ = lines_.step()) {
-                sqlite3_stmt* r = lines_.stmt;
-                const int64_t entry = sqlite3_column_int64(r, 1);
-                for (LedgerEntry& e : v.entries) {
-                    if (e.id != entry) continue;
-                    InvLine& l = e.inv.emplace_back();
-                    l.id = sqlite3_column_int64(r, 2);
-                    l.item = sqlite3_column_int64(r, 3);
-                    l.godown = sqlite3_column_int64(r, 4);
-                    l.batch = column_text(r, 5);
-                    l.qty = sqlite3_column_double(r, 6);
-                    l.rate = sqlite3_column_double(r, 7);
-                    l.disc = sqlite3_column_double(r, 8);
-                    l.amount = sqlite3_column_int64(r, 9);
-                    break;
+        if (head.counts) {
+            if (reach_voucher(entries_, entry_, 4, head.date, head.id))
+                for (; entry_ && sqlite3_column_int64(entries_.stmt, 0) == head.id; entry_ = entries_.step()) {
+                    sqlite3_stmt* r = entries_.stmt;
+                    out.entries.push_back({sqlite3_column_int64(r, 1), sqlite3_column_int64(r, 2), sqlite3_column_int64(r, 3)});
                 }
-            }
-        for (; bill_ && sqlite3_column_int64(bills_->stmt, 0) == v.id; bill_ = bills_->step()) {
-            const int64_t entry = sqlite3_column_int64(bills_->stmt, 1);
-            for (LedgerEntry& e : v.entries)
-                if (e.id == entry) {
-                    e.bills.push_back(bill_alloc_at(bills_->stmt, 2));
-                    break;
+            if (reach_voucher(lines_, line_, 10, head.date, head.id))
+                for (; line_ && sqlite3_column_int64(lines_.stmt, 0) == head.id; line_ = lines_.step()) {
+                    sqlite3_stmt* r = lines_.stmt;
+                    out.lines.push_back({sqlite3_column_int64(r, 1), sqlite3_column_int64(r, 2), sqlite3_column_int64(r, 3),
+                                         sqlite3_column_int64(r, 4), sqlite3_column_int64(r, 9),
+                                         sqlite3_column_double(r, 6), sqlite3_column_double(r, 7),
+                                         sqlite3_column_double(r, 8), out.keep(r, 5)});
                 }
+            for (; bill_ && sqlite3_column_int64(bills_->stmt, 0) == head.id; bill_ = bills_->step())
+                out.bills.emplace_back(sqlite3_column_int64(bills_->stmt, 1), bill_alloc_at(bills_->stmt, 2));
         }
-        // A post-dated voucher counts from the day the working date reaches its date.
-        return !v.postdated || v.date <= today_;
+        head.entries_end = out.entries.size();
+        head.lines_end = out.lines.size();
+        head.bills_end = out.bills.size();
     }
 
 private:
@@ -159,14 +235,13 @@ public:
             if (c->more()) types_.push_back(std::move(c));
         }
     }
-    // Reads the next voucher into v, false when none is left; `counts` is false for one that is
-    // only told to `numbered` (TypeCursor::read).
-    bool next(Voucher& v, bool& counts, const NumberedVisit* numbered) {
+    // Adds the next voucher to `out` (TypeCursor::read); false when none is left.
+    bool next(RawVouchers& out) {
         TypeCursor* first = nullptr;
         for (const auto& c : types_)
             if (c->more() && (!first || c->next() < first->next())) first = c.get();
         if (!first) return false;
-        counts = first->read(v, numbered);
+        first->read(out);
         return true;
     }
 
@@ -179,11 +254,11 @@ private:
 // until it is joined; a statement prepared meanwhile on the calling thread is refused.
 class ReadAhead {
 public:
-    ReadAhead(Books& books, int32_t from, int32_t to, const std::string& base, bool want_numbers)
+    ReadAhead(Books& books, int32_t from, int32_t to, const std::string& base)
         : db_(books.db), batches_(kBatches) {
         db_.lent_from = std::this_thread::get_id();
         try {
-            reader_ = std::thread([this, &books, from, to, base, want_numbers] { read(books, from, to, base, want_numbers); });
+            reader_ = std::thread([this, &books, from, to, base] { read(books, from, to, base); });
         } catch (...) {
             db_.lent_from = std::thread::id();
             throw;
@@ -201,9 +276,10 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Gives each item read, in order, to `take`; rethrows what stopped the reading.
-    template <class Take>
-    void each(Take take) {
+    // Tells `numbered` of each voucher read and gives `visit` each that counts, in order;
+    // rethrows what stopped the reading.
+    void each(const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
+        Voucher v;  // refilled for each voucher
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
@@ -211,8 +287,14 @@ public:
                 if (error_) std::rethrow_exception(error_);
                 if (taken_ == made_) return;
             }
-            const Batch& batch = batches_[taken_ % kBatches];
-            for (size_t i = 0; i < batch.size; ++i) take(batch.items[i]);
+            const RawVouchers& batch = batches_[taken_ % kBatches];
+            for (size_t h = 0; h < batch.heads.size(); ++h) {
+                const RawVouchers::Head& head = batch.heads[h];
+                if (numbered) (*numbered)(head.vtype, std::string(batch[head.number]), head.cancelled);
+                if (!head.counts) continue;
+                batch.make(h, v);
+                visit(v);
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++taken_;
@@ -221,49 +303,25 @@ public:
         }
     }
 
-    struct Item {
-        Voucher voucher;
-        bool counts = false;  // the voucher is visited
-        bool told = false;    // `numbered` hears of it
-        int64_t vtype = 0;
-        std::string number;
-        bool cancelled = false;
-    };
-
 private:
     static constexpr size_t kBatches = 4, kBatchSize = 512;
-    struct Batch {
-        std::vector<Item> items = std::vector<Item>(kBatchSize);
-        size_t size = 0;
-    };
 
-    void read(Books& books, int32_t from, int32_t to, const std::string& base, bool want_numbers) {
+    void read(Books& books, int32_t from, int32_t to, const std::string& base) {
         try {
             PeriodReader reader(books, from, to, base);
-            Item* item = nullptr;
-            const NumberedVisit tell = [&item](int64_t vtype, const std::string& number, bool cancelled) {
-                item->told = true;
-                item->vtype = vtype;
-                item->number = number;
-                item->cancelled = cancelled;
-            };
             for (bool more = true; more;) {
                 {
                     std::unique_lock<std::mutex> lock(mutex_);
                     changed_.wait(lock, [this] { return made_ - taken_ < kBatches || stop_; });
                     if (stop_) return;
                 }
-                Batch& batch = batches_[made_ % kBatches];
-                batch.size = 0;
-                while (batch.size < kBatchSize) {
-                    item = &batch.items[batch.size];
-                    item->told = false;
-                    if (!reader.next(item->voucher, item->counts, want_numbers ? &tell : nullptr)) {
+                RawVouchers& batch = batches_[made_ % kBatches];
+                batch.clear();
+                while (batch.heads.size() < kBatchSize)
+                    if (!reader.next(batch)) {
                         more = false;
                         break;
                     }
-                    ++batch.size;
-                }
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     ++made_;
@@ -282,7 +340,7 @@ private:
     }
 
     Db& db_;
-    std::vector<Batch> batches_;
+    std::vector<RawVouchers> batches_;
     std::mutex mutex_;
     std::condition_variable changed_;
     size_t made_ = 0, taken_ = 0;  // batches filled and batches visited, counted from the start
@@ -296,23 +354,27 @@ private:
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
     PeriodReader reader(books, from, to, base);
+    RawVouchers raw;
     Voucher v;
-    bool counts = false;
-    while (reader.next(v, counts, numbered))
-        if (counts) visit(v);
+    while (reader.next(raw)) {
+        const RawVouchers::Head& head = raw.heads[0];
+        if (numbered) (*numbered)(head.vtype, std::string(raw[head.number]), head.cancelled);
+        if (head.counts) {
+            raw.make(0, v);
+            visit(v);
+        }
+        raw.clear();
+    }
 }
 
 void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
                                const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
     std::optional<ReadAhead> ahead;
     try {
-        ahead.emplace(books, from, to, base, numbered != nullptr);
+        ahead.emplace(books, from, to, base);
     } catch (const std::system_error&) {  // no thread to be had: read in turn
         each_period_voucher(books, from, to, base, visit, numbered);
         return;
     }
-    ahead->each([&](const ReadAhead::Item& item) {
-        if (item.told) (*numbered)(item.vtype, item.number, item.cancelled);
-        if (item.counts) visit(item.voucher);
-    });
+    ahead->each(visit, numbered);
 }
