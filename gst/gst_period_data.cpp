@@ -160,9 +160,9 @@ void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<
                 GstVoucher g = gst_voucher(books, v, base);
                 visit(g);
             };
-            // Most of a period's vouchers are sales, which take nothing more from the file (a
-            // note looks up the invoice it changes): they are read a batch ahead.
-            if (base == "Sales")
+            // Sales and purchases take nothing more from the file (a note looks up the invoice
+            // it changes): they are read a batch ahead.
+            if (base != "Credit Note" && base != "Debit Note")
                 each_period_voucher_ahead(books, first, last, base, each, numbered);
             else
                 each_period_voucher(books, first, last, base, each, numbered);
