@@ -149,7 +149,7 @@ void Db::close() {
 
 sqlite3_stmt* Db::prepare(const char* sql) {
     if (!handle) throw std::runtime_error(std::string("prepare: no open file :: ") + sql);
-    if (lent_from != std::thread::id() && lent_from == std::this_thread::get_id())
+    if (lent_from == std::this_thread::get_id())
         throw std::logic_error(std::string("prepare: the file is being read by another thread :: ") + sql);
     auto it = cache.find(sql);
     if (it != cache.end() && !it->second.empty()) {

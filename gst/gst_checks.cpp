@@ -153,15 +153,9 @@ bool gstin_passes(const std::string& gstin) { return gstin_valid(upper(gstin)); 
 
 std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to) {
     CheckRun run(books);
-    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"}) {
-        const auto check = [&](const Voucher& v) { run.check(v, base); };
-        // A note's checks look up the invoice it names; the rest need nothing more from the
-        // file, and are read a batch ahead.
-        if (base == "Credit Note" || base == "Debit Note")
-            each_period_voucher(books, from, to, base, check);
-        else
-            each_period_voucher_ahead(books, from, to, base, check);
-    }
+    // Only a note's checks read the file (the invoice it names), and the notes are read in turn.
+    for (const char* base : {"Sales", "Credit Note", "Purchase", "Debit Note"})
+        each_period_voucher_ahead(books, from, to, base, [&](const Voucher& v) { run.check(v, base); });
     return std::move(run.found);
 }
 

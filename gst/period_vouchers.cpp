@@ -369,6 +369,11 @@ void each_period_voucher(Books& books, int32_t from, int32_t to, const std::stri
 
 void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
                                const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
+    // A note's visitor looks up the invoice the note changes, so the notes are read in turn.
+    if (base == "Credit Note" || base == "Debit Note") {
+        each_period_voucher(books, from, to, base, visit, numbered);
+        return;
+    }
     std::optional<ReadAhead> ahead;
     try {
         ahead.emplace(books, from, to, base);
