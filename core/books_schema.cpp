@@ -331,8 +331,9 @@ void Books::ensure_schema() {
 
 namespace {
 
-const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kVoucherMonthTotals, &kStockTotals,
-                                             &kRegisterDayTotals, &kVoucherNumberTops};
+// The register's day figures first: their deferral mark is read by the months' voucher figures.
+const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kRegisterDayTotals, &kVoucherMonthTotals, &kStockTotals,
+                                             &kVoucherNumberTops};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "core/amount_text.h"
 #include "core/books.h"
 #include "core/register_day_totals.h"
+#include "core/voucher_month_totals.h"
 #include "core/own_bill_name.h"
 #include "core/dates.h"
 #include "core/ledger_totals.h"
@@ -364,10 +365,14 @@ VoucherType Books::check_for_save(Voucher& v) {
 
 void Books::write_voucher(Voucher& v, const VoucherType& type, bool was_new) {
     try {
-        // The register's day figures take the voucher once, whole, rather than line by line.
+        // The register's day figures and the months' voucher figures take the voucher once,
+        // whole, rather than line by line.
         if (!kept_triggers_dropped) defer_register_day(db);
         write_rows(v, type, was_new);
-        if (!kept_triggers_dropped) refresh_register_day(db, v.id);
+        if (!kept_triggers_dropped) {
+            refresh_voucher_month(db, v.id);
+            refresh_register_day(db, v.id);
+        }
     } catch (const SqlFailure& e) {
         // A master this voucher names was deleted in another window after it was checked.
         if (e.code == SQLITE_CONSTRAINT_FOREIGNKEY)

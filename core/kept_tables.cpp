@@ -60,3 +60,16 @@ void drop_kept_triggers(Db& db, const char* trigger_prefix) {
     }
     for (const std::string& t : names) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
 }
+
+void run_each_for(Db& db, const std::string& statements, int64_t id) {
+    size_t at = 0;
+    while (at < statements.size()) {
+        const size_t end = statements.find(';', at);
+        const std::string one = statements.substr(at, end - at);
+        at = end == std::string::npos ? statements.size() : end + 1;
+        if (one.find_first_not_of(' ') == std::string::npos) continue;
+        Stmt s(db, one.c_str());
+        sqlite3_bind_int64(s.stmt, 1, id);
+        s.run();
+    }
+}

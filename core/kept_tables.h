@@ -2,7 +2,9 @@
 // Derived tables the file keeps up to date by triggers (totals a report reads instead of every
 // row). They hold nothing of their own, so any doubt about them is settled by building them
 // afresh from the rows they are derived from.
+#include <cstdint>
 #include <span>
+#include <string>
 
 #include "core/db.h"
 
@@ -35,3 +37,7 @@ void install_kept_tables(Db& db, const KeptTables& kept);
 // drops a kept table's triggers so its rows go in without per-row upkeep; install_kept_tables
 // then finds a trigger missing and builds the table afresh from the rows, once.
 void drop_kept_triggers(Db& db, const char* trigger_prefix);
+
+// Runs each of `statements` (separated by ';', which none of them holds inside) with ?1 bound
+// to `id`: one at a time, so each text is prepared once and cached.
+void run_each_for(Db& db, const std::string& statements, int64_t id);

@@ -124,17 +124,7 @@ void defer_register_day(Db& db) { sql_check(db.handle, "INSERT OR IGNORE INTO re
 
 void refresh_register_day(Db& db, int64_t voucher) {
     static const std::string resync = day_resync("?1");
-    // One statement at a time: the texts are cached, the voucher bound.
-    size_t at = 0;
-    while (at < resync.size()) {
-        const size_t end = resync.find(';', at);
-        const std::string one = resync.substr(at, end - at);
-        at = end == std::string::npos ? resync.size() : end + 1;
-        if (one.find_first_not_of(' ') == std::string::npos) continue;
-        Stmt s(db, one.c_str());
-        sqlite3_bind_int64(s.stmt, 1, voucher);
-        s.run();
-    }
+    run_each_for(db, resync, voucher);
     sql_check(db.handle, "DELETE FROM register_day_deferred");
 }
 

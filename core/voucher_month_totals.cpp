@@ -1,5 +1,6 @@
 #include "core/voucher_month_totals.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "core/kept_tables.h"
@@ -9,10 +10,11 @@ namespace {
 // The names carry a version: changed trigger text gets new names, and a file with the old
 // set is rebuilt.
 const char* const kVoucherMonthTables[] = {"voucher_month_totals", "voucher_month_parts"};
-const char* const kVoucherMonthTriggerNames[] = {"vmt2_vouchers_ai", "vmt2_vouchers_ad", "vmt2_vouchers_bd", "vmt2_vouchers_bu",
-                                 "vmt2_vouchers_au", "vmt2_entries_ai",  "vmt2_entries_ad",  "vmt2_entries_au",
-                                 "vmt2_inv_ai",      "vmt2_inv_ad",      "vmt2_inv_au",      "vmt2_vtypes_ai",
-                                 "vmt2_vtypes_ad",   "vmt2_vtypes_au"};
+const char* const kVoucherMonthTriggerNames[] = {
+    "vmt3_vouchers_ai", "vmt3_vouchers_ad",    "vmt3_vouchers_bd", "vmt3_vouchers_bu", "vmt3_vouchers_au",
+    "vmt3_vouchers_ap", "vmt3_entries_ai",     "vmt3_entries_ad",  "vmt3_entries_au",  "vmt3_inv_ai",
+    "vmt3_inv_ad",      "vmt3_inv_au",         "vmt3_inv_ap",      "vmt3_inv_dp",      "vmt3_inv_up",
+    "vmt3_vtypes_ai",   "vmt3_vtypes_ad",      "vmt3_vtypes_au"};
 
 const char* const kCounted = "v.optional=0 AND v.cancelled=0";
 
@@ -113,40 +115,56 @@ void create_all(Db& db) {
         "OLD.id IS NOT NEW.id OR OLD.vtype IS NOT NEW.vtype OR OLD.date IS NOT NEW.date OR OLD.party IS NOT "
         "NEW.party OR OLD.optional IS NOT NEW.optional OR OLD.cancelled IS NOT NEW.cancelled";
     const std::string rebuild = "DELETE FROM voucher_month_totals; DELETE FROM voucher_month_parts;" + fill();
+    // While the books write a voucher of their own (register_day_deferred holds its row), a
+    // voucher's part is taken once, when it is whole (refresh_voucher_month), instead of again
+    // for every line written; the sales lines by item are still counted line by line.
+    const std::string undeferred = "NOT EXISTS(SELECT 1 FROM register_day_deferred)";
+    // The voucher's part taken again when lines of a voucher of `bases` change (rows OLD, NEW).
+    auto part = [&](const char* name, const char* on, std::initializer_list<const char*> rows, const char* bases) {
+        std::string when, body;
+        for (const std::string row : rows) {
+            when += (when.empty() ? "" : " OR ") + of_base(row + ".voucher", bases);
+            body += resync(row + ".voucher");
+        }
+        return std::string("CREATE TRIGGER ") + name + " " + on + " WHEN " + undeferred + " AND (" + when +
+               ") BEGIN " + body + " END;";
+    };
     const std::string triggers[] = {
-        "CREATE TRIGGER vmt2_vouchers_ai AFTER INSERT ON vouchers BEGIN " + resync("NEW.id") +
+        // A voucher just written has no lines yet, so while deferred this has nothing to do.
+        "CREATE TRIGGER vmt3_vouchers_ai AFTER INSERT ON vouchers WHEN " + undeferred + " BEGIN " + resync("NEW.id") +
             voucher_lines("NEW.id", "1") + " END;",
         // The stock lines go before the row: its cascade deletes them once the voucher, whose
         // date and flags they are counted by, is gone.
-        "CREATE TRIGGER vmt2_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
-        "CREATE TRIGGER vmt2_vouchers_ad AFTER DELETE ON vouchers BEGIN " + resync("OLD.id") + " END;",
-        "CREATE TRIGGER vmt2_vouchers_bu BEFORE UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
+        "CREATE TRIGGER vmt3_vouchers_bd BEFORE DELETE ON vouchers BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
+        "CREATE TRIGGER vmt3_vouchers_ad AFTER DELETE ON vouchers BEGIN " + resync("OLD.id") + " END;",
+        "CREATE TRIGGER vmt3_vouchers_bu BEFORE UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
             changed + " BEGIN " + voucher_lines("OLD.id", "-1") + " END;",
-        "CREATE TRIGGER vmt2_vouchers_au AFTER UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
-            changed + " BEGIN " + resync("OLD.id") + resync("NEW.id") + voucher_lines("NEW.id", "1") + " END;",
+        "CREATE TRIGGER vmt3_vouchers_au AFTER UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN " +
+            changed + " BEGIN " + voucher_lines("NEW.id", "1") + " END;",
+        "CREATE TRIGGER vmt3_vouchers_ap AFTER UPDATE OF " + std::string(voucher_columns) + " ON vouchers WHEN (" +
+            changed + ") AND " + undeferred + " BEGIN " + resync("OLD.id") + resync("NEW.id") + " END;",
         // A voucher's lines change its part only when it is a sale, receipt or payment; any
         // other keeps money and value at 0, and a voucher gone is its own row's business.
-        "CREATE TRIGGER vmt2_entries_ai AFTER INSERT ON entries WHEN " + of_base("NEW.voucher", kMoneyBases) +
-            " BEGIN " + resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER vmt2_entries_ad AFTER DELETE ON entries WHEN " + of_base("OLD.voucher", kMoneyBases) +
-            " BEGIN " + resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER vmt2_entries_au AFTER UPDATE OF voucher,seq,ledger,amount ON entries WHEN " +
-            of_base("OLD.voucher", kMoneyBases) + " OR " + of_base("NEW.voucher", kMoneyBases) + " BEGIN " +
-            resync("OLD.voucher") + resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER vmt2_inv_ai AFTER INSERT ON inv WHEN " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
-            line_rows("NEW", "1") + resync("NEW.voucher") + " END;",
-        "CREATE TRIGGER vmt2_inv_ad AFTER DELETE ON inv WHEN " + of_base("OLD.voucher", kSalesBase) + " BEGIN " +
-            line_rows("OLD", "-1") + resync("OLD.voucher") + " END;",
-        "CREATE TRIGGER vmt2_inv_au AFTER UPDATE OF voucher,entry,item,qty,amount ON inv WHEN " +
+        part("vmt3_entries_ai", "AFTER INSERT ON entries", {"NEW"}, kMoneyBases),
+        part("vmt3_entries_ad", "AFTER DELETE ON entries", {"OLD"}, kMoneyBases),
+        part("vmt3_entries_au", "AFTER UPDATE OF voucher,seq,ledger,amount ON entries", {"OLD", "NEW"}, kMoneyBases),
+        "CREATE TRIGGER vmt3_inv_ai AFTER INSERT ON inv WHEN " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
+            line_rows("NEW", "1") + " END;",
+        "CREATE TRIGGER vmt3_inv_ad AFTER DELETE ON inv WHEN " + of_base("OLD.voucher", kSalesBase) + " BEGIN " +
+            line_rows("OLD", "-1") + " END;",
+        "CREATE TRIGGER vmt3_inv_au AFTER UPDATE OF voucher,entry,item,qty,amount ON inv WHEN " +
             of_base("OLD.voucher", kSalesBase) + " OR " + of_base("NEW.voucher", kSalesBase) + " BEGIN " +
-            line_rows("OLD", "-1") + line_rows("NEW", "1") + resync("OLD.voucher") + resync("NEW.voucher") + " END;",
+            line_rows("OLD", "-1") + line_rows("NEW", "1") + " END;",
+        part("vmt3_inv_ap", "AFTER INSERT ON inv", {"NEW"}, kSalesBase),
+        part("vmt3_inv_dp", "AFTER DELETE ON inv", {"OLD"}, kSalesBase),
+        part("vmt3_inv_up", "AFTER UPDATE OF voucher,entry,item,qty,amount ON inv", {"OLD", "NEW"}, kSalesBase),
         // Which vouchers are sales, receipts or payments follows their type: a change of type
         // is rare, and counted again from the start.
-        "CREATE TRIGGER vmt2_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER vmt3_vtypes_ai AFTER INSERT ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=NEW.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER vmt2_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
+        "CREATE TRIGGER vmt3_vtypes_ad AFTER DELETE ON vtypes WHEN EXISTS(SELECT 1 FROM vouchers WHERE "
         "vtype=OLD.id) BEGIN " + rebuild + " END;",
-        "CREATE TRIGGER vmt2_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
+        "CREATE TRIGGER vmt3_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
@@ -162,3 +180,8 @@ const KeptTables kVoucherMonthTotals{kVoucherMonthTables, kVoucherMonthTriggerNa
                                      kVoucherMonthIndexes, create_all};
 
 void install_voucher_month_totals(Db& db) { install_kept_tables(db, kVoucherMonthTotals); }
+
+void refresh_voucher_month(Db& db, int64_t voucher) {
+    static const std::string again = resync("?1");
+    run_each_for(db, again, voucher);
+}

@@ -33,3 +33,8 @@ void install_voucher_month_totals(Db& db);
 extern const KeptTables kVoucherMonthTotals;
 // The start of the names of its triggers (drop_kept_triggers).
 inline constexpr char kVoucherMonthTriggers[] = "vmt";
+
+// While the books write a voucher of their own (defer_register_day until refresh_register_day,
+// whose mark these triggers read too), a voucher's part is left to this one refresh, called
+// before refresh_register_day when the voucher is whole.
+void refresh_voucher_month(Db& db, int64_t voucher);

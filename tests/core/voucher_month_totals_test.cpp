@@ -255,11 +255,11 @@ TEST(VoucherMonthTotals, EqualTheVouchersAfterEveryKindOfWrite) {
              sql_check(f.books.db.handle, "UPDATE vtypes SET base='Receipt' WHERE name='Payment'");
          }},
         {"a file from before the totals, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TABLE voucher_month_totals; DROP TRIGGER vmt2_inv_ai;");
+             sql_check(f.books.db.handle, "DROP TABLE voucher_month_totals; DROP TRIGGER vmt3_inv_ai;");
              f.books.open(f.file);
          }},
         {"a file with only part of the triggers, opened again", [&] {
-             sql_check(f.books.db.handle, "DROP TRIGGER vmt2_entries_ad; DELETE FROM voucher_month_parts;");
+             sql_check(f.books.db.handle, "DROP TRIGGER vmt3_entries_ad; DELETE FROM voucher_month_parts;");
              f.books.open(f.file);
          }},
         {"restored from a copy", [&] {
