@@ -36,8 +36,9 @@ extern const KeptTables kRegisterDayTotals;
 
 // The books writing one voucher of their own: from defer_register_day until
 // refresh_register_day, inside the same transaction, the triggers leave the voucher's rows to
-// the one refresh at the end (the voucher's part as it then stands). A rolled-back write takes
-// the mark back with it.
+// the one refresh at the end (the voucher's part as it then stands). The months' voucher figures
+// read the same mark (refresh_voucher_month, called before this clears it). A rolled-back write
+// takes the mark back with it.
 void defer_register_day(Db& db);
 void refresh_register_day(Db& db, int64_t voucher);
 
