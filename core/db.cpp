@@ -263,6 +263,17 @@ void sql_check(sqlite3* handle, const char* sql) {
     }
 }
 
+ReadSnapshot::ReadSnapshot(Db& d) : db(d), began(db.handle && sqlite3_get_autocommit(db.handle) != 0) {
+    if (began) sql_check(db.handle, "BEGIN");
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (!began || sqlite3_get_autocommit(db.handle) != 0) return;
+    // Nothing was written: ending it cannot lose anything, and a failure leaves it to rollback.
+    if (sqlite3_exec(db.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 // The outermost guard takes the write lock at once (BEGIN IMMEDIATE), waiting for another
 // window's save: a transaction that read first and wrote later could meet that window's
 // commit in between, and then fails at once without waiting. Inner guards are savepoints.

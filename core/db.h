@@ -107,6 +107,22 @@ std::string column_text(sqlite3_stmt* stmt, int col);
 // ("sql error" when there is none).
 void sql_check(sqlite3* handle, const char* sql);
 
+// One read transaction over several statements, so they all see the file as it stood at the
+// first of them (another window's save lands before or after, not between), and a look-up
+// made row after row does not begin and end a transaction of its own each time. Does nothing
+// inside a transaction already open. Holds no lock against another window's writes.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Db& db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Db& db;
+    bool began;
+};
+
 // A write transaction; rolled back when destroyed without commit. Guards nest: the outermost
 // begins an immediate transaction, each inner one is a savepoint named "tx".
 class Tx {

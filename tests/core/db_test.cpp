@@ -185,6 +185,33 @@ TEST_F(DbTest, TxRollsBackUnlessCommitted) {
     EXPECT_EQ(rows(), 1);
 }
 
+// Reads under one snapshot see the file as it stood at the first of them, whatever another
+// window saves meanwhile; inside a transaction already open it changes nothing.
+TEST_F(DbTest, ReadSnapshotKeepsItsReadsToOneMoment) {
+    insert(1);
+    Db other;
+    other.open(dir.file("books.db"));
+    {
+        ReadSnapshot snapshot(db);
+        EXPECT_EQ(rows(), 1);
+        Stmt(other, "INSERT INTO t(a) VALUES(2)").run();  // another window saves, without waiting
+        EXPECT_EQ(rows(), 1);
+    }
+    EXPECT_EQ(rows(), 2);
+    {
+        Tx tx(db);
+        insert(3);
+        {
+            ReadSnapshot inside(db);
+            EXPECT_EQ(rows(), 3);
+        }
+        insert(4);
+        tx.commit();
+    }
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM t"), 4);
+}
+
 TEST_F(DbTest, NestedTxInnerCommitFoldsIntoOuterRollback) {
     {
         Tx outer(db);
