@@ -6,6 +6,7 @@
 #include "core/books.h"
 #include "core/kept_tables.h"
 #include "core/ledger_totals.h"
+#include "core/open_bill_groups.h"
 #include "core/register_day_totals.h"
 #include "core/seed_units.h"
 #include "core/stock_month_totals.h"
@@ -333,7 +334,7 @@ namespace {
 
 // The register's day figures first: their deferral mark is read by the months' voucher figures.
 const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kRegisterDayTotals, &kVoucherMonthTotals, &kStockTotals,
-                                             &kVoucherNumberTops};
+                                             &kVoucherNumberTops, &kOpenBillGroups};
 
 }  // namespace
 

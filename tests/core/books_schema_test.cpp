@@ -77,6 +77,8 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
                                 "narrated"}},
         {"register_day_deferred", {"one"}},
         {"voucher_number_tops", {"vtype", "highest"}},
+        {"open_bill_groups", {"ledger", "nul", "name", "amount", "date", "due", "voucher", "first_row", "last_row"}},
+        {"open_bill_marks", {"ledger", "gkey"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),

@@ -1,0 +1,107 @@
+#include "core/open_bill_groups.h"
+
+#include <string>
+
+namespace {
+
+// The trigger names carry a version: a change to their text gets new names, and a file with
+// the old set is rebuilt.
+const char* const kGroupTables[] = {"open_bill_groups", "open_bill_marks"};
+const char* const kGroupTriggers[] = {"obg1_bills_ai",    "obg1_bills_ad",    "obg1_bills_au", "obg1_vouchers_ai",
+                                      "obg1_vouchers_ad", "obg1_vouchers_au", "obg1_marks_ai"};
+
+// The rows named "" and the On Account rows go together; those On Account rows that carry a
+// name of their own (the books write them without) are found by this partial index, which
+// is empty on most files.
+const char kOddOnAccount[] =
+    "CREATE INDEX IF NOT EXISTS obg_bills_oa ON bills(ledger) WHERE kind='On Account' AND name IS NOT ''";
+
+std::string counted(const std::string& v) {
+    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
+}
+
+// The bill of the ledger and key given worked out again: its row taken away, and put back
+// when it still comes to something.
+std::string regroup(const std::string& ledger, const std::string& key) {
+    return "DELETE FROM open_bill_groups WHERE ledger=" + ledger + " AND nul=((" + key + ") IS NULL) AND name=COALESCE(" +
+           key + ",'');INSERT INTO open_bill_groups(ledger,nul,name,amount,date,due,voucher,first_row,last_row) " +
+           bill_group_select(ledger, key, "1") + ";";
+}
+
+// Each bill that a voucher's rows belong to, worked out again through the marks' trigger.
+std::string mark_bills_of(const std::string& voucher) {
+    return "INSERT INTO open_bill_marks(ledger,gkey) SELECT DISTINCT ledger, " + bill_group_key("bills") +
+           " FROM bills WHERE voucher=" + voucher + ";";
+}
+
+std::string row_changed(const char* columns[], size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+        out += std::string(out.empty() ? "" : " OR ") + "OLD." + columns[i] + " IS NOT NEW." + columns[i];
+    return out;
+}
+
+void create_groups(Db& db) {
+    sql_check(db.handle,
+              "CREATE TABLE open_bill_groups(ledger INTEGER NOT NULL, nul INTEGER NOT NULL, name TEXT NOT NULL, amount "
+              "INTEGER NOT NULL, date INTEGER NOT NULL, due INTEGER NOT NULL, voucher INTEGER NOT NULL, first_row "
+              "INTEGER NOT NULL, last_row INTEGER NOT NULL, PRIMARY KEY(ledger,nul,name)) STRICT, WITHOUT ROWID;"
+              "CREATE TABLE open_bill_marks(ledger INTEGER, gkey TEXT);");
+    sql_check(db.handle, kOddOnAccount);
+    const char* bill_columns[] = {"id", "ledger", "voucher", "kind", "name", "date", "due", "amount"};
+    const char* voucher_columns[] = {"id", "date", "posting", "optional", "cancelled"};
+    const std::string triggers[] = {
+        "CREATE TRIGGER obg1_bills_ai AFTER INSERT ON bills BEGIN " + regroup("NEW.ledger", bill_group_key("NEW")) +
+            " END;",
+        "CREATE TRIGGER obg1_bills_ad AFTER DELETE ON bills BEGIN " + regroup("OLD.ledger", bill_group_key("OLD")) +
+            " END;",
+        "CREATE TRIGGER obg1_bills_au AFTER UPDATE OF id,ledger,voucher,kind,name,date,due,amount ON bills WHEN " +
+            row_changed(bill_columns, std::size(bill_columns)) + " BEGIN " +
+            regroup("OLD.ledger", bill_group_key("OLD")) + regroup("NEW.ledger", bill_group_key("NEW")) + " END;",
+        // Rows written before their voucher (with the foreign keys off) count from when it comes.
+        "CREATE TRIGGER obg1_vouchers_ai AFTER INSERT ON vouchers BEGIN " + mark_bills_of("NEW.id") + " END;",
+        // With the foreign keys off the rows outlive their voucher, and stop counting.
+        "CREATE TRIGGER obg1_vouchers_ad AFTER DELETE ON vouchers BEGIN " + mark_bills_of("OLD.id") + " END;",
+        "CREATE TRIGGER obg1_vouchers_au AFTER UPDATE OF id,date,posting,optional,cancelled ON vouchers WHEN " +
+            row_changed(voucher_columns, std::size(voucher_columns)) + " BEGIN " + mark_bills_of("OLD.id") +
+            mark_bills_of("NEW.id") + " END;",
+        // A trigger cannot loop over a voucher's bills: each is marked, worked out here, and its
+        // mark taken away again, so the table stays empty.
+        "CREATE TRIGGER obg1_marks_ai AFTER INSERT ON open_bill_marks BEGIN " + regroup("NEW.ledger", "NEW.gkey") +
+            "DELETE FROM open_bill_marks WHERE rowid=NEW.rowid; END;",
+    };
+    for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
+    const std::string fill =
+        "INSERT INTO open_bill_groups(ledger,nul,name,amount,date,due,voucher,first_row,last_row) SELECT b.ledger, "
+        "(" + bill_group_key("b") + ") IS NULL, COALESCE(" + bill_group_key("b") +
+        ",''), SUM(b.amount), COALESCE(MIN(COALESCE(v.date,b.date)),0), COALESCE(MAX(CASE WHEN b.kind IN "
+        "('New Ref','Advance') THEN b.due END),MAX(b.due),0), MIN(COALESCE(b.voucher,0)), MIN(b.id), MAX(b.id) FROM "
+        "bills b LEFT JOIN vouchers v ON v.id=b.voucher WHERE b.voucher IS NULL OR (" +
+        counted("v") + ") GROUP BY 1, 2, 3 HAVING SUM(b.amount)<>0";
+    sql_check(db.handle, fill.c_str());
+}
+
+}  // namespace
+
+std::string bill_group_key(const std::string& row) {
+    return "CASE WHEN " + row + ".kind='On Account' THEN '' ELSE " + row + ".name END";
+}
+
+std::string bill_group_select(const std::string& ledger, const std::string& key, const std::string& extra) {
+    // Two reads by index: the rows of the name (every kind when the name is ""), and the On
+    // Account rows named otherwise, for the key "".
+    const std::string k = "(" + key + ")";
+    const std::string columns = "SELECT id, ledger, voucher, kind, date, due, amount FROM bills WHERE ledger=" + ledger;
+    return "SELECT " + ledger + ", " + k + " IS NULL, COALESCE(" + k +
+           ",''), SUM(b.amount), COALESCE(MIN(COALESCE(v.date,b.date)),0), COALESCE(MAX(CASE WHEN b.kind IN "
+           "('New Ref','Advance') THEN b.due END),MAX(b.due),0), MIN(COALESCE(b.voucher,0)), MIN(b.id), MAX(b.id) "
+           "FROM (" +
+           columns + " AND name IS " + k + " AND (kind IS NOT 'On Account' OR " + k + " IS '') UNION ALL " + columns +
+           " AND kind='On Account' AND name IS NOT '' AND " + k +
+           " IS '') b LEFT JOIN vouchers v ON v.id=b.voucher WHERE (b.voucher IS NULL OR (" + counted("v") + ")) AND (" +
+           extra + ") GROUP BY b.ledger HAVING SUM(b.amount)<>0";
+}
+
+const KeptTables kOpenBillGroups{kGroupTables, kGroupTriggers, kOpenBillGroupTriggers, {}, create_groups};
+
+void install_open_bill_groups(Db& db) { install_kept_tables(db, kOpenBillGroups); }
