@@ -234,8 +234,12 @@ public:
     // The ledger's open items at the date, netted first in, first out.
     std::vector<PendingBill> ledger_statement(int64_t ledger, int32_t date);
     // ledger_statement of each of the ledgers (those that exist, each with its list, empty
-    // when nothing is open), from one read of the vouchers, bills and entries.
+    // when nothing is open): the bills from the kept open bills, the plain ledgers' own lines.
     std::map<int64_t, std::vector<PendingBill>> ledger_statements(const std::vector<int64_t>& ledgers, int32_t date);
+    // The same from one read of every voucher, bill and entry: for a date that many vouchers
+    // come after, or many plain ledgers.
+    std::map<int64_t, std::vector<PendingBill>> ledger_statements_read_whole(const std::vector<int64_t>& ledgers,
+                                                                             int32_t date);
     // base "Sales Order" or "Purchase Order"; party 0: every party.
     std::vector<PendingLine> pending_orders(const std::string& base, int64_t party, int32_t date);
     // base "Delivery Note" or "Receipt Note"; party 0: every party.

@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "core/id_table.h"
 #include "core/ledger_line_reads.h"
 #include "core/number_text.h"
+#include "core/open_bill_groups.h"
 #include "core/register_figures.h"
 #include "core/text_fold.h"
 
@@ -255,6 +257,38 @@ std::vector<PendingBill> settled_bills(const std::vector<PendingBill>& bills) {
     return out;
 }
 
+// Calls `item` with the first line of each run of one ledger's lines of one voucher (sorted so
+// that they lie together) and the run's amounts summed, where they come to something.
+template <class Line, class Item>
+void each_voucher_item(const std::vector<Line>& lines, Item item) {
+    for (size_t i = 0; i < lines.size();) {
+        __int128 sum = 0;
+        size_t j = i;
+        for (; j < lines.size() && lines[j].ledger == lines[i].ledger && lines[j].voucher == lines[i].voucher; ++j)
+            sum += lines[j].amount;
+        const int64_t amount = clamp128(sum);
+        if (amount != 0) item(lines[i], amount);
+        i = j;
+    }
+}
+
+// Runs `select`, which ends in "IN ", for the ids (sorted, distinct) a batch of them at a time,
+// and gives `row` each row. One statement run looks up a whole batch in id order: a run per
+// id costs more in starting the statement than in the look-up.
+template <class Row>
+void rows_of_ids(Db& db, const std::string& select, const std::vector<int64_t>& ids, Row row) {
+    constexpr size_t kBatch = 256;
+    std::string sql = select + "(?";
+    for (size_t i = 1; i < kBatch; ++i) sql += ",?";
+    sql += ")";
+    for (size_t at = 0; at < ids.size(); at += kBatch) {
+        Stmt s(db, sql.c_str());
+        // The last batch repeats its last id: the one statement text serves every batch.
+        for (size_t i = 0; i < kBatch; ++i) s.bind(ids[std::min(at + i, ids.size() - 1)]);
+        while (s.step()) row(s);
+    }
+}
+
 // A ledger without bills starts from its opening balance, due after its credit days.
 void settle_opening(std::vector<PendingBill>& out, const Ledger& l, int32_t books_from) {
     if (l.opening == 0) return;
@@ -310,6 +344,204 @@ std::vector<PendingBill> Books::ledger_statement(int64_t ledger, int32_t date) {
 
 std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::vector<int64_t>& ledgers,
                                                                      int32_t date) {
+    enum Path : uint8_t { kNone, kBills, kEntries };
+    // The kept bills, the vouchers after the date and the lines all as of one moment.
+    ReadSnapshot snapshot(db);
+    const int64_t highest_ledger = db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers");
+    IdTable<Path> path(highest_ledger, static_cast<int64_t>(ledgers.size()), kNone);
+    std::map<int64_t, std::vector<PendingBill>> out;
+    std::vector<const Ledger*> by_lines;
+    {
+        // A bill-wise ledger with any bill row at all takes its items from its bills.
+        for (int64_t id : ledgers) {
+            const Ledger* l = ledger_by_id(id);
+            if (!l || path.at(id) != kNone) continue;
+            out[id];
+            bool bills = false;
+            if (l->billwise) {
+                Stmt any_bill(db, "SELECT 1 FROM bills WHERE ledger=? LIMIT 1");
+                any_bill.bind(id);
+                bills = any_bill.step();
+            }
+            path.at(id) = bills ? kBills : kEntries;
+            if (!bills) by_lines.push_back(l);
+        }
+    }
+    if (out.empty()) return out;
+
+    // The kept bills hold every counted row whatever its date: the vouchers after the date, and
+    // the post-dated ones after the working date, are taken out again bill by bill. When there
+    // are many, or many plain lines to look up, one read of everything costs less.
+    const int64_t size = std::max<int64_t>(db.scalar("SELECT COALESCE(MAX(id),0) FROM vouchers"), 1);
+    std::vector<int64_t> late;
+    {
+        const std::string sql =
+            "SELECT id, date, postdated FROM vouchers v WHERE v.date>? AND v.posting=1 AND v.optional=0 AND "
+            "v.cancelled=0";
+        Stmt s(db, sql.c_str());
+        s.bind(std::min(date, today));
+        while (s.step()) {
+            const int32_t on = column_date(s, 1);
+            if (on > date || (column_int(s, 2) != 0 && on > today)) late.push_back(column_int(s, 0));
+            if (static_cast<int64_t>(late.size()) * 8 > size) return ledger_statements_read_whole(ledgers, date);
+        }
+    }
+    {
+        int64_t lines = 0;
+        for (const Ledger* l : by_lines) {
+            Stmt s(db, "SELECT COALESCE(SUM(lines),0) FROM ledger_month_totals WHERE ledger=?");
+            s.bind(l->id);
+            if (s.step()) lines += column_int(s, 0);
+        }
+        if (lines * 2 > size) return ledger_statements_read_whole(ledgers, date);
+    }
+
+    struct Open {
+        PendingBill bill;
+        int64_t first_row = 0;
+    };
+    std::map<int64_t, std::vector<Open>> open_of;
+    // A bill's columns as open_bill_groups holds them (ledger, nul, name, amount, date, due,
+    // voucher, first_row, last_row); the shown name of the bill named "" is its last row's, as
+    // the whole read takes it.
+    auto take = [&](Stmt& s) {
+        Open o;
+        o.bill.ledger = column_int(s, 0);
+        o.bill.name = column_text(s.stmt, 2);
+        o.bill.amount = column_int(s, 3);
+        o.bill.date = column_date(s, 4);
+        o.bill.due = column_date(s, 5);
+        o.bill.voucher = column_int(s, 6);
+        o.first_row = column_int(s, 7);
+        if (column_int(s, 1) == 0 && o.bill.name.empty()) {
+            Stmt last_name(db, "SELECT COALESCE(name,'') FROM bills WHERE id=?");
+            last_name.bind(column_int(s, 8));
+            if (last_name.step()) o.bill.name = column_text(last_name.stmt, 0);
+        }
+        open_of[o.bill.ledger].push_back(std::move(o));
+    };
+    using GroupKey = std::tuple<int64_t, bool, std::string>;  // ledger, unnamed, name
+    std::set<GroupKey> touched;
+    {
+        for (int64_t voucher : late) {
+            Stmt rows(db, "SELECT ledger, kind='On Account', name FROM bills WHERE voucher=?");
+            rows.bind(voucher);
+            while (rows.step()) {
+                const int64_t ledger = column_int(rows, 0);
+                const Path* p = path.find(ledger);
+                if (!p || *p != kBills) continue;
+                const bool on_account = column_int(rows, 1) != 0;
+                const bool unnamed = !on_account && sqlite3_column_type(rows.stmt, 2) == SQLITE_NULL;
+                touched.emplace(ledger, unnamed, on_account ? std::string() : column_text(rows.stmt, 2));
+            }
+        }
+        const std::string at_date =
+            bill_group_select("?1", "?2", "b.voucher IS NULL OR (v.date<=?3 AND " + posted_filter("v") + ")");
+        for (const auto& [ledger, unnamed, name] : touched) {
+            Stmt s(db, at_date.c_str());
+            s.bind(ledger);
+            if (unnamed)
+                s.bind_null();
+            else
+                s.bind(name);
+            s.bind(date);
+            if (s.step()) take(s);
+        }
+    }
+    {
+        Stmt s(db,
+               "SELECT ledger, nul, name, amount, date, due, voucher, first_row, last_row FROM open_bill_groups");
+        while (s.step()) {
+            const Path* p = path.find(column_int(s, 0));
+            if (!p || *p != kBills) continue;
+            if (!touched.empty() &&
+                touched.count(GroupKey{column_int(s, 0), column_int(s, 1) != 0, column_text(s.stmt, 2)}))
+                continue;
+            take(s);
+        }
+    }
+    for (auto& [ledger, list] : open_of) {
+        // pending_bills' order: bill date, then the bill's first row.
+        std::sort(list.begin(), list.end(), [](const Open& a, const Open& b) {
+            return std::tie(a.bill.date, a.first_row) < std::tie(b.bill.date, b.first_row);
+        });
+        std::vector<PendingBill> pending;
+        pending.reserve(list.size());
+        for (Open& o : list) pending.push_back(std::move(o.bill));
+        out[ledger] = settled_bills(pending);
+    }
+
+    // The plain ledgers: each voucher's lines as one item, after the opening balance. Their
+    // lines are found by the ledgers' index, then the lines and their vouchers are looked up in
+    // id order: each table is walked once from its start, where ledger by ledger the look-ups
+    // would leap about it all over again.
+    if (by_lines.empty()) return out;
+    struct Counted {
+        const std::string* type = nullptr;  // null: the voucher does not count at the date
+        int32_t date = 0;
+        std::string number;
+    };
+    struct Line {
+        int64_t entry;
+        int64_t voucher;
+        size_t ledger;  // in by_lines
+        int64_t amount = 0;
+        const Counted* facts = nullptr;  // null: its voucher does not count at the date
+    };
+    std::vector<Line> lines;
+    for (size_t i = 0; i < by_lines.size(); ++i) {
+        Stmt s(db, "SELECT id, voucher FROM entries WHERE ledger=?");
+        s.bind(by_lines[i]->id);
+        while (s.step()) lines.push_back({column_int(s, 0), column_int(s, 1), i});
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.entry < b.entry; });
+    std::vector<int64_t> ids;
+    ids.reserve(lines.size());
+    for (const Line& l : lines) ids.push_back(l.entry);
+    rows_of_ids(db, "SELECT id, amount FROM entries WHERE id IN ", ids, [&](Stmt& s) {
+        auto at = std::lower_bound(ids.begin(), ids.end(), column_int(s, 0));
+        lines[static_cast<size_t>(at - ids.begin())].amount = column_int(s, 1);
+    });
+    ids.clear();
+    for (const Line& l : lines) ids.push_back(l.voucher);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::unordered_map<int64_t, std::string> type_names;
+    {
+        Stmt s(db, "SELECT id, name FROM vtypes");
+        while (s.step()) type_names[column_int(s, 0)] = column_text(s.stmt, 1);
+    }
+    std::vector<Counted> counted(ids.size());
+    rows_of_ids(db, "SELECT id, date, vtype, COALESCE(number,'') FROM vouchers v WHERE " + posted_filter("v") +
+                        " AND id IN ",
+                ids, [&](Stmt& s) {
+                    if (column_date(s, 1) > date) return;
+                    auto t = type_names.find(column_int(s, 2));
+                    if (t == type_names.end()) return;  // a voucher of no type joins nothing
+                    auto at = std::lower_bound(ids.begin(), ids.end(), column_int(s, 0));
+                    counted[static_cast<size_t>(at - ids.begin())] = {&t->second, column_date(s, 1),
+                                                                       column_text(s.stmt, 3)};
+                });
+    for (Line& l : lines) {
+        const Counted& c =
+            counted[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), l.voucher) - ids.begin())];
+        if (c.type) l.facts = &c;
+    }
+    std::erase_if(lines, [&](const Line& l) { return l.facts == nullptr; });
+    std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+        return std::tie(a.ledger, a.facts->date, a.voucher) < std::tie(b.ledger, b.facts->date, b.voucher);
+    });
+    for (const Ledger* l : by_lines) settle_opening(out[l->id], *l, info.books_from);
+    each_voucher_item(lines, [&](const Line& first, int64_t amount) {
+        const Ledger& l = *by_lines[first.ledger];
+        const Counted& v = *first.facts;
+        settle_fifo(out[l.id], voucher_item(l.id, l.credit_days, first.voucher, v.date, *v.type, v.number, amount));
+    });
+    return out;
+}
+
+std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements_read_whole(const std::vector<int64_t>& ledgers,
+                                                                                int32_t date) {
     // Plain reads of the vouchers, the bills and the entries, joined and grouped here: a
     // grouped join over every party looks each row up through an index and costs several
     // times as much as asking party by party.
@@ -492,21 +724,12 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     wanted.each([&](int64_t id, const Wanted& w) {
         if (w.path == kEntries) settle_opening(out[id], *w.ledger, info.books_from);
     });
-    for (size_t i = 0; i < lines.size();) {
-        const Line& first = lines[i];
-        __int128 sum = 0;
-        size_t j = i;
-        for (; j < lines.size() && lines[j].ledger == first.ledger && lines[j].voucher == first.voucher; ++j)
-            sum += lines[j].amount;
-        const int64_t amount = clamp128(sum);
-        if (amount != 0) {
-            const Counted* v = vouchers.find(first.voucher);
-            settle_fifo(out[first.ledger], voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
-                                                        first.voucher, first.date, *v->type,
-                                                        numbers.substr(v->number_at, v->number_size), amount));
-        }
-        i = j;
-    }
+    each_voucher_item(lines, [&](const Line& first, int64_t amount) {
+        const Counted* v = vouchers.find(first.voucher);
+        settle_fifo(out[first.ledger], voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
+                                                    first.voucher, first.date, *v->type,
+                                                    numbers.substr(v->number_at, v->number_size), amount));
+    });
     return out;
 }
 

@@ -370,13 +370,23 @@ TEST(LedgerStatement, EveryPartyAtOnceEqualsEachPartyAlone) {
     // entries through.
     std::vector<int64_t> every;
     for (const Ledger& l : f.books.ledgers) every.push_back(l.id);
+    // The parties alone, late in the month, take the kept open bills and correct the few
+    // vouchers after the date (and the post-dated ones after the working date); early dates,
+    // and the cash ledger's many lines, read everything through.
+    std::vector<int64_t> parties_only = parties;
+    parties_only.push_back(quiet);
     for (const auto& [asking, date] : {std::pair{asked, 20260405}, {asked, 20260420}, {asked, 20260425},
-                                       {asked, 20260515}, {every, 20260420}, {every, 20260515}}) {
+                                       {asked, 20260515}, {every, 20260420}, {every, 20260515},
+                                       {parties_only, 20260425}, {parties_only, 20260512},
+                                       {parties_only, 20260515}, {parties_only, 20260701}}) {
         const auto all = f.books.ledger_statements(asking, date);
+        const auto whole = f.books.ledger_statements_read_whole(asking, date);
         EXPECT_EQ(all.count(424242), 0u);
         for (int64_t id : asking) {
             if (id == 424242) continue;
             const auto one = f.books.ledger_statement(id, date);
+            ASSERT_EQ(whole.count(id), 1u) << id;
+            ASSERT_EQ(whole.at(id).size(), one.size()) << id << " at " << date;
             ASSERT_EQ(all.count(id), 1u) << id;
             const auto& got = all.at(id);
             ASSERT_EQ(got.size(), one.size()) << id << " at " << date;
@@ -393,6 +403,30 @@ TEST(LedgerStatement, EveryPartyAtOnceEqualsEachPartyAlone) {
     }
     EXPECT_TRUE(f.books.ledger_statements(asked, 20260405).at(quiet).empty());
     EXPECT_FALSE(f.books.ledger_statements(asked, 20260515).at(f.mehta).empty());
+}
+
+// A plain party's many lines, looked up a batch at a time, settle as its own statement does.
+TEST(LedgerStatement, APlainPartyOfManyLinesAtOnceEqualsItAlone) {
+    Balances f;
+    for (int i = 0; i < 520; ++i) {
+        const int64_t amount = i % 3 == 2 ? -(i * 5 + 1) : i * 3 + 7;
+        f.save(f.billed(amount > 0 ? "Sales" : "Receipt", add_days(20260401, (i * 37) % 90), f.rao, amount, {}));
+    }
+    // A voucher of a high id: the books look large beside the party's lines, as a busy year's do.
+    f.count("INSERT INTO vouchers(id,vtype,number,date) VALUES(5000," + std::to_string(f.vtype("Journal")) +
+            ",'J1',20260402) RETURNING id");
+    for (int32_t date : {20260420, 20260515, 20260701}) {
+        const auto all = f.books.ledger_statements({f.rao, f.mehta}, date);
+        const auto one = f.books.ledger_statement(f.rao, date);
+        ASSERT_EQ(all.at(f.rao).size(), one.size()) << date;
+        EXPECT_GT(one.size(), 1u) << date;
+        for (size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(all.at(f.rao)[i].name, one[i].name) << date << " #" << i;
+            EXPECT_EQ(all.at(f.rao)[i].date, one[i].date) << date << " #" << i;
+            EXPECT_EQ(all.at(f.rao)[i].amount, one[i].amount) << date << " #" << i;
+            EXPECT_EQ(all.at(f.rao)[i].voucher, one[i].voucher) << date << " #" << i;
+        }
+    }
 }
 
 TEST(LedgerStatement, BillWiseLedgerSettlesTheOldestBillsFirst) {
