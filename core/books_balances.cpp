@@ -386,15 +386,13 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
             if (static_cast<int64_t>(late.size()) * 8 > size) return ledger_statements_read_whole(ledgers, date);
         }
     }
-    {
-        int64_t lines = 0;
-        for (const Ledger* l : by_lines) {
-            Stmt s(db, "SELECT COALESCE(SUM(lines),0) FROM ledger_month_totals WHERE ledger=?");
-            s.bind(l->id);
-            if (s.step()) lines += column_int(s, 0);
-        }
-        if (lines * 2 > size) return ledger_statements_read_whole(ledgers, date);
+    int64_t plain_lines = 0;
+    for (const Ledger* l : by_lines) {
+        Stmt s(db, "SELECT COALESCE(SUM(lines),0) FROM ledger_month_totals WHERE ledger=?");
+        s.bind(l->id);
+        if (s.step()) plain_lines += column_int(s, 0);
     }
+    if (plain_lines * 2 > size) return ledger_statements_read_whole(ledgers, date);
 
     struct Open {
         PendingBill bill;
@@ -489,6 +487,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         const Counted* facts = nullptr;  // null: its voucher does not count at the date
     };
     std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(plain_lines));
     for (size_t i = 0; i < by_lines.size(); ++i) {
         Stmt s(db, "SELECT id, voucher FROM entries WHERE ledger=?");
         s.bind(by_lines[i]->id);

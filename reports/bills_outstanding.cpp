@@ -26,6 +26,9 @@ std::vector<PendingBill> open_items_of(Books& books, const std::vector<int64_t>&
         statements = books.ledger_statements(ledgers, date);
     }
     std::vector<PendingBill> bills;
+    size_t items = 0;
+    for (const auto& [id, own] : statements) items += own.size();
+    bills.reserve(items);
     for (int64_t id : ledgers) {
         std::vector<PendingBill>& own = statements[id];
         bills.insert(bills.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
@@ -68,12 +71,15 @@ RTable bills_outstanding(Books& books, const RQuery& q, bool receivable) {
 
     int64_t total = 0;
     int64_t buckets[4] = {0, 0, 0, 0};
+    part.rows.reserve(bills.size());
+    const std::string no_name;
     for (const PendingBill& b : bills) {
         // A party's bill on the other side (a note's own bill, an advance) is shown against
         // its bills, as a negative amount, rather than dropped.
         if (b.amount == 0) continue;
         const int64_t shown = receivable ? b.amount : -b.amount;
-        const std::string party = books.ledger_name(b.ledger);
+        const Ledger* ledger = books.ledger_by_id(b.ledger);
+        const std::string& party = ledger ? ledger->name : no_name;
         if (!q.arg.empty() && !contains_ci(party, q.arg)) continue;
         const std::string ref = b.name.empty() ? "On Account" : b.name;
         total += shown;
