@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/app.h"
 #include "app/config_screen.h"
@@ -31,18 +34,24 @@ bool has_digit_after_first(const RLine& l) {
 std::vector<std::string> identities(const RPart& rp) {
     std::vector<std::string> out;
     out.reserve(rp.rows.size());
-    std::map<std::string, int> seen;
-    std::string anchor;
+    // A row with a drill key is known by it, and counted by it where the rows hold it (they
+    // outlive this); another by its text after the last keyed row's identity.
+    std::unordered_map<std::string_view, int> seen_keys;
+    seen_keys.reserve(rp.rows.size());
+    std::unordered_map<std::string, int> seen_texts;
+    size_t anchor = SIZE_MAX;  // in out
     for (const RLine& l : rp.rows) {
-        std::string base;
+        std::string id;
         if (!l.key.empty()) {
-            base = "k\x1f" + l.key;
+            const std::string count = std::to_string(seen_keys[l.key]++);
+            id.reserve(l.key.size() + count.size() + 3);
+            id.append("k\x1f").append(l.key).append("#").append(count);
+            anchor = out.size();
         } else {
-            base = "t\x1f" + anchor + "\x1f";
+            std::string base = "t\x1f" + (anchor == SIZE_MAX ? std::string() : out[anchor]) + "\x1f";
             for (const std::string& c : l.cells) base += c + "\t";
+            id = base + "#" + std::to_string(seen_texts[base]++);
         }
-        std::string id = base + "#" + std::to_string(seen[base]++);
-        if (!l.key.empty()) anchor = id;
         out.push_back(std::move(id));
     }
     return out;
