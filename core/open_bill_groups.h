@@ -12,6 +12,7 @@
 // Triggers on bills and vouchers keep it in the same transaction as any write, whichever code
 // path makes it: each works out the bills a change touches again from their rows.
 #include <cstdint>
+#include <string>
 
 #include "core/db.h"
 #include "core/kept_tables.h"
@@ -22,8 +23,9 @@
 // without a voucher, its own date), 0 when none; due the latest due date of the rows that
 // raised the bill (New Ref, Advance), else of any row, 0 for none; voucher the lowest voucher
 // id (0 when a row has none); first_row and last_row the lowest and highest row ids.
-//
-// The SELECT columns of one bill worked out from its rows, in the table's order, for the
+// open_bill_marks stays empty: a trigger marks there each bill of a changed voucher in turn.
+
+// The SELECT of the columns of one bill worked out from its rows, in the table's order, for the
 // ledger and the name key given as SQL expressions (the key NULL for the unnamed bill), over
 // the rows that also pass `extra` (a condition on the voucher v, or "1"). One row when the
 // bill comes to something other than 0, none otherwise.
@@ -32,6 +34,8 @@ std::string bill_group_select(const std::string& ledger, const std::string& key,
 // unnamed row, else its name.
 std::string bill_group_key(const std::string& row);
 
+// Creates the tables and triggers and fills them when any is missing (a new file, or one
+// from before them); on a file that has them it writes nothing.
 void install_open_bill_groups(Db& db);
 // Its tables, triggers and builder (Books::ensure_kept_tables).
 extern const KeptTables kOpenBillGroups;
