@@ -169,6 +169,11 @@ std::unique_ptr<PartyRegroup> party_sides_for(Books& books, const RQuery& q) {
 std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q) {
     if (q.key == "daybook") return day_book_window(books, q);
     if (q.key == "ledger") return ledger_window(books, q);
+    if (q.key == "receivable" || q.key == "payable") {
+        // The parties' sides are those of the period while the open items are worked out.
+        const std::unique_ptr<PartyRegroup> regroup = party_sides_for(books, q);
+        return bills_window(books, q, q.key == "receivable");
+    }
     return nullptr;
 }
 

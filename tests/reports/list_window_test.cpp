@@ -188,6 +188,40 @@ TEST(ListWindow, DayBookAndRegistersWithTheirDetailsReadAWindowAtATimeAsTheWhole
         }
 }
 
+// Bills Receivable and Payable, plain and by age, of every party, of some and of one: each row
+// made as it comes on screen is the whole list's row in that place.
+TEST(ListWindow, OutstandingBillsReadAWindowAtATimeAsTheWholeList) {
+    CompanyFixture f;
+    const GeneratedTrade g = generate_trade(f, 300, 100);
+    const int64_t billed = f.ledger("Billed Traders", "Sundry Debtors", true, 20);
+    for (int i = 0; i < 40; ++i) {
+        LedgerEntry party = CompanyFixture::entry(billed, (i % 4 == 3 ? -1 : 1) * (1000 + i * 10));
+        party.bills = {CompanyFixture::bill(i % 4 == 3 ? "Agst Ref" : "New Ref", "B" + std::to_string(i % 9),
+                                            party.amount, i % 2 ? 20260601 : 0)};
+        Voucher v = f.voucher(i % 4 == 3 ? "Receipt" : "Sales", 20260401 + (i % 28),
+                              {party, CompanyFixture::entry(f.books.ledger_by_name("Cash")->id, -party.amount)});
+        f.books.save_voucher(v);
+    }
+    f.books.today = 20260601;
+    for (const char* key : {"receivable", "payable"})
+        for (bool detailed : {false, true})
+            for (int32_t to : {20260430, 20270331}) {
+                RQuery q;
+                q.key = key;
+                q.from = 20260401;
+                q.to = to;
+                q.detailed = detailed;
+                const std::string what = std::string(key) + (detailed ? " by age" : "") + " at " + std::to_string(to);
+                expect_windows_match(f.books, q, what);
+                q.arg = "traders";
+                expect_windows_match(f.books, q, what + " of the parties named so");
+                q.arg.clear();
+                q.id = billed;
+                expect_windows_match(f.books, q, what + " of one party");
+            }
+    (void)g;
+}
+
 // What needs the whole period is built whole: a filter text, a ledger's vouchers, and every
 // report but the long lists.
 TEST(ListWindow, OnlyListsKnownFromTheKeptFiguresAreWindowed) {
