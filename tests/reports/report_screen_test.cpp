@@ -645,6 +645,42 @@ TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     EXPECT_EQ(type, "Sales");
 }
 
+// Bills Receivable holds a window of its rows too: the screen shows them, numbered, and an
+// export reads them a block at a time as the whole list has them.
+TEST(ReportScreen, BillsReceivableShowsAndExportsItsRowsFromAWindow) {
+    Reports r;
+    Ledger party;
+    party.name = "Mehta & Sons";
+    party.grp = r.app.books.group_by_name("Sundry Debtors")->id;
+    const int64_t mehta = r.app.books.save_ledger(party);
+    for (int i = 0; i < 5; ++i) save_two_line_voucher(r.app.books, "Sales", 20260405 + i, mehta, r.sales, 100 + i);
+    ReportScreen* s = r.open("receivable");
+    ASSERT_TRUE(s);
+    RQuery q;
+    q.key = "receivable";
+    q.from = 20260401;
+    q.to = 20260430;
+    const RTable whole = whole_report(r.app, q, true);
+    ASSERT_EQ(whole.parts.at(0).rows.size(), 5u);
+    const RecordingCanvas c = r.paint();
+    EXPECT_TRUE(r.drawn(c, whole.parts[0].rows[4].cells[2])) << "the last bill's reference";
+    EXPECT_TRUE(r.drawn(c, "5")) << "its serial number";
+
+    std::shared_ptr<const ReportRows> exported_rows;
+    r.app.hooks.export_report = [&](App&, const RTable&, std::shared_ptr<const ReportRows> rows) {
+        exported_rows = std::move(rows);
+    };
+    r.key(vkey('E', false, true));
+    ASSERT_TRUE(exported_rows);
+    ASSERT_EQ(exported_rows->count, 5);
+    const std::vector<RLine> read = exported_rows->read(0, 5);
+    ASSERT_EQ(read.size(), 5u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].cells, whole.parts[0].rows[i].cells) << i;
+        EXPECT_EQ(read[i].key, whole.parts[0].rows[i].key) << i;
+    }
+}
+
 TEST(ReportScreen, OptionRowsByReport) {
     Reports r;
     struct Case {
