@@ -289,6 +289,14 @@ void rows_of_ids(Db& db, const std::string& select, const std::vector<int64_t>& 
     }
 }
 
+// Each voucher type's name by its id, as the file holds them: the items are named by them.
+std::unordered_map<int64_t, std::string> voucher_type_names(Db& db) {
+    std::unordered_map<int64_t, std::string> out;
+    Stmt s(db, "SELECT id, name FROM vtypes");
+    while (s.step()) out[column_int(s, 0)] = column_text(s.stmt, 1);
+    return out;
+}
+
 // A ledger without bills starts from its opening balance, due after its credit days.
 void settle_opening(std::vector<PendingBill>& out, const Ledger& l, int32_t books_from) {
     if (l.opening == 0) return;
@@ -351,21 +359,19 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     IdTable<Path> path(highest_ledger, static_cast<int64_t>(ledgers.size()), kNone);
     std::map<int64_t, std::vector<PendingBill>> out;
     std::vector<const Ledger*> by_lines;
-    {
-        // A bill-wise ledger with any bill row at all takes its items from its bills.
-        for (int64_t id : ledgers) {
-            const Ledger* l = ledger_by_id(id);
-            if (!l || path.at(id) != kNone) continue;
-            out[id];
-            bool bills = false;
-            if (l->billwise) {
-                Stmt any_bill(db, "SELECT 1 FROM bills WHERE ledger=? LIMIT 1");
-                any_bill.bind(id);
-                bills = any_bill.step();
-            }
-            path.at(id) = bills ? kBills : kEntries;
-            if (!bills) by_lines.push_back(l);
+    // A bill-wise ledger with any bill row at all takes its items from its bills.
+    for (int64_t id : ledgers) {
+        const Ledger* l = ledger_by_id(id);
+        if (!l || path.at(id) != kNone) continue;
+        out[id];
+        bool bills = false;
+        if (l->billwise) {
+            Stmt any_bill(db, "SELECT 1 FROM bills WHERE ledger=? LIMIT 1");
+            any_bill.bind(id);
+            bills = any_bill.step();
         }
+        path.at(id) = bills ? kBills : kEntries;
+        if (!bills) by_lines.push_back(l);
     }
     if (out.empty()) return out;
 
@@ -505,11 +511,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     for (const Line& l : lines) ids.push_back(l.voucher);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::unordered_map<int64_t, std::string> type_names;
-    {
-        Stmt s(db, "SELECT id, name FROM vtypes");
-        while (s.step()) type_names[column_int(s, 0)] = column_text(s.stmt, 1);
-    }
+    const std::unordered_map<int64_t, std::string> type_names = voucher_type_names(db);
     std::vector<Counted> counted(ids.size());
     rows_of_ids(db, "SELECT id, date, vtype, COALESCE(number,'') FROM vouchers v WHERE " + posted_filter("v") +
                         " AND id IN ",
@@ -563,11 +565,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements_read_whole(
         if (w.ledger) out[id];
     });
 
-    std::unordered_map<int64_t, std::string> type_names;
-    {
-        Stmt s(db, "SELECT id, name FROM vtypes");
-        while (s.step()) type_names[column_int(s, 0)] = column_text(s.stmt, 1);
-    }
+    const std::unordered_map<int64_t, std::string> type_names = voucher_type_names(db);
     // Small records, the numbers side by side in one text: the table is looked into at random
     // for every bill and line.
     struct Counted {

@@ -16,6 +16,13 @@ const char* const kGroupTriggers[] = {"obg1_bills_ai",    "obg1_bills_ad",    "o
 const char kOddOnAccount[] =
     "CREATE INDEX IF NOT EXISTS obg_bills_oa ON bills(ledger) WHERE kind='On Account' AND name IS NOT ''";
 
+// The columns of open_bill_groups, and after the key the figures of a bill over its rows b and
+// their vouchers v.
+const char kGroupColumns[] = "open_bill_groups(ledger,nul,name,amount,date,due,voucher,first_row,last_row)";
+const char kGroupFigures[] =
+    "SUM(b.amount), COALESCE(MIN(COALESCE(v.date,b.date)),0), COALESCE(MAX(CASE WHEN b.kind IN "
+    "('New Ref','Advance') THEN b.due END),MAX(b.due),0), MIN(COALESCE(b.voucher,0)), MIN(b.id), MAX(b.id)";
+
 std::string counted(const std::string& v) {
     return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
 }
@@ -24,8 +31,7 @@ std::string counted(const std::string& v) {
 // when it still comes to something.
 std::string regroup(const std::string& ledger, const std::string& key) {
     return "DELETE FROM open_bill_groups WHERE ledger=" + ledger + " AND nul=((" + key + ") IS NULL) AND name=COALESCE(" +
-           key + ",'');INSERT INTO open_bill_groups(ledger,nul,name,amount,date,due,voucher,first_row,last_row) " +
-           bill_group_select(ledger, key, "1") + ";";
+           key + ",'');INSERT INTO " + kGroupColumns + " " + bill_group_select(ledger, key, "1") + ";";
 }
 
 // Each bill that a voucher's rows belong to, worked out again through the marks' trigger.
@@ -72,12 +78,10 @@ void create_groups(Db& db) {
     };
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
     const std::string fill =
-        "INSERT INTO open_bill_groups(ledger,nul,name,amount,date,due,voucher,first_row,last_row) SELECT b.ledger, "
-        "(" + bill_group_key("b") + ") IS NULL, COALESCE(" + bill_group_key("b") +
-        ",''), SUM(b.amount), COALESCE(MIN(COALESCE(v.date,b.date)),0), COALESCE(MAX(CASE WHEN b.kind IN "
-        "('New Ref','Advance') THEN b.due END),MAX(b.due),0), MIN(COALESCE(b.voucher,0)), MIN(b.id), MAX(b.id) FROM "
-        "bills b LEFT JOIN vouchers v ON v.id=b.voucher WHERE b.voucher IS NULL OR (" +
-        counted("v") + ") GROUP BY 1, 2, 3 HAVING SUM(b.amount)<>0";
+        std::string("INSERT INTO ") + kGroupColumns + " SELECT b.ledger, (" + bill_group_key("b") +
+        ") IS NULL, COALESCE(" + bill_group_key("b") + ",''), " + kGroupFigures +
+        " FROM bills b LEFT JOIN vouchers v ON v.id=b.voucher WHERE b.voucher IS NULL OR (" + counted("v") +
+        ") GROUP BY 1, 2, 3 HAVING SUM(b.amount)<>0";
     sql_check(db.handle, fill.c_str());
 }
 
@@ -92,10 +96,7 @@ std::string bill_group_select(const std::string& ledger, const std::string& key,
     // Account rows named otherwise, for the key "".
     const std::string k = "(" + key + ")";
     const std::string columns = "SELECT id, ledger, voucher, kind, date, due, amount FROM bills WHERE ledger=" + ledger;
-    return "SELECT " + ledger + ", " + k + " IS NULL, COALESCE(" + k +
-           ",''), SUM(b.amount), COALESCE(MIN(COALESCE(v.date,b.date)),0), COALESCE(MAX(CASE WHEN b.kind IN "
-           "('New Ref','Advance') THEN b.due END),MAX(b.due),0), MIN(COALESCE(b.voucher,0)), MIN(b.id), MAX(b.id) "
-           "FROM (" +
+    return "SELECT " + ledger + ", " + k + " IS NULL, COALESCE(" + k + ",''), " + kGroupFigures + " FROM (" +
            columns + " AND name IS " + k + " AND (kind IS NOT 'On Account' OR " + k + " IS '') UNION ALL " + columns +
            " AND kind='On Account' AND name IS NOT '' AND " + k +
            " IS '') b LEFT JOIN vouchers v ON v.id=b.voucher WHERE (b.voucher IS NULL OR (" + counted("v") + ")) AND (" +
