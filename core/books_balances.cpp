@@ -235,13 +235,11 @@ namespace {
 // settled only by the allocations the user made against it, so each stays as it stands (a
 // credit note's own bill beside the invoice's); the On Account and unnamed amounts then
 // settle the oldest bills of the other side first.
-std::vector<PendingBill> settled_bills(const std::vector<PendingBill>& bills) {
-    std::vector<PendingBill> out;
-    for (const auto& b : bills)
-        if (!b.name.empty()) out.push_back(b);
-    for (const auto& b : bills) {
-        if (!b.name.empty()) continue;
-        PendingBill left = b;
+std::vector<PendingBill> settled_bills(std::vector<PendingBill> bills) {
+    std::vector<PendingBill> out, unnamed;
+    out.reserve(bills.size());
+    for (auto& b : bills) (b.name.empty() ? unnamed : out).push_back(std::move(b));
+    for (PendingBill& left : unnamed) {
         for (auto it = out.begin(); it != out.end() && left.amount != 0;) {
             if ((it->amount > 0) == (left.amount > 0)) {
                 ++it;
@@ -298,15 +296,18 @@ std::unordered_map<int64_t, std::string> voucher_type_names(Db& db) {
 }
 
 // A ledger without bills starts from its opening balance, due after its credit days.
-void settle_opening(std::vector<PendingBill>& out, const Ledger& l, int32_t books_from) {
-    if (l.opening == 0) return;
+PendingBill opening_item(const Ledger& l, int32_t books_from) {
     PendingBill first;
     first.ledger = l.id;
     first.name = "Opening Balance";
     first.date = books_from;
     first.due = add_days(books_from, l.credit_days);
     first.amount = l.opening;
-    settle_fifo(out, std::move(first));
+    return first;
+}
+
+void settle_opening(std::vector<PendingBill>& out, const Ledger& l, int32_t books_from) {
+    if (l.opening != 0) settle_fifo(out, opening_item(l, books_from));
 }
 
 // One voucher's lines for a ledger without bills, as one open item named by its type and number.
@@ -358,7 +359,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     const int64_t highest_ledger = db.scalar("SELECT COALESCE(MAX(id),0) FROM ledgers");
     IdTable<Path> path(highest_ledger, static_cast<int64_t>(ledgers.size()), kNone);
     std::map<int64_t, std::vector<PendingBill>> out;
-    std::vector<const Ledger*> by_lines;
+    std::vector<const Ledger*> by_bills, by_lines;
     // A bill-wise ledger with any bill row at all takes its items from its bills.
     for (int64_t id : ledgers) {
         const Ledger* l = ledger_by_id(id);
@@ -371,7 +372,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
             bills = any_bill.step();
         }
         path.at(id) = bills ? kBills : kEntries;
-        if (!bills) by_lines.push_back(l);
+        (bills ? by_bills : by_lines).push_back(l);
     }
     if (out.empty()) return out;
 
@@ -452,14 +453,14 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
             if (s.step()) take(s);
         }
     }
-    {
+    // Only the asked ledgers' kept bills: Bills Receivable reads no supplier's.
+    for (const Ledger* l : by_bills) {
         Stmt s(db,
-               "SELECT ledger, nul, name, amount, date, due, voucher, first_row, last_row FROM open_bill_groups");
+               "SELECT ledger, nul, name, amount, date, due, voucher, first_row, last_row FROM open_bill_groups "
+               "WHERE ledger=?");
+        s.bind(l->id);
         while (s.step()) {
-            const Path* p = path.find(column_int(s, 0));
-            if (!p || *p != kBills) continue;
-            if (!touched.empty() &&
-                touched.count(GroupKey{column_int(s, 0), column_int(s, 1) != 0, column_text(s.stmt, 2)}))
+            if (!touched.empty() && touched.count(GroupKey{l->id, column_int(s, 1) != 0, column_text(s.stmt, 2)}))
                 continue;
             take(s);
         }
@@ -472,72 +473,100 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         std::vector<PendingBill> pending;
         pending.reserve(list.size());
         for (Open& o : list) pending.push_back(std::move(o.bill));
-        out[ledger] = settled_bills(pending);
+        out[ledger] = settled_bills(std::move(pending));
     }
 
     // The plain ledgers: each voucher's lines as one item, after the opening balance. Their
-    // lines are found by the ledgers' index, then the lines and their vouchers are looked up in
-    // id order: each table is walked once from its start, where ledger by ledger the look-ups
-    // would leap about it all over again.
+    // lines are found by the ledgers' index, then each line and its voucher are looked up in
+    // the lines' id order: the tables are walked once from their start, where ledger by ledger
+    // the look-ups would leap about them all over again.
     if (by_lines.empty()) return out;
-    struct Counted {
-        const std::string* type = nullptr;  // null: the voucher does not count at the date
-        int32_t date = 0;
-        std::string number;
-    };
     struct Line {
         int64_t entry;
         int64_t voucher;
         size_t ledger;  // in by_lines
         int64_t amount = 0;
-        const Counted* facts = nullptr;  // null: its voucher does not count at the date
+        int32_t date = 0;
+        const std::string* type = nullptr;  // null: its voucher does not count at the date
+        std::string number;
     };
     std::vector<Line> lines;
     lines.reserve(static_cast<size_t>(plain_lines));
     for (size_t i = 0; i < by_lines.size(); ++i) {
         Stmt s(db, "SELECT id, voucher FROM entries WHERE ledger=?");
         s.bind(by_lines[i]->id);
-        while (s.step()) lines.push_back({column_int(s, 0), column_int(s, 1), i});
+        while (s.step()) lines.push_back({column_int(s, 0), column_int(s, 1), i, 0, 0, nullptr, {}});
     }
-    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.entry < b.entry; });
+    // The lines come by ledger and voucher, nearly the order they are settled in; the look-ups
+    // go by entry id, and find each line through this.
+    std::vector<std::pair<int64_t, size_t>> by_entry;
+    by_entry.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) by_entry.emplace_back(lines[i].entry, i);
+    std::sort(by_entry.begin(), by_entry.end());
     std::vector<int64_t> ids;
     ids.reserve(lines.size());
-    for (const Line& l : lines) ids.push_back(l.entry);
-    rows_of_ids(db, "SELECT id, amount FROM entries WHERE id IN ", ids, [&](Stmt& s) {
-        auto at = std::lower_bound(ids.begin(), ids.end(), column_int(s, 0));
-        lines[static_cast<size_t>(at - ids.begin())].amount = column_int(s, 1);
-    });
-    ids.clear();
-    for (const Line& l : lines) ids.push_back(l.voucher);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (const auto& [entry, at] : by_entry) ids.push_back(entry);
     const std::unordered_map<int64_t, std::string> type_names = voucher_type_names(db);
-    std::vector<Counted> counted(ids.size());
-    rows_of_ids(db, "SELECT id, date, vtype, COALESCE(number,'') FROM vouchers v WHERE " + posted_filter("v") +
-                        " AND id IN ",
+    // Each line with its voucher in one look-up: a line whose voucher is missing, or does not
+    // count, is left without a type and dropped.
+    rows_of_ids(db,
+                "SELECT e.id, e.amount, v.date, v.vtype, COALESCE(v.number,'') FROM entries e JOIN vouchers v ON "
+                "v.id=e.voucher WHERE " +
+                    posted_filter("v") + " AND e.id IN ",
                 ids, [&](Stmt& s) {
-                    if (column_date(s, 1) > date) return;
-                    auto t = type_names.find(column_int(s, 2));
+                    if (column_date(s, 2) > date) return;
+                    auto t = type_names.find(column_int(s, 3));
                     if (t == type_names.end()) return;  // a voucher of no type joins nothing
-                    auto at = std::lower_bound(ids.begin(), ids.end(), column_int(s, 0));
-                    counted[static_cast<size_t>(at - ids.begin())] = {&t->second, column_date(s, 1),
-                                                                       column_text(s.stmt, 3)};
+                    Line& l = lines[by_entry[static_cast<size_t>(
+                        std::lower_bound(ids.begin(), ids.end(), column_int(s, 0)) - ids.begin())].second];
+                    l.amount = column_int(s, 1);
+                    l.date = column_date(s, 2);
+                    l.type = &t->second;
+                    l.number = column_text(s.stmt, 4);
                 });
-    for (Line& l : lines) {
-        const Counted& c =
-            counted[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), l.voucher) - ids.begin())];
-        if (c.type) l.facts = &c;
+    std::erase_if(lines, [](const Line& l) { return l.type == nullptr; });
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return std::tie(a.ledger, a.date, a.voucher) < std::tie(b.ledger, b.date, b.voucher);
+    });
+    // Each ledger's items in order: its opening balance, then each voucher's lines summed.
+    struct Item {
+        const Line* first = nullptr;  // null: the opening balance
+        int64_t amount = 0;
+    };
+    std::vector<std::vector<Item>> items(by_lines.size());
+    for (size_t i = 0; i < by_lines.size(); ++i)
+        if (by_lines[i]->opening != 0) items[i].push_back({nullptr, by_lines[i]->opening});
+    each_voucher_item(lines,
+                      [&](const Line& first, int64_t amount) { items[first.ledger].push_back({&first, amount}); });
+    for (size_t i = 0; i < by_lines.size(); ++i) {
+        const Ledger& l = *by_lines[i];
+        std::vector<PendingBill>& own = out[l.id];
+        // First in, first out leaves the newest items of the balance's side, the oldest of them
+        // in part, summing to the balance: they are found from the newest back, and only they
+        // are made.
+        __int128 balance = 0;
+        for (const Item& it : items[i]) balance += it.amount;
+        const int64_t open = clamp128(balance);
+        if (open == 0) continue;
+        const bool debit = open > 0;
+        __int128 left = debit ? static_cast<__int128>(open) : -static_cast<__int128>(open);
+        size_t from = items[i].size();
+        while (from > 0 && left > 0) {
+            const Item& it = items[i][--from];
+            if ((it.amount > 0) != debit) continue;
+            left -= debit ? it.amount : -static_cast<__int128>(it.amount);
+        }
+        for (size_t k = from; k < items[i].size(); ++k) {
+            const Item& it = items[i][k];
+            if ((it.amount > 0) != debit) continue;
+            int64_t amount = it.amount;
+            if (k == from && left < 0) amount += clamp128(debit ? left : -left);  // the oldest, in part
+            own.push_back(it.first ? voucher_item(l.id, l.credit_days, it.first->voucher, it.first->date,
+                                                  *it.first->type, it.first->number, amount)
+                                   : opening_item(l, info.books_from));
+            own.back().amount = amount;
+        }
     }
-    std::erase_if(lines, [&](const Line& l) { return l.facts == nullptr; });
-    std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
-        return std::tie(a.ledger, a.facts->date, a.voucher) < std::tie(b.ledger, b.facts->date, b.voucher);
-    });
-    for (const Ledger* l : by_lines) settle_opening(out[l->id], *l, info.books_from);
-    each_voucher_item(lines, [&](const Line& first, int64_t amount) {
-        const Ledger& l = *by_lines[first.ledger];
-        const Counted& v = *first.facts;
-        settle_fifo(out[l.id], voucher_item(l.id, l.credit_days, first.voucher, v.date, *v.type, v.number, amount));
-    });
     return out;
 }
 
@@ -681,7 +710,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements_read_whole(
         });
         std::vector<PendingBill> pending;
         for (const Group* g : list) pending.push_back(g->bill);
-        out[ledger] = settled_bills(pending);
+        out[ledger] = settled_bills(std::move(pending));
     }
 
     // The others: each voucher's lines for the ledger as one item, after the opening balance.

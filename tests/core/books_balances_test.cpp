@@ -429,6 +429,52 @@ TEST(LedgerStatement, APlainPartyOfManyLinesAtOnceEqualsItAlone) {
     }
 }
 
+// Every party at once finds a plain party's open items from its newest back: they must be what
+// first in, first out leaves, on either side, with the oldest in part and the opening balance
+// among them.
+TEST(LedgerStatement, APlainPartyAtOnceLeavesWhatFirstInFirstOutLeaves) {
+    struct Case {
+        const char* what;
+        int64_t opening;
+        std::vector<int64_t> amounts;  // one voucher a day, in order
+        std::vector<int64_t> open;     // what stays open, oldest first
+    } cases[] = {
+        {"all settled", 0, {500, 300, -800}, {}},
+        {"the oldest in part", 0, {500, 300, 200, -600}, {200, 200}},
+        {"the side turned", 0, {500, 300, -1000, 200}, {}},
+        {"the side turned and stays", 0, {500, -700, -100}, {-200, -100}},
+        {"a sale after the turn settles the oldest advance", 0, {-400, -300, 500}, {-200}},
+        {"the opening balance in part", 1000, {-400, 250}, {600, 250}},
+        {"the opening balance settled", 1000, {-1000, 70}, {70}},
+        {"a credit opening", -900, {300, -50}, {-600, -50}},
+    };
+    for (const Case& c : cases) {
+        Balances f;
+        Ledger rao = *f.books.ledger_by_id(f.rao);
+        rao.opening = c.opening;
+        f.books.save_ledger(rao);
+        for (size_t i = 0; i < c.amounts.size(); ++i)
+            f.save(f.billed(c.amounts[i] > 0 ? "Sales" : "Receipt", add_days(20260401, static_cast<int32_t>(i)), f.rao,
+                            c.amounts[i], {}));
+        // A voucher of a high id, so that the party's few lines are read on their own.
+        f.count("INSERT INTO vouchers(id,vtype,number,date) VALUES(5000," + std::to_string(f.vtype("Journal")) +
+                ",'J1',20260402) RETURNING id");
+        const auto all = f.books.ledger_statements({f.rao, f.mehta}, 20260430).at(f.rao);
+        const auto one = f.books.ledger_statement(f.rao, 20260430);
+        std::vector<int64_t> open;
+        for (const PendingBill& b : all) open.push_back(b.amount);
+        EXPECT_EQ(open, c.open) << c.what;
+        ASSERT_EQ(all.size(), one.size()) << c.what;
+        for (size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(all[i].name, one[i].name) << c.what << " #" << i;
+            EXPECT_EQ(all[i].date, one[i].date) << c.what << " #" << i;
+            EXPECT_EQ(all[i].due, one[i].due) << c.what << " #" << i;
+            EXPECT_EQ(all[i].amount, one[i].amount) << c.what << " #" << i;
+            EXPECT_EQ(all[i].voucher, one[i].voucher) << c.what << " #" << i;
+        }
+    }
+}
+
 TEST(LedgerStatement, BillWiseLedgerSettlesTheOldestBillsFirst) {
     Balances f;
     f.save(f.billed("Sales", 20260405, f.mehta, 1000, {Balances::bill("New Ref", "A", 1000, 20260505)}));
