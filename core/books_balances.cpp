@@ -306,10 +306,6 @@ PendingBill opening_item(const Ledger& l, int32_t books_from) {
     return first;
 }
 
-void settle_opening(std::vector<PendingBill>& out, const Ledger& l, int32_t books_from) {
-    if (l.opening != 0) settle_fifo(out, opening_item(l, books_from));
-}
-
 // One voucher's lines for a ledger without bills, as one open item named by its type and number.
 PendingBill voucher_item(int64_t ledger, int32_t credit_days, int64_t voucher, int32_t date, const std::string& type,
                          const std::string& number, int64_t amount) {
@@ -334,8 +330,8 @@ std::vector<PendingBill> Books::ledger_statement(int64_t ledger, int32_t date) {
     if (own.billwise && db.scalar("SELECT COUNT(*) FROM bills WHERE ledger=?", ledger, true) > 0)
         return settled_bills(pending_bills(ledger, date));
 
-    std::vector<PendingBill> out;
-    settle_opening(out, own, info.books_from);
+    std::vector<PendingBill> items;
+    if (own.opening != 0) items.push_back(opening_item(own, info.books_from));
     std::string sql =
         "SELECT v.id, v.date, t.name, COALESCE(v.number,''), SUM(e.amount) FROM entries e "
         "JOIN vouchers v ON v.id=e.voucher JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date<=? AND " +
@@ -345,10 +341,10 @@ std::vector<PendingBill> Books::ledger_statement(int64_t ledger, int32_t date) {
     while (s.step()) {
         const int64_t amount = column_int(s, 4);
         if (amount == 0) continue;
-        settle_fifo(out, voucher_item(ledger, own.credit_days, column_int(s, 0), column_date(s, 1),
-                                      column_text(s.stmt, 2), column_text(s.stmt, 3), amount));
+        items.push_back(voucher_item(ledger, own.credit_days, column_int(s, 0), column_date(s, 1),
+                                     column_text(s.stmt, 2), column_text(s.stmt, 3), amount));
     }
-    return out;
+    return settled_fifo(std::move(items));
 }
 
 std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::vector<int64_t>& ledgers,
@@ -539,33 +535,19 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     each_voucher_item(lines,
                       [&](const Line& first, int64_t amount) { items[first.ledger].push_back({&first, amount}); });
     for (size_t i = 0; i < by_lines.size(); ++i) {
+        // Only the items left open are made.
         const Ledger& l = *by_lines[i];
-        std::vector<PendingBill>& own = out[l.id];
-        // First in, first out leaves the newest items of the balance's side, the oldest of them
-        // in part, summing to the balance: they are found from the newest back, and only they
-        // are made.
-        __int128 balance = 0;
-        for (const Item& it : items[i]) balance += it.amount;
-        const int64_t open = clamp128(balance);
-        if (open == 0) continue;
-        const bool debit = open > 0;
-        __int128 left = debit ? static_cast<__int128>(open) : -static_cast<__int128>(open);
-        size_t from = items[i].size();
-        while (from > 0 && left > 0) {
-            const Item& it = items[i][--from];
-            if ((it.amount > 0) != debit) continue;
-            left -= debit ? it.amount : -static_cast<__int128>(it.amount);
-        }
-        for (size_t k = from; k < items[i].size(); ++k) {
-            const Item& it = items[i][k];
-            if ((it.amount > 0) != debit) continue;
-            int64_t amount = it.amount;
-            if (k == from && left < 0) amount += clamp128(debit ? left : -left);  // the oldest, in part
-            own.push_back(it.first ? voucher_item(l.id, l.credit_days, it.first->voucher, it.first->date,
-                                                  *it.first->type, it.first->number, amount)
-                                   : opening_item(l, info.books_from));
-            own.back().amount = amount;
-        }
+        const std::vector<Item>& own = items[i];
+        std::vector<PendingBill>& open = out[l.id];
+        fifo_left(
+            own.size(), [&](size_t k) { return own[k].amount; },
+            [&](size_t k, int64_t left) {
+                const Line* first = own[k].first;
+                open.push_back(first ? voucher_item(l.id, l.credit_days, first->voucher, first->date, *first->type,
+                                                    first->number, left)
+                                     : opening_item(l, info.books_from));
+                open.back().amount = left;
+            });
     }
     return out;
 }
@@ -748,13 +730,16 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements_read_whole(
         return std::tie(a.ledger, a.date, a.voucher) < std::tie(b.ledger, b.date, b.voucher);
     });
     wanted.each([&](int64_t id, const Wanted& w) {
-        if (w.path == kEntries) settle_opening(out[id], *w.ledger, info.books_from);
+        if (w.path == kEntries && w.ledger->opening != 0) out[id].push_back(opening_item(*w.ledger, info.books_from));
     });
     each_voucher_item(lines, [&](const Line& first, int64_t amount) {
         const Counted* v = vouchers.find(first.voucher);
-        settle_fifo(out[first.ledger], voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
-                                                    first.voucher, first.date, *v->type,
-                                                    numbers.substr(v->number_at, v->number_size), amount));
+        out[first.ledger].push_back(voucher_item(first.ledger, wanted.find(first.ledger)->ledger->credit_days,
+                                                 first.voucher, first.date, *v->type,
+                                                 numbers.substr(v->number_at, v->number_size), amount));
+    });
+    wanted.each([&](int64_t id, const Wanted& w) {
+        if (w.path == kEntries) out[id] = settled_fifo(std::move(out[id]));
     });
     return out;
 }

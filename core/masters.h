@@ -172,20 +172,42 @@ struct ItemOpening {
     int64_t amount = 0;
 };
 
-// Nets one signed amount against a first-in-first-out list of open amounts, all of one sign:
-// an opposite amount settles the oldest first; what is left over joins the end of the list.
-template <class Item>
-void settle_fifo(std::vector<Item>& list, Item item) {
-    while (item.amount != 0) {
-        if (list.empty() || (list.front().amount > 0) == (item.amount > 0)) {
-            list.push_back(std::move(item));
-            return;
-        }
-        auto& first = list.front();
-        int64_t c = std::min(std::llabs(first.amount), std::llabs(item.amount));
-        first.amount += first.amount > 0 ? -c : c;
-        item.amount += item.amount > 0 ? -c : c;
-        if (first.amount != 0) return;
-        list.erase(list.begin());
+// What first in, first out leaves of `n` signed amounts in their order (an opposite amount
+// settles the oldest first): the newest amounts of the balance's side, summing to the
+// balance, the oldest of them in part. Found from the newest back, so a long list costs one
+// pass. `amount(i)` gives the i-th; `keep(i, left)` is called for each that stays open,
+// oldest first, with what is left of it.
+template <class Amount, class Keep>
+void fifo_left(size_t n, Amount amount, Keep keep) {
+    __int128 balance = 0;
+    for (size_t i = 0; i < n; ++i) balance += amount(i);
+    if (balance == 0) return;
+    const bool debit = balance > 0;
+    auto same_side = [&](int64_t a) { return debit ? a > 0 : a < 0; };
+    __int128 left = debit ? balance : -balance;  // still to find, from the newest back
+    size_t from = n;
+    while (from > 0 && left > 0) {
+        const int64_t a = amount(--from);
+        if (same_side(a)) left -= debit ? a : -static_cast<__int128>(a);
     }
+    for (size_t i = from; i < n; ++i) {
+        int64_t a = amount(i);
+        if (!same_side(a)) continue;
+        // The oldest kept is what the balance still needed of it.
+        if (i == from && left < 0) a = static_cast<int64_t>(debit ? a + left : a - left);
+        keep(i, a);
+    }
+}
+
+// The items first in, first out leaves of `items` in order, each with what is left of it.
+template <class Item>
+std::vector<Item> settled_fifo(std::vector<Item> items) {
+    std::vector<Item> out;
+    fifo_left(
+        items.size(), [&](size_t i) { return items[i].amount; },
+        [&](size_t i, int64_t left) {
+            out.push_back(std::move(items[i]));
+            out.back().amount = left;
+        });
+    return out;
 }

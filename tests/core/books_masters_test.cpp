@@ -162,6 +162,7 @@ struct Open {
     std::string tag;
 };
 
+// An amount after a list left open: what first in, first out leaves of them all.
 TEST(MastersInMemory, SettleFifo) {
     struct Case {
         std::vector<int64_t> list;
@@ -172,18 +173,19 @@ TEST(MastersInMemory, SettleFifo) {
         {{500}, -200, {300}},      {{500}, -700, {-200}},  {{100, 100}, -150, {50}},
         {{}, 0, {}},               {{}, -5, {-5}},         {{500}, 300, {500, 300}},
         {{-100}, 100, {}},         {{-100, -50}, 30, {-70, -50}}, {{0 + 10}, 0, {10}},
+        {{-100}, 0, {-100}},       {{-100, 0, -50}, 120, {-30}},
     };
     for (const Case& c : cases) {
         std::vector<Open> list;
         for (int64_t a : c.list) list.push_back({a, "old"});
-        settle_fifo(list, Open{c.item, "new"});
+        list.push_back(Open{c.item, "new"});
+        list = settled_fifo(std::move(list));
         std::vector<int64_t> got;
         for (const Open& o : list) got.push_back(o.amount);
         EXPECT_EQ(got, c.expected) << "item " << c.item;
     }
     // The other fields travel with the amounts.
-    std::vector<Open> list{{100, "bill 1"}, {100, "bill 2"}};
-    settle_fifo(list, Open{-150, "payment"});
+    std::vector<Open> list = settled_fifo(std::vector<Open>{{100, "bill 1"}, {100, "bill 2"}, {-150, "payment"}});
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].tag, "bill 2");
 }
