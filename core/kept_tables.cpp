@@ -29,6 +29,24 @@ bool tables_missing(Db& db, const KeptTables& kept) {
            static_cast<int64_t>(kept.tables.size() + kept.triggers.size());
 }
 
+// The name in "CREATE INDEX name ON ...".
+std::string index_name(const std::string& create) {
+    const size_t from = std::string("CREATE INDEX ").size();
+    return create.substr(from, create.find(' ', from) - from);
+}
+
+bool own_index_differs(Db& db, const char* create) {
+    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=? AND sql=?");
+    s.bind(index_name(create)).bind(create);
+    return !s.step();
+}
+
+bool own_indexes_differ(Db& db, const KeptTables& kept) {
+    for (const char* create : kept.own_indexes)
+        if (own_index_differs(db, create)) return true;
+    return false;
+}
+
 // Drops what there is of them and builds them again, inside the caller's transaction.
 void rebuild(Db& db, const KeptTables& kept) {
     drop_kept_triggers(db, kept.trigger_prefix);
@@ -38,7 +56,9 @@ void rebuild(Db& db, const KeptTables& kept) {
 
 }  // namespace
 
-bool kept_tables_missing(Db& db, const KeptTables& kept) { return indexes_missing(db, kept) || tables_missing(db, kept); }
+bool kept_tables_missing(Db& db, const KeptTables& kept) {
+    return indexes_missing(db, kept) || tables_missing(db, kept) || own_indexes_differ(db, kept);
+}
 
 void install_kept_tables(Db& db, const KeptTables& kept) {
     // Another window opening the file at the same moment may have built them meanwhile.
@@ -49,6 +69,15 @@ void install_kept_tables(Db& db, const KeptTables& kept) {
                 sql_check(db.handle, upgrade_index_statement(index).c_str());
         });
     write_if_needed(db, [&] { return tables_missing(db, kept); }, [&] { rebuild(db, kept); });
+    write_if_needed(
+        db, [&] { return own_indexes_differ(db, kept); },
+        [&] {
+            for (const char* create : kept.own_indexes) {
+                if (!own_index_differs(db, create)) continue;
+                sql_check(db.handle, ("DROP INDEX IF EXISTS \"" + index_name(create) + "\"").c_str());
+                sql_check(db.handle, create);
+            }
+        });
 }
 
 void drop_kept_triggers(Db& db, const char* trigger_prefix) {

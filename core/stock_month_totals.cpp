@@ -14,6 +14,9 @@ namespace {
 const char* const kStockTables[] = {"stock_month_totals", "stock_place_months", "stock_place_totals"};
 const char* const kStockTriggerNames[] = {"smt3_inv_ai",      "smt3_inv_ad",    "smt3_inv_au",    "smt3_vouchers_bd",
                                  "smt3_vouchers_au", "smt3_vtypes_ai", "smt3_vtypes_ad", "smt3_vtypes_au"};
+// The places' months by month alone: with the quantity in it, as files made before have it, the
+// index moved its entry at every save of a stock line.
+const char* const kStockOwnIndexes[] = {"CREATE INDEX stock_place_months_by_month ON stock_place_months(month)"};
 
 std::string counted(const std::string& v) { return v + ".optional=0 AND " + v + ".cancelled=0"; }
 
@@ -176,7 +179,6 @@ void create_all(Db& db) {
               "CREATE TABLE stock_place_months(item INTEGER NOT NULL, month INTEGER NOT NULL, godown INTEGER NOT "
               "NULL, batch TEXT NOT NULL, moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY "
               "KEY(item,month,godown,batch)) STRICT, WITHOUT ROWID;"
-              "CREATE INDEX stock_place_months_by_month ON stock_place_months(month,qty);"
               "CREATE TABLE stock_place_totals(item INTEGER NOT NULL, godown INTEGER NOT NULL, batch TEXT NOT NULL, "
               "moves INTEGER NOT NULL, qty INTEGER NOT NULL, PRIMARY KEY(item,godown,batch)) STRICT, WITHOUT ROWID;");
     const std::string voucher_items = "SELECT item FROM inv WHERE voucher=OLD.id OR voucher=NEW.id";
@@ -211,6 +213,7 @@ void create_all(Db& db) {
         "CREATE TRIGGER smt3_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
+    for (const char* index : kStockOwnIndexes) sql_check(db.handle, index);
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
     sql_check(db.handle, fill().c_str());
 }
@@ -220,6 +223,7 @@ void create_all(Db& db) {
 // A journal line's other side is searched by voucher and item.
 const char* const kStockIndexes[] = {"ix_i_iv"};
 
-const KeptTables kStockTotals{kStockTables, kStockTriggerNames, kStockTotalsTriggers, kStockIndexes, create_all};
+const KeptTables kStockTotals{kStockTables,  kStockTriggerNames, kStockTotalsTriggers,
+                              kStockIndexes, create_all,         kStockOwnIndexes};
 
 void install_stock_totals(Db& db) { install_kept_tables(db, kStockTotals); }

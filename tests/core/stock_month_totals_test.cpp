@@ -409,6 +409,15 @@ TEST(StockMonthTotals, EqualTheLinesAfterEveryKindOfWrite) {
              sql_check(f.books.db.handle, "DROP TRIGGER smt3_inv_ad; DELETE FROM stock_place_months;");
              f.books.open(f.file);
          }},
+        {"a file whose month index holds the quantity, opened again", [&] {
+             sql_check(f.books.db.handle, "DROP INDEX stock_place_months_by_month; CREATE INDEX "
+                                          "stock_place_months_by_month ON stock_place_months(month,qty);");
+             f.books.open(f.file);
+             EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE name='stock_place_months_by_month' AND "
+                               "sql LIKE '%(month)'"),
+                       1);
+             f.invoice("Sales", 20260916, {Shop::at(f.dal, 0.5, 100, f.back)});
+         }},
         {"restored from a copy", [&] {
              reopen_as_copy(f);
              f.books.today = 20260915;
