@@ -47,11 +47,21 @@ bool own_indexes_differ(Db& db, const KeptTables& kept) {
     return false;
 }
 
+// Makes again each own index that the file holds by another definition, or not at all.
+void make_own_indexes(Db& db, const KeptTables& kept) {
+    for (const char* create : kept.own_indexes) {
+        if (!own_index_differs(db, create)) continue;
+        sql_check(db.handle, ("DROP INDEX IF EXISTS \"" + index_name(create) + "\"").c_str());
+        sql_check(db.handle, create);
+    }
+}
+
 // Drops what there is of them and builds them again, inside the caller's transaction.
 void rebuild(Db& db, const KeptTables& kept) {
     drop_kept_triggers(db, kept.trigger_prefix);
     for (const char* t : kept.tables) sql_check(db.handle, ("DROP TABLE IF EXISTS " + std::string(t)).c_str());
     kept.create(db);
+    make_own_indexes(db, kept);
 }
 
 }  // namespace
@@ -69,15 +79,7 @@ void install_kept_tables(Db& db, const KeptTables& kept) {
                 sql_check(db.handle, upgrade_index_statement(index).c_str());
         });
     write_if_needed(db, [&] { return tables_missing(db, kept); }, [&] { rebuild(db, kept); });
-    write_if_needed(
-        db, [&] { return own_indexes_differ(db, kept); },
-        [&] {
-            for (const char* create : kept.own_indexes) {
-                if (!own_index_differs(db, create)) continue;
-                sql_check(db.handle, ("DROP INDEX IF EXISTS \"" + index_name(create) + "\"").c_str());
-                sql_check(db.handle, create);
-            }
-        });
+    write_if_needed(db, [&] { return own_indexes_differ(db, kept); }, [&] { make_own_indexes(db, kept); });
 }
 
 void drop_kept_triggers(Db& db, const char* trigger_prefix) {

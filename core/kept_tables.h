@@ -20,20 +20,22 @@ struct KeptTables {
     std::span<const char* const> search_indexes;
     // Creates the tables and triggers and fills the tables from the rows.
     void (*create)(Db& db);
-    // The indexes of its own tables, each "CREATE INDEX name ON ..." exactly as the file keeps it:
-    // create makes them, and a file holding one by another definition has it made again.
+    // Its own indexes (on its tables, or on the rows its triggers search), each "CREATE INDEX
+    // name ON ..." exactly as the file keeps it: made after create, and made again on a file
+    // that holds one by another definition or lacks it.
     std::span<const char* const> own_indexes = {};
 };
 
 // True when any table, trigger or search index of the family is missing, or one of its own
-// indexes differs, so that install_kept_tables would build something. Reads only.
+// indexes is missing or differs, so that install_kept_tables would build something. Reads only.
 bool kept_tables_missing(Db& db, const KeptTables& kept);
 
 // Makes the family's search indexes when any is missing, then makes sure its tables and
 // triggers all exist. When any is missing (a new file, one from before them, an interrupted
 // build, an older set of triggers) every trigger whose name starts with its prefix and every one
-// of its tables is dropped and create builds them again, all in one savepoint. An own index of
-// another definition is then made again alone. On a file that has them all it writes nothing.
+// of its tables is dropped and create builds them again, all in one savepoint. An own index
+// missing or of another definition is then made again alone. On a file that has them all it
+// writes nothing.
 void install_kept_tables(Db& db, const KeptTables& kept);
 
 // Drops every trigger whose name starts with `trigger_prefix`. A bulk write (a large import)

@@ -13,8 +13,8 @@ const char* const kGroupTriggers[] = {"obg1_bills_ai",    "obg1_bills_ad",    "o
 // The rows named "" and the On Account rows go together; those On Account rows that carry a
 // name of their own (the books write them without) are found by this partial index, which
 // is empty on most files.
-const char kOddOnAccount[] =
-    "CREATE INDEX IF NOT EXISTS obg_bills_oa ON bills(ledger) WHERE kind='On Account' AND name IS NOT ''";
+const char* const kGroupIndexes[] = {
+    "CREATE INDEX obg_bills_oa ON bills(ledger) WHERE kind='On Account' AND name IS NOT ''"};
 
 // The columns of open_bill_groups, and after the key the figures of a bill over its rows b and
 // their vouchers v.
@@ -53,7 +53,6 @@ void create_groups(Db& db) {
               "INTEGER NOT NULL, date INTEGER NOT NULL, due INTEGER NOT NULL, voucher INTEGER NOT NULL, first_row "
               "INTEGER NOT NULL, last_row INTEGER NOT NULL, PRIMARY KEY(ledger,nul,name)) STRICT, WITHOUT ROWID;"
               "CREATE TABLE open_bill_marks(ledger INTEGER, gkey TEXT);");
-    sql_check(db.handle, kOddOnAccount);
     const char* bill_columns[] = {"id", "ledger", "voucher", "kind", "name", "date", "due", "amount"};
     const char* voucher_columns[] = {"id", "date", "posting", "optional", "cancelled"};
     const std::string triggers[] = {
@@ -103,6 +102,6 @@ std::string bill_group_select(const std::string& ledger, const std::string& key,
            extra + ") GROUP BY b.ledger HAVING SUM(b.amount)<>0";
 }
 
-const KeptTables kOpenBillGroups{kGroupTables, kGroupTriggers, kOpenBillGroupTriggers, {}, create_groups};
+const KeptTables kOpenBillGroups{kGroupTables, kGroupTriggers, kOpenBillGroupTriggers, {}, create_groups, kGroupIndexes};
 
 void install_open_bill_groups(Db& db) { install_kept_tables(db, kOpenBillGroups); }

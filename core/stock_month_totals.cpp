@@ -213,7 +213,6 @@ void create_all(Db& db) {
         "CREATE TRIGGER smt3_vtypes_au AFTER UPDATE OF id,base ON vtypes WHEN OLD.id IS NOT NEW.id OR OLD.base IS "
         "NOT NEW.base BEGIN " + rebuild + " END;",
     };
-    for (const char* index : kStockOwnIndexes) sql_check(db.handle, index);
     for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
     sql_check(db.handle, fill().c_str());
 }
