@@ -301,6 +301,10 @@ public:
     // triggers go, so the rows go in without per-row upkeep, and ensure_kept_tables, which the
     // writer must call before its transaction ends, builds the tables afresh once.
     void drop_kept_triggers();
+    // Brings the list of parties whose lines the file keeps up to date with the groups and
+    // ledgers, after a master is saved; nothing while the kept triggers are dropped, as
+    // ensure_kept_tables builds the lines afresh.
+    void sync_party_lines();
     // True from drop_kept_triggers until ensure_kept_tables: the kept figures are built afresh
     // after the writes, so a save keeps none of them up.
     bool kept_triggers_dropped = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/books.h"
@@ -389,13 +390,24 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
             if (static_cast<int64_t>(late.size()) * 8 > size) return ledger_statements_read_whole(ledgers, date);
         }
     }
-    int64_t plain_lines = 0;
-    for (const Ledger* l : by_lines) {
-        Stmt s(db, "SELECT COALESCE(SUM(lines),0) FROM ledger_month_totals WHERE ledger=?");
-        s.bind(l->id);
-        if (s.step()) plain_lines += column_int(s, 0);
+    // The plain parties whose lines the file keeps read them from there; the others' lines are
+    // looked up one by one.
+    std::vector<bool> kept_lines(by_lines.size(), false);
+    if (!by_lines.empty() && !kept_triggers_dropped) {
+        std::unordered_set<int64_t> listed;
+        Stmt s(db, "SELECT ledger FROM party_line_ledgers");
+        while (s.step()) listed.insert(column_int(s, 0));
+        for (size_t i = 0; i < by_lines.size(); ++i) kept_lines[i] = listed.count(by_lines[i]->id) != 0;
     }
-    if (plain_lines * 2 > size) return ledger_statements_read_whole(ledgers, date);
+    int64_t plain_lines = 0, looked_up = 0;
+    for (size_t i = 0; i < by_lines.size(); ++i) {
+        Stmt s(db, "SELECT COALESCE(SUM(lines),0) FROM ledger_month_totals WHERE ledger=?");
+        s.bind(by_lines[i]->id);
+        if (!s.step()) continue;
+        plain_lines += column_int(s, 0);
+        if (!kept_lines[i]) looked_up += column_int(s, 0);
+    }
+    if (looked_up * 2 > size) return ledger_statements_read_whole(ledgers, date);
 
     struct Open {
         PendingBill bill;
@@ -488,7 +500,23 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     };
     std::vector<Line> lines;
     lines.reserve(static_cast<size_t>(plain_lines));
+    const std::unordered_map<int64_t, std::string> type_names = voucher_type_names(db);
     for (size_t i = 0; i < by_lines.size(); ++i) {
+        if (!kept_lines[i]) continue;
+        Stmt s(db, "SELECT voucher, entry, amount, date, vtype, number, postdated FROM party_lines WHERE ledger=?");
+        s.bind(by_lines[i]->id);
+        while (s.step()) {
+            const int32_t on = column_date(s, 3);
+            if (on > date || (column_int(s, 6) != 0 && on > today)) continue;
+            auto t = type_names.find(column_int(s, 4));
+            if (t == type_names.end()) continue;  // a voucher of no type joins nothing
+            lines.push_back({column_int(s, 1), column_int(s, 0), i, column_int(s, 2), on, &t->second,
+                             column_text(s.stmt, 5)});
+        }
+    }
+    const size_t kept_count = lines.size();
+    for (size_t i = 0; i < by_lines.size(); ++i) {
+        if (kept_lines[i]) continue;
         Stmt s(db, "SELECT id, voucher FROM entries WHERE ledger=?");
         s.bind(by_lines[i]->id);
         while (s.step()) lines.push_back({column_int(s, 0), column_int(s, 1), i, 0, 0, nullptr, {}});
@@ -496,13 +524,12 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
     // The lines come by ledger and voucher, nearly the order they are settled in; the look-ups
     // go by entry id, and find each line through this.
     std::vector<std::pair<int64_t, size_t>> by_entry;
-    by_entry.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) by_entry.emplace_back(lines[i].entry, i);
+    by_entry.reserve(lines.size() - kept_count);
+    for (size_t i = kept_count; i < lines.size(); ++i) by_entry.emplace_back(lines[i].entry, i);
     std::sort(by_entry.begin(), by_entry.end());
     std::vector<int64_t> ids;
-    ids.reserve(lines.size());
+    ids.reserve(by_entry.size());
     for (const auto& [entry, at] : by_entry) ids.push_back(entry);
-    const std::unordered_map<int64_t, std::string> type_names = voucher_type_names(db);
     // Each line with its voucher in one look-up: a line whose voucher is missing, or does not
     // count, is left without a type and dropped.
     rows_of_ids(db,

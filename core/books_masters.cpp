@@ -367,6 +367,7 @@ MasterBatch::~MasterBatch() {
 }
 
 void MasterBatch::commit() {
+    books.sync_party_lines();
     tx->commit();
     tx.reset();
     --books.master_batches;

@@ -91,6 +91,9 @@ void write_and_reload(Books& books, MasterKind kind, const int64_t& id, Write wr
     try {
         Tx tx(books.db);
         write();
+        // A batch brings the list up to date once, at its end.
+        if (books.master_batches == 0 && (kind == MasterKind::group || kind == MasterKind::ledger))
+            books.sync_party_lines();
         tx.commit();
     } catch (const SqlFailure& e) {
         if (e.code == SQLITE_CONSTRAINT_UNIQUE && !duplicate.empty()) throw std::runtime_error(duplicate);

@@ -7,6 +7,7 @@
 #include "core/kept_tables.h"
 #include "core/ledger_totals.h"
 #include "core/open_bill_groups.h"
+#include "core/party_lines.h"
 #include "core/register_day_totals.h"
 #include "core/seed_units.h"
 #include "core/stock_month_totals.h"
@@ -334,13 +335,20 @@ namespace {
 
 // The register's day figures first: their deferral mark is read by the months' voucher figures.
 const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kRegisterDayTotals, &kVoucherMonthTotals, &kStockTotals,
-                                             &kVoucherNumberTops, &kOpenBillGroups};
+                                             &kVoucherNumberTops, &kOpenBillGroups, &kPartyLines};
 
 }  // namespace
 
 void Books::ensure_kept_tables() {
     kept_triggers_dropped = false;
     for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family);
+    // A group or ledger changed behind the books' back (another program, a download) moves
+    // parties in or out of the kept lines' list.
+    sync_party_lines();
+}
+
+void Books::sync_party_lines() {
+    if (!kept_triggers_dropped) sync_party_line_ledgers(db);
 }
 
 void Books::drop_kept_triggers() {

@@ -92,6 +92,12 @@ void drop_kept_triggers(Db& db, const char* trigger_prefix) {
     for (const std::string& t : names) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
 }
 
+std::string row_changed(std::span<const char* const> columns) {
+    std::string out;
+    for (const char* c : columns) out += std::string(out.empty() ? "" : " OR ") + "OLD." + c + " IS NOT NEW." + c;
+    return out;
+}
+
 void run_each_for(Db& db, const std::string& statements, int64_t id) {
     size_t at = 0;
     while (at < statements.size()) {

@@ -43,6 +43,9 @@ void install_kept_tables(Db& db, const KeptTables& kept);
 // then finds a trigger missing and builds the table afresh from the rows, once.
 void drop_kept_triggers(Db& db, const char* trigger_prefix);
 
+// A trigger's WHEN condition: any of the columns differs between OLD and NEW.
+std::string row_changed(std::span<const char* const> columns);
+
 // Runs each of `statements` (separated by ';', which none of them holds inside) with ?1 bound
 // to `id`: one at a time, so each text is prepared once and cached.
 void run_each_for(Db& db, const std::string& statements, int64_t id);

@@ -40,35 +40,28 @@ std::string mark_bills_of(const std::string& voucher) {
            " FROM bills WHERE voucher=" + voucher + ";";
 }
 
-std::string row_changed(const char* columns[], size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i)
-        out += std::string(out.empty() ? "" : " OR ") + "OLD." + columns[i] + " IS NOT NEW." + columns[i];
-    return out;
-}
-
 void create_groups(Db& db) {
     sql_check(db.handle,
               "CREATE TABLE open_bill_groups(ledger INTEGER NOT NULL, nul INTEGER NOT NULL, name TEXT NOT NULL, amount "
               "INTEGER NOT NULL, date INTEGER NOT NULL, due INTEGER NOT NULL, voucher INTEGER NOT NULL, first_row "
               "INTEGER NOT NULL, last_row INTEGER NOT NULL, PRIMARY KEY(ledger,nul,name)) STRICT, WITHOUT ROWID;"
               "CREATE TABLE open_bill_marks(ledger INTEGER, gkey TEXT);");
-    const char* bill_columns[] = {"id", "ledger", "voucher", "kind", "name", "date", "due", "amount"};
-    const char* voucher_columns[] = {"id", "date", "posting", "optional", "cancelled"};
+    const char* const bill_columns[] = {"id", "ledger", "voucher", "kind", "name", "date", "due", "amount"};
+    const char* const voucher_columns[] = {"id", "date", "posting", "optional", "cancelled"};
     const std::string triggers[] = {
         "CREATE TRIGGER obg1_bills_ai AFTER INSERT ON bills BEGIN " + regroup("NEW.ledger", bill_group_key("NEW")) +
             " END;",
         "CREATE TRIGGER obg1_bills_ad AFTER DELETE ON bills BEGIN " + regroup("OLD.ledger", bill_group_key("OLD")) +
             " END;",
         "CREATE TRIGGER obg1_bills_au AFTER UPDATE OF id,ledger,voucher,kind,name,date,due,amount ON bills WHEN " +
-            row_changed(bill_columns, std::size(bill_columns)) + " BEGIN " +
+            row_changed(bill_columns) + " BEGIN " +
             regroup("OLD.ledger", bill_group_key("OLD")) + regroup("NEW.ledger", bill_group_key("NEW")) + " END;",
         // Rows written before their voucher (with the foreign keys off) count from when it comes.
         "CREATE TRIGGER obg1_vouchers_ai AFTER INSERT ON vouchers BEGIN " + mark_bills_of("NEW.id") + " END;",
         // With the foreign keys off the rows outlive their voucher, and stop counting.
         "CREATE TRIGGER obg1_vouchers_ad AFTER DELETE ON vouchers BEGIN " + mark_bills_of("OLD.id") + " END;",
         "CREATE TRIGGER obg1_vouchers_au AFTER UPDATE OF id,date,posting,optional,cancelled ON vouchers WHEN " +
-            row_changed(voucher_columns, std::size(voucher_columns)) + " BEGIN " + mark_bills_of("OLD.id") +
+            row_changed(voucher_columns) + " BEGIN " + mark_bills_of("OLD.id") +
             mark_bills_of("NEW.id") + " END;",
         // A trigger cannot loop over a voucher's bills: each is marked, worked out here, and its
         // mark taken away again, so the table stays empty.

@@ -79,6 +79,8 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"voucher_number_tops", {"vtype", "highest"}},
         {"open_bill_groups", {"ledger", "nul", "name", "amount", "date", "due", "voucher", "first_row", "last_row"}},
         {"open_bill_marks", {"ledger", "gkey"}},
+        {"party_lines", {"ledger", "voucher", "entry", "amount", "date", "vtype", "number", "postdated"}},
+        {"party_line_ledgers", {"ledger"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"),
