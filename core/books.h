@@ -234,10 +234,11 @@ public:
     // The ledger's open items at the date, netted first in, first out.
     std::vector<PendingBill> ledger_statement(int64_t ledger, int32_t date);
     // ledger_statement of each of the ledgers (those that exist, each with its list, empty
-    // when nothing is open): the bills from the kept open bills, the plain ledgers' own lines.
+    // when nothing is open): the bills from the kept open bills, the plain parties' lines from
+    // the kept party lines, the other plain ledgers' lines looked up one by one.
     std::map<int64_t, std::vector<PendingBill>> ledger_statements(const std::vector<int64_t>& ledgers, int32_t date);
     // The same from one read of every voucher, bill and entry: for a date that many vouchers
-    // come after, or many plain ledgers.
+    // come after, or many lines of plain ledgers to look up.
     std::map<int64_t, std::vector<PendingBill>> ledger_statements_read_whole(const std::vector<int64_t>& ledgers,
                                                                              int32_t date);
     // base "Sales Order" or "Purchase Order"; party 0: every party.
