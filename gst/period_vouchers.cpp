@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/dates.h"
+
 namespace {
 
 // A type's vouchers of the period, one row each, their entries and their stock lines, each in
@@ -150,9 +152,8 @@ struct RawVouchers {
 // The vouchers of one type, a voucher at a time.
 class TypeCursor {
 public:
-    TypeCursor(Books& books, int64_t vtype, int32_t from, int32_t to, bool notes)
-        : heads_(books.db, kHeads), entries_(books.db, kEntries), lines_(books.db, kLines), vtype_(vtype),
-          today_(books.today) {
+    TypeCursor(Db& db, int32_t today, int64_t vtype, int32_t from, int32_t to, bool notes)
+        : heads_(db, kHeads), entries_(db, kEntries), lines_(db, kLines), vtype_(vtype), today_(today) {
         heads_.bind(vtype).bind(from).bind(to);
         entries_.bind(vtype).bind(from).bind(to);
         lines_.bind(vtype).bind(from).bind(to);
@@ -160,7 +161,7 @@ public:
         entry_ = entries_.step();
         line_ = lines_.step();
         if (notes) {
-            bills_ = std::make_unique<Stmt>(books.db, kBills);
+            bills_ = std::make_unique<Stmt>(db, kBills);
             bills_->bind(vtype).bind(from).bind(to);
             bill_ = bills_->step();
         }
@@ -223,15 +224,22 @@ private:
     bool head_ = false, entry_ = false, line_ = false, bill_ = false;
 };
 
+bool note_base(const std::string& base) { return base == "Credit Note" || base == "Debit Note"; }
+
+std::vector<int64_t> types_of(Db& db, const std::string& base) {
+    std::vector<int64_t> out;
+    Stmt s(db, "SELECT id FROM vtypes WHERE base=? ORDER BY id");
+    s.bind(base);
+    while (s.step()) out.push_back(sqlite3_column_int64(s.stmt, 0));
+    return out;
+}
+
 // A base type's vouchers of a period, merged over its types by date, then id.
 class PeriodReader {
 public:
-    PeriodReader(Books& books, int32_t from, int32_t to, const std::string& base) {
-        const bool notes = base == "Credit Note" || base == "Debit Note";
-        Stmt s(books.db, "SELECT id FROM vtypes WHERE base=? ORDER BY id");
-        s.bind(base);
-        while (s.step()) {
-            auto c = std::make_unique<TypeCursor>(books, sqlite3_column_int64(s.stmt, 0), from, to, notes);
+    PeriodReader(Db& db, int32_t today, const std::vector<int64_t>& types, int32_t from, int32_t to, bool notes) {
+        for (int64_t type : types) {
+            auto c = std::make_unique<TypeCursor>(db, today, type, from, to, notes);
             if (c->more()) types_.push_back(std::move(c));
         }
     }
@@ -249,30 +257,35 @@ private:
     std::vector<std::unique_ptr<TypeCursor>> types_;
 };
 
-// Reading a batch ahead: a thread of its own reads the vouchers into a ring of batches while
-// the calling thread visits the batches read before. The books' file is the reading thread's
-// until it is joined; a statement prepared meanwhile on the calling thread is refused.
+// Reading ahead: threads of their own read the vouchers into rings of batches while the calling
+// thread visits the batches read before. A period longer than a month is read a few days at a
+// time, the stretches taken in turn by two readers, the second on a connection of its own: a
+// year's return waits on the reading no more than on its own work. Both readers begin while a
+// third connection holds the write lock, so no save lands between their starts and they read
+// the file as it stood at one moment; when that cannot be had (a transaction of the caller's
+// open, another window saving), one reader reads the whole period. The books' file is the first
+// reader's until it is joined; a statement prepared meanwhile on the calling thread is refused.
 class ReadAhead {
 public:
     ReadAhead(Books& books, int32_t from, int32_t to, const std::string& base)
-        : db_(books.db), batches_(kBatches) {
+        : db_(books.db), from_(from), to_(to), base_(base) {
+        lanes_.push_back(std::make_unique<Lane>());
+        lanes_[0]->db = &books.db;
+        share_days(books.path);
+        if (lanes_.size() == 1) types_ = types_of(db_, base_);
+        slices_ = lanes_.size() == 1
+                      ? 1
+                      : static_cast<size_t>((date_to_days(to) - date_to_days(from)) / kStretchDays + 1);
+        today_ = books.today;
         db_.lent_from = std::this_thread::get_id();
         try {
-            reader_ = std::thread([this, &books, from, to, base] { read(books, from, to, base); });
+            for (size_t k = 0; k < lanes_.size(); ++k) lanes_[k]->thread = std::thread([this, k] { read(k); });
         } catch (...) {
-            db_.lent_from = std::thread::id();
+            stop();
             throw;
         }
     }
-    ~ReadAhead() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        reader_.join();
-        db_.lent_from = std::thread::id();
-    }
+    ~ReadAhead() { stop(); }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -280,80 +293,168 @@ public:
     // rethrows what stopped the reading.
     void each(const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
         Voucher v;  // refilled for each voucher
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this] { return taken_ < made_ || done_; });
-                if (error_) std::rethrow_exception(error_);
-                if (taken_ == made_) return;
+        for (size_t s = 0; s < slices_; ++s) {
+            Lane& lane = *lanes_[s % lanes_.size()];
+            for (bool slice_end = false; !slice_end;) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    changed_.wait(lock, [&] { return lane.taken < lane.made || lane.done || error_; });
+                    if (error_) std::rethrow_exception(error_);
+                    if (lane.taken == lane.made) return;
+                }
+                const Batch& batch = lane.ring[lane.taken % kBatches];
+                for (size_t h = 0; h < batch.rows.heads.size(); ++h) {
+                    const RawVouchers::Head& head = batch.rows.heads[h];
+                    if (numbered) (*numbered)(head.vtype, std::string(batch.rows[head.number]), head.cancelled);
+                    if (!head.counts) continue;
+                    batch.rows.make(h, v);
+                    visit(v);
+                }
+                slice_end = batch.slice_end;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++lane.taken;
+                }
+                changed_.notify_all();
             }
-            const RawVouchers& batch = batches_[taken_ % kBatches];
-            for (size_t h = 0; h < batch.heads.size(); ++h) {
-                const RawVouchers::Head& head = batch.heads[h];
-                if (numbered) (*numbered)(head.vtype, std::string(batch[head.number]), head.cancelled);
-                if (!head.counts) continue;
-                batch.make(h, v);
-                visit(v);
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                ++taken_;
-            }
-            changed_.notify_all();
         }
     }
 
 private:
-    static constexpr size_t kBatches = 4, kBatchSize = 512;
+    // A reader fills its ring with its next stretch of days while the calling thread visits the
+    // other's: at a busy shop's thousand invoices a day a stretch fits in the ring. Days taken
+    // one by one each would read most of the other's pages again.
+    static constexpr size_t kBatches = 16, kBatchSize = 512;
+    // Opening the second connection costs about what a month's return costs at a hundred
+    // thousand vouchers a year: only a longer period (a quarter, a year) is shared.
+    static constexpr int32_t kStretchDays = 4, kShareFromDays = 45;
+    // How long the second reader's start waits for another window's save before one reader
+    // reads it all.
+    static constexpr int kLockWaitMs = 200;
 
-    void read(Books& books, int32_t from, int32_t to, const std::string& base) {
+    struct Batch {
+        RawVouchers rows;
+        bool slice_end = false;  // the last batch of its stretch (of the period, with one reader)
+    };
+    struct Lane {
+        Db* db = nullptr;
+        std::unique_ptr<Db> own;                  // the second reader's connection
+        std::unique_ptr<ReadSnapshot> snapshot;   // ended before `own` closes
+        std::vector<Batch> ring = std::vector<Batch>(kBatches);
+        size_t made = 0, taken = 0;  // batches filled and batches visited, counted from the start
+        bool done = false;
+        std::thread thread;
+    };
+
+    static bool real_date(int32_t date) { return days_to_date(date_to_days(date)) == date; }
+
+    // Adds the second reader, its reading and the books' own begun at one state, when the
+    // period is long enough to share; the types of the base are read then, at that state.
+    void share_days(const std::string& path) {
+        if (path.empty() || std::thread::hardware_concurrency() == 1 || !real_date(from_) || !real_date(to_) ||
+            date_to_days(to_) - date_to_days(from_) < kShareFromDays || sqlite3_get_autocommit(db_.handle) == 0)
+            return;
         try {
-            PeriodReader reader(books, from, to, base);
-            for (bool more = true; more;) {
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    changed_.wait(lock, [this] { return made_ - taken_ < kBatches || stop_; });
-                    if (stop_) return;
-                }
-                RawVouchers& batch = batches_[made_ % kBatches];
-                batch.clear();
-                while (batch.heads.size() < kBatchSize)
-                    if (!reader.next(batch)) {
-                        more = false;
-                        break;
+            auto second = std::make_unique<Lane>();
+            second->own = std::make_unique<Db>();
+            second->own->open(path, false);
+            // Each page of a stretch is read once: a small cache, not the books' 128 MB filled
+            // afresh at every return.
+            sql_check(second->own->handle, "PRAGMA cache_size=-8192");
+            second->db = second->own.get();
+            Db lock;
+            lock.open(path, false);
+            sqlite3_busy_timeout(lock.handle, kLockWaitMs);
+            sql_check(lock.handle, "BEGIN IMMEDIATE");
+            lanes_[0]->snapshot = std::make_unique<ReadSnapshot>(db_);
+            types_ = types_of(db_, base_);
+            second->snapshot = std::make_unique<ReadSnapshot>(*second->db);
+            second->db->scalar("SELECT COUNT(*) FROM vtypes");
+            sql_check(lock.handle, "ROLLBACK");
+            lanes_.push_back(std::move(second));
+        } catch (const std::exception&) {
+            lanes_[0]->snapshot.reset();
+            types_.clear();
+        }
+    }
+
+    // The dates of slice s: with one reader the period, else its stretch s of days (a stored
+    // date that is no day of the calendar goes with the day before it, as the period's bounds
+    // would take it).
+    std::pair<int32_t, int32_t> slice(size_t s) const {
+        if (slices_ == 1) return {from_, to_};
+        const int32_t day = date_to_days(from_) + static_cast<int32_t>(s) * kStretchDays;
+        return {s == 0 ? from_ : days_to_date(day), s + 1 == slices_ ? to_ : days_to_date(day + kStretchDays) - 1};
+    }
+
+    void read(size_t k) {
+        Lane& lane = *lanes_[k];
+        try {
+            for (size_t s = k; s < slices_; s += lanes_.size()) {
+                const auto [first, last] = slice(s);
+                PeriodReader reader(*lane.db, today_, types_, first, last, false);
+                for (bool more = true; more;) {
+                    {
+                        std::unique_lock<std::mutex> lock(mutex_);
+                        changed_.wait(lock, [&] { return lane.made - lane.taken < kBatches || stop_; });
+                        if (stop_) return;
                     }
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    ++made_;
+                    Batch& batch = lane.ring[lane.made % kBatches];
+                    batch.rows.clear();
+                    while (batch.rows.heads.size() < kBatchSize)
+                        if (!reader.next(batch.rows)) {
+                            more = false;
+                            break;
+                        }
+                    batch.slice_end = !more;
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        ++lane.made;
+                    }
+                    changed_.notify_all();
                 }
-                changed_.notify_all();
             }
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex_);
-            error_ = std::current_exception();
+            if (!error_) error_ = std::current_exception();
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
+            lane.done = true;
         }
         changed_.notify_all();
     }
 
+    // Stops and joins the readers, ends their readings and gives the books' file back.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (auto& lane : lanes_)
+            if (lane->thread.joinable()) lane->thread.join();
+        for (auto& lane : lanes_) lane->snapshot.reset();
+        db_.lent_from = std::thread::id();
+    }
+
     Db& db_;
-    std::vector<RawVouchers> batches_;
+    const int32_t from_, to_;
+    std::string base_;
+    int32_t today_ = 0;
+    std::vector<int64_t> types_;
+    size_t slices_ = 1;
+    std::vector<std::unique_ptr<Lane>> lanes_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    size_t made_ = 0, taken_ = 0;  // batches filled and batches visited, counted from the start
-    bool done_ = false, stop_ = false;
+    bool stop_ = false;
     std::exception_ptr error_;
-    std::thread reader_;
 };
-
 }  // namespace
 
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
-    PeriodReader reader(books, from, to, base);
+    PeriodReader reader(books.db, books.today, types_of(books.db, base), from, to, note_base(base));
     RawVouchers raw;
     Voucher v;
     while (reader.next(raw)) {
@@ -370,7 +471,7 @@ void each_period_voucher(Books& books, int32_t from, int32_t to, const std::stri
 void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
                                const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
     // A note's visitor looks up the invoice the note changes, so the notes are read in turn.
-    if (base == "Credit Note" || base == "Debit Note") {
+    if (note_base(base)) {
         each_period_voucher(books, from, to, base, visit, numbered);
         return;
     }

@@ -21,9 +21,9 @@
 using NumberedVisit = std::function<void(int64_t vtype, const std::string& number, bool cancelled)>;
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered = nullptr);
-// The same, read a batch ahead on a thread of its own while `visit` and `numbered` run on the
+// The same, read a batch ahead on threads of their own while `visit` and `numbered` run on the
 // calling thread: for a long period the reading and the work on what was read take turns no
-// more. Until it returns, the books' file is the reading thread's: `visit` and `numbered` may
+// more. Until it returns, the books' file is the reading threads': `visit` and `numbered` may
 // use the books' masters in memory but must not read the file (a statement prepared on the
 // calling thread meanwhile is refused). The note bases are read in turn, and their visitor may
 // read the file: a note is looked up with the invoice it changes.

@@ -15,7 +15,7 @@ namespace gst_period_data_test {
 
 namespace {
 
-constexpr int32_t kApr1 = 20260401, kApr30 = 20260430;
+constexpr int32_t kApr1 = 20260401, kApr30 = 20260430, kJun30 = 20260630;
 
 std::vector<GstVoucher> sales_of(GstCompany& g, int32_t from = kApr1, int32_t to = kApr30) {
     return gst_period_data(g.books, from, to, {"Sales"}, "Regular");
@@ -267,7 +267,7 @@ TEST(GstPeriodData, OnlyTheDatesOfTheRegistrationTypeCountAndTheNoticeNamesThem)
     }
 }
 
-// Read a batch ahead on a thread of its own, the vouchers and what `numbered` hears of them come
+// Read a batch ahead on threads of their own, the vouchers and what `numbered` hears of them come
 // as read in turn: in the same order, each as loaded, over several batches, with cancelled,
 // optional and post-dated vouchers of two types among them.
 TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
@@ -279,7 +279,7 @@ TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
     {
         Tx tx(g.books.db);
         for (int i = 0; i < 1300; ++i) {
-            const int64_t id = g.invoice(i % 4 == 0 ? "Counter Sale" : "Sales", 20260401 + i % 29, party,
+            const int64_t id = g.invoice(i % 4 == 0 ? "Counter Sale" : "Sales", add_days(kApr1, i % 88), party,
                                          {GstCompany::line(shirt, 1 + i % 3, 1000 + i), GstCompany::line(shoe, 1, 7 * i + 1)},
                                          {{}, {}, [i](Voucher& v) {
                                               v.number = "C" + std::to_string(i);
@@ -304,12 +304,41 @@ TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
             }
             out.push_back(line);
         };
-        (ahead ? each_period_voucher_ahead : each_period_voucher)(g.books, kApr1, kApr30, "Sales", visit, &numbered);
+        (ahead ? each_period_voucher_ahead : each_period_voucher)(g.books, kApr1, kJun30, "Sales", visit, &numbered);
         return out;
     };
-    const std::vector<std::string> in_turn = told(false), ahead = told(true);
+    const std::vector<std::string> in_turn = told(false);
     EXPECT_GT(std::count_if(in_turn.begin(), in_turn.end(), [](const std::string& l) { return l[0] == 'v'; }), 1100);
-    EXPECT_EQ(ahead, in_turn);
+    // The quarter is read by two readers a few days at a time, unless the caller's own reading
+    // is open or another window holds the file for a save: then by one, the whole quarter.
+    EXPECT_EQ(told(true), in_turn);
+    {
+        ReadSnapshot callers(g.books.db);
+        EXPECT_GT(g.books.db.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+        EXPECT_EQ(told(true), in_turn);
+    }
+    Db other;
+    other.open(g.books.path, false);
+    {
+        Tx saving(other);
+        EXPECT_EQ(told(true), in_turn);
+    }
+    // A save landing while the quarter is read is not read: both readers read the file as it
+    // stood when the reading began.
+    bool saved = false;
+    std::vector<std::string> out;
+    each_period_voucher_ahead(g.books, kApr1, kJun30, "Sales", [&](const Voucher& v) {
+        if (!saved) {
+            sql_check(other.handle, ("INSERT INTO vouchers(vtype,number,date) VALUES(" +
+                                     std::to_string(g.books.vtype_by_name("Sales")->id) + ",'LATE',20260420)")
+                                        .c_str());
+            saved = true;
+        }
+        out.push_back("v " + std::to_string(v.id));
+    });
+    EXPECT_EQ(static_cast<long>(out.size()),
+              std::count_if(in_turn.begin(), in_turn.end(), [](const std::string& l) { return l[0] == 'v'; }));
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM vouchers WHERE number='LATE'"), 1);
 }
 
 // While the file is lent to the reading thread, a statement the visitor prepares is refused
