@@ -271,7 +271,9 @@ public:
         : db_(books.db), from_(from), to_(to), base_(base) {
         lanes_.push_back(std::make_unique<Lane>());
         lanes_[0]->db = &books.db;
-        share_days(books.path);
+        // The file as the books' connection has it open (a full path), whatever the folder now.
+        const char* file = books.db.handle ? sqlite3_db_filename(books.db.handle, "main") : nullptr;
+        share_days(file ? file : "");
         if (lanes_.size() == 1) types_ = types_of(db_, base_);
         slices_ = lanes_.size() == 1
                       ? 1
