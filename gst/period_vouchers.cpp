@@ -258,7 +258,7 @@ private:
 };
 
 // Reading ahead: threads of their own read the vouchers into rings of batches while the calling
-// thread visits the batches read before. A period longer than a month is read a few days at a
+// thread visits the batches read before. A period longer than 45 days is read a few days at a
 // time, the stretches taken in turn by two readers, the second on a connection of its own: a
 // year's return waits on the reading no more than on its own work. Both readers begin while a
 // third connection holds the write lock, so no save lands between their starts and they read
@@ -324,8 +324,8 @@ public:
 
 private:
     // A reader fills its ring with its next stretch of days while the calling thread visits the
-    // other's: at a busy shop's thousand invoices a day a stretch fits in the ring. Days taken
-    // one by one each would read most of the other's pages again.
+    // other's: at a busy shop's thousand invoices a day a stretch fits in the ring, so neither
+    // reader waits for the calling thread to reach its stretch.
     static constexpr size_t kBatches = 16, kBatchSize = 512;
     // Opening the second connection costs about what a month's return costs at a hundred
     // thousand vouchers a year: only a longer period (a quarter, a year) is shared.
