@@ -7,6 +7,7 @@
 
 #include "core/compensated_sum.h"
 #include "core/db_fault.h"
+#include "core/wal_batching_vfs.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void finalize_cache(Db& db) {
 
 void Db::open(const std::string& path, bool create) {
     close();
+    install_wal_batching_vfs();
     sqlite3* h = nullptr;
     // One owner at a time uses a connection (the App lock hands Books, its masters in memory
     // and this connection over whole), so SQLite's own lock around every call, a fifth of
