@@ -120,12 +120,13 @@ void create_day_tables(Db& db) {
 
 }  // namespace
 
-void defer_register_day(Db& db) { sql_check(db.handle, "INSERT OR IGNORE INTO register_day_deferred VALUES(1)"); }
+// Both run at every save: kept prepared rather than parsed each time.
+void defer_register_day(Db& db) { Stmt(db, "INSERT OR IGNORE INTO register_day_deferred VALUES(1)").run(); }
 
 void refresh_register_day(Db& db, int64_t voucher) {
     static const std::string resync = day_resync("?1");
     run_each_for(db, resync, voucher);
-    sql_check(db.handle, "DELETE FROM register_day_deferred");
+    Stmt(db, "DELETE FROM register_day_deferred").run();
 }
 
 // A voucher's amount searches its entries by voucher and party ledger.
