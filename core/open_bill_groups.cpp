@@ -7,8 +7,9 @@ namespace {
 // The trigger names carry a version: a change to their text gets new names, and a file with
 // the old set is rebuilt.
 const char* const kGroupTables[] = {"open_bill_groups", "open_bill_marks"};
-const char* const kGroupTriggers[] = {"obg1_bills_ai",    "obg1_bills_ad",    "obg1_bills_au", "obg1_vouchers_ai",
-                                      "obg1_vouchers_ad", "obg1_vouchers_au", "obg1_marks_ai"};
+const char* const kGroupTriggers[] = {"obg2_bills_ai_raised", "obg2_bills_ai",    "obg1_bills_ad",
+                                      "obg1_bills_au",        "obg1_vouchers_ai", "obg1_vouchers_ad",
+                                      "obg1_vouchers_au",     "obg1_marks_ai"};
 
 // The rows named "" and the On Account rows go together; those On Account rows that carry a
 // name of their own (the books write them without) are found by this partial index, which
@@ -34,6 +35,34 @@ std::string regroup(const std::string& ledger, const std::string& key) {
            key + ",'');INSERT INTO " + kGroupColumns + " " + bill_group_select(ledger, key, "1") + ";";
 }
 
+// A row that raises a bill (New Ref, Advance), or has no kind or no amount: its bill is worked
+// out again from its rows, as every other change does. The rest go to add_row.
+const char kRaisesOrOdd[] = "NEW.kind IS NULL OR NEW.kind IN ('New Ref','Advance') OR NEW.amount IS NULL";
+
+// A row added at the end of its bill, as a save adds its rows, taken into the kept figures
+// without reading the bill's other rows: the On Account bill of a busy party has thousands.
+// Only where every figure follows from the kept row and the new one: the bill is kept, the row
+// comes after its last one and counts, and its due and date cannot move a figure that the kept
+// row alone cannot tell (a 0 there may stand for "none"; a bill raised by another row keeps
+// that row's due). Any other row marks its bill to be worked out again from its rows.
+std::string add_row() {
+    const std::string key = bill_group_key("NEW");
+    const std::string row_date = "COALESCE((SELECT date FROM vouchers WHERE id=NEW.voucher),NEW.date)";
+    const std::string fits =
+        "ledger=NEW.ledger AND nul=((" + key + ") IS NULL) AND name=COALESCE(" + key +
+        ",'') AND last_row<NEW.id AND (NEW.due IS NULL OR NEW.due=due OR NEW.due<due AND due<>0) AND (" + row_date +
+        " IS NULL OR date<>0) AND (NEW.voucher IS NULL OR EXISTS(SELECT 1 FROM vouchers v WHERE v.id=NEW.voucher AND " +
+        counted("v") + "))";
+    // The mark's own trigger works the bill out whole, row included: it then no longer fits
+    // (its last row is this one), so the update after it leaves it alone.
+    return "INSERT INTO open_bill_marks(ledger,gkey) SELECT NEW.ledger, " + key +
+           " WHERE NOT EXISTS(SELECT 1 FROM open_bill_groups WHERE " + fits +
+           ");UPDATE open_bill_groups SET amount=amount+NEW.amount, date=CASE WHEN " + row_date +
+           " IS NULL THEN date ELSE min(date," + row_date + ") END, voucher=min(voucher,COALESCE(NEW.voucher,0)), "
+           "last_row=NEW.id WHERE " + fits + ";DELETE FROM open_bill_groups WHERE ledger=NEW.ledger AND nul=((" + key +
+           ") IS NULL) AND name=COALESCE(" + key + ",'') AND amount=0;";
+}
+
 // Each bill that a voucher's rows belong to, worked out again through the marks' trigger.
 std::string mark_bills_of(const std::string& voucher) {
     return "INSERT INTO open_bill_marks(ledger,gkey) SELECT DISTINCT ledger, " + bill_group_key("bills") +
@@ -49,8 +78,11 @@ void create_groups(Db& db) {
     const char* const bill_columns[] = {"id", "ledger", "voucher", "kind", "name", "date", "due", "amount"};
     const char* const voucher_columns[] = {"id", "date", "posting", "optional", "cancelled"};
     const std::string triggers[] = {
-        "CREATE TRIGGER obg1_bills_ai AFTER INSERT ON bills BEGIN " + regroup("NEW.ledger", bill_group_key("NEW")) +
-            " END;",
+        // Exactly one of the two fires for a row: their conditions read the row alone.
+        std::string("CREATE TRIGGER obg2_bills_ai_raised AFTER INSERT ON bills WHEN ") + kRaisesOrOdd + " BEGIN " +
+            regroup("NEW.ledger", bill_group_key("NEW")) + " END;",
+        std::string("CREATE TRIGGER obg2_bills_ai AFTER INSERT ON bills WHEN NOT (") + kRaisesOrOdd + ") BEGIN " +
+            add_row() + " END;",
         "CREATE TRIGGER obg1_bills_ad AFTER DELETE ON bills BEGIN " + regroup("OLD.ledger", bill_group_key("OLD")) +
             " END;",
         "CREATE TRIGGER obg1_bills_au AFTER UPDATE OF id,ledger,voucher,kind,name,date,due,amount ON bills WHEN " +

@@ -203,6 +203,59 @@ TEST(OpenBillGroups, EqualTheBillRowsAfterEveryKindOfWrite) {
              f.sql("UPDATE bills SET ledger=" + m + " WHERE name='V3'");
              f.sql("UPDATE bills SET amount=amount+1 WHERE name='M3'");
          }},
+        // A save's rows join their bills' kept figures directly when nothing of the bill's
+        // other rows is needed; every other row has its bill worked out again.
+        {"rows added at the end of a bill", [&] {
+             const std::string m = std::to_string(f.mehta), v = std::to_string(f.verma);
+             auto on_account = [&](int32_t date, int64_t amount) {
+                 f.save(f.billed("Receipt", date, f.verma, amount, {Shop::bill("On Account", "", amount)}));
+             };
+             on_account(20260416, -7'00);
+             on_account(20260403, -8'00);  // an earlier date than the bill's
+             on_account(20260417, -9'00);
+             expect_exact(f.books, "On Account rows");
+             const int64_t verma_on_account = f.count(
+                 "SELECT amount FROM open_bill_groups WHERE ledger=" + v + " AND nul=0 AND name=''");
+             on_account(20260418, -verma_on_account);  // the bill comes to 0 and goes
+             expect_exact(f.books, "On Account to 0");
+             on_account(20260419, -3'00);  // no kept bill to add to
+             expect_exact(f.books, "On Account again");
+             // Settlements due later, the same day and earlier than the bill's due.
+             f.save(f.billed("Sales", 20260420, f.mehta, 60'00, {Shop::bill("New Ref", "D1", 60'00, 20260520)}));
+             f.save(f.billed("Receipt", 20260421, f.mehta, -1'00, {Shop::bill("Agst Ref", "D1", -1'00, 20260601)}));
+             f.save(f.billed("Receipt", 20260422, f.mehta, -1'00, {Shop::bill("Agst Ref", "D1", -1'00, 20260520)}));
+             f.save(f.billed("Receipt", 20260423, f.mehta, -1'00, {Shop::bill("Agst Ref", "D1", -1'00, 20260510)}));
+             expect_exact(f.books, "settlements with their dues");
+             // A row of an optional voucher counts for nothing.
+             Voucher opt = f.billed("Receipt", 20260424, f.mehta, -2'00, {Shop::bill("Agst Ref", "D1", -2'00)});
+             opt.optional = true;
+             f.save(opt);
+             expect_exact(f.books, "an optional voucher's row");
+             // Raw rows: no amount, no kind, no voucher date.
+             f.sql("INSERT INTO bills(ledger,voucher,kind,name,date,due,amount) VALUES(" + m +
+                   ",NULL,'Agst Ref','D1',NULL,NULL,NULL)");
+             f.sql("INSERT INTO bills(ledger,voucher,kind,name,date,due,amount) VALUES(" + m +
+                   ",NULL,NULL,'D1',20260301,20260901,-6)");
+             f.sql("INSERT INTO bills(ledger,voucher,kind,name,date,due,amount) VALUES(" + m +
+                   ",NULL,'Agst Ref','D1',20260302,NULL,-7)");
+             expect_exact(f.books, "raw rows");
+             // A bill whose rows carry no date and no due keeps 0 for both; a row then brings
+             // a date, and another a due below 0, that only a whole count can tell from none.
+             for (const char* row : {"NULL,NULL,50", "NULL,NULL,5", "20260303,NULL,5", "NULL,-1,3"}) {
+                 f.sql("INSERT INTO bills(ledger,voucher,kind,name,date,due,amount) VALUES(" + m +
+                       ",NULL,'Agst Ref','ND'," + row + ")");
+                 expect_exact(f.books, std::string("a bill without dates, then ") + row);
+             }
+             // A row put in the place of another of its bill, and one given a lower id than the
+             // bill's last.
+             f.sql("INSERT OR REPLACE INTO bills(id,ledger,voucher,kind,name,date,due,amount) SELECT id, ledger, "
+                   "voucher, kind, name, date, due, amount-1 FROM bills WHERE name='ND' ORDER BY id DESC LIMIT 1");
+             const int64_t top = f.count("SELECT MAX(id) FROM bills");
+             for (int64_t id : {top + 100, top + 50})
+                 f.sql("INSERT INTO bills(id,ledger,voucher,kind,name,date,due,amount) VALUES(" + std::to_string(id) +
+                       "," + m + ",NULL,'Agst Ref','ND',20260304,NULL,2)");
+             expect_exact(f.books, "rows in the place of another and before the last");
+         }},
         {"raw writes to the vouchers", [&] {
              f.sql("UPDATE vouchers SET posting=0 WHERE id=" + std::to_string(more[2]));
              f.sql("UPDATE vouchers SET date=20260402 WHERE id=" + std::to_string(more[3]));
@@ -258,6 +311,8 @@ TEST(OpenBillGroups, EqualTheBillRowsAfterEveryKindOfWrite) {
             w.date = add_days(w.date, 2);
             if (!w.entries.empty() && !w.entries[0].bills.empty()) w.entries[0].bills[0].name = "R" + std::to_string(pick(0, 9));
         });
+        // Each step: a figure taken in wrongly would be put right by a later whole count.
+        expect_exact(f.books, "generated write " + std::to_string(n));
     }
     expect_exact(f.books, "a generated run");
 }
