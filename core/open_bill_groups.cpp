@@ -30,9 +30,14 @@ std::string counted(const std::string& v) {
 
 // The bill of the ledger and key given worked out again: its row taken away, and put back
 // when it still comes to something.
+// The kept row of the bill of the ledger and name key given, as a condition on open_bill_groups.
+std::string same_bill(const std::string& ledger, const std::string& key) {
+    return "ledger=" + ledger + " AND nul=((" + key + ") IS NULL) AND name=COALESCE(" + key + ",'')";
+}
+
 std::string regroup(const std::string& ledger, const std::string& key) {
-    return "DELETE FROM open_bill_groups WHERE ledger=" + ledger + " AND nul=((" + key + ") IS NULL) AND name=COALESCE(" +
-           key + ",'');INSERT INTO " + kGroupColumns + " " + bill_group_select(ledger, key, "1") + ";";
+    return "DELETE FROM open_bill_groups WHERE " + same_bill(ledger, key) + ";INSERT INTO " + kGroupColumns + " " +
+           bill_group_select(ledger, key, "1") + ";";
 }
 
 // A row that raises a bill (New Ref, Advance), or has no kind or no amount: its bill is worked
@@ -49,8 +54,8 @@ std::string add_row() {
     const std::string key = bill_group_key("NEW");
     const std::string row_date = "COALESCE((SELECT date FROM vouchers WHERE id=NEW.voucher),NEW.date)";
     const std::string fits =
-        "ledger=NEW.ledger AND nul=((" + key + ") IS NULL) AND name=COALESCE(" + key +
-        ",'') AND last_row<NEW.id AND (NEW.due IS NULL OR NEW.due=due OR NEW.due<due AND due<>0) AND (" + row_date +
+        same_bill("NEW.ledger", key) +
+        " AND last_row<NEW.id AND (NEW.due IS NULL OR NEW.due=due OR NEW.due<due AND due<>0) AND (" + row_date +
         " IS NULL OR date<>0) AND (NEW.voucher IS NULL OR EXISTS(SELECT 1 FROM vouchers v WHERE v.id=NEW.voucher AND " +
         counted("v") + "))";
     // The mark's own trigger works the bill out whole, row included: it then no longer fits
@@ -59,8 +64,8 @@ std::string add_row() {
            " WHERE NOT EXISTS(SELECT 1 FROM open_bill_groups WHERE " + fits +
            ");UPDATE open_bill_groups SET amount=amount+NEW.amount, date=CASE WHEN " + row_date +
            " IS NULL THEN date ELSE min(date," + row_date + ") END, voucher=min(voucher,COALESCE(NEW.voucher,0)), "
-           "last_row=NEW.id WHERE " + fits + ";DELETE FROM open_bill_groups WHERE ledger=NEW.ledger AND nul=((" + key +
-           ") IS NULL) AND name=COALESCE(" + key + ",'') AND amount=0;";
+           "last_row=NEW.id WHERE " + fits + ";DELETE FROM open_bill_groups WHERE " + same_bill("NEW.ledger", key) +
+           " AND amount=0;";
 }
 
 // Each bill that a voucher's rows belong to, worked out again through the marks' trigger.

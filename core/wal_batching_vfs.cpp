@@ -164,42 +164,12 @@ int log_device(sqlite3_file* file) {
     return log_of(file)->system->pMethods->xDeviceCharacteristics(log_of(file)->system);
 }
 
-// SQLite maps no log file into memory and keeps no shared memory on it; these only forward.
-int log_shm_map(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
-    sqlite3_file* s = log_of(file)->system;
-    if (s->pMethods->iVersion < 2 || !s->pMethods->xShmMap) return SQLITE_IOERR_SHMMAP;
-    return s->pMethods->xShmMap(s, region, size, extend, out);
-}
-
-int log_shm_lock(sqlite3_file* file, int offset, int n, int flags) {
-    sqlite3_file* s = log_of(file)->system;
-    if (s->pMethods->iVersion < 2 || !s->pMethods->xShmLock) return SQLITE_IOERR_SHMLOCK;
-    return s->pMethods->xShmLock(s, offset, n, flags);
-}
-
-void log_shm_barrier(sqlite3_file* file) {
-    sqlite3_file* s = log_of(file)->system;
-    if (s->pMethods->iVersion >= 2 && s->pMethods->xShmBarrier) s->pMethods->xShmBarrier(s);
-}
-
-int log_shm_unmap(sqlite3_file* file, int delete_flag) {
-    sqlite3_file* s = log_of(file)->system;
-    if (s->pMethods->iVersion < 2 || !s->pMethods->xShmUnmap) return SQLITE_OK;
-    return s->pMethods->xShmUnmap(s, delete_flag);
-}
-
-int log_fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
-    *out = nullptr;  // no mapping: SQLite reads instead
-    return SQLITE_OK;
-}
-
-int log_unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
-
+// Version 1: SQLite keeps no shared memory on a log file and maps none into memory, so the
+// later versions' methods would never be called.
 const sqlite3_io_methods kLogMethods = {
-    3,           log_close,          log_read,        log_write,       log_truncate,    log_sync,
-    log_file_size, log_lock,         log_unlock,      log_check_reserved, log_file_control, log_sector_size,
-    log_device,  log_shm_map,        log_shm_lock,    log_shm_barrier, log_shm_unmap,   log_fetch,
-    log_unfetch,
+    1,        log_close,          log_read,         log_write,       log_truncate, log_sync,
+    log_file_size, log_lock,      log_unlock,       log_check_reserved, log_file_control, log_sector_size,
+    log_device, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 int vfs_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
