@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "core/compensated_sum.h"
@@ -89,11 +90,21 @@ void finalize_cache(Db& db) {
     db.cache.clear();
 }
 
+// SQLite's settings for the whole process, made before its first use. Its count of the memory
+// it holds takes one lock around every allocation of every connection, so the threads reading a
+// long report, and the connections they open, waited on each other there (four connections
+// opened at once took longer than one after another). Nothing here reads that count.
+void set_up_sqlite() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    install_wal_batching_vfs();
+}
+
 }  // namespace
 
 void Db::open(const std::string& path, bool create) {
     close();
-    install_wal_batching_vfs();
+    set_up_sqlite();
     sqlite3* h = nullptr;
     // One owner at a time uses a connection (the App lock hands Books, its masters in memory
     // and this connection over whole), so SQLite's own lock around every call, a fifth of
