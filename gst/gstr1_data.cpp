@@ -14,6 +14,7 @@
 #include "core/paise_split.h"
 #include "core/text_fold.h"
 #include "gst/gst_period_data.h"
+#include "platform/huge_pages.h"
 
 namespace {
 
@@ -281,13 +282,14 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
 
     {
         // Most of a busy year's vouchers are invoices to registered parties: room for every sale
-        // of the period at once, rather than a list of tens of megabytes copied as it grows. The
-        // sales are counted from the kept day figures, not voucher by voucher.
+        // of the period at once, rather than a list of tens of megabytes copied as it grows, in
+        // huge pages. The sales are counted from the kept day figures, not voucher by voucher.
         Stmt count(books.db,
                    "SELECT COALESCE(SUM(r.vouchers),0) FROM register_day_totals r JOIN vtypes t ON t.id=r.vtype "
                    "WHERE t.base='Sales' AND r.date BETWEEN ? AND ?");
         count.bind(from).bind(to);
         if (count.step()) d.b2b.reserve(static_cast<size_t>(sqlite3_column_int64(count.stmt, 0)));
+        prefer_huge_pages(d.b2b.data(), d.b2b.capacity() * sizeof(GstInvoice));
     }
     DocumentCount documents(books);
     // A voucher is counted as a document issued once it is read and found to be no purchase
