@@ -155,12 +155,12 @@ void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<
                       const std::string& reg_type, const std::function<void(GstVoucher&)>& visit,
                       std::string* parts_text, const NumberedVisit* numbered) {
     for (const auto& [first, last] : books.reg_periods(from, to, reg_type)) {
-        // Only a note reads the file (the invoice it changes), and the notes are read in turn.
+        // Only a note reads the file (the invoice it changes), and the notes are read in turn;
+        // every other voucher is made a GstVoucher on the reading threads.
         for (const std::string& base : bases)
-            each_period_voucher_ahead(books, first, last, base, [&](const Voucher& v) {
-                GstVoucher g = gst_voucher(books, v, base);
-                visit(g);
-            }, numbered);
+            each_period_voucher_made<GstVoucher>(
+                books, first, last, base, [&](const Voucher& v, GstVoucher& g) { g = gst_voucher(books, v, base); },
+                visit, numbered);
         if (parts_text) {
             if (!parts_text->empty()) *parts_text += ", ";
             *parts_text += date_text(first) + " to " + date_text(last);

@@ -1,5 +1,6 @@
 #include "gst/period_vouchers.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -259,16 +260,17 @@ private:
 
 // Reading ahead: threads of their own read the vouchers into rings of batches while the calling
 // thread visits the batches read before. A period longer than 45 days is read a few days at a
-// time, the stretches taken in turn by two readers, the second on a connection of its own: a
-// year's return waits on the reading no more than on its own work. Both readers begin while a
-// third connection holds the write lock, so no save lands between their starts and they read
-// the file as it stood at one moment; when that cannot be had (a transaction of the caller's
-// open, another window saving), one reader reads the whole period. The books' file is the first
-// reader's until it is joined; a statement prepared meanwhile on the calling thread is refused.
+// time, the stretches taken in turn by up to four readers on connections of their own: a year's
+// return waits on the reading no more than on its own work. The readers begin while another
+// connection holds the write lock, so no save lands between their starts and they read the file
+// as it stood at one moment; when that cannot be had (a transaction of the caller's open,
+// another window saving), one reader reads the whole period through the books' connection. The
+// books' file is lent to the readers until they are joined; a statement prepared meanwhile on
+// the calling thread is refused.
 class ReadAhead {
 public:
-    ReadAhead(Books& books, int32_t from, int32_t to, const std::string& base)
-        : db_(books.db), from_(from), to_(to), base_(base) {
+    ReadAhead(Books& books, int32_t from, int32_t to, const std::string& base, const PrepareAt& prepare)
+        : db_(books.db), from_(from), to_(to), base_(base), prepare_(prepare) {
         lanes_.push_back(std::make_unique<Lane>());
         lanes_[0]->db = &books.db;
         // The file as the books' connection has it open (a full path), whatever the folder now.
@@ -291,12 +293,13 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Tells `numbered` of each voucher read and gives `visit` each that counts, in order;
-    // rethrows what stopped the reading.
-    void each(const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
-        Voucher v;  // refilled for each voucher
+    // Tells `numbered` of each voucher read and `visit` of each that counts, in order, where it
+    // was prepared; rethrows what stopped the reading.
+    void each(const VisitAt& visit, const NumberedVisit* numbered) {
+        Voucher v;  // refilled for each voucher prepared here
         for (size_t s = 0; s < slices_; ++s) {
-            Lane& lane = *lanes_[s % lanes_.size()];
+            const size_t k = s % lanes_.size();
+            Lane& lane = *lanes_[k];
             for (bool slice_end = false; !slice_end;) {
                 {
                     std::unique_lock<std::mutex> lock(mutex_);
@@ -304,13 +307,17 @@ public:
                     if (error_) std::rethrow_exception(error_);
                     if (lane.taken == lane.made) return;
                 }
-                const Batch& batch = lane.ring[lane.taken % kBatches];
+                const size_t at = lane.taken % kBatches;
+                const Batch& batch = lane.ring[at];
                 for (size_t h = 0; h < batch.rows.heads.size(); ++h) {
                     const RawVouchers::Head& head = batch.rows.heads[h];
                     if (numbered) (*numbered)(head.vtype, std::string(batch.rows[head.number]), head.cancelled);
                     if (!head.counts) continue;
-                    batch.rows.make(h, v);
-                    visit(v);
+                    if (prepare_here()) {
+                        batch.rows.make(h, v);
+                        prepare_(v, k * kBatches + at, h);
+                    }
+                    visit(k * kBatches + at, h);
                 }
                 slice_end = batch.slice_end;
                 {
@@ -324,13 +331,16 @@ public:
 
 private:
     // A reader fills its ring with its next stretch of days while the calling thread visits the
-    // other's: at a busy shop's thousand invoices a day a stretch fits in the ring, so neither
-    // reader waits for the calling thread to reach its stretch.
-    static constexpr size_t kBatches = 16, kBatchSize = 512;
-    // Opening the second connection costs about what a month's return costs at a hundred
+    // others': at a busy shop's thousand invoices a day a stretch fits in the ring, so no reader
+    // waits for the calling thread to reach its stretch.
+    static constexpr size_t kBatches = 16, kBatchSize = kAheadBatchSize;
+    // Up to four readers, a core each, leaving one to the calling thread.
+    static constexpr size_t kMostReaders = 4;
+    static_assert(kMostReaders * kBatches <= kAheadBatches);
+    // Opening the readers' connections costs about what a month's return costs at a hundred
     // thousand vouchers a year: only a longer period (a quarter, a year) is shared.
     static constexpr int32_t kStretchDays = 4, kShareFromDays = 45;
-    // How long the second reader's start waits for another window's save before one reader
+    // How long the shared readers' start waits for another window's save before one reader
     // reads it all.
     static constexpr int kLockWaitMs = 200;
 
@@ -340,7 +350,7 @@ private:
     };
     struct Lane {
         Db* db = nullptr;
-        std::unique_ptr<Db> own;                  // the second reader's connection
+        std::unique_ptr<Db> own;                  // a shared reader's connection
         std::unique_ptr<ReadSnapshot> snapshot;   // ended before `own` closes
         std::vector<Batch> ring = std::vector<Batch>(kBatches);
         size_t made = 0, taken = 0;  // batches filled and batches visited, counted from the start
@@ -348,36 +358,67 @@ private:
         std::thread thread;
     };
 
+    // A lone reader only reads: with the making and preparing too it would keep the calling
+    // thread waiting, where the readers of a shared period have the time for it.
+    bool prepare_here() const { return lanes_.size() == 1; }
+
     static bool real_date(int32_t date) { return days_to_date(date_to_days(date)) == date; }
 
-    // Adds the second reader, its reading and the books' own begun at one state, when the
-    // period is long enough to share; the types of the base are read then, at that state.
+    // Puts the readers on connections of their own, their readings begun at one state, when the
+    // period is long enough to share; the types of the base are read then, at that state. Each
+    // has a small cache, since each page of a stretch is read once: read through the books' own
+    // connection, a year's return filled its 128 MB cache afresh (a third of that reader's time,
+    // and the screens' pages pushed out for pages read once).
     void share_days(const std::string& path) {
         if (path.empty() || std::thread::hardware_concurrency() == 1 || !real_date(from_) || !real_date(to_) ||
             date_to_days(to_) - date_to_days(from_) < kShareFromDays || sqlite3_get_autocommit(db_.handle) == 0)
             return;
         try {
-            auto second = std::make_unique<Lane>();
-            second->own = std::make_unique<Db>();
-            second->own->open(path, false);
-            // Each page of a stretch is read once: a small cache, not the books' 128 MB filled
-            // afresh at every return.
-            sql_check(second->own->handle, "PRAGMA cache_size=-8192");
-            second->db = second->own.get();
+            std::vector<std::unique_ptr<Lane>> shared;
+            const size_t readers = std::clamp<size_t>(std::thread::hardware_concurrency(), 3, kMostReaders + 1) - 1;
+            for (size_t k = 0; k < readers; ++k) shared.push_back(std::make_unique<Lane>());
             Db lock;
-            lock.open(path, false);
+            open_at_once(path, shared, lock);
             sqlite3_busy_timeout(lock.handle, kLockWaitMs);
             sql_check(lock.handle, "BEGIN IMMEDIATE");
-            lanes_[0]->snapshot = std::make_unique<ReadSnapshot>(db_);
-            types_ = types_of(db_, base_);
-            second->snapshot = std::make_unique<ReadSnapshot>(*second->db);
-            second->db->scalar("SELECT COUNT(*) FROM vtypes");
+            for (auto& lane : shared) {
+                lane->snapshot = std::make_unique<ReadSnapshot>(*lane->db);
+                lane->db->scalar("SELECT COUNT(*) FROM vtypes");
+            }
+            types_ = types_of(*shared[0]->db, base_);
             sql_check(lock.handle, "ROLLBACK");
-            lanes_.push_back(std::move(second));
+            lanes_ = std::move(shared);
         } catch (const std::exception&) {
-            lanes_[0]->snapshot.reset();
             types_.clear();
         }
+    }
+
+    // Opens the readers' connections, each on a thread of its own, while the calling thread
+    // opens `lock`: each connection reads the whole schema, a company's many triggers with it.
+    static void open_at_once(const std::string& path, std::vector<std::unique_ptr<Lane>>& lanes, Db& lock) {
+        std::vector<std::exception_ptr> failed(lanes.size());
+        std::vector<std::thread> openers;
+        const auto open_lane = [&](size_t k) {
+            try {
+                Lane& lane = *lanes[k];
+                lane.own = std::make_unique<Db>();
+                lane.own->open(path, false);
+                sql_check(lane.own->handle, "PRAGMA cache_size=-8192");
+                lane.db = lane.own.get();
+            } catch (...) {
+                failed[k] = std::current_exception();
+            }
+        };
+        try {
+            for (size_t k = 0; k < lanes.size(); ++k) openers.emplace_back(open_lane, k);
+            lock.open(path, false);
+        } catch (...) {
+            for (std::thread& t : openers) t.join();
+            throw;
+        }
+        for (std::thread& t : openers) t.join();
+        for (const std::exception_ptr& e : failed)
+            if (e) std::rethrow_exception(e);
     }
 
     // The dates of slice s: with one reader the period, else its stretch s of days (a stored
@@ -391,6 +432,7 @@ private:
 
     void read(size_t k) {
         Lane& lane = *lanes_[k];
+        Voucher v;  // refilled for each voucher
         try {
             for (size_t s = k; s < slices_; s += lanes_.size()) {
                 const auto [first, last] = slice(s);
@@ -401,7 +443,8 @@ private:
                         changed_.wait(lock, [&] { return lane.made - lane.taken < kBatches || stop_; });
                         if (stop_) return;
                     }
-                    Batch& batch = lane.ring[lane.made % kBatches];
+                    const size_t at = lane.made % kBatches;
+                    Batch& batch = lane.ring[at];
                     batch.rows.clear();
                     while (batch.rows.heads.size() < kBatchSize)
                         if (!reader.next(batch.rows)) {
@@ -409,6 +452,12 @@ private:
                             break;
                         }
                     batch.slice_end = !more;
+                    if (!prepare_here())
+                        for (size_t h = 0; h < batch.rows.heads.size(); ++h)
+                            if (batch.rows.heads[h].counts) {
+                                batch.rows.make(h, v);
+                                prepare_(v, k * kBatches + at, h);
+                            }
                     {
                         std::lock_guard<std::mutex> lock(mutex_);
                         ++lane.made;
@@ -443,6 +492,7 @@ private:
     Db& db_;
     const int32_t from_, to_;
     std::string base_;
+    const PrepareAt& prepare_;
     int32_t today_ = 0;
     std::vector<int64_t> types_;
     size_t slices_ = 1;
@@ -470,19 +520,27 @@ void each_period_voucher(Books& books, int32_t from, int32_t to, const std::stri
     }
 }
 
-void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
-                               const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
+void each_period_voucher_at(Books& books, int32_t from, int32_t to, const std::string& base,
+                            const PrepareAt& prepare, const VisitAt& visit, const NumberedVisit* numbered) {
+    const auto in_turn = [&] {
+        each_period_voucher(books, from, to, base, [&](const Voucher& v) {
+            prepare(v, 0, 0);
+            visit(0, 0);
+        }, numbered);
+    };
     // A note's visitor looks up the invoice the note changes, so the notes are read in turn.
-    if (note_base(base)) {
-        each_period_voucher(books, from, to, base, visit, numbered);
-        return;
-    }
+    if (note_base(base)) return in_turn();
     std::optional<ReadAhead> ahead;
     try {
-        ahead.emplace(books, from, to, base);
+        ahead.emplace(books, from, to, base, prepare);
     } catch (const std::system_error&) {  // no thread to be had: read in turn
-        each_period_voucher(books, from, to, base, visit, numbered);
-        return;
+        return in_turn();
     }
     ahead->each(visit, numbered);
+}
+
+void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
+                               const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
+    each_period_voucher_made<Voucher>(
+        books, from, to, base, [](const Voucher& v, Voucher& kept) { kept = v; }, visit, numbered);
 }

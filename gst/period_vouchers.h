@@ -30,3 +30,38 @@ void each_period_voucher(Books& books, int32_t from, int32_t to, const std::stri
 void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
                                const std::function<void(const Voucher&)>& visit,
                                const NumberedVisit* numbered = nullptr);
+
+// Read ahead as above, with the work on each voucher split: `prepare` makes it into what the
+// caller keeps of it, and `visit` is given that on the calling thread, in order. When several
+// readers share a long period, each prepares what it reads, so `prepare` may use the books'
+// masters in memory and nothing shared else (the readers run at once), and never reads the
+// file; a lone reader, and the note bases, read in turn, leave it to the calling thread.
+template <class Made>
+void each_period_voucher_made(Books& books, int32_t from, int32_t to, const std::string& base,
+                              const std::function<void(const Voucher&, Made&)>& prepare,
+                              const std::function<void(Made&)>& visit, const NumberedVisit* numbered = nullptr);
+
+// What each_period_voucher_made is built on: a voucher is prepared into place `place` of batch
+// `batch` (below kAheadBatches and kAheadBatchSize) and visited there; a batch is prepared
+// again only after its visits.
+constexpr size_t kAheadBatches = 64, kAheadBatchSize = 512;
+using PrepareAt = std::function<void(const Voucher&, size_t batch, size_t place)>;
+using VisitAt = std::function<void(size_t batch, size_t place)>;
+void each_period_voucher_at(Books& books, int32_t from, int32_t to, const std::string& base,
+                            const PrepareAt& prepare, const VisitAt& visit, const NumberedVisit* numbered);
+
+template <class Made>
+void each_period_voucher_made(Books& books, int32_t from, int32_t to, const std::string& base,
+                              const std::function<void(const Voucher&, Made&)>& prepare,
+                              const std::function<void(Made&)>& visit, const NumberedVisit* numbered) {
+    // Each batch's places are the one reader's that fills it, then the calling thread's.
+    std::vector<std::vector<Made>> made(kAheadBatches);
+    each_period_voucher_at(
+        books, from, to, base,
+        [&](const Voucher& v, size_t batch, size_t place) {
+            std::vector<Made>& in = made[batch];
+            if (in.size() <= place) in.resize(place + 1);
+            prepare(v, in[place]);
+        },
+        [&](size_t batch, size_t place) { visit(made[batch][place]); }, numbered);
+}

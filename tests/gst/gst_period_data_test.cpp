@@ -291,37 +291,48 @@ TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
         tx.commit();
     }
     // What a reading tells, in order: "v <id> <entries> <lines> <amounts>" or "n <type> <number> <cancelled>".
-    auto told = [&](bool ahead) {
+    const auto line_of = [](const Voucher& v) {
+        std::string line = "v " + std::to_string(v.id) + " " + v.number;
+        for (const LedgerEntry& e : v.entries) {
+            line += " " + std::to_string(e.ledger) + ":" + std::to_string(e.amount);
+            for (const InvLine& l : e.inv) line += "/" + std::to_string(l.item) + "x" + std::to_string(l.amount);
+        }
+        return line;
+    };
+    enum class Read { in_turn, ahead, made };
+    auto told = [&](Read how) {
         std::vector<std::string> out;
         const NumberedVisit numbered = [&](int64_t vtype, const std::string& number, bool cancelled) {
             out.push_back("n " + std::to_string(vtype) + " " + number + " " + (cancelled ? "1" : "0"));
         };
-        const auto visit = [&](const Voucher& v) {
-            std::string line = "v " + std::to_string(v.id) + " " + v.number;
-            for (const LedgerEntry& e : v.entries) {
-                line += " " + std::to_string(e.ledger) + ":" + std::to_string(e.amount);
-                for (const InvLine& l : e.inv) line += "/" + std::to_string(l.item) + "x" + std::to_string(l.amount);
-            }
-            out.push_back(line);
-        };
-        (ahead ? each_period_voucher_ahead : each_period_voucher)(g.books, kApr1, kJun30, "Sales", visit, &numbered);
+        const auto visit = [&](const Voucher& v) { out.push_back(line_of(v)); };
+        if (how == Read::in_turn) each_period_voucher(g.books, kApr1, kJun30, "Sales", visit, &numbered);
+        if (how == Read::ahead) each_period_voucher_ahead(g.books, kApr1, kJun30, "Sales", visit, &numbered);
+        // The line made on the reading threads, each given back to the calling thread in its place.
+        if (how == Read::made)
+            each_period_voucher_made<std::string>(
+                g.books, kApr1, kJun30, "Sales", [&](const Voucher& v, std::string& made) { made = line_of(v); },
+                [&](std::string& made) { out.push_back(std::move(made)); }, &numbered);
         return out;
     };
-    const std::vector<std::string> in_turn = told(false);
+    const std::vector<std::string> in_turn = told(Read::in_turn);
     EXPECT_GT(std::count_if(in_turn.begin(), in_turn.end(), [](const std::string& l) { return l[0] == 'v'; }), 1100);
-    // The quarter is read by two readers a few days at a time, unless the caller's own reading
-    // is open or another window holds the file for a save: then by one, the whole quarter.
-    EXPECT_EQ(told(true), in_turn);
+    // The quarter is read by several readers a few days at a time, unless the caller's own
+    // reading is open or another window holds the file for a save: then by one, the whole quarter.
+    EXPECT_EQ(told(Read::ahead), in_turn);
+    EXPECT_EQ(told(Read::made), in_turn);
     {
         ReadSnapshot callers(g.books.db);
         EXPECT_GT(g.books.db.scalar("SELECT COUNT(*) FROM vouchers"), 0);
-        EXPECT_EQ(told(true), in_turn);
+        EXPECT_EQ(told(Read::ahead), in_turn);
+        EXPECT_EQ(told(Read::made), in_turn);
     }
     Db other;
     other.open(g.books.path, false);
     {
         Tx saving(other);
-        EXPECT_EQ(told(true), in_turn);
+        EXPECT_EQ(told(Read::ahead), in_turn);
+        EXPECT_EQ(told(Read::made), in_turn);
     }
     // A save landing while the quarter is read is not read: both readers read the file as it
     // stood when the reading began.
@@ -363,6 +374,13 @@ TEST(GstPeriodData, ReadAheadRefusesTheFileToTheCallerAndEndsCleanlyOnAFailure) 
     EXPECT_EQ(visited, 2);
     EXPECT_EQ(g.books.load_voucher(last).id, last);
     EXPECT_EQ(sales_of(g).size(), 3u);
+
+    // A failure where a voucher is made on a reading thread reaches the caller too.
+    EXPECT_THROW(each_period_voucher_made<int>(
+                     g.books, kApr1, kJun30, "Sales", [](const Voucher&, int&) { throw std::runtime_error("bad"); },
+                     [](int&) {}),
+                 std::runtime_error);
+    EXPECT_EQ(g.books.load_voucher(last).id, last);
 
     Books closed;  // the reading thread's own failure reaches the caller
     EXPECT_THROW(each_period_voucher_ahead(closed, kApr1, kApr30, "Sales", [](const Voucher&) {}), std::runtime_error);
