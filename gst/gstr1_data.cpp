@@ -11,6 +11,7 @@
 #include "core/hsn_list.h"
 #include "core/indian_states.h"
 #include "core/number_text.h"
+#include "core/order_in_place.h"
 #include "core/paise_split.h"
 #include "core/text_fold.h"
 #include "gst/gst_period_data.h"
@@ -186,9 +187,7 @@ bool party_row_order(const GstInvoice& a, const GstInvoice& b) {
 }
 
 // The lists in gstr1_row_order's order. The parties are ranked once by their lowered names, so
-// the sort compares numbers, and the invoices are moved into place within the list: a busy
-// year's list is tens of megabytes, not to be copied again (a fresh list of that size costs
-// more in the system's first touch of its pages than the moves themselves).
+// the sort compares numbers, and the invoices are moved into place within the list.
 void sort_rows(std::vector<GstInvoice>& list) {
     const size_t n = list.size();
     std::unordered_map<std::string_view, uint32_t> party_ids;
@@ -231,29 +230,9 @@ void sort_rows(std::vector<GstInvoice>& list) {
         if (const int c = list[a.at].number.compare(list[b.at].number); c != 0) return c < 0;
         return a.at < b.at;
     });
-    // Each cycle of the order moved round once. The invoices lie all over a list of tens of
-    // megabytes: the next one of the cycle is fetched while this one moves.
-    auto fetch = [&list](size_t at) {
-        const char* p = reinterpret_cast<const char*>(&list[at]);
-        for (size_t line = 0; line < sizeof(GstInvoice); line += 64) __builtin_prefetch(p + line, 1);
-    };
-    std::vector<bool> placed(n, false);
-    for (size_t start = 0; start < n; ++start) {
-        if (placed[start] || keys[start].at == start) continue;
-        GstInvoice held = std::move(list[start]);
-        size_t to = start;
-        while (true) {
-            placed[to] = true;
-            const size_t from = keys[to].at;
-            if (from == start) {
-                list[to] = std::move(held);
-                break;
-            }
-            fetch(keys[from].at);
-            list[to] = std::move(list[from]);
-            to = from;
-        }
-    }
+    std::vector<uint32_t> from(n);
+    for (size_t k = 0; k < n; ++k) from[k] = keys[k].at;
+    move_into_order(list, from);
 }
 
 }  // namespace

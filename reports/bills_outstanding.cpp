@@ -1,6 +1,7 @@
 #include "reports/bills_outstanding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "core/amount_text.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/order_in_place.h"
 #include "core/text_fold.h"
 #include "reports/report_lines.h"
 
@@ -82,9 +84,17 @@ BillsList bills_list(Books& books, const RQuery& q, bool receivable) {
                                     {4, 2, 2, 2, 2, 2, 2}, "llrrrrr")
                             : RPart({"Date", "Ref. No.", "Party's Name", "Pending Amount", "Due on", "Overdue by days"},
                                     {2, 2, 5, 2, 2, 2}, "lllrlr");
-    // Bills of one date keep the order of the ledgers as stored, then each ledger's own order.
-    std::stable_sort(out.bills.begin(), out.bills.end(),
-                     [](const PendingBill& a, const PendingBill& b) { return a.date < b.date; });
+    // Bills of one date keep the order of the ledgers as stored, then each ledger's own order:
+    // sorted as small keys of date and place, a busy year's items then moved into place once.
+    {
+        std::vector<uint64_t> keys(out.bills.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = static_cast<uint64_t>(static_cast<uint32_t>(out.bills[i].date) ^ 0x80000000u) << 32 | i;
+        std::sort(keys.begin(), keys.end());
+        std::vector<uint32_t> from(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) from[k] = static_cast<uint32_t>(keys[k]);
+        move_into_order(out.bills, from);
+    }
     // A party's bill on the other side (a note's own bill, an advance) is shown against its
     // bills, as a negative amount, rather than dropped.
     std::erase_if(out.bills, [&](const PendingBill& b) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "reports/bills_outstanding.h"
@@ -156,6 +159,57 @@ TEST(BillsOutstanding, NoteWithItsOwnBillIsShownAsACredit) {
     EXPECT_EQ(column(p, 1)[3], "CN-1");
     EXPECT_EQ(column(p, 3), (Texts{"200.00 Dr", "300.00 Dr", "600.00 Dr", "100.00 Cr"}));
     EXPECT_EQ(p.total.cells[3], "1,000.00");
+}
+
+// Many items on a few dates: by date, items of one date in the parties' order as stored, then
+// each party's own order (its bills by date and first row, a plain party's lines by voucher).
+TEST(BillsOutstanding, ItemsOfOneDateKeepThePartiesOrderThenEachPartysOwn) {
+    BillBooks f;
+    struct Party {
+        int64_t id;
+        std::string name;
+    };
+    std::vector<Party> parties;
+    for (int p = 0; p < 4; ++p) {
+        const std::string name = "Party " + std::to_string(p);
+        parties.push_back({f.party(name, "Sundry Debtors", p % 2 == 0, 0, {}), name});
+    }
+    const int32_t dates[] = {20260510, 20260505, 20260510, 20260505, 20260512};
+    struct Item {
+        int32_t date;
+        size_t party, seq;
+        std::string ref;
+    };
+    std::vector<Item> made;
+    for (size_t round = 0; round < 6; ++round)
+        for (size_t p = 0; p < parties.size(); ++p) {
+            const int32_t date = dates[(round + p) % std::size(dates)];
+            const std::string ref = "B" + std::to_string(p) + "-" + std::to_string(round);
+            const bool billwise = p % 2 == 0;
+            f.billed("Sales", date, parties[p].id, f.sales, 1000 + static_cast<int64_t>(round),
+                     billwise ? std::vector<BillAlloc>{f.bill("New Ref", ref, 1000 + static_cast<int64_t>(round))}
+                              : std::vector<BillAlloc>{});
+            made.push_back({date, p, round, billwise ? ref : ""});
+        }
+    std::stable_sort(made.begin(), made.end(), [](const Item& a, const Item& b) {
+        return std::tie(a.date, a.party, a.seq) < std::tie(b.date, b.party, b.seq);
+    });
+    Texts want_parties, want_refs;
+    for (const Item& i : made) {
+        want_parties.push_back(parties[i.party].name);
+        if (!i.ref.empty()) want_refs.push_back(i.ref);
+    }
+    const RTable t = build_report(f.books, f.query("receivable", 20260531));
+    Texts shown_parties, shown_refs;
+    const RPart& p = t.parts[0];
+    for (size_t r = 0; r < p.rows.size(); ++r) {
+        const std::string& party = p.rows[r].cells[2];
+        if (party.rfind("Party ", 0) != 0) continue;  // the fixture's own items, all of April
+        shown_parties.push_back(party);
+        if (p.rows[r].cells[1].rfind("B", 0) == 0) shown_refs.push_back(p.rows[r].cells[1]);
+    }
+    EXPECT_EQ(shown_parties, want_parties);
+    EXPECT_EQ(shown_refs, want_refs);
 }
 
 // Cash, a bank account, an overdrawn bank and an OD account.
