@@ -566,6 +566,7 @@ std::map<int64_t, std::vector<PendingBill>> Books::ledger_statements(const std::
         const Ledger& l = *by_lines[i];
         const std::vector<Item>& own = items[i];
         std::vector<PendingBill>& open = out[l.id];
+        open.reserve(own.size());  // nearly all of a party's items are open, grown once
         fifo_left(
             own.size(), [&](size_t k) { return own[k].amount; },
             [&](size_t k, int64_t left) {
