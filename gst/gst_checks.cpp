@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/gstin.h"
@@ -13,62 +19,80 @@
 
 namespace {
 
-// What one run of the checks carries from voucher to voucher.
-struct CheckRun {
-    explicit CheckRun(Books& b) : books(b) {}
+// What the checks of one voucher find that needs no other voucher: worked out where the voucher
+// is read (on the reading threads for all but the notes), then taken in order by CheckRun.
+struct Checked {
+    GstProblem about;  // the voucher's own fields, which each of its findings carries
+    struct HsnDoubt {
+        int64_t item;
+        std::string text, hint;
+    };
+    std::vector<HsnDoubt> hsn;              // its items whose HSN/SAC fails, in line order
+    std::vector<GstProblem> before, after;  // its findings before and after the repeated number's
+    bool number_checked = false;            // its number is given, and checked for repeats
+};
 
+// One voucher's checks, into c.
+class VoucherCheck {
+public:
+    VoucherCheck(Books& books, const Voucher& voucher, const std::string& base, Checked& c)
+        : books(books), v(voucher), c(c) {
+        const VoucherType* type = books.vtype_by_id(voucher.vtype);
+        c.hsn.clear();
+        c.before.clear();
+        c.after.clear();
+        c.number_checked = false;
+        c.about = GstProblem{};
+        c.about.voucher = voucher.id;
+        c.about.date = voucher.date;
+        c.about.vtype = type ? type->name : base;
+        c.about.number = voucher.number;
+        party = books.ledger_by_id(voucher.party);
+        if (party) {
+            c.about.party = party->id;
+            c.about.party_name = party->name;
+        }
+        check_hsn();
+        check(base);
+    }
+
+private:
     Books& books;
-    std::vector<GstProblem> found;
-    std::set<int64_t> reported_items;
-    std::map<std::string, int> numbers;  // type name "|" number -> vouchers met
-
-    // The voucher under examination.
-    const Voucher* v = nullptr;
-    std::string type_name;
+    const Voucher& v;
+    Checked& c;
     const Ledger* party = nullptr;
+    std::vector<GstProblem>* into = &c.before;
 
-    void add(const std::string& code, const std::string& text, const std::string& hint, int64_t item = 0) {
-        GstProblem p;
-        p.voucher = v->id;
-        p.party = party ? party->id : 0;
-        p.item = item;
-        p.date = v->date;
-        p.vtype = type_name;
-        p.number = v->number;
-        p.party_name = party ? party->name : "";
+    void add(const std::string& code, const std::string& text, const std::string& hint) {
+        GstProblem p = c.about;
         p.text = text;
         p.hint = hint;
         p.code = code;
-        found.push_back(std::move(p));
+        into->push_back(std::move(p));
     }
 
     void check_hsn() {
-        for (const LedgerEntry& e : v->entries)
+        for (const LedgerEntry& e : v.entries)
             for (const InvLine& line : e.inv) {
                 const StockItem* item = books.item_by_id(line.item);
-                if (!item || reported_items.count(item->id) || !item->gst_app) continue;
-                const std::string code = trim(books.item_hsn(*item, v->date));
+                if (!item || !item->gst_app) continue;
+                const std::string code = trim(books.item_hsn(*item, v.date));
                 const std::string message = hsn_check(code, item->kind == "Services");
                 if (message.empty()) continue;
-                reported_items.insert(item->id);
                 if (code.empty())
-                    add("nohsn", "HSN/SAC not given for item " + item->name,
-                        "Enter: alter the stock item and give HSN/SAC", item->id);
+                    c.hsn.push_back({item->id, "HSN/SAC not given for item " + item->name,
+                                     "Enter: alter the stock item and give HSN/SAC"});
                 else
-                    add("nohsn", "Item " + item->name + ": " + message,
-                        "Enter: alter the stock item and correct the HSN/SAC", item->id);
+                    c.hsn.push_back({item->id, "Item " + item->name + ": " + message,
+                                     "Enter: alter the stock item and correct the HSN/SAC"});
             }
     }
 
-    void check(const Voucher& voucher, const std::string& base) {
-        v = &voucher;
-        const VoucherType* type = books.vtype_by_id(voucher.vtype);
-        type_name = type ? type->name : base;
-        party = books.ledger_by_id(voucher.party);
+    void check(const std::string& base) {
+        const Voucher& voucher = v;
         const bool outward = base == "Sales" || base == "Credit Note";
         const bool composition = books.reg_type(voucher.date) == "Composition";
 
-        check_hsn();
         if (!party) {
             add("noparty", "No party ledger", "Open the voucher and choose the party");
             return;
@@ -95,12 +119,11 @@ struct CheckRun {
                 "Enter: add the party's GSTIN, or set Reverse Charge = No and charge GST");
         if (trim(party->state).empty() && reg != "Consumer")
             add("nostate", "Party's state not given (place of supply)", "Enter: give the state in the ledger");
-        if (trim(voucher.number).empty()) {
+        if (trim(voucher.number).empty())
             add("nono", "Voucher number not given", "Enter: open the voucher and give a number");
-        } else if (++numbers[type_name + "|" + voucher.number] == 2) {
-            // Each repeated number once, on its second voucher.
-            add("dupno", "Duplicate voucher number " + voucher.number, "Enter: open the voucher and change the number");
-        }
+        else
+            c.number_checked = true;
+        into = &c.after;
 
         // Without its invoice a note to an unregistered buyer in another state cannot be placed
         // beside it (B2C Large or B2C Others) in GSTR-1.
@@ -147,15 +170,110 @@ struct CheckRun {
     }
 };
 
+// How many times each text was met, for the hundreds of thousands of numbers of a year: each
+// text kept once in one buffer after its count and size, and a small table of slots (part of its
+// hash, and where it is kept), so that a number met for the first time costs one look into the
+// table instead of a node and a text of its own.
+class TextCounts {
+public:
+    // The count of `text` with this meeting.
+    int meet(std::string_view text) {
+        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+        const uint64_t hash = std::hash<std::string_view>{}(text);
+        const auto mark = static_cast<uint32_t>(hash >> 32);
+        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.kept == kEmpty) {
+                slot = {mark, static_cast<uint32_t>(kept_.size())};
+                Head head{1, static_cast<uint32_t>(text.size())};
+                kept_.append(reinterpret_cast<const char*>(&head), sizeof head).append(text);
+                ++used_;
+                return 1;
+            }
+            if (slot.mark != mark) continue;
+            Head head;
+            std::memcpy(&head, kept_.data() + slot.kept, sizeof head);
+            if (std::string_view(kept_).substr(slot.kept + sizeof head, head.size) != text) continue;
+            ++head.count;
+            std::memcpy(kept_.data() + slot.kept, &head, sizeof head);
+            return head.count;
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Slot {
+        uint32_t mark = 0;        // the hash's high half
+        uint32_t kept = kEmpty;   // where its text's head is kept
+    };
+    struct Head {
+        uint32_t count, size;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(1u << 12);
+    size_t used_ = 0;
+    std::string kept_;
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.kept == kEmpty) continue;
+            Head head;
+            std::memcpy(&head, kept_.data() + slot.kept, sizeof head);
+            const uint64_t hash =
+                std::hash<std::string_view>{}(std::string_view(kept_).substr(slot.kept + sizeof head, head.size));
+            size_t at = hash & (slots_.size() - 1);
+            while (slots_[at].kept != kEmpty) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+};
+
+// What one run of the checks carries from voucher to voucher: each item's HSN/SAC is reported
+// once, on its first voucher, and each repeated number once, on its second voucher.
+struct CheckRun {
+    std::vector<GstProblem> found;
+    std::unordered_set<int64_t> reported_items;
+    TextCounts numbers;  // type name "|" number -> vouchers met
+    std::string key;     // the text looked up, kept for its room
+
+    void take(Checked& c) {
+        for (Checked::HsnDoubt& d : c.hsn) {
+            if (!reported_items.insert(d.item).second) continue;
+            GstProblem p = c.about;
+            p.item = d.item;
+            p.text = std::move(d.text);
+            p.hint = std::move(d.hint);
+            p.code = "nohsn";
+            found.push_back(std::move(p));
+        }
+        for (GstProblem& p : c.before) found.push_back(std::move(p));
+        if (c.number_checked) {
+            key.assign(c.about.vtype).append("|").append(c.about.number);
+            if (numbers.meet(key) == 2) {
+                GstProblem p = c.about;
+                p.text = "Duplicate voucher number " + p.number;
+                p.hint = "Enter: open the voucher and change the number";
+                p.code = "dupno";
+                found.push_back(std::move(p));
+            }
+        }
+        for (GstProblem& p : c.after) found.push_back(std::move(p));
+    }
+};
+
 }  // namespace
 
 bool gstin_passes(const std::string& gstin) { return gstin_valid(upper(gstin)); }
 
 std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to) {
-    CheckRun run(books);
-    // Only a note's checks read the file (the invoice it names), and the notes are read in turn.
-    for (const char* base : {"Sales", "Credit Note", "Purchase", "Debit Note"})
-        each_period_voucher_ahead(books, from, to, base, [&](const Voucher& v) { run.check(v, base); });
+    CheckRun run;
+    // Only a note's checks read the file (the invoice it names), and the notes are read in turn;
+    // the other vouchers are checked on the reading threads.
+    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"})
+        each_period_voucher_made<Checked>(
+            books, from, to, base, [&](const Voucher& v, Checked& c) { VoucherCheck{books, v, base, c}; },
+            [&](Checked& c) { run.take(c); });
     return std::move(run.found);
 }
 

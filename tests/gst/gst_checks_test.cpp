@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "core/dates.h"
 #include "core/text_fold.h"
 #include "tests/support/gst_company.h"
 
@@ -76,6 +80,12 @@ TEST(GstChecks, EveryProblemCodeInRunOrderWithItsTexts) {
                                                "bad_gstin", "rcm_nogstin", "nostate", "nono", "dupno", "igst_local",
                                                "cgst_inter", "notax", "comp_tax", "itc_unreg"}));
     ASSERT_EQ(found.size(), 15u);
+    // Over a longer period the vouchers are checked on the reading threads: the same findings.
+    std::vector<std::string> quarter;
+    for (const GstProblem& p : gst_problems(b.books, kApr1, 20260630)) quarter.push_back(p.code + " " + p.text);
+    std::vector<std::string> month;
+    for (const GstProblem& p : found) month.push_back(p.code + " " + p.text);
+    EXPECT_EQ(quarter, month);
     EXPECT_EQ(found[0].text, "HSN/SAC not given for item Scarf");
     EXPECT_EQ(found[0].hint, "Enter: alter the stock item and give HSN/SAC");
     EXPECT_EQ(found[0].item, b.bare);
@@ -125,6 +135,45 @@ TEST(GstChecks, ApplyingTheGstinToAllDatesNeedsTheRightAndClearsTheFinding) {
     g.books.permission_hook = nullptr;
     g.books.mark_registered(dated);
     EXPECT_TRUE(codes().empty());
+}
+
+// Among thousands of numbers, each repeated one is told once, on its second voucher (by date,
+// then id), whatever the number of repeats; the same number in another voucher type is no repeat.
+TEST(GstChecks, RepeatedNumbersAmongThousandsAreToldOnceOnTheirSecondVoucher) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    g.manual_type("Shop Sale", "Sales");
+    const int64_t party = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t shirt = g.item("Shirt", 18, "6205");
+    const auto numbered = [](const std::string& n) { return GstCompany::Extras{{}, {}, [n](Voucher& v) { v.number = n; }}; };
+    std::vector<int64_t> want;
+    {
+        Tx tx(g.books.db);
+        for (int i = 0; i < 2600; ++i) {
+            // Every 997th number comes again 30 days later, every 1999th 31 days later (the first,
+            // both); 2424 also as a Shop Sale.
+            const int32_t date = add_days(kApr1, i % 60);
+            const std::string number = "S" + std::to_string(i);
+            const auto sale = [&](int32_t on) {
+                return g.invoice("Counter Sale", on, party, {GstCompany::line(shirt, 1, 10000)}, numbered(number));
+            };
+            sale(date);
+            if (i % 997 == 0) want.push_back(sale(add_days(date, 30)));
+            if (i % 1999 == 0) {
+                const int64_t again = sale(add_days(date, 31));
+                if (i % 997 != 0) want.push_back(again);  // else its third voucher
+            }
+        }
+        g.invoice("Shop Sale", 20260405, party, {GstCompany::line(shirt, 1, 10000)}, numbered("S2424"));
+        tx.commit();
+    }
+    std::vector<int64_t> told;
+    for (const GstProblem& p : gst_problems(g.books, kApr1, 20260630)) {
+        ASSERT_EQ(p.code, "dupno") << p.text;
+        told.push_back(p.voucher);
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, want);
 }
 
 TEST(GstChecks, AnIntraStateIgstUnderCompositionGivesBothFindings) {
