@@ -260,7 +260,7 @@ private:
 
 // Reading ahead: threads of their own read the vouchers into rings of batches while the calling
 // thread visits the batches read before. A period longer than 45 days is read a few days at a
-// time, the stretches taken in turn by up to four readers on connections of their own: a year's
+// time, the stretches taken in turn by up to six readers on connections of their own: a year's
 // return waits on the reading no more than on its own work. The readers begin while another
 // connection holds the write lock, so no save lands between their starts and they read the file
 // as it stood at one moment; when that cannot be had (a transaction of the caller's open,
@@ -334,8 +334,8 @@ private:
     // others': at a busy shop's thousand invoices a day a stretch fits in the ring, so no reader
     // waits for the calling thread to reach its stretch.
     static constexpr size_t kBatches = 16, kBatchSize = kAheadBatchSize;
-    // Up to four readers, a core each, leaving one to the calling thread.
-    static constexpr size_t kMostReaders = 4;
+    // Up to six readers, a core each, leaving one to the calling thread.
+    static constexpr size_t kMostReaders = 6;
     static_assert(kMostReaders * kBatches <= kAheadBatches);
     // Opening the readers' connections costs about what a month's return costs at a hundred
     // thousand vouchers a year: only a longer period (a quarter, a year) is shared.

@@ -44,7 +44,7 @@ void each_period_voucher_made(Books& books, int32_t from, int32_t to, const std:
 // What each_period_voucher_made is built on: a voucher is prepared into place `place` of batch
 // `batch` (below kAheadBatches and kAheadBatchSize) and visited there; a batch is prepared
 // again only after its visits.
-constexpr size_t kAheadBatches = 64, kAheadBatchSize = 512;
+constexpr size_t kAheadBatches = 96, kAheadBatchSize = 512;
 using PrepareAt = std::function<void(const Voucher&, size_t batch, size_t place)>;
 using VisitAt = std::function<void(size_t batch, size_t place)>;
 void each_period_voucher_at(Books& books, int32_t from, int32_t to, const std::string& base,
