@@ -62,9 +62,8 @@ void gstr1_of(benchmark::State& state, int32_t from, int32_t to) {
 void BM_gstr1_data_month(benchmark::State& state) { gstr1_of(state, kFrom, kTo); }
 void BM_gstr1_data_year(benchmark::State& state) { gstr1_of(state, kYearFrom, kYearTo); }
 
-void BM_gstr1_summary_month(benchmark::State& state) {
+void gstr1_summary_of(benchmark::State& state, const RQuery& q) {
     Books& books = year_books(state.range(0));
-    const RQuery q = month_query("gstr1");
     int corrections = 0;
     for (auto _ : state) {
         RTable t;
@@ -73,6 +72,14 @@ void BM_gstr1_summary_month(benchmark::State& state) {
         benchmark::DoNotOptimize(t);
     }
     state.counters["corrections"] = corrections;
+}
+void BM_gstr1_summary_month(benchmark::State& state) { gstr1_summary_of(state, month_query("gstr1")); }
+// The GSTR-1 screen of the year as the user opens it: the return's figures and its GST checks.
+void BM_gstr1_summary_year(benchmark::State& state) {
+    RQuery q = month_query("gstr1");
+    q.from = kYearFrom;
+    q.to = kYearTo;
+    gstr1_summary_of(state, q);
 }
 
 // The reading alone: the year's sales and notes as the returns read them, with nothing done.
@@ -102,6 +109,7 @@ const bool registered = [] {
                     benchmark::RegisterBenchmark("BM_gstr1_data_year", BM_gstr1_data_year),
                     benchmark::RegisterBenchmark("BM_gst_read_year", BM_gst_read_year),
                     benchmark::RegisterBenchmark("BM_gstr1_summary_month", BM_gstr1_summary_month),
+                    benchmark::RegisterBenchmark("BM_gstr1_summary_year", BM_gstr1_summary_year),
                     benchmark::RegisterBenchmark("BM_gstr3b_month", BM_gstr3b_month)}) {
         b->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
         if (million_wanted()) b->Arg(1000000);
