@@ -1,10 +1,10 @@
 // The GST returns of the year of 100,000 vouchers (and of 1,000,000 with BEXLA_BENCH_MILLION=1):
-// the GSTR-1 data of one month and of the whole year, the GSTR-1 summary report of a month (with
-// its GST checks) and the GSTR-3B report of a month, and the year's vouchers read as the returns
-// read them in turn with nothing done (the reading's share of the year's GSTR-1, which reads its
-// sales a batch ahead). Goals: at 100,000 vouchers each month under 100 ms; at 1,000,000 the
-// GSTR-1 of a month under 300 ms and of the year under 2 s, growing with the invoices and no
-// faster.
+// the GSTR-1 data of one month and of the whole year, the GSTR-1 summary report of a month and
+// of the year (with its GST checks: the screen the user opens), the GSTR-3B report of a month,
+// and the year's vouchers read as the returns read them in turn with nothing done (the reading's
+// share of the year's GSTR-1, which reads its sales a batch ahead). Goals: at 100,000 vouchers
+// each month under 100 ms; at 1,000,000 the GSTR-1 of a month under 300 ms and of the year (its
+// screen too) under 2 s, growing with the invoices and no faster.
 #include <benchmark/benchmark.h>
 
 #include <map>
