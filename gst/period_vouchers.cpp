@@ -538,9 +538,3 @@ void each_period_voucher_at(Books& books, int32_t from, int32_t to, const std::s
     }
     ahead->each(visit, numbered);
 }
-
-void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
-                               const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
-    each_period_voucher_made<Voucher>(
-        books, from, to, base, [](const Voucher& v, Voucher& kept) { kept = v; }, visit, numbered);
-}

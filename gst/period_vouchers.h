@@ -22,20 +22,15 @@ using NumberedVisit = std::function<void(int64_t vtype, const std::string& numbe
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered = nullptr);
 // The same, read a batch ahead on threads of their own while `visit` and `numbered` run on the
-// calling thread: for a long period the reading and the work on what was read take turns no
-// more. Until it returns, the books' file is the reading threads': `visit` and `numbered` may
-// use the books' masters in memory but must not read the file (a statement prepared on the
-// calling thread meanwhile is refused). The note bases are read in turn, and their visitor may
-// read the file: a note is looked up with the invoice it changes.
-void each_period_voucher_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
-                               const std::function<void(const Voucher&)>& visit,
-                               const NumberedVisit* numbered = nullptr);
-
-// Read ahead as above, with the work on each voucher split: `prepare` makes it into what the
-// caller keeps of it, and `visit` is given that on the calling thread, in order. When several
-// readers share a long period, each prepares what it reads, so `prepare` may use the books'
-// masters in memory and nothing shared else (the readers run at once), and never reads the
-// file; a lone reader, and the note bases, read in turn, leave it to the calling thread.
+// calling thread, with the work on each voucher split: `prepare` makes it into what the caller
+// keeps of it, and `visit` is given that, in order. For a long period the reading and the work
+// on what was read take turns no more. Until it returns, the books' file is the reading
+// threads': `prepare`, `visit` and `numbered` may use the books' masters in memory but must not
+// read the file (a statement prepared on the calling thread meanwhile is refused). When several
+// readers share a long period each prepares what it reads, so `prepare` uses nothing shared but
+// the masters (the readers run at once); a lone reader leaves it to the calling thread. The note
+// bases are read in turn, and both may read the file: a note is looked up with the invoice it
+// changes.
 template <class Made>
 void each_period_voucher_made(Books& books, int32_t from, int32_t to, const std::string& base,
                               const std::function<void(const Voucher&, Made&)>& prepare,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -267,6 +268,14 @@ TEST(GstPeriodData, OnlyTheDatesOfTheRegistrationTypeCountAndTheNoticeNamesThem)
     }
 }
 
+// Read ahead with nothing made on the reading threads but a copy of each voucher.
+void read_ahead(Books& books, int32_t from, int32_t to, const std::string& base,
+                const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered = nullptr) {
+    each_period_voucher_made<Voucher>(
+        books, from, to, base, [](const Voucher& v, Voucher& kept) { kept = v; }, [&](Voucher& v) { visit(v); },
+        numbered);
+}
+
 // Read a batch ahead on threads of their own, the vouchers and what `numbered` hears of them come
 // as read in turn: in the same order, each as loaded, over several batches, with cancelled,
 // optional and post-dated vouchers of two types among them.
@@ -307,7 +316,7 @@ TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
         };
         const auto visit = [&](const Voucher& v) { out.push_back(line_of(v)); };
         if (how == Read::in_turn) each_period_voucher(g.books, kApr1, kJun30, "Sales", visit, &numbered);
-        if (how == Read::ahead) each_period_voucher_ahead(g.books, kApr1, kJun30, "Sales", visit, &numbered);
+        if (how == Read::ahead) read_ahead(g.books, kApr1, kJun30, "Sales", visit, &numbered);
         // The line made on the reading threads, each given back to the calling thread in its place.
         if (how == Read::made)
             each_period_voucher_made<std::string>(
@@ -338,7 +347,7 @@ TEST(GstPeriodData, ReadAheadGivesWhatReadingInTurnGives) {
     // stood when the reading began.
     bool saved = false;
     std::vector<std::string> out;
-    each_period_voucher_ahead(g.books, kApr1, kJun30, "Sales", [&](const Voucher& v) {
+    read_ahead(g.books, kApr1, kJun30, "Sales", [&](const Voucher& v) {
         if (!saved) {
             sql_check(other.handle, ("INSERT INTO vouchers(vtype,number,date) VALUES(" +
                                      std::to_string(g.books.vtype_by_name("Sales")->id) + ",'LATE',20260420)")
@@ -362,11 +371,11 @@ TEST(GstPeriodData, ReadAheadRefusesTheFileToTheCallerAndEndsCleanlyOnAFailure) 
     int64_t last = 0;
     for (int i = 0; i < 3; ++i) last = g.invoice("Sales", 20260410 + i, party, {GstCompany::line(shirt, 1, 10000)});
 
-    EXPECT_THROW(each_period_voucher_ahead(g.books, kApr1, kApr30, "Sales",
+    EXPECT_THROW(read_ahead(g.books, kApr1, kApr30, "Sales",
                                            [&](const Voucher& v) { g.books.load_voucher(v.id); }),
                  std::logic_error);
     int visited = 0;
-    EXPECT_THROW(each_period_voucher_ahead(g.books, kApr1, kApr30, "Sales",
+    EXPECT_THROW(read_ahead(g.books, kApr1, kApr30, "Sales",
                                            [&](const Voucher&) {
                                                if (++visited == 2) throw std::runtime_error("stop");
                                            }),
@@ -383,7 +392,7 @@ TEST(GstPeriodData, ReadAheadRefusesTheFileToTheCallerAndEndsCleanlyOnAFailure) 
     EXPECT_EQ(g.books.load_voucher(last).id, last);
 
     Books closed;  // the reading thread's own failure reaches the caller
-    EXPECT_THROW(each_period_voucher_ahead(closed, kApr1, kApr30, "Sales", [](const Voucher&) {}), std::runtime_error);
+    EXPECT_THROW(read_ahead(closed, kApr1, kApr30, "Sales", [](const Voucher&) {}), std::runtime_error);
 }
 
 }  // namespace
