@@ -313,11 +313,13 @@ public:
                     const RawVouchers::Head& head = batch.rows.heads[h];
                     if (numbered) (*numbered)(head.vtype, std::string(batch.rows[head.number]), head.cancelled);
                     if (!head.counts) continue;
-                    if (prepare_here()) {
+                    if (prepare_here()) {  // prepared and visited in turn, in one place
                         batch.rows.make(h, v);
-                        prepare_(v, k * kBatches + at, h);
+                        prepare_(v, 0, 0);
+                        visit(0, 0);
+                    } else {
+                        visit(k * kBatches + at, h);
                     }
-                    visit(k * kBatches + at, h);
                 }
                 slice_end = batch.slice_end;
                 {
