@@ -28,13 +28,13 @@ std::string counted(const std::string& v) {
     return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
 }
 
-// The bill of the ledger and key given worked out again: its row taken away, and put back
-// when it still comes to something.
 // The kept row of the bill of the ledger and name key given, as a condition on open_bill_groups.
 std::string same_bill(const std::string& ledger, const std::string& key) {
     return "ledger=" + ledger + " AND nul=((" + key + ") IS NULL) AND name=COALESCE(" + key + ",'')";
 }
 
+// The bill of the ledger and key given worked out again: its row taken away, and put back
+// when it still comes to something.
 std::string regroup(const std::string& ledger, const std::string& key) {
     return "DELETE FROM open_bill_groups WHERE " + same_bill(ledger, key) + ";INSERT INTO " + kGroupColumns + " " +
            bill_group_select(ledger, key, "1") + ";";

@@ -1,10 +1,10 @@
 #include "gst/gst_checks.h"
 
-#include <cstdlib>
-#include <map>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_set>

@@ -22,8 +22,8 @@ std::vector<GstVoucher> gst_period_data(Books& books, int32_t from, int32_t to, 
 // (a year's return of a busy company goes through hundreds of thousands of them). The visitor
 // may take the voucher's parts: it is not used after. Every base but the notes is read a batch
 // ahead on threads of their own, which make each voucher a GstVoucher (each_period_voucher_made):
-// for those vouchers the visitor must not read the file. `numbered` is told of every voucher of the dates that is not optional, as
-// each_period_voucher tells it.
+// for those vouchers the visitor must not read the file. `numbered` is told of every voucher of
+// the dates that is not optional, as each_period_voucher tells it.
 void each_gst_voucher(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
                       const std::string& reg_type, const std::function<void(GstVoucher&)>& visit,
                       std::string* parts_text = nullptr, const NumberedVisit* numbered = nullptr);

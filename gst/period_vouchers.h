@@ -21,34 +21,30 @@
 using NumberedVisit = std::function<void(int64_t vtype, const std::string& number, bool cancelled)>;
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered = nullptr);
-// The same, read a batch ahead on threads of their own while `visit` and `numbered` run on the
-// calling thread, with the work on each voucher split: `prepare` makes it into what the caller
-// keeps of it, and `visit` is given that, in order. For a long period the reading and the work
-// on what was read take turns no more. Until it returns, the books' file is the reading
-// threads': `prepare`, `visit` and `numbered` may use the books' masters in memory but must not
-// read the file (a statement prepared on the calling thread meanwhile is refused). When several
-// readers share a long period each prepares what it reads, so `prepare` uses nothing shared but
-// the masters (the readers run at once); a lone reader leaves it to the calling thread. The note
-// bases are read in turn, and both may read the file: a note is looked up with the invoice it
-// changes.
-template <class Made>
-void each_period_voucher_made(Books& books, int32_t from, int32_t to, const std::string& base,
-                              const std::function<void(const Voucher&, Made&)>& prepare,
-                              const std::function<void(Made&)>& visit, const NumberedVisit* numbered = nullptr);
 
-// What each_period_voucher_made is built on: a voucher is prepared into place `place` of batch
-// `batch` (below kAheadBatches and kAheadBatchSize) and visited there; a batch is prepared
-// again only after its visits.
+// What each_period_voucher_made (below) is built on: a voucher is prepared into place `place`
+// of batch `batch` (below kAheadBatches and kAheadBatchSize) and visited there; a batch is
+// prepared again only after its visits.
 constexpr size_t kAheadBatches = 96, kAheadBatchSize = 512;
 using PrepareAt = std::function<void(const Voucher&, size_t batch, size_t place)>;
 using VisitAt = std::function<void(size_t batch, size_t place)>;
 void each_period_voucher_at(Books& books, int32_t from, int32_t to, const std::string& base,
                             const PrepareAt& prepare, const VisitAt& visit, const NumberedVisit* numbered);
 
+// The vouchers as each_period_voucher gives them, read a batch ahead on threads of their own
+// while `visit` and `numbered` run on the calling thread, with the work on each voucher split:
+// `prepare` makes it into what the caller keeps of it, and `visit` is given that, in order. For
+// a long period the reading and the work on what was read take turns no more. Until it returns,
+// the books' file is the reading threads': `prepare`, `visit` and `numbered` may use the books'
+// masters in memory but must not read the file (a statement prepared on the calling thread
+// meanwhile is refused). When several readers share a long period each prepares what it reads,
+// so `prepare` uses nothing shared but the masters (the readers run at once); a lone reader
+// leaves it to the calling thread. The note bases are read in turn, and both may read the file:
+// a note is looked up with the invoice it changes.
 template <class Made>
 void each_period_voucher_made(Books& books, int32_t from, int32_t to, const std::string& base,
                               const std::function<void(const Voucher&, Made&)>& prepare,
-                              const std::function<void(Made&)>& visit, const NumberedVisit* numbered) {
+                              const std::function<void(Made&)>& visit, const NumberedVisit* numbered = nullptr) {
     // Each batch's places are the one reader's that fills it, then the calling thread's.
     std::vector<std::vector<Made>> made(kAheadBatches);
     each_period_voucher_at(
