@@ -1,13 +1,12 @@
 #include "gst/gst_checks.h"
 
 #include <cstdint>
+#include <array>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/dates.h"
@@ -16,26 +15,14 @@
 #include "core/original_invoice.h"
 #include "core/text_fold.h"
 #include "gst/period_vouchers.h"
+#include "gst/text_counts.h"
 
 namespace {
-
-// What the checks of one voucher find that needs no other voucher: worked out where the voucher
-// is read (on the reading threads for all but the notes), then taken in order by CheckRun.
-struct Checked {
-    GstProblem about;  // the voucher's own fields, which each of its findings carries
-    struct HsnDoubt {
-        int64_t item;
-        std::string text, hint;
-    };
-    std::vector<HsnDoubt> hsn;              // its items whose HSN/SAC fails, in line order
-    std::vector<GstProblem> before, after;  // its findings before and after the repeated number's
-    bool number_checked = false;            // its number is given, and checked for repeats
-};
 
 // One voucher's checks, into c.
 class VoucherCheck {
 public:
-    VoucherCheck(Books& books, const Voucher& voucher, const std::string& base, Checked& c)
+    VoucherCheck(Books& books, const Voucher& voucher, const std::string& base, GstVoucherChecks& c)
         : books(books), v(voucher), c(c) {
         const VoucherType* type = books.vtype_by_id(voucher.vtype);
         c.hsn.clear();
@@ -59,7 +46,7 @@ public:
 private:
     Books& books;
     const Voucher& v;
-    Checked& c;
+    GstVoucherChecks& c;
     const Ledger* party = nullptr;
     std::vector<GstProblem>* into = &c.before;
 
@@ -170,111 +157,96 @@ private:
     }
 };
 
-// How many times each text was met, for the hundreds of thousands of numbers of a year: each
-// text kept once in one buffer after its count and size, and a small table of slots (part of its
-// hash, and where it is kept), so that a number met for the first time costs one look into the
-// table instead of a node and a text of its own.
-class TextCounts {
-public:
-    // The count of `text` with this meeting.
-    int meet(std::string_view text) {
-        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-        const uint64_t hash = std::hash<std::string_view>{}(text);
-        const auto mark = static_cast<uint32_t>(hash >> 32);
-        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[at];
-            if (slot.kept == kEmpty) {
-                slot = {mark, static_cast<uint32_t>(kept_.size())};
-                Head head{1, static_cast<uint32_t>(text.size())};
-                kept_.append(reinterpret_cast<const char*>(&head), sizeof head).append(text);
-                ++used_;
-                return 1;
-            }
-            if (slot.mark != mark) continue;
-            Head head;
-            std::memcpy(&head, kept_.data() + slot.kept, sizeof head);
-            if (std::string_view(kept_).substr(slot.kept + sizeof head, head.size) != text) continue;
-            ++head.count;
-            std::memcpy(kept_.data() + slot.kept, &head, sizeof head);
-            return head.count;
-        }
-    }
-
-private:
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-    struct Slot {
-        uint32_t mark = 0;        // the hash's high half
-        uint32_t kept = kEmpty;   // where its text's head is kept
-    };
-    struct Head {
-        uint32_t count, size;
-    };
-    std::vector<Slot> slots_ = std::vector<Slot>(1u << 12);
-    size_t used_ = 0;
-    std::string kept_;
-
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& slot : old) {
-            if (slot.kept == kEmpty) continue;
-            Head head;
-            std::memcpy(&head, kept_.data() + slot.kept, sizeof head);
-            const uint64_t hash =
-                std::hash<std::string_view>{}(std::string_view(kept_).substr(slot.kept + sizeof head, head.size));
-            size_t at = hash & (slots_.size() - 1);
-            while (slots_[at].kept != kEmpty) at = (at + 1) & (slots_.size() - 1);
-            slots_[at] = slot;
-        }
-    }
-};
-
-// What one run of the checks carries from voucher to voucher: each item's HSN/SAC is reported
-// once, on its first voucher, and each repeated number once, on its second voucher.
-struct CheckRun {
-    std::vector<GstProblem> found;
-    std::unordered_set<int64_t> reported_items;
-    TextCounts numbers;  // type name "|" number -> vouchers met
-    std::string key;     // the text looked up, kept for its room
-
-    void take(Checked& c) {
-        for (Checked::HsnDoubt& d : c.hsn) {
-            if (!reported_items.insert(d.item).second) continue;
-            GstProblem p = c.about;
-            p.item = d.item;
-            p.text = std::move(d.text);
-            p.hint = std::move(d.hint);
-            p.code = "nohsn";
-            found.push_back(std::move(p));
-        }
-        for (GstProblem& p : c.before) found.push_back(std::move(p));
-        if (c.number_checked) {
-            key.assign(c.about.vtype).append("|").append(c.about.number);
-            if (numbers.meet(key) == 2) {
-                GstProblem p = c.about;
-                p.text = "Duplicate voucher number " + p.number;
-                p.hint = "Enter: open the voucher and change the number";
-                p.code = "dupno";
-                found.push_back(std::move(p));
-            }
-        }
-        for (GstProblem& p : c.after) found.push_back(std::move(p));
-    }
-};
-
 }  // namespace
 
 bool gstin_passes(const std::string& gstin) { return gstin_valid(upper(gstin)); }
 
+void gst_voucher_checks(Books& books, const Voucher& v, const std::string& base, GstVoucherChecks& c) {
+    VoucherCheck{books, v, base, c};
+}
+
+// What a run carries from voucher to voucher.
+struct GstCheckRun::Met {
+    explicit Met(size_t expected) : numbers(expected) {}
+    std::unordered_set<int64_t> reported_items;
+    TextCounts numbers;  // type name "|" number -> vouchers met
+    std::string key;     // the text looked up, kept for its room
+    // The vouchers taken and not yet settled, oldest at `next` once the ring is full, each with
+    // its number's hash; a number is looked up a ring's length after it is fetched, which hides
+    // the wait for a table of megabytes read at random.
+    static constexpr size_t kWaiting = 8;
+    std::array<GstVoucherChecks, kWaiting> waiting;
+    std::array<uint64_t, kWaiting> hashes{};
+    std::array<bool, kWaiting> filled{};
+    size_t next = 0;
+
+    const std::string& key_of(const GstVoucherChecks& c) {
+        return key.assign(c.about.vtype).append("|").append(c.about.number);
+    }
+};
+
+GstCheckRun::GstCheckRun(size_t expected) : met_(std::make_unique<Met>(expected)) {}
+GstCheckRun::~GstCheckRun() = default;
+
+void GstCheckRun::take(GstVoucherChecks& c) {
+    Met& m = *met_;
+    uint64_t hash = 0;
+    if (c.number_checked) {
+        hash = TextCounts::hash_of(m.key_of(c));
+        m.numbers.prefetch(hash);
+    }
+    std::swap(c, m.waiting[m.next]);
+    std::swap(hash, m.hashes[m.next]);
+    const bool filled = std::exchange(m.filled[m.next], true);
+    m.next = (m.next + 1) % Met::kWaiting;
+    if (filled) settle(c, hash);
+}
+
+std::vector<GstProblem> GstCheckRun::finish() {
+    Met& m = *met_;
+    for (size_t i = 0; i < Met::kWaiting; ++i, m.next = (m.next + 1) % Met::kWaiting)
+        if (std::exchange(m.filled[m.next], false)) settle(m.waiting[m.next], m.hashes[m.next]);
+    return std::move(found_);
+}
+
+void GstCheckRun::settle(GstVoucherChecks& c, uint64_t number_hash) {
+    Met& m = *met_;
+    for (GstVoucherChecks::HsnDoubt& d : c.hsn) {
+        if (!m.reported_items.insert(d.item).second) continue;
+        GstProblem p = c.about;
+        p.item = d.item;
+        p.text = std::move(d.text);
+        p.hint = std::move(d.hint);
+        p.code = "nohsn";
+        found_.push_back(std::move(p));
+    }
+    for (GstProblem& p : c.before) found_.push_back(std::move(p));
+    if (c.number_checked && m.numbers.meet(m.key_of(c), number_hash) == 2) {
+        GstProblem p = c.about;
+        p.text = "Duplicate voucher number " + p.number;
+        p.hint = "Enter: open the voucher and change the number";
+        p.code = "dupno";
+        found_.push_back(std::move(p));
+    }
+    for (GstProblem& p : c.after) found_.push_back(std::move(p));
+}
+
+const std::vector<std::string>& gst_check_bases() {
+    static const std::vector<std::string> bases = {"Sales", "Credit Note", "Purchase", "Debit Note"};
+    return bases;
+}
+
 std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to) {
-    CheckRun run;
+    const std::vector<std::string>& bases = gst_check_bases();
+    GstCheckRun run(period_voucher_estimate(books, from, to, bases));
     // Only a note's checks read the file (the invoice it names), and the notes are read in turn;
     // the other vouchers are checked on the reading threads.
-    for (const std::string base : {"Sales", "Credit Note", "Purchase", "Debit Note"})
-        each_period_voucher_made<Checked>(
-            books, from, to, base, [&](const Voucher& v, Checked& c) { VoucherCheck{books, v, base, c}; },
-            [&](Checked& c) { run.take(c); });
-    return std::move(run.found);
+    for (const std::string& base : bases)
+        each_period_voucher_made<GstVoucherChecks>(
+            books, from, to, base,
+            [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
+            [&](GstVoucherChecks& c) { run.take(c); });
+    return run.finish();
 }
 
 std::string gst_problem_label(const std::string& code) {
@@ -300,7 +272,10 @@ std::string gst_problem_label(const std::string& code) {
 }
 
 void gst_problem_summary(Books& books, int32_t from, int32_t to, RTable& out) {
-    const std::vector<GstProblem> found = gst_problems(books, from, to);
+    gst_problem_summary(gst_problems(books, from, to), out);
+}
+
+void gst_problem_summary(const std::vector<GstProblem>& found, RTable& out) {
     out.corrections = static_cast<int32_t>(found.size());
     std::vector<std::string> order;
     std::map<std::string, int> counts;

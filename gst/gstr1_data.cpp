@@ -248,7 +248,7 @@ int gst_note_sign(const Books& books, const std::string& vtype) {
     return (type ? type->base : vtype) == "Debit Note" ? 1 : -1;
 }
 
-Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
+Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to, std::vector<GstProblem>* checks) {
     Gstr1Data d;
     d.from = from;
     d.to = to;
@@ -263,11 +263,7 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         // Most of a busy year's vouchers are invoices to registered parties: room for every sale
         // of the period at once, rather than a list of tens of megabytes copied as it grows, in
         // huge pages. The sales are counted from the kept day figures, not voucher by voucher.
-        Stmt count(books.db,
-                   "SELECT COALESCE(SUM(r.vouchers),0) FROM register_day_totals r JOIN vtypes t ON t.id=r.vtype "
-                   "WHERE t.base='Sales' AND r.date BETWEEN ? AND ?");
-        count.bind(from).bind(to);
-        if (count.step()) d.b2b.reserve(static_cast<size_t>(sqlite3_column_int64(count.stmt, 0)));
+        d.b2b.reserve(period_voucher_estimate(books, from, to, {"Sales"}));
         prefer_huge_pages(d.b2b.data(), d.b2b.capacity() * sizeof(GstInvoice));
     }
     DocumentCount documents(books);
@@ -280,7 +276,7 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
         else
             told.emplace(vtype, number);
     };
-    each_gst_voucher(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular", [&](GstVoucher& v) {
+    const auto add = [&](GstVoucher& v) {
         if (told) {
             if (!v.purchase_side) documents.count(told->first, told->second, false);
             told.reset();
@@ -355,7 +351,41 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to) {
             row.eco_gstin = v.eco_gstin;
             add_figures(row, r, sign);
         }
-    }, nullptr, &numbered);
+    };
+    const std::vector<std::pair<int32_t, int32_t>> regular = books.reg_periods(from, to, "Regular");
+    if (checks && regular.size() == 1 && regular[0] == std::pair{from, to}) {
+        // The checks go through the same sales and notes, in the same order (and through the
+        // purchases between them): one reading of each voucher does for both.
+        GstCheckRun run(period_voucher_estimate(books, from, to, gst_check_bases()));
+        struct Read {
+            GstVoucher gst;
+            GstVoucherChecks checked;
+        };
+        for (const std::string& base : gst_check_bases()) {
+            if (base == "Purchase") {
+                each_period_voucher_made<GstVoucherChecks>(
+                    books, from, to, base,
+                    [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
+                    [&](GstVoucherChecks& c) { run.take(c); });
+                continue;
+            }
+            each_period_voucher_made<Read>(
+                books, from, to, base,
+                [&](const Voucher& v, Read& r) {
+                    r.gst = gst_voucher(books, v, base);
+                    gst_voucher_checks(books, v, base, r.checked);
+                },
+                [&](Read& r) {
+                    add(r.gst);
+                    run.take(r.checked);
+                },
+                &numbered);
+        }
+        *checks = run.finish();
+    } else {
+        each_gst_voucher(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular", add, nullptr, &numbered);
+        if (checks) *checks = gst_problems(books, from, to);
+    }
 
     d.docs = documents.rows();
     // The taxes are whole paise already; the taxable values are rounded, once, from their

@@ -4,14 +4,18 @@
 // supplies, the HSN-wise summaries, documents issued and supplies through e-commerce
 // operators. Every GSTR-1 report and file is written from this record.
 #include <cstdint>
+#include <vector>
 
 #include "core/books.h"
 #include "core/gst_records.h"
+#include "gst/gst_checks.h"
 
 // Only the dates on which the company was "Regular" count. Amounts are rupees, unrounded.
 // The company meta "gst_zero_as" = "nil" counts zero-rated values as nil-rated, anything else
-// as exempt. Built afresh at every call.
-Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to);
+// as exempt. Built afresh at every call. With `checks`, the GST checks of the period are put
+// there, as gst_problems gives them; when the company was Regular on every date of the period,
+// they are worked out from the return's own reading of the notes and sales.
+Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to, std::vector<GstProblem>* checks = nullptr);
 
 // The order of the invoice lists: party without regard to ASCII case, then date, then number
 // byte by byte (so "10" before "9").

@@ -197,10 +197,11 @@ void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
     std::string parts_text;
     gst_period_data(books, query.from, query.to, {}, "Regular", &parts_text);
     gst_regime_notice(query, table, "Regular", parts_text);
-    const Gstr1Data d = gstr1_data(books, query.from, query.to);
+    std::vector<GstProblem> checks;
+    const Gstr1Data d = gstr1_data(books, query.from, query.to, &checks);
     RPart part({"Table / Section", "Entries", "Taxable Value", "IGST", "CGST", "SGST", "Cess", "Invoice Value"},
                {6, 1, 2, 2, 2, 2, 1, 2}, "lrrrrrrr");
-    gst_problem_summary(books, query.from, query.to, table);
+    gst_problem_summary(checks, table);
 
     Gstr1Totals totals;
     gstr1_sum_rows(totals, part, "4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices", d.b2b, "b2b", 1);

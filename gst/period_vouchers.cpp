@@ -506,6 +506,18 @@ private:
 };
 }  // namespace
 
+size_t period_voucher_estimate(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases) {
+    int64_t vouchers = 0;
+    for (const std::string& base : bases) {
+        Stmt count(books.db,
+                   "SELECT COALESCE(SUM(r.vouchers),0) FROM register_day_totals r JOIN vtypes t ON t.id=r.vtype "
+                   "WHERE t.base=? AND r.date BETWEEN ? AND ?");
+        count.bind(base).bind(from).bind(to);
+        if (count.step()) vouchers += sqlite3_column_int64(count.stmt, 0);
+    }
+    return static_cast<size_t>(std::max<int64_t>(vouchers, 0));
+}
+
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered) {
     PeriodReader reader(books.db, books.today, types_of(books.db, base), from, to, note_base(base));

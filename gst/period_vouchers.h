@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/books.h"
 #include "core/voucher.h"
@@ -21,6 +22,10 @@
 using NumberedVisit = std::function<void(int64_t vtype, const std::string& number, bool cancelled)>;
 void each_period_voucher(Books& books, int32_t from, int32_t to, const std::string& base,
                          const std::function<void(const Voucher&)>& visit, const NumberedVisit* numbered = nullptr);
+
+// About how many vouchers of these bases are dated from..to, from the kept day totals: room to
+// take at once for what a reading keeps, not a count to show.
+size_t period_voucher_estimate(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases);
 
 // What each_period_voucher_made (below) is built on: a voucher is prepared into place `place`
 // of batch `batch` (below kAheadBatches and kAheadBatchSize) and visited there; a batch is

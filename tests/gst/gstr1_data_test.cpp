@@ -7,8 +7,10 @@
 #include <functional>
 #include <map>
 
+#include "core/dates.h"
 #include "core/number_text.h"
 #include "gst/gst_checks.h"
+#include "gst/gstr1_json.h"
 #include "tests/support/gst_company.h"
 
 namespace gstr1_data_test {
@@ -488,6 +490,70 @@ TEST(Gstr1Data, NoteNamingItsInvoiceTakesTheRateOfThatInvoicesDate) {
     ASSERT_EQ(d.hsn_b2b.size(), 2u);
     EXPECT_EQ(d.hsn_b2b[0].rate, 12);
     EXPECT_DOUBLE_EQ(d.hsn_b2b[0].taxable, -200);
+}
+
+// The GSTR-1 screen takes its GST checks from the return's own reading when the company was
+// Regular throughout: the same findings, fields and order as the checks read on their own, and
+// the same return. An item first failing on a purchase dated after a debit note that carries it
+// is told on the purchase, as purchases are checked before debit notes.
+TEST(Gstr1Data, ChecksReadWithTheReturnEqualTheChecksOnTheirOwn) {
+    GstCompany g;
+    g.manual_type("Counter Sale", "Sales");
+    g.manual_type("Goods Return", "Debit Note");
+    const int64_t shirt = g.item("Shirt", 18, "6205"), scarf = g.item("Scarf", 18, "");
+    const int64_t bolt = g.item("Bolt", 18, "12"), washer = g.item("Washer", 18, "99");
+    const int64_t jain = g.party("Jain Stores", "Rajasthan", gstin_with_check("08AAPFU0939F1Z"));
+    const int64_t walk_in = g.party("Walk-in", "Rajasthan");
+    const int64_t far = g.party("Pune Walk-in", "Maharashtra");
+    const int64_t supplier = g.party("Local Supplier", "Rajasthan", "", "Sundry Creditors");
+    const auto numbered = [](const std::string& n) { return InvoiceExtras{{}, {}, [n](Voucher& v) { v.number = n; }}; };
+    const auto on = [](int day) { return add_days(kApr1, day); };
+    for (int day = 0; day < 120; day += 3) {
+        g.invoice("Sales", on(day), day % 2 ? jain : walk_in, {GstCompany::line(shirt, 1, 10000 + day)});
+        g.invoice("Counter Sale", on(day + 1), walk_in, {GstCompany::line(shirt, 1, 5000)},
+                  numbered("C" + std::to_string(day % 36)));  // repeats from the thirteenth on
+    }
+    g.invoice("Sales", on(10), jain, {GstCompany::line(scarf, 1, 10000), GstCompany::line(bolt, 1, 100)});
+    g.invoice("Sales", on(70), 0, {GstCompany::line(scarf, 1, 10000)});
+    g.invoice("Credit Note", on(20), far, {GstCompany::line(bolt, 1, 500000)});
+    g.invoice("Goods Return", on(15), supplier, {GstCompany::line(washer, 1, 1000)}, numbered("R1"));
+    g.invoice("Goods Return", on(80), supplier, {GstCompany::line(shirt, 1, 1000)}, numbered("R1"));
+    g.invoice("Purchase", on(60), supplier, {GstCompany::line(washer, 1, 10000)},
+              {{}, {{g.cgst, 900}, {g.sgst, 900}}, {}});
+
+    const auto lines = [](const std::vector<GstProblem>& found) {
+        std::vector<std::string> out;
+        for (const GstProblem& p : found)
+            out.push_back(std::to_string(p.voucher) + "|" + std::to_string(p.party) + "|" +
+                          std::to_string(p.item) + "|" + std::to_string(p.date) + "|" + p.vtype + "|" + p.number +
+                          "|" + p.party_name + "|" + p.code + "|" + p.text + "|" + p.hint);
+        return out;
+    };
+    const auto compare = [&](int32_t from, int32_t to) {
+        std::vector<GstProblem> checks;
+        const Gstr1Data d = gstr1_data(g.books, from, to, &checks);
+        const std::vector<GstProblem> alone = gst_problems(g.books, from, to);
+        EXPECT_EQ(lines(checks), lines(alone)) << from << ".." << to;
+        EXPECT_EQ(gstr1_json(g.books, d), gstr1_json(g.books, gstr1_data(g.books, from, to))) << from << ".." << to;
+        return alone;
+    };
+    // A month is read by one reader, a quarter and a year by several.
+    compare(kApr1, kApr30);
+    const std::vector<GstProblem> quarter = compare(kApr1, 20260630);
+    std::vector<std::string> codes;
+    for (const GstProblem& p : quarter) codes.push_back(p.code + " " + p.vtype);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "dupno Counter Sale"), 12);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "dupno Goods Return"), 1);
+    const auto washer_told =
+        std::find_if(quarter.begin(), quarter.end(), [&](const GstProblem& p) { return p.item == washer; });
+    ASSERT_NE(washer_told, quarter.end());
+    EXPECT_EQ(washer_told->vtype, "Purchase");
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "itc_unreg Purchase"), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "note_noinv Credit Note"), 1);
+    compare(kApr1, 20270331);
+    // Under Composition from June the return reads only the Regular dates, the checks every date.
+    g.company([](CompanyInfo& c) { c.gst_reg_hist = "20260401|Regular;20260601|Composition"; });
+    compare(kApr1, 20260630);
 }
 
 }  // namespace gstr1_data_test
