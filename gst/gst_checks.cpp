@@ -1,6 +1,7 @@
 #include "gst/gst_checks.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,7 @@
 #include "core/hsn_list.h"
 #include "core/original_invoice.h"
 #include "core/text_fold.h"
+#include "gst/gst_period_data.h"
 #include "gst/period_vouchers.h"
 #include "gst/text_counts.h"
 
@@ -247,6 +249,46 @@ std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to) {
             [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
             [&](GstVoucherChecks& c) { run.take(c); });
     return run.finish();
+}
+
+void each_gst_voucher_checked(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                              const GstBaseVisit& visit, const NumberedVisit* numbered,
+                              std::vector<GstProblem>* checks) {
+    const std::vector<std::pair<int32_t, int32_t>> regular = books.reg_periods(from, to, "Regular");
+    if (!checks || regular.size() != 1 || regular[0] != std::pair{from, to}) {
+        for (const auto& [first, last] : regular)
+            for (const std::string& base : bases)
+                each_gst_voucher(
+                    books, first, last, {base}, "Regular", [&](GstVoucher& v) { visit(base, v); }, nullptr, numbered);
+        if (checks) *checks = gst_problems(books, from, to);
+        return;
+    }
+    GstCheckRun run(period_voucher_estimate(books, from, to, gst_check_bases()));
+    struct Read {
+        GstVoucher gst;
+        GstVoucherChecks checked;
+    };
+    for (const std::string& base : gst_check_bases()) {
+        if (std::find(bases.begin(), bases.end(), base) == bases.end()) {
+            each_period_voucher_made<GstVoucherChecks>(
+                books, from, to, base,
+                [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
+                [&](GstVoucherChecks& c) { run.take(c); });
+            continue;
+        }
+        each_period_voucher_made<Read>(
+            books, from, to, base,
+            [&](const Voucher& v, Read& r) {
+                r.gst = gst_voucher(books, v, base);
+                gst_voucher_checks(books, v, base, r.checked);
+            },
+            [&](Read& r) {
+                visit(base, r.gst);
+                run.take(r.checked);
+            },
+            numbered);
+    }
+    *checks = run.finish();
 }
 
 std::string gst_problem_label(const std::string& code) {

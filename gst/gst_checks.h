@@ -4,12 +4,15 @@
 // fit the parties and the registration), each finding with its code, sentence and hint; the
 // count and summary a return report shows, and the report "GST - Correction Needed".
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/books.h"
+#include "core/gst_records.h"
 #include "core/report_records.h"
+#include "gst/period_vouchers.h"
 
 struct GstProblem {
     int64_t voucher = 0;
@@ -29,6 +32,17 @@ struct GstProblem {
 std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to);
 // Those bases, in that order.
 const std::vector<std::string>& gst_check_bases();
+
+// A return's reading with the checks of its period: the vouchers of `bases` (some of the checks'
+// bases, in their order) as each_gst_voucher gives them under "Regular", each told to `visit`
+// with its base, and with `checks`, the period's findings put there as gst_problems gives them.
+// When the company was Regular on every date of the period, the checks take the return's own
+// reading of those bases, read only the others, and `visit` follows each_period_voucher_made's
+// rules.
+using GstBaseVisit = std::function<void(const std::string& base, GstVoucher&)>;
+void each_gst_voucher_checked(Books& books, int32_t from, int32_t to, const std::vector<std::string>& bases,
+                              const GstBaseVisit& visit, const NumberedVisit* numbered,
+                              std::vector<GstProblem>* checks);
 
 // What the checks of one voucher find that needs no other voucher: worked out where the voucher
 // is read (gst_voucher_checks), then taken in reading order by a GstCheckRun. A reading that

@@ -352,40 +352,10 @@ Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to, std::vector<GstProb
             add_figures(row, r, sign);
         }
     };
-    const std::vector<std::pair<int32_t, int32_t>> regular = books.reg_periods(from, to, "Regular");
-    if (checks && regular.size() == 1 && regular[0] == std::pair{from, to}) {
-        // The checks go through the same sales and notes, in the same order (and through the
-        // purchases between them): one reading of each voucher does for both.
-        GstCheckRun run(period_voucher_estimate(books, from, to, gst_check_bases()));
-        struct Read {
-            GstVoucher gst;
-            GstVoucherChecks checked;
-        };
-        for (const std::string& base : gst_check_bases()) {
-            if (base == "Purchase") {
-                each_period_voucher_made<GstVoucherChecks>(
-                    books, from, to, base,
-                    [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
-                    [&](GstVoucherChecks& c) { run.take(c); });
-                continue;
-            }
-            each_period_voucher_made<Read>(
-                books, from, to, base,
-                [&](const Voucher& v, Read& r) {
-                    r.gst = gst_voucher(books, v, base);
-                    gst_voucher_checks(books, v, base, r.checked);
-                },
-                [&](Read& r) {
-                    add(r.gst);
-                    run.take(r.checked);
-                },
-                &numbered);
-        }
-        *checks = run.finish();
-    } else {
-        each_gst_voucher(books, from, to, {"Sales", "Credit Note", "Debit Note"}, "Regular", add, nullptr, &numbered);
-        if (checks) *checks = gst_problems(books, from, to);
-    }
+    // The GST checks, when asked for, ride on the same reading.
+    each_gst_voucher_checked(
+        books, from, to, {"Sales", "Credit Note", "Debit Note"}, [&](const std::string&, GstVoucher& v) { add(v); },
+        &numbered, checks);
 
     d.docs = documents.rows();
     // The taxes are whole paise already; the taxable values are rounded, once, from their

@@ -13,8 +13,7 @@
 // Only the dates on which the company was "Regular" count. Amounts are rupees, unrounded.
 // The company meta "gst_zero_as" = "nil" counts zero-rated values as nil-rated, anything else
 // as exempt. Built afresh at every call. With `checks`, the GST checks of the period are put
-// there, as gst_problems gives them; when the company was Regular on every date of the period,
-// they are worked out from the return's own reading of the notes and sales.
+// there, from the same reading where they can be (each_gst_voucher_checked).
 Gstr1Data gstr1_data(Books& books, int32_t from, int32_t to, std::vector<GstProblem>* checks = nullptr);
 
 // The order of the invoice lists: party without regard to ASCII case, then date, then number

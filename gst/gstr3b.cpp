@@ -43,14 +43,21 @@ void gst_add_signed(const std::vector<GstVoucher>& vouchers, int sign, GstSum& s
     }
 }
 
-Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to) {
+Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to, std::vector<GstProblem>* checks) {
     Gstr3bFigures f;
     f.from = from;
     f.to = to;
-    const auto sales = gst_period_data(books, from, to, {"Sales"}, "Regular");
-    const auto credits = gst_period_data(books, from, to, {"Credit Note"}, "Regular");
-    const auto purchases = gst_period_data(books, from, to, {"Purchase"}, "Regular");
-    const auto debits = gst_period_data(books, from, to, {"Debit Note"}, "Regular");
+    std::vector<GstVoucher> sales, credits, purchases, debits;
+    each_gst_voucher_checked(
+        books, from, to, gst_check_bases(),
+        [&](const std::string& base, GstVoucher& v) {
+            (base == "Sales"         ? sales
+             : base == "Credit Note" ? credits
+             : base == "Purchase"    ? purchases
+                                     : debits)
+                .push_back(std::move(v));
+        },
+        nullptr, checks);
 
     gst_add_signed(sales, 1, f.outward, false);
     gst_add_signed(credits, -1, f.outward, false);
@@ -140,9 +147,10 @@ void gstr3b(RTable& out, Books& books, const RQuery& query) {
     std::string parts_text;
     gst_period_data(books, query.from, query.to, {}, "Regular", &parts_text);
     gst_regime_notice(query, out, "Regular", parts_text);
-    const Gstr3bFigures f = gstr3b_classify(books, query.from, query.to);
+    std::vector<GstProblem> checks;
+    const Gstr3bFigures f = gstr3b_classify(books, query.from, query.to, &checks);
     RPart part({"Particulars", "Taxable Value", "IGST", "CGST", "SGST", "Cess"}, {5, 2, 2, 2, 2, 1}, "lrrrrr");
-    gst_problem_summary(books, query.from, query.to, out);
+    gst_problem_summary(checks, out);
 
     auto sum_cells = [](const std::string& text, const GstSum& s) {
         return std::vector<std::string>{text, amount(s.taxable), amount(s.igst), amount(s.cgst), amount(s.sgst),

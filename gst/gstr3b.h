@@ -8,9 +8,12 @@
 #include "core/books.h"
 #include "core/gst_records.h"
 #include "core/report_records.h"
+#include "gst/gst_checks.h"
 
-// Reads only; the dates under Composition belong to CMP-08 and are left out.
-Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to);
+// Reads only; the dates under Composition belong to CMP-08 and are left out. With `checks`, the
+// GST checks of the period are put there, from the same reading where they can be
+// (each_gst_voucher_checked).
+Gstr3bFigures gstr3b_classify(Books& books, int32_t from, int32_t to, std::vector<GstProblem>* checks = nullptr);
 // Adds sign x the figures of every voucher whose reverse-charge flag equals reverse_charge:
 // under reverse charge its reverse-charge taxes (no cess), otherwise its tax ledgers.
 void gst_add_signed(const std::vector<GstVoucher>& vouchers, int sign, GstSum& sum, bool reverse_charge);

@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "gst/gst_checks.h"
 #include "gst/gstr1_json.h"
+#include "gst/gstr3b.h"
 #include "tests/support/gst_company.h"
 
 namespace gstr1_data_test {
@@ -492,9 +493,9 @@ TEST(Gstr1Data, NoteNamingItsInvoiceTakesTheRateOfThatInvoicesDate) {
     EXPECT_DOUBLE_EQ(d.hsn_b2b[0].taxable, -200);
 }
 
-// The GSTR-1 screen takes its GST checks from the return's own reading when the company was
-// Regular throughout: the same findings, fields and order as the checks read on their own, and
-// the same return. An item first failing on a purchase dated after a debit note that carries it
+// The GSTR-1 and GSTR-3B screens take their GST checks from the return's own reading when the
+// company was Regular throughout: the same findings, fields and order as the checks read on
+// their own, and the same return. An item first failing on a purchase dated after a debit note that carries it
 // is told on the purchase, as purchases are checked before debit notes.
 TEST(Gstr1Data, ChecksReadWithTheReturnEqualTheChecksOnTheirOwn) {
     GstCompany g;
@@ -520,6 +521,8 @@ TEST(Gstr1Data, ChecksReadWithTheReturnEqualTheChecksOnTheirOwn) {
     g.invoice("Goods Return", on(80), supplier, {GstCompany::line(shirt, 1, 1000)}, numbered("R1"));
     g.invoice("Purchase", on(60), supplier, {GstCompany::line(washer, 1, 10000)},
               {{}, {{g.cgst, 900}, {g.sgst, 900}}, {}});
+    g.invoice("Purchase", on(30), supplier, {GstCompany::line(shirt, 1, 20000)},
+              {{}, {}, [](Voucher& v) { v.rcm = true; }});
 
     const auto lines = [](const std::vector<GstProblem>& found) {
         std::vector<std::string> out;
@@ -529,12 +532,32 @@ TEST(Gstr1Data, ChecksReadWithTheReturnEqualTheChecksOnTheirOwn) {
                           "|" + p.party_name + "|" + p.code + "|" + p.text + "|" + p.hint);
         return out;
     };
+    // GSTR-3B's figures as text, paise each.
+    const auto figures = [](const Gstr3bFigures& f) {
+        std::string out;
+        const auto add = [&out](std::initializer_list<int64_t> paise) {
+            for (const int64_t p : paise) out += std::to_string(p) + " ";
+        };
+        for (const GstSum* s : {&f.outward, &f.inward_rcm, &f.outward_rcm})
+            add({s->taxable, s->igst, s->cgst, s->sgst, s->cess});
+        for (const ItcSum* s : {&f.itc_rcm, &f.itc_other}) add({s->igst, s->cgst, s->sgst, s->cess});
+        for (const auto& [pos, s] : f.unreg_inter) {
+            out += pos + " ";
+            add({s.taxable, s.igst});
+        }
+        add({f.nil_exempt, f.non_gst, f.exempt_in_inter, f.exempt_in_intra});
+        return out;
+    };
     const auto compare = [&](int32_t from, int32_t to) {
+        const std::vector<GstProblem> alone = gst_problems(g.books, from, to);
         std::vector<GstProblem> checks;
         const Gstr1Data d = gstr1_data(g.books, from, to, &checks);
-        const std::vector<GstProblem> alone = gst_problems(g.books, from, to);
         EXPECT_EQ(lines(checks), lines(alone)) << from << ".." << to;
         EXPECT_EQ(gstr1_json(g.books, d), gstr1_json(g.books, gstr1_data(g.books, from, to))) << from << ".." << to;
+        std::vector<GstProblem> checks_3b;
+        const Gstr3bFigures f = gstr3b_classify(g.books, from, to, &checks_3b);
+        EXPECT_EQ(lines(checks_3b), lines(alone)) << from << ".." << to;
+        EXPECT_EQ(figures(f), figures(gstr3b_classify(g.books, from, to))) << from << ".." << to;
         return alone;
     };
     // A month is read by one reader, a quarter and a year by several.
