@@ -471,6 +471,11 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             if (!error_) error_ = std::current_exception();
         }
+        // What was read is in the ring, apart from the file: a reader of its own ends its reading
+        // and closes its connection here, beside the calling thread's visits, rather than after
+        // them on the calling thread (tens of milliseconds of caches given back).
+        lane.snapshot.reset();
+        lane.own.reset();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             lane.done = true;
