@@ -1,8 +1,8 @@
 #include "gst/gst_checks.h"
 
-#include <cstdint>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -238,16 +238,22 @@ const std::vector<std::string>& gst_check_bases() {
     return bases;
 }
 
+namespace {
+
+// The checks of one base's vouchers dated from..to, taken into the run. Only a note's checks read
+// the file (the invoice it names), and the notes are read in turn; the other vouchers are checked
+// on the reading threads.
+void check_base(Books& books, int32_t from, int32_t to, const std::string& base, GstCheckRun& run) {
+    each_period_voucher_made<GstVoucherChecks>(
+        books, from, to, base, [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
+        [&](GstVoucherChecks& c) { run.take(c); });
+}
+
+}  // namespace
+
 std::vector<GstProblem> gst_problems(Books& books, int32_t from, int32_t to) {
-    const std::vector<std::string>& bases = gst_check_bases();
-    GstCheckRun run(period_voucher_estimate(books, from, to, bases));
-    // Only a note's checks read the file (the invoice it names), and the notes are read in turn;
-    // the other vouchers are checked on the reading threads.
-    for (const std::string& base : bases)
-        each_period_voucher_made<GstVoucherChecks>(
-            books, from, to, base,
-            [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
-            [&](GstVoucherChecks& c) { run.take(c); });
+    GstCheckRun run(period_voucher_estimate(books, from, to, gst_check_bases()));
+    for (const std::string& base : gst_check_bases()) check_base(books, from, to, base, run);
     return run.finish();
 }
 
@@ -270,10 +276,7 @@ void each_gst_voucher_checked(Books& books, int32_t from, int32_t to, const std:
     };
     for (const std::string& base : gst_check_bases()) {
         if (std::find(bases.begin(), bases.end(), base) == bases.end()) {
-            each_period_voucher_made<GstVoucherChecks>(
-                books, from, to, base,
-                [&](const Voucher& v, GstVoucherChecks& c) { gst_voucher_checks(books, v, base, c); },
-                [&](GstVoucherChecks& c) { run.take(c); });
+            check_base(books, from, to, base, run);
             continue;
         }
         each_period_voucher_made<Read>(
