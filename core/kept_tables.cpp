@@ -110,3 +110,7 @@ void run_each_for(Db& db, const std::string& statements, int64_t id) {
         s.run();
     }
 }
+
+std::string counted_voucher(const std::string& v) {
+    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
+}
