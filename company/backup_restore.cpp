@@ -16,6 +16,7 @@
 #include "core/db.h"
 #include "core/db_fault.h"
 #include "core/file_name_part.h"
+#include "core/held_files.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
 #include "core/text_fold.h"
@@ -89,8 +90,9 @@ void sync_if_online(App& app) {
 
 // A backup is restored only when it is a whole, sound company file. One cut short (as a failed
 // copy to a pen drive leaves it) or filled with zeros would otherwise be copied in and then
-// fail with SQLite's own words, leaving a broken company behind.
-void check_whole_backup(const std::string& backup) {
+// fail with SQLite's own words, leaving a broken company behind. The copy goes through SQLite,
+// log and all: the file may be a company's live books, in another window or in this one.
+void copy_whole_backup(const std::string& backup, const std::string& to) {
     const std::string refusal =
         "The backup " + fs::path(backup).filename().string() + " is damaged or cut short; nothing was restored";
     std::error_code ec;
@@ -98,26 +100,31 @@ void check_whole_backup(const std::string& backup) {
     if (ec) throw std::runtime_error("Cannot read the backup " + backup + ": " + ec.message());
 
     // The header names the page size and, when it is current, how many pages the file holds.
-    unsigned char h[100] = {};
-    {
+    // The books of a company open here are read only through SQLite, which checks them below.
+    if (!held_by_this_process(backup)) {
+        unsigned char h[100] = {};
         std::ifstream in(backup, std::ios::binary);
         in.read(reinterpret_cast<char*>(h), sizeof h);
         if (in.gcount() != static_cast<std::streamsize>(sizeof h)) throw std::runtime_error(refusal);
+        auto be = [&h](int at, int bytes) {
+            uint64_t v = 0;
+            for (int i = 0; i < bytes; ++i) v = (v << 8) | h[at + i];
+            return v;
+        };
+        if (std::string(reinterpret_cast<const char*>(h), 16) != std::string("SQLite format 3\0", 16))
+            throw std::runtime_error(refusal);
+        const uint64_t page = be(16, 2) == 1 ? 65536 : be(16, 2);
+        if (page < 512 || (page & (page - 1)) != 0 || size % page != 0) throw std::runtime_error(refusal);
+        if (be(24, 4) == be(92, 4) && be(28, 4) * page != size) throw std::runtime_error(refusal);
     }
-    auto be = [&h](int at, int bytes) {
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) v = (v << 8) | h[at + i];
-        return v;
-    };
-    if (std::string(reinterpret_cast<const char*>(h), 16) != std::string("SQLite format 3\0", 16))
-        throw std::runtime_error(refusal);
-    const uint64_t page = be(16, 2) == 1 ? 65536 : be(16, 2);
-    if (page < 512 || (page & (page - 1)) != 0 || size % page != 0) throw std::runtime_error(refusal);
-    if (be(24, 4) == be(92, 4) && be(28, 4) * page != size) throw std::runtime_error(refusal);
 
     // Then every page as SQLite reads it, and the tables a company has.
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
     bool sound = rc == SQLITE_OK;
     auto one_text = [db](const char* sql) {
         std::string out;
@@ -134,8 +141,8 @@ void check_whole_backup(const std::string& backup) {
         sound = one_text("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN ('meta','vouchers','ledgers')") ==
                 "3";
     if (sound) sound = !one_text("SELECT v FROM meta WHERE k='name'").empty();
-    sqlite3_close(db);
     if (!sound) throw std::runtime_error(refusal);
+    copy_database(db, to);
 }
 
 void show_company_list(App& app) {
@@ -311,11 +318,10 @@ void restore_company(App& app) {
 }
 
 std::string restore_backup_file(const std::string& data_path, const std::string& backup) {
-    check_whole_backup(backup);
     // The company is made whole in a hidden folder, and only then gets its number: a failure or
     // a kill leaves nothing in the list, and nothing linked to the office anywhere it shows.
     CompanyStaging staging(data_path);
-    copy_file_whole(backup, staging.file(), false);
+    copy_whole_backup(backup, staging.file());
     {
         // Opened as a company so the missing tables and columns are added (the upgrade itself
         // is offered when it is entered); it becomes local: linked to no online company, with
@@ -366,7 +372,7 @@ bool upgrade_step(App& app, UpgradeRun& run, App::StepState& state) {
         // Written under a temporary name and renamed when whole, over any earlier copy: a kill or
         // a full disk never leaves a cut file under the copy's name, nor loses a whole one.
         const fs::path copy = fs::path(app.books.path).parent_path() / kUpgradeCopy;
-        copy_books_file(app.books.db, app.books.path, copy.string(), true);
+        copy_books_file(app.books.db, copy.string(), true);
         state.note = "Old file copied (books-before-upgrade.db)";
     } else {
         const std::string& sql = run.steps[static_cast<size_t>(run.index)];

@@ -1,6 +1,9 @@
 #include "company/company_delete.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -11,8 +14,10 @@
 #include "app/form_editor.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/db_fault.h"
 #include "core/text_fold.h"
 #include "core/whole_files.h"
+#include "platform/output_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +72,32 @@ bool taken(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// Makes a new folder of the copy; a full disk is told in the words every save uses.
+void make_copy_folder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::create_directory(folder, ec)) return;
+    if (!ec) ec = std::make_error_code(std::errc::file_exists);
+    if (ec.value() == ENOSPC || ec.value() == EDQUOT)
+        throw std::runtime_error(db_fault_message(SQLITE_FULL, ec.value(), true));
+    throw std::runtime_error("Cannot make the folder " + folder.string() + ": " + ec.message());
+}
+
+// Copies a file, or a folder with everything in it, to `to`; symbolic links are copied as
+// links, never followed. Each file is written whole, and a full disk is told in plain words.
+void copy_kept(const fs::path& from, const fs::path& to) {
+    const fs::file_status st = fs::symlink_status(from);
+    if (fs::is_symlink(st)) {
+        std::error_code ec;
+        fs::copy_symlink(from, to, ec);
+        if (ec) throw std::runtime_error("Cannot copy " + from.string() + ": " + ec.message());
+    } else if (fs::is_directory(st)) {
+        make_copy_folder(to);
+        for (const fs::directory_entry& e : fs::directory_iterator(from)) copy_kept(e.path(), to / e.path().filename());
+    } else if (!copy_file_whole(from.string(), to.string(), false)) {
+        throw std::runtime_error(to.string() + " already exists");
+    }
+}
+
 // Copies what lies beside books.db (its journal files aside) into a new folder; false when
 // there is nothing else to keep.
 bool copy_other_files(const fs::path& folder, const fs::path& into) {
@@ -77,9 +108,8 @@ bool copy_other_files(const fs::path& folder, const fs::path& into) {
         others.push_back(e.path());
     }
     if (others.empty()) return false;
-    if (!fs::create_directory(into)) throw std::runtime_error("cannot make " + into.string());
-    for (const fs::path& p : others)
-        fs::copy(p, into / p.filename(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    make_copy_folder(into);
+    for (const fs::path& p : others) copy_kept(p, into / p.filename());
     return true;
 }
 
@@ -188,7 +218,7 @@ void delete_company_files(App& app, const std::string& name) {
         // A copy made inside the company's folder would be removed with it.
         if (within(target, folder))
             throw std::runtime_error("the Backup folder " + target.string() + " is inside the company's folder");
-        fs::create_directories(target);
+        make_output_folder(target.string());
         const std::string stem = deleted_copy_stem(name, app.books.today);
         for (int n = 1;; ++n) {
             const std::string s = n == 1 ? stem : stem + " " + std::to_string(n);
@@ -198,7 +228,7 @@ void delete_company_files(App& app, const std::string& name) {
         }
         // Whole or not at all: a kill or a full disk never leaves a cut copy that the restore
         // list would offer.
-        if (!copy_books_file(app.books.db, db_file.string(), copy.string(), false))
+        if (!copy_books_file(app.books.db, copy.string(), false))
             throw std::runtime_error(copy.string() + " already exists");
         try {
             kept_others = copy_other_files(folder, others);

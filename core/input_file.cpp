@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/held_files.h"
+
 namespace fs = std::filesystem;
 
 std::string read_input_file(const std::string& path, uintmax_t limit, const std::string& too_large) {
@@ -14,6 +16,8 @@ std::string read_input_file(const std::string& path, uintmax_t limit, const std:
     const uintmax_t size = fs::file_size(p, ec);
     if (ec) throw std::runtime_error("Cannot open " + path);
     if (size > limit) throw std::runtime_error(too_large);
+    // Reading the books of an open company this way would drop SQLite's locks on them.
+    if (held_by_this_process(path)) throw std::runtime_error(held_file_refusal("Cannot open", path));
     std::ifstream in(p, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + path);
     std::string bytes;

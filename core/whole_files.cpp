@@ -17,6 +17,7 @@
 
 #include "core/db.h"
 #include "core/db_fault.h"
+#include "core/held_files.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,8 @@ bool PartFile::finish(bool replace) {
 }
 
 bool copy_file_whole(const std::string& from, const std::string& to, bool replace) {
+    // Closing a descriptor of the books would drop SQLite's locks on them.
+    if (held_by_this_process(from)) throw std::runtime_error(held_file_refusal("Cannot read", from));
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw std::runtime_error("Cannot read " + from + ": " + std::strerror(errno));
     struct Closer {
@@ -173,16 +176,42 @@ bool copy_file_whole(const std::string& from, const std::string& to, bool replac
     return part.finish(replace);
 }
 
-bool copy_books_file(Db& db, const std::string& file, const std::string& to, bool replace) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        checkpoint_wal(db);
-        // The write lock keeps every other window from writing; with the log empty this
-        // connection reads the file alone, and nobody may fold a log into it while it does.
-        Tx hold(db);
-        std::error_code ec;
-        const uintmax_t log = fs::file_size(fs::path(file + "-wal"), ec);
-        if (ec || log == 0) return copy_file_whole(file, to, replace);
-        // Another window wrote between the fold and the lock: fold that in too.
+void copy_database(sqlite3* from, const std::string& to) {
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(to.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int code = rc, system = 0;
+    std::string words;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", from, "main");
+        if (!backup) {
+            code = sqlite3_extended_errcode(copy);
+            words = sqlite3_errmsg(copy);
+        } else {
+            // One step: the source is read in one read transaction, so the copy is the books at
+            // one moment, whatever other windows save meanwhile.
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE) {
+                code = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? rc : sqlite3_extended_errcode(copy);
+                system = sqlite3_system_errno(copy);
+                words = sqlite3_errstr(code);
+            } else {
+                code = SQLITE_OK;
+            }
+        }
+    } else {
+        system = copy ? sqlite3_system_errno(copy) : 0;
+        words = sqlite3_errstr(rc);
     }
-    throw std::runtime_error(kCompanyBusy);
+    sqlite3_close(copy);
+    if (code == SQLITE_OK) return;
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) throw std::runtime_error(kCompanyBusy);
+    const std::string fault = db_fault_message(code, system, true);
+    throw std::runtime_error(fault.empty() ? "Cannot write " + to + ": " + words : fault);
+}
+
+bool copy_books_file(Db& db, const std::string& to, bool replace) {
+    PartFile part(to);
+    copy_database(db.handle, part.path());
+    return part.finish(replace);
 }

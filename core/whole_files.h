@@ -8,6 +8,7 @@
 #include <string>
 
 class Db;
+struct sqlite3;
 
 // The start of the temporary names; no list of the program shows such a file.
 inline constexpr char kPartFilePrefix[] = ".bexla-part-";
@@ -68,11 +69,17 @@ private:
 };
 
 // Copies the file `from` to `to` whole or not at all (PartFile); false, with nothing written,
-// when `to` exists and `replace` is not set. "Cannot read <from>: <reason>" when it cannot be read.
+// when `to` exists and `replace` is not set. "Cannot read <from>: <reason>" when it cannot be
+// read, or when it is a file this process holds open as a company's books (read those through
+// SQLite: copy_books_file, copy_database).
 bool copy_file_whole(const std::string& from, const std::string& to, bool replace);
 
-// Copies the file of an open company (`file`, its books.db on `db`) to `to` as copy_file_whole
-// does. The log is folded into the file first and no window may write meanwhile, so the file
-// alone holds the books and nothing changes it while it is read; throws kCompanyBusy when other
-// windows keep writing.
-bool copy_books_file(Db& db, const std::string& file, const std::string& to, bool replace);
+// Copies the database open on `from` into the new or empty file `to` through SQLite's backup,
+// as it stands at one moment (its log included): the file is never opened any other way, so
+// the locks SQLite holds on it stay whole. kCompanyBusy when the connection is writing; a full
+// disk in the program's words.
+void copy_database(sqlite3* from, const std::string& to);
+
+// Copies the books open on `db` to `to` whole or not at all (PartFile, copy_database); false,
+// with nothing written, when `to` exists and `replace` is not set.
+bool copy_books_file(Db& db, const std::string& to, bool replace);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/held_files.h"
 #include "core/input_file.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
@@ -328,6 +329,8 @@ TallyPieces tally_file_pieces(const std::string& path) {
     std::error_code ec;
     // A folder opens as a stream on some systems but has no bytes to give.
     if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("Cannot open " + path);
+    // Reading the books of an open company this way would drop SQLite's locks on them.
+    if (held_by_this_process(path)) throw std::runtime_error(held_file_refusal("Cannot open", path));
     struct File {
         std::ifstream in;
         TallyDecoder decoder;

@@ -10,6 +10,7 @@
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
 #include "core/db.h"
+#include "core/held_files.h"
 #include "core/text_fold.h"
 #include "platform/picture_decode.h"
 #include "print/base64_text.h"
@@ -31,6 +32,8 @@ bool is_none(const std::string& text) {
 // file that no layout could draw is refused now rather than at print time.
 std::string logo_text(std::string path) {
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    // Reading the books of an open company this way would drop SQLite's locks on them.
+    if (held_by_this_process(path)) throw std::runtime_error(held_file_refusal("Cannot open the logo file", path));
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("Cannot open the logo file: " + path);
     const std::streamoff size = in.tellg();

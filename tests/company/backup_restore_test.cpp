@@ -21,6 +21,7 @@
 #include "app/form_editor.h"
 #include "app/menu_screen.h"
 #include "app/popup_screens.h"
+#include "company/company_delete.h"
 #include "company/users.h"
 #include "company/users_hooks.h"
 #include "core/sync_outbox.h"
@@ -30,6 +31,7 @@
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 #include "tests/support/older_books.h"
+#include "tests/support/process_locks.h"
 #include "tests/support/small_disk.h"
 
 namespace backup_restore_test {
@@ -677,6 +679,134 @@ TEST(Upgrade, ACopyCutShortLeavesNoCopyAndKeepsAnEarlierOne) {
             earlier ? std::vector<std::string>{"books-before-upgrade.db", "books.db"}
                     : std::vector<std::string>{"books.db"};
         EXPECT_EQ(names_in(folder.string()), expected);
+    }
+}
+
+// --- whole-file steps with the company open ---
+
+// A step taken with the company open, and the message the user reads after it.
+struct WholeFileStep {
+    const char* name;
+    // Made before the program starts; false skips the case (a small disk cannot be mounted).
+    std::function<bool(BackupFixture&, std::unique_ptr<SmallDisk>&)> prepare;
+    std::function<void(BackupFixture&)> run;
+    const char* message;
+};
+
+// Reads one byte from the pipe; false at its end.
+bool wait_for(int fd) {
+    char c = 0;
+    return ::read(fd, &c, 1) == 1;
+}
+void let_go(int fd) { (void)!::write(fd, "x", 1); }
+
+// Whole-file steps taken with a company open leave the program holding SQLite's locks on the
+// books: another program that opens and closes them meanwhile does not take them for unused
+// (and delete their live log), and what the program saves afterwards survives a kill -9.
+TEST(WholeFileSteps, TheProgramKeepsItsLocksAndEverySaveAfterThem) {
+    const std::vector<WholeFileStep> steps = {
+        {"the data upgrade",
+         [](BackupFixture& p, std::unique_ptr<SmallDisk>&) {
+             make_old(p.company.file);
+             return true;
+         },
+         [](BackupFixture& p) {
+             p.app.open_company(p.company.file);
+             p.app.key(Key{0, u'y', false, false, false});  // Yes to the upgrade
+             p.run_progress();
+         },
+         "Company data upgraded"},
+        {"a deletion refused because a file beside the books does not fit",
+         [](BackupFixture& p, std::unique_ptr<SmallDisk>& disk) {
+             // A letterhead picture beside the books; the Backup folder's disk holds the books'
+             // copy but not the picture.
+             const size_t room = fs::file_size(p.company.file) * 4 + (1 << 20);
+             std::ofstream(fs::path(p.company.file).parent_path() / "letterhead.png", std::ios::binary)
+                 << std::string(room + (1 << 20), 'p');
+             p.app.backups_path = p.company.dir.file("Pen");
+             disk = std::make_unique<SmallDisk>(p.app.backups_path, room);
+             return disk->mounted();
+         },
+         [](BackupFixture& p) {
+             p.app.open_company(p.company.file);
+             delete_company_files(p.app, "Sharma Traders");
+         },
+         "Could not keep a copy, nothing deleted: The disk is full: nothing was saved; free some space and save again"},
+        {"a backup",
+         [](BackupFixture&, std::unique_ptr<SmallDisk>&) { return true; },
+         [](BackupFixture& p) {
+             p.app.open_company(p.company.file);
+             const std::vector<CompanyInfo> companies = list_companies(p.app.data_path);
+             run_backup(p.app, companies, company_label(companies.at(0)), p.company.dir.file("Saved"), "", "");
+             p.app.message("Backup saved");
+         },
+         "Backup saved"},
+        {"a restore of another company, after which the company is opened again",
+         [](BackupFixture& p, std::unique_ptr<SmallDisk>&) {
+             CompanyInfo other;
+             other.name = "Kavya Stores";
+             const std::string file = Books::create_company(p.company.dir.file("Elsewhere"), other, 0);
+             fs::create_directories(p.company.dir.file("Saved"));
+             fs::copy_file(file, p.company.dir.file("Saved") + "/kavya.db");
+             return true;
+         },
+         [](BackupFixture& p) {
+             p.app.open_company(p.company.file);
+             restore_file(p.app, p.company.dir.file("Saved") + "/kavya.db");
+             const std::string told = p.app.message_text;
+             p.app.open_company(p.company.file);
+             p.app.message(told);
+         },
+         "Restored as a new company (500000). Nothing existing was overwritten."},
+    };
+    for (const WholeFileStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        BackupFixture p;
+        std::unique_ptr<SmallDisk> disk;  // unmounted before the company's folder goes
+        if (!step.prepare(p, disk)) continue;  // no small disk can be mounted here
+        const std::string books = p.company.file;
+        int to_test[2], to_program[2];
+        ASSERT_EQ(::pipe(to_test), 0);
+        ASSERT_EQ(::pipe(to_program), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The program: the step, then (once another program has read the books) a save,
+            // then a kill -9 before it closes anything.
+            step.run(p);
+            std::ofstream(p.company.dir.file("told.txt")) << p.app.message_text;
+            let_go(to_test[1]);
+            if (!wait_for(to_program[0])) _exit(1);
+            Ledger saved;
+            saved.name = "Saved After The Step";
+            saved.grp = p.app.books.group_by_name("Sundry Creditors")->id;
+            p.app.books.save_ledger(saved);
+            let_go(to_test[1]);
+            wait_for(to_program[0]);
+            raise(SIGKILL);
+        }
+        ASSERT_TRUE(wait_for(to_test[0])) << "the program ended during the step";
+        {
+            std::ifstream told(p.company.dir.file("told.txt"));
+            std::string text;
+            std::getline(told, text);
+            EXPECT_EQ(text, step.message);
+        }
+        EXPECT_GE(locks_held(pid, books), 1) << "no lock held on the books after the step";
+        EXPECT_TRUE(another_program_reads(books));
+        let_go(to_program[1]);
+        ASSERT_TRUE(wait_for(to_test[0])) << "the program ended while saving";
+        EXPECT_GE(locks_held(pid, books), 1) << "no lock held on the books after the save";
+        let_go(to_program[1]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        for (int fd : {to_test[0], to_test[1], to_program[0], to_program[1]}) ::close(fd);
+
+        Books after;
+        after.open(books);
+        EXPECT_TRUE(after.ledger_by_name("Saved After The Step")) << "the save after the step was lost";
+        EXPECT_TRUE(after.ledger_by_name("Mehta & Sons"));
+        EXPECT_EQ(after.db.scalar("SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check<>'ok'"), 0);
     }
 }
 

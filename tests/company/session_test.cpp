@@ -786,23 +786,37 @@ TEST(CompanyDeletion, BackupFolderInsideTheCompanyFolderKeepsTheCompany) {
     EXPECT_EQ(s.app.books.info.name, "Lotus Stores");
 }
 
-// The copy kept before deleting does not fit on the Backup folder's disk: nothing is deleted,
-// and no cut copy is left there for the restore list to offer.
+// What is kept before deleting does not fit on the Backup folder's disk (the books' copy, or a
+// letterhead picture beside the books): the user reads the words every save uses, nothing is
+// deleted, and no cut or half copy is left there for the restore list to offer.
 TEST(CompanyDeletion, ACopyThatDoesNotFitKeepsTheCompanyAndLeavesNoCutCopy) {
-    Session s;
-    const std::string path = s.company("Lotus Stores");
-    const std::string backups = (s.dir.path() / "Pen").string();
-    SmallDisk disk(backups, fs::file_size(path) / 2);
-    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
-    s.open(path);
-    s.app.backups_path = backups;
-    delete_company_files(s.app, "Lotus Stores");
-    EXPECT_EQ(s.app.message_text,
-              "Could not keep a copy, nothing deleted: The disk is full: nothing was saved; free some space and save "
-              "again");
-    EXPECT_TRUE(s.app.company_open);
-    EXPECT_TRUE(fs::exists(path));
-    EXPECT_TRUE(fs::is_empty(backups));
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "a picture beside the books" : "the books' copy");
+        Session s;
+        const std::string path = s.company("Lotus Stores");
+        const fs::path folder = fs::path(path).parent_path();
+        const size_t room = beside ? fs::file_size(path) * 4 + (1 << 20) : fs::file_size(path) / 2;
+        if (beside) {
+            fs::create_directories(folder / "pictures");
+            std::ofstream(folder / "pictures" / "letterhead.png", std::ios::binary)
+                << std::string(room + (1 << 20), 'p');
+        }
+        const std::string backups = (s.dir.path() / "Pen").string();
+        SmallDisk disk(backups, room);
+        if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+        s.open(path);
+        s.app.backups_path = backups;
+        delete_company_files(s.app, "Lotus Stores");
+        EXPECT_EQ(s.app.message_text,
+                  "Could not keep a copy, nothing deleted: The disk is full: nothing was saved; free some space and "
+                  "save again");
+        EXPECT_TRUE(s.app.company_open);
+        EXPECT_TRUE(fs::exists(path));
+        if (beside) {
+            EXPECT_TRUE(fs::exists(folder / "pictures" / "letterhead.png"));
+        }
+        EXPECT_TRUE(fs::is_empty(backups));
+    }
 }
 
 // ---------------------------------------------------------------------------------------

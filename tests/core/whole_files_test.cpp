@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "core/db.h"
+#include "core/held_files.h"
+#include "core/input_file.h"
 #include "tests/support/error_of.h"
+#include "tests/support/process_locks.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
@@ -128,6 +132,44 @@ TEST(WholeFiles, ACopyThatMeetsAFullDiskSaysSoAndLeavesNothing) {
               "The disk is full: nothing was saved; free some space and save again");
     EXPECT_EQ(read(to), "an earlier copy");
     EXPECT_EQ(names_in(pen), std::vector<std::string>{"to.db"});
+}
+
+// The books of an open company are copied through SQLite, log and all, and no other reader of
+// the program opens them: closing its descriptor would drop the locks SQLite holds on them.
+TEST(WholeFiles, OpenBooksAreCopiedThroughSqliteAndReadNoOtherWay) {
+    TempFolder dir;
+    const std::string books = dir.file("books.db");
+    Db db;
+    db.open(books);
+    sql_check(db.handle, "CREATE TABLE t(x); INSERT INTO t VALUES(1),(2),(3)");
+    ASSERT_GT(fs::file_size(books + "-wal"), 0u);  // the rows are in the log only
+    const std::string plain = dir.file("plain.txt");
+    std::ofstream(plain) << "plain";
+    EXPECT_TRUE(held_by_this_process(books));
+    EXPECT_TRUE(held_by_this_process(books + "-wal"));
+    EXPECT_FALSE(held_by_this_process(plain));
+    EXPECT_FALSE(held_by_this_process(dir.file("missing")));
+    ASSERT_GE(locks_held(getpid(), books), 1);
+
+    const std::string copy = dir.file("copy.db");
+    EXPECT_TRUE(copy_books_file(db, copy, false));
+    EXPECT_FALSE(copy_books_file(db, copy, false));  // an existing file is never replaced unasked
+    sql_check(db.handle, "INSERT INTO t VALUES(4)");
+    EXPECT_TRUE(copy_books_file(db, copy, true));
+    {
+        Db c;
+        c.open(copy, false);
+        EXPECT_EQ(c.scalar("SELECT SUM(x) FROM t"), 10);
+    }
+    EXPECT_EQ(error_of([&] { copy_file_whole(books, dir.file("raw.db"), false); }),
+              "Cannot read " + books + ": it is the books of a company open in this program");
+    EXPECT_EQ(error_of([&] { read_input_file(books, 1 << 30, "too large"); }),
+              "Cannot open " + books + ": it is the books of a company open in this program");
+    EXPECT_EQ(read_input_file(plain, 1 << 30, "too large"), "plain");
+    EXPECT_GE(locks_held(getpid(), books), 1);
+    EXPECT_FALSE(fs::exists(dir.file("raw.db")));
+    db.close();
+    EXPECT_FALSE(held_by_this_process(books));
 }
 
 // A file or folder is taken for a dead run's only when nobody holds its lock and nothing changed
