@@ -172,7 +172,10 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
         }
         fs::path candidate = it->path() / "books.db";
         std::error_code exists_ec;
-        if (!fs::exists(candidate, exists_ec)) continue;
+        if (!fs::exists(candidate, exists_ec)) {
+            remove_dead_numbered_folder(it->path());  // a number a killed creation or restore took
+            continue;
+        }
         try {
             out.push_back(read_listed_company(candidate.string()));
         } catch (const std::exception& e) {

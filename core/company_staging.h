@@ -38,3 +38,6 @@ bool is_company_staging(const std::filesystem::path& folder);
 // Removes the folder when it is the hidden folder of a company whose making died; true when it
 // was (the caller then skips it).
 bool remove_dead_staging(const std::filesystem::path& folder);
+// Removes the folder when it is a numbered company folder that a creation or restore left empty
+// when it died between taking the number and moving the books in; true when it was.
+bool remove_dead_numbered_folder(const std::filesystem::path& folder);

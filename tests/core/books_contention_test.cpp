@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 
 #include "core/books.h"
 #include "core/bulk_delete.h"
+#include "core/whole_files.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
 #include "tests/support/kept_table_writes.h"
@@ -268,6 +271,46 @@ TEST(CompanyCreation, AStagingFolderIsNeverListedNorOpenedAndOnlyAStaleOneIsClea
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].name, "Whole");
     EXPECT_EQ(listed[0].folder, 10000);
+}
+
+// A creation or restore killed after taking its number and before moving its books in leaves an
+// empty numbered folder. Once no live run holds it and it has stood a while, the list removes it
+// and the next company takes its number; a fresh one, a held one, or one with anything in it stays.
+TEST(CompanyCreation, AnEmptyNumberedFolderADeadRunLeftIsRemovedAndItsNumberTakenAgain) {
+    TempFolder dir;
+    const fs::path data = dir.path() / "Data";
+    const auto aged = [](const fs::path& p) {
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    };
+    fs::create_directories(data / "10000");  // left by a killed run
+    aged(data / "10000");
+    fs::create_directories(data / "10001");  // claimed just now by a run in another window
+    fs::create_directories(data / "10002" / "letters");  // somebody's files: never removed
+    aged(data / "10002");
+    fs::create_directories(data / "Old");  // not a company's number
+    aged(data / "Old");
+    fs::create_directories(data / "10003");  // held by a run that is still at work
+    aged(data / "10003");
+    const fs::path holding = dir.path() / "holding";
+    const pid_t holder = spawn([&] {
+        WorkLock claim((data / "10003").string());
+        std::ofstream(holding) << "held";
+        pause();
+    });
+    for (int i = 0; i < 2000 && !fs::exists(holding); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    EXPECT_TRUE(list_companies(data.string()).empty());
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"10001", "10002", "10003", "Old"}));
+
+    fs::create_directories(data / "10000");
+    aged(data / "10000");
+    CompanyInfo info;
+    info.name = "Next";
+    EXPECT_EQ(Books::create_company(data.string(), info, 0), (data / "10000" / "books.db").string());
+    kill(holder, SIGKILL);
+    exit_code(holder);
 }
 
 }  // namespace
