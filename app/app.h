@@ -224,11 +224,12 @@ public:
     // --- long work ---
     // False when no thread could be started (the message line says so; nothing runs).
     bool run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock);
-    // With `stop` set, Esc on the wait box asks `stop_question`; Yes calls stop on this
+    // The wait box shows the title, and under it `note`: what kind of work it is (work online says
+    // so). With `stop` set, Esc on the wait box asks `stop_question`; Yes calls stop on this
     // thread (the work is expected to give up soon and fail).
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
               std::function<void(const std::string&)> fail, std::function<void()> stop = {},
-              const std::string& stop_question = "");
+              const std::string& stop_question = "", const std::string& note = "This can take a moment");
     void progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,
                   std::function<void()> fail, const std::string& stop_question);
     void progress_tick();

@@ -53,7 +53,7 @@ void App::prepare_company(const std::string& path, std::function<void()> open) {
             Books prepared;
             prepared.open(path);
         },
-        std::move(open), nullptr);
+        std::move(open), nullptr, {}, "", "Reading the vouchers on this PC - this can take a moment");
 }
 
 void App::open_company(const std::string& path, const OnlineLink& link) {

@@ -69,8 +69,9 @@ void App::finish_background(BackgroundJob* job) {
 
 void App::busy(const std::string& title, std::function<void()> work, std::function<void()> done,
                std::function<void(const std::string&)> fail, std::function<void()> stop,
-               const std::string& stop_question) {
+               const std::string& stop_question, const std::string& note) {
     auto wait = std::make_unique<WaitScreen>(title, ticks());
+    wait->note = note;
     wait->stop = std::move(stop);
     wait->stop_question = stop_question;
     Screen* wait_screen = wait.get();

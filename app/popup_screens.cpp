@@ -60,7 +60,7 @@ void WaitScreen::draw(Painter& p, Rect area) {
     const uint32_t now = app ? app->ticks() : start;
     const int dots = static_cast<int>(((now - start) / 400) % 4);
     p.text(x, y + 18, 460, 26, text + std::string(dots, '.'), Theme::text, 4, 'c');
-    std::string note = "Working online - this can take a moment";
+    std::string note = this->note;
     if (stopping)
         note = "Stopping...";
     else if (asking)

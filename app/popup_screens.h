@@ -22,6 +22,10 @@ public:
     bool esc_is_yes;
 };
 
+// The wait box's second line for work of this PC, and for work on the office server.
+inline constexpr char kWaitNote[] = "This can take a moment";
+inline constexpr char kWaitNoteOnline[] = "Working online - this can take a moment";
+
 class WaitScreen : public Screen {
 public:
     WaitScreen(std::string text, uint32_t start) : text(std::move(text)), start(start) {}
@@ -34,6 +38,8 @@ public:
 
     std::string text;
     uint32_t start;
+    // The second line: what kind of work is waited for.
+    std::string note = kWaitNote;
     std::function<void()> stop;
     std::string stop_question;
     bool asking = false;

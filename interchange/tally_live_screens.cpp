@@ -22,6 +22,7 @@ namespace {
 
 const char* const kStopQuestion = "Stop the import? Nothing will be imported";
 const char* const kStopped = "Stopped - nothing was imported from Tally";
+const char* const kWaitNoteTally = "Waiting for Tally - this can take a moment";
 
 std::string default_address() {
     char host[256] = {};
@@ -68,7 +69,7 @@ void request_step(const std::shared_ptr<LiveJob>& job, const std::string& title,
                 end_with_issue(e.what());
             }
         },
-        end_with_issue, [job] { job->stop = true; }, kStopQuestion);
+        end_with_issue, [job] { job->stop = true; }, kStopQuestion, kWaitNoteTally);
 }
 
 void start_job(App& app, const tally_live::Company& company, const std::string& address, int32_t end_date,
@@ -158,7 +159,7 @@ void live_accept(App& app, FormEditor& form, bool new_company) {
             f->error = error;
             a->invalidate();
         },
-        [stop] { *stop = true; }, "Stop asking Tally?");
+        [stop] { *stop = true; }, "Stop asking Tally?", kWaitNoteTally);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/popup_screens.h"
 #include "core/books.h"
 #include "core/sync_outbox.h"
 #include "online/office_client.h"
@@ -48,7 +49,7 @@ void create_on_office(App& a, const std::string& step, const CompanyInfo& info,
     const Json details = company_info_json(info);
     a.busy(
         step, [ap, name, details, made] { *made = ap->cloud->create_company(name, details); },
-        [made, done = std::move(done)] { done(*made); }, nullptr);
+        [made, done = std::move(done)] { done(*made); }, nullptr, {}, "", kWaitNoteOnline);
 }
 
 }  // namespace

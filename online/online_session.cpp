@@ -8,6 +8,7 @@
 #include <set>
 #include <string_view>
 
+#include "app/popup_screens.h"
 #include "company/online_copy_role.h"
 #include "core/sync_outbox.h"
 #include "online/document_apply.h"
@@ -203,7 +204,7 @@ void discard_refused(App& app) {
             app.message("Discarded the refused changes: this copy holds the office's version again");
             app.invalidate();
         },
-        [&app](const std::string& error) { app.message(error, true); });
+        [&app](const std::string& error) { app.message(error, true); }, {}, "", kWaitNoteOnline);
 }
 
 void snapshot_status(App& app) {
@@ -476,7 +477,8 @@ void open_online(App& app, const cloud::Company& company) {
         [&app, file](const std::string& error) {
             remove_quietly(file);
             app.message(error, true);
-        });
+        },
+        {}, "", kWaitNoteOnline);
 }
 
 bool online_ready(App& app) { return app.cloud && app.signed_in && !app.offline; }

@@ -369,10 +369,13 @@ TEST(Busy, TheUiLeavesTheBooksAloneWhileAStepHoldsThem) {
     f.window.set_timer(App::kScriptTimer, 30);
     f.window.fire(App::kScriptTimer);
     EXPECT_EQ(f.app.script_next, 0u);
-    // Painting draws the wait box, not the screens below it.
+    // Painting draws the wait box, not the screens below it; the box does not claim work of
+    // this PC to be online.
     RecordingCanvas c = f.paint();
     EXPECT_EQ(c.find_text("probe:Form"), nullptr);
     EXPECT_NE(c.find_text("Holding the books"), nullptr);
+    EXPECT_NE(c.find_text("This can take a moment"), nullptr);
+    EXPECT_EQ(c.find_text("Working online - this can take a moment"), nullptr);
     release = true;
     ASSERT_TRUE(f.wait_for([&] { return done; }));
     f.window.fire(App::kScriptTimer);

@@ -285,6 +285,13 @@ TEST(CompanyList, BigBooksOfAnEarlierBuildOpenBehindAWaitBox) {
     auto* wait = s.top_as<WaitScreen>();
     ASSERT_NE(wait, nullptr);
     EXPECT_EQ(wait->text, "Building the company's totals (only this once)");
+    {
+        // The box says the work is done here, not online.
+        RecordingCanvas c(1280, 800);
+        s.app.paint(c);
+        EXPECT_NE(c.find_text("Reading the vouchers on this PC - this can take a moment"), nullptr);
+        EXPECT_EQ(c.find_text("Working online - this can take a moment"), nullptr);
+    }
     EXPECT_FALSE(s.app.company_open);
 
     ASSERT_TRUE(run_until(s.window, [&] { return s.app.company_open; }));
