@@ -98,9 +98,10 @@ void App::load_key_script(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     if (in) text << in.rdbuf();
-    auto keys = parse_key_script(utf8_to_utf16(text.str()));
+    auto keys = parse_key_script_steps(utf8_to_utf16(text.str()));
     script.insert(script.end(), keys.begin(), keys.end());
     script_marker = path + ".done";
+    script_folder = fs::path(path).parent_path().string();
     std::error_code ec;
     fs::remove(script_marker, ec);
 }
@@ -117,7 +118,21 @@ bool App::work_running() {
 void App::play_script() {
     int played = 0;
     while (script_next < script.size() && played < 40) {
-        const Key k = script[script_next++];
+        const ScriptStep& step = script[script_next];
+        if (!step.mark.empty() || !step.await.empty()) {
+            // A meeting point waits for the work the keys before it started, as a key does.
+            if (books_held() || work_running()) break;
+            const fs::path point = fs::path(script_folder) / (step.mark.empty() ? step.await : step.mark);
+            std::error_code ec;
+            if (!step.mark.empty()) {
+                std::ofstream(point.string()).flush();
+            } else if (!fs::exists(point, ec)) {
+                break;  // looked at again at the next tick
+            }
+            ++script_next;
+            continue;
+        }
+        const Key k = script[script_next++].key;
         if (k.vk == kPauseKey) break;
         key(k);
         ++played;

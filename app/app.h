@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/key_script.h"
 #include "app/keys.h"
 #include "app/screen.h"
 #include "core/books.h"
@@ -299,9 +300,10 @@ public:
     std::string office_auth_url, office_api_key, office_rpc_url, office_rpc_key;
 
     // The key script.
-    std::vector<Key> script;
+    std::vector<ScriptStep> script;
     size_t script_next = 0;
     std::string script_marker;
+    std::string script_folder;  // where its meeting points are
 
     // The office client (declared last: from here on, in this class, `cloud` names it).
     std::shared_ptr<::cloud::Client> cloud;

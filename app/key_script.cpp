@@ -20,8 +20,30 @@ const std::map<std::u16string, int32_t>& key_names() {
 
 }  // namespace
 
+namespace {
+
+// The name of a meeting point: letters, digits, '-' and '_', so it can name nothing but a file
+// beside the script.
+bool meeting_name(const std::u16string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char16_t c : name)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+              c == u'_'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<Key> parse_key_script(const std::u16string& text) {
     std::vector<Key> keys;
+    for (const ScriptStep& s : parse_key_script_steps(text))
+        if (s.mark.empty() && s.await.empty()) keys.push_back(s.key);
+    return keys;
+}
+
+std::vector<ScriptStep> parse_key_script_steps(const std::u16string& text) {
+    std::vector<ScriptStep> keys;
     const size_t n = text.size();
     size_t i = 0;
     // A braced name at i (text[i] == '{') with the given modifiers; false when it has no end.
@@ -29,11 +51,19 @@ std::vector<Key> parse_key_script(const std::u16string& text) {
         const size_t close = i + 2 <= n ? text.find(u'}', i + 2) : std::u16string::npos;
         if (close == std::u16string::npos) return false;
         const std::u16string name = text.substr(i + 1, close - i - 1);
+        const bool mark = name.starts_with(u"MARK "), await = name.starts_with(u"AWAIT ");
         if (name.size() == 1 && !ctrl && !alt) {
-            keys.push_back(Key{0, name[0], false, false, false});
+            keys.push_back({Key{0, name[0], false, false, false}});
+        } else if (mark || await) {
+            const std::u16string point = name.substr(mark ? 5 : 6);
+            if (meeting_name(point) && !ctrl && !alt && !shift) {
+                ScriptStep step;
+                (mark ? step.mark : step.await) = utf16_to_utf8(point);
+                keys.push_back(step);
+            }
         } else {
             auto it = key_names().find(name);
-            if (it != key_names().end()) keys.push_back(Key{it->second, 0, ctrl, alt, shift});
+            if (it != key_names().end()) keys.push_back({Key{it->second, 0, ctrl, alt, shift}});
         }
         i = close + 1;
         return true;
@@ -53,11 +83,11 @@ std::vector<Key> parse_key_script(const std::u16string& text) {
                 ++i;
                 if (!braced(!alt, alt, false)) break;
             } else {
-                keys.push_back(Key{static_cast<int32_t>(std::towupper(text[i + 1])), 0, !alt, alt, false});
+                keys.push_back({Key{static_cast<int32_t>(std::towupper(text[i + 1])), 0, !alt, alt, false}});
                 i += 2;
             }
         } else {
-            keys.push_back(Key{0, c, false, false, false});
+            keys.push_back({Key{0, c, false, false, false}});
             ++i;
         }
     }

@@ -141,6 +141,28 @@ TEST(KeyScript, PauseEndsTheTick) {
     EXPECT_EQ(p->keys.size(), 4u);
 }
 
+// Two programs a test runs side by side meet at marks: one leaves a file beside its script when
+// the keys before the mark are done, the other waits for that file before its next keys.
+TEST(KeyScript, MeetingPointsWaitForAFileAndLeaveOne) {
+    Frame f;
+    Probe* p = f.push();
+    const std::string script = f.dir.file("keys.txt");
+    std::ofstream(script) << "a{MARK a-done}b{AWAIT other_done}c{MARK ../x}{AWAIT }{MARK}d";
+    f.app.load_key_script(script);
+    f.window.set_timer(App::kScriptTimer, 30);
+    f.window.fire(App::kScriptTimer);
+    EXPECT_EQ(p->keys.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(f.dir.file("a-done")));
+    f.window.fire(App::kScriptTimer);
+    EXPECT_EQ(p->keys.size(), 2u);  // still waiting
+    std::ofstream(f.dir.file("other_done")) << "";
+    f.window.fire(App::kScriptTimer);
+    EXPECT_EQ(p->keys.size(), 4u);  // c and d: a name that could lead elsewhere is no meeting point
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path().parent_path() / "x"));
+    EXPECT_TRUE(std::filesystem::exists(script + ".done"));
+    EXPECT_EQ(parse_key_script(u"a{MARK a-done}b"), (std::vector<Key>{typed(u'a'), typed(u'b')}));
+}
+
 TEST(Settings, ReadRules) {
     Frame f;
     const std::string defaults = f.app.data_path;
