@@ -1,6 +1,12 @@
 #include "tools/generated_sales.h"
 
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
 #include "core/dates.h"
+#include "core/number_text.h"
+#include "tools/sales_planner.h"
 
 namespace {
 
@@ -36,6 +42,7 @@ void SalesSaver::stop() { close_savepoint(); }
 bool SalesSaver::step(int batch) {
     // Stopped or committed: nothing more is written, not even outside the savepoint.
     if (!tx) return false;
+    if (next == 0 && keep_stock) check_planned_stock(*books, *sales);
     {
         QuietBatch quiet(*books);
         for (int i = 0; i < batch && next < sales->size(); ++i) {
@@ -70,6 +77,49 @@ bool SalesSaver::step(int batch) {
     tx.reset();
     books->step_write_open = false;
     return false;
+}
+
+void check_planned_stock(Books& books, const std::vector<PlannedSale>& sales) {
+    struct Take {
+        int32_t date;
+        const InvLine* line;
+    };
+    std::map<int64_t, std::vector<Take>> takes;
+    for (const PlannedSale& s : sales) {
+        for (const LedgerEntry& e : s.voucher.entries)
+            for (const InvLine& l : e.inv) takes[l.item].push_back({s.voucher.date, &l});
+        for (const InvLine& l : s.voucher.inv) takes[l.item].push_back({s.voucher.date, &l});
+    }
+    for (auto& [item, list] : takes) {
+        std::stable_sort(list.begin(), list.end(), [](const Take& a, const Take& b) { return a.date < b.date; });
+        ItemStock held;
+        held.moves = books.stock_moves(item, list.back().date);
+        double taken = 0;
+        std::map<std::string, double> taken_of_batch;
+        for (const Take& t : list) {
+            held.advance_to(t.date);
+            taken = round_quantity(taken + t.line->qty);
+            double have = held.on_hand, need = taken;
+            if (!t.line->batch.empty()) {
+                double& batch_taken = taken_of_batch[t.line->batch];
+                batch_taken = round_quantity(batch_taken + t.line->qty);
+                if (held.batches[t.line->batch] - batch_taken < have - need) {
+                    have = held.batches[t.line->batch];
+                    need = batch_taken;
+                }
+            }
+            if (round_quantity(have - need) >= 0) continue;
+            const StockItem* it = books.item_by_id(item);
+            const std::string unit = books.item_unit_symbol(item);
+            throw std::runtime_error(
+                (it ? it->name : std::string("An item")) +
+                (t.line->batch.empty() ? std::string() : " (batch " + t.line->batch + ")") + ": the invoices sell " +
+                grouped_qty_text(need, unit) + " by " + date_text(t.date) + ", but the books hold " +
+                grouped_qty_text(std::max(0.0, round_quantity(have)), unit) +
+                " by then - another window has sold or moved it since the invoices were made. Nothing was saved: "
+                "make the invoices again");
+        }
+    }
 }
 
 std::set<int64_t> sold_receipts(Db& db) {

@@ -37,6 +37,9 @@ public:
     void stop();
 
     std::string name = "Generate Sales";
+    // Negative stock was not allowed when the sales were planned: before the first sale is
+    // written, under the save's write lock, the books must still hold what each sale takes.
+    bool keep_stock = false;
     Books* books;
     std::vector<PlannedSale>* sales;
     size_t next = 0;
@@ -45,6 +48,12 @@ public:
 private:
     void close_savepoint();
 };
+
+// Throws, naming the first item short, when the books as they are now do not hold what the
+// sales take: on each sale's date, what the books hold of the item (and of the line's batch)
+// by then covers that sale and the list's earlier ones. The list was planned by this rule from
+// the books as they were; another window may have sold or moved the goods since.
+void check_planned_stock(Books& books, const std::vector<PlannedSale>& sales);
 
 // Receipt vouchers whose generated sale still exists in the books.
 std::set<int64_t> sold_receipts(Db& db);

@@ -179,6 +179,7 @@ void SalesPreview::save() {
         return;
     }
     auto saver = std::make_shared<SalesSaver>(*planner->books, &planner->sales);
+    saver->keep_stock = !req.neg;
     App* a = app;
     Screen* self = this;
     Screen* under = form;

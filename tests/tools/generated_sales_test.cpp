@@ -170,4 +170,81 @@ TEST(SalesSaver, SoldReceiptsFollowTheirSales) {
     EXPECT_EQ(s.count("SELECT COUNT(*) FROM gen_links"), 2);
 }
 
+// Sales planned with negative stock not allowed are saved only while the books, under the
+// save's write lock, still hold what each takes by its date: another window may have sold the
+// goods since the plan was made. A sale the other window dated after the plan's last sale is not
+// the plan's concern, as it was not when the plan was made.
+TEST(SalesSaver, SalesPlannedFromStockAnotherWindowSoldAreRefusedWhole) {
+    struct Case {
+        const char* what;
+        int32_t other_date;  // 0: no other sale
+        double other_qty;
+        bool batch;
+        std::string refusal;
+    } cases[] = {
+        {"nothing sold meanwhile", 0, 0, false, ""},
+        {"sold before the plan's sales", 20260410, 6, false,
+         "Steel Rod: the invoices sell 4 Nos by 11-Apr-26, but the books hold 1 Nos by then - another window has sold "
+         "or moved it since the invoices were made. Nothing was saved: make the invoices again"},
+        {"sold between them", 20260411, 1, false,
+         "Steel Rod: the invoices sell 7 Nos by 12-Apr-26, but the books hold 6 Nos by then - another window has sold "
+         "or moved it since the invoices were made. Nothing was saved: make the invoices again"},
+        {"sold after them", 20260420, 6, false, ""},
+        {"sold from the line's batch, with another batch in stock", 20260405, 5, true,
+         "Steel Rod (batch B1): the invoices sell 4 Nos by 11-Apr-26, but the books hold 2 Nos by then - another "
+         "window has sold or moved it since the invoices were made. Nothing was saved: make the invoices again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SalesShop s;
+        const int64_t rod = s.stocked("Steel Rod", 18, 100, 7, c.batch, c.batch ? "B1" : "");
+        const int64_t godown = s.books.godowns.front().id;
+        if (c.batch) {
+            // Ten more in a second batch: the item holds plenty, batch B1 does not.
+            StockItem item = *s.books.item_by_id(rod);
+            std::vector<ItemOpening> openings = s.books.item_openings(rod);
+            ItemOpening more = openings.front();
+            more.id = 0;
+            more.batch = "B2";
+            more.qty = 10;
+            more.amount = 100000;
+            openings.push_back(more);
+            s.books.save_item(item, &openings);
+        }
+        auto sale = [&](int32_t date, double qty) {
+            PlannedSale p;
+            const auto amount = static_cast<int64_t>(qty * 10000);
+            LedgerEntry goods = SalesShop::entry(s.sales, -amount);
+            InvLine l = SalesShop::line(rod, qty, 100, amount);
+            l.godown = godown;
+            l.batch = c.batch ? "B1" : "";
+            goods.inv.push_back(l);
+            p.voucher = s.voucher("Sales", date, {SalesShop::entry(s.cash, amount), goods});
+            return p;
+        };
+        std::vector<PlannedSale> list = {sale(20260411, 4), sale(20260412, 3)};
+        if (c.other_date != 0) {
+            // The other window, on its own connection.
+            Books other;
+            other.open(s.file);
+            Voucher v = sale(c.other_date, c.other_qty).voucher;
+            other.save_voucher(v);
+        }
+        const std::string before = books_dump(s);
+        {
+            SalesSaver saver(s.books, &list);
+            saver.keep_stock = true;
+            if (c.refusal.empty()) {
+                EXPECT_FALSE(saver.step(100));
+            } else {
+                EXPECT_EQ(error_of([&] { saver.step(100); }), c.refusal);
+                EXPECT_EQ(saver.next, 0u);
+            }
+        }
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(books_dump(s), before);
+        }
+    }
+}
+
 }  // namespace generated_sales_test
