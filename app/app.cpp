@@ -166,6 +166,10 @@ void App::key(const Key& k) {
         return;
     }
     try {
+        // What another window committed since the last key shows from this key on: the
+        // company's details, and the masters when it wrote any (a name typed into a list finds
+        // a ledger made there). Screens keep no pointer to a master from one key to the next.
+        if (company_open && !books_held() && books.follow_file()) invalidate();
         Screen* s = screens.back().get();
         if (!s->key(k)) global_key(k);
     } catch (const std::exception& e) {
@@ -238,6 +242,7 @@ bool App::global_key(const Key& k) {
     }
     if (plain && k.vk == vk::F1 + 4) {
         if (open) {
+            books.read_details();
             books.reload();
             sync_error = false;
             if (hooks.sync_now && !books.step_write_open) hooks.sync_now(*this);

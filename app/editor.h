@@ -95,6 +95,8 @@ private:
     bool paste_text();
     void open_named_master();
     bool convert_list(Cell& c, std::string& t);
+    // True when another window committed since the books were last followed, now followed.
+    bool books_moved();
     void created_from_key(const std::string& key, const std::string& name);
     void created_from_list(const std::string& key, const std::string& name);
 };

@@ -404,6 +404,12 @@ void Editor::created_from_list(const std::string& key, const std::string& name) 
 
 // --- commit ---
 
+bool Editor::books_moved() {
+    // Another window may have made the master since the masters were read: before a name is
+    // refused the books are looked at once more (one small read when nothing moved).
+    return app && app->company_open && !app->books_held() && app->books.follow_file();
+}
+
 bool Editor::convert_list(Cell& c, std::string& t) {
     // Enter on a field left as it was keeps its value, whichever row the list shows: a value
     // that no row spells the same way is never swapped for another master.
@@ -422,6 +428,10 @@ bool Editor::convert_list(Cell& c, std::string& t) {
             }
             // An empty text names nothing to create: it is stored empty (and leaves a group).
             if (t.empty()) return true;
+            if (books_moved()) {
+                select_first_plain_row();
+                return convert_list(c, t);
+            }
             error = "'" + t + "' is not in the list. Press Alt+C (or choose Create) to create it.";
             return false;
         }
@@ -441,6 +451,10 @@ bool Editor::convert_list(Cell& c, std::string& t) {
             if (!by_text && (row.value.empty() || lower(row.value) != lt)) continue;
             if (!row.value.empty() && by_text) t = row.value;
             return true;
+        }
+        if (books_moved()) {
+            select_first_plain_row();
+            return convert_list(c, t);
         }
         error = "'" + t + "' is not in the list. Use Alt+C to create.";
         return false;

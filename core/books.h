@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,6 +94,14 @@ public:
 
     // --- masters in memory ---
     void reload();
+    // Brings what is kept in memory up to the file when another window (or program) has
+    // committed since this was last asked: the company's details are read again, and the
+    // masters when another window wrote any. One small read when nothing moved; true when
+    // anything was read again. Pointers from lookups are valid until then, as until a reload.
+    bool follow_file();
+    // A voucher type as the file holds it now, whatever the masters in memory say; none when
+    // it is gone.
+    std::optional<VoucherType> vtype_from_file(int64_t id);
     // Reads the one saved record back into memory, in place of its old copy or appended to its
     // list (whose order is then the load order no more); everything is read again when an
     // alteration changed its name or alias, or the row is gone.
@@ -173,7 +182,14 @@ public:
     void keep_number_top(const VoucherType& t);
     // "" when the voucher may be saved, else the first rule it breaks.
     std::string validate_voucher(const Voucher& v);
-    int64_t save_voucher(Voucher& v);
+    // With `opened`, the voucher as its alteration was opened: it is saved only over that
+    // version, and refused (kVoucherChangedElsewhere, kVoucherDeletedElsewhere) when the file
+    // holds another one, checked under the save's write lock.
+    int64_t save_voucher(Voucher& v, const Voucher* opened = nullptr);
+    // Inside a save's write: the stored working date moves on to `date` when it lies before it,
+    // never back, whichever window saved a later date meanwhile. The date in memory is the
+    // caller's to move once the write is kept.
+    void keep_today_at_least(int32_t date);
     // save_voucher's two halves, for a caller that holds the write transaction (a bulk import):
     // check_for_save numbers the voucher, checks it and asks the permission hook, writing
     // nothing (it throws the refusal); write_voucher writes its rows, and a failure there may
@@ -355,6 +371,10 @@ public:
 
     bool importing = false;
     bool quiet = false;
+    // What follow_file last saw: the file's data_version, and the count of master writes when
+    // the masters in memory were read (core/master_writes.h).
+    int64_t file_seen_version = -1;
+    int64_t masters_read_at = -1;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
     // What the number cache was last checked against: the file's data_version (moved on by
@@ -377,6 +397,13 @@ private:
     // write_voucher's statements, without its words for a master gone meanwhile.
     void write_rows(Voucher& v, const VoucherType& type, bool was_new);
 };
+
+// An alteration refused because the voucher is no longer what was opened.
+inline constexpr char kVoucherChangedElsewhere[] =
+    "This voucher was changed in another window after you opened it - nothing was saved. Esc drops your "
+    "alteration; open the voucher again to see that change";
+inline constexpr char kVoucherDeletedElsewhere[] =
+    "This voucher was deleted in another window after you opened it - nothing was saved. Esc drops your alteration";
 
 // A bill allocation from a statement row whose columns from `first` on are the bill's id,
 // kind, name, due date and amount.

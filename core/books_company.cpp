@@ -223,6 +223,11 @@ void Books::open(const std::string& file) {
     if (today == 0) today = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
     if (today == 0) today = info.books_from;
     reload();
+    file_seen_version = db.scalar("PRAGMA data_version");
+}
+
+void Books::keep_today_at_least(int32_t date) {
+    if (date > decimal(meta("today", "0"))) set_meta("today", std::to_string(date));
 }
 
 void Books::read_details() {

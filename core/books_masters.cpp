@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/books.h"
+#include "core/master_writes.h"
 #include "core/number_text.h"
 
 namespace {
@@ -258,7 +259,9 @@ std::optional<T> load_one(Db& db, const char* sql, int64_t id, Read read) {
 
 void Books::reload() {
     // Everything is read into fresh collections first and swapped in only when all reads
-    // succeeded, so a failed reload leaves the previous masters and indexes whole.
+    // succeeded, so a failed reload leaves the previous masters and indexes whole. The count of
+    // master writes is read first: a write that lands during the reads moves it past this.
+    const int64_t writes = master_writes(db);
     auto new_groups = load_ordered<Group>(db, kGroupsSql, "sortkey,name", read_group);
     auto new_ledgers = load_ordered<Ledger>(db, kLedgersSql, "name", read_ledger);
     auto new_vtypes = load_ordered<VoucherType>(db, kVtypesSql, "name", read_vtype);
@@ -307,6 +310,22 @@ void Books::reload() {
     godown_ids = std::move(new_godown_ids);
     cost_centre_ids = std::move(new_cost_centre_ids);
     vtype_ids = std::move(new_vtype_ids);
+    masters_read_at = writes;
+}
+
+bool Books::follow_file() {
+    if (!db.is_open()) return false;
+    // Moves only when another connection commits: this window's own writes keep its memory up.
+    const int64_t version = db.scalar("PRAGMA data_version");
+    if (version == file_seen_version) return false;
+    file_seen_version = version;
+    read_details();
+    if (master_writes(db) != masters_read_at) reload();
+    return true;
+}
+
+std::optional<VoucherType> Books::vtype_from_file(int64_t id) {
+    return load_one<VoucherType>(db, kVtypesSql, id, read_vtype);
 }
 
 void Books::refresh_master(MasterKind kind, int64_t id) {

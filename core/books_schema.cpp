@@ -6,6 +6,7 @@
 #include "core/books.h"
 #include "core/kept_tables.h"
 #include "core/ledger_totals.h"
+#include "core/master_writes.h"
 #include "core/open_bill_groups.h"
 #include "core/party_lines.h"
 #include "core/register_day_totals.h"
@@ -328,6 +329,7 @@ void Books::ensure_schema() {
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
+    install_master_writes(db);
     ensure_kept_tables();
 }
 

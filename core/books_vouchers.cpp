@@ -172,7 +172,9 @@ void Books::keep_number_top(const VoucherType& t) {
 }
 
 std::string Books::next_number(int64_t vtype) {
-    const VoucherType* t = vtype_by_id(vtype);
+    // The numbering as the file holds it: another window may have changed the type's prefix or
+    // method since the masters were read.
+    const std::optional<VoucherType> t = vtype_from_file(vtype);
     if (!t || t->numbering == "None") return "";
     const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, highest_number(*t));
     if (highest == INT64_MAX)
@@ -321,11 +323,18 @@ std::string Books::validate_voucher(const Voucher& v) {
     return "";
 }
 
-int64_t Books::save_voucher(Voucher& v) {
+int64_t Books::save_voucher(Voucher& v, const Voucher* opened) {
     const bool was_new = v.id == 0;
     // The number is taken, checked for duplicates and stored under one write lock: another
     // window saving at the same moment waits, then sees this voucher.
     Tx tx(db);
+    if (opened) {
+        // An alteration goes only over the version it was opened from.
+        Stmt s(db, "SELECT COUNT(*) FROM vouchers WHERE id=?");
+        s.bind(opened->id);
+        if (!s.step() || sqlite3_column_int64(s.stmt, 0) == 0) throw std::runtime_error(kVoucherDeletedElsewhere);
+        if (!(load_voucher(opened->id) == *opened)) throw std::runtime_error(kVoucherChangedElsewhere);
+    }
     const VoucherType type = check_for_save(v);
     write_voucher(v, type, was_new);
     // A type the file no longer knows the highest number of (its highest deleted or
@@ -336,9 +345,11 @@ int64_t Books::save_voucher(Voucher& v) {
 }
 
 VoucherType Books::check_for_save(Voucher& v) {
-    const VoucherType* t = vtype_by_id(v.vtype);
-    if (!t) throw std::runtime_error("Select a voucher type");
-    const VoucherType type = *t;  // a copy: nothing below may reload, but keep it safe anyway
+    // The type as the file holds it under the write: its numbering may have changed in another
+    // window since the masters were read.
+    const std::optional<VoucherType> filed = vtype_from_file(v.vtype);
+    if (!filed || !vtype_by_id(v.vtype)) throw std::runtime_error("Select a voucher type");
+    const VoucherType type = *filed;
     const bool was_new = v.id == 0;
     if (trim(v.number).empty() && automatic_numbering(type.numbering) && was_new) v.number = next_number(type.id);
     if (!was_new) {

@@ -12,11 +12,13 @@ struct BillAlloc {
     std::string name;
     int32_t due = 0;
     int64_t amount = 0;
+    bool operator==(const BillAlloc&) const = default;
 };
 
 struct CcAlloc {
     int64_t cc = 0;
     int64_t amount = 0;
+    bool operator==(const CcAlloc&) const = default;
 };
 
 struct InvLine {
@@ -35,6 +37,7 @@ struct InvLine {
     int32_t mfg = 0;
     int32_t expiry = 0;
     std::string descr;
+    bool operator==(const InvLine&) const = default;
 };
 
 struct LedgerEntry {
@@ -44,6 +47,7 @@ struct LedgerEntry {
     std::vector<BillAlloc> bills;
     std::vector<CcAlloc> ccs;
     std::vector<InvLine> inv;
+    bool operator==(const LedgerEntry&) const = default;
 };
 
 struct Voucher {
@@ -69,6 +73,7 @@ struct Voucher {
     std::vector<InvLine> inv;  // lines tied to no ledger line
     std::string created;
     std::string altered;
+    bool operator==(const Voucher&) const = default;
 };
 
 // The 21 base types, "Contra" first and "Quotation" last. Bases compare exactly.

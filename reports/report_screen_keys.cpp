@@ -107,6 +107,8 @@ bool ReportScreen::key(const Key& k) {
                 return true;
             }
             case vk::F1 + 4:
+                // The company as the books hold it now, another window's changes included.
+                app->books.read_details();
                 app->books.reload();
                 rebuild();
                 app->message("Refreshed");

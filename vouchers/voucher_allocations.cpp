@@ -33,14 +33,14 @@ VoucherScreen* still_open(const std::weak_ptr<char>& life, VoucherScreen* screen
     return screen;
 }
 
-// The bill name a new reference of the ledger takes: the reference number when the voucher
-// number is not wanted and one was typed, else the voucher number; never the name of a bill
-// of the ledger that another voucher raised.
-std::string default_bill_name(VoucherScreen& s, int64_t ledger) {
-    const std::string wanted = !trim(s.ref_no).empty() && !s.option("vchref", true) ? s.ref_no : s.number;
+// The bill name a new reference of the ledger takes under the voucher number: the reference
+// number when the voucher number is not wanted and one was typed, else the voucher number;
+// never the name of a bill of the ledger that another voucher raised.
+std::string default_bill_name(VoucherScreen& s, int64_t ledger, const std::string& number) {
+    const std::string wanted = !trim(s.ref_no).empty() && !s.option("vchref", true) ? s.ref_no : number;
     const VoucherType* t = s.app->books.vtype_by_id(s.vtype_id);
     return own_bill_name(s.app->books, ledger, s.altering ? s.voucher.id : 0, wanted, t ? t->name : s.base,
-                         trim(s.number));
+                         trim(number));
 }
 
 int32_t due_after(VoucherScreen& s, const Ledger& l) {
@@ -53,7 +53,7 @@ bool opposite(int64_t bill, int64_t amount) { return (bill > 0) != (amount > 0);
 std::vector<BillAlloc> default_allocations(VoucherScreen& s, const Ledger& l, int64_t a) {
     std::vector<BillAlloc> out;
     if (s.mode == VoucherMode::invoice) {
-        out.push_back(BillAlloc{0, "New Ref", default_bill_name(s, l.id), due_after(s, l), a});
+        out.push_back(BillAlloc{0, "New Ref", default_bill_name(s, l.id, s.number), due_after(s, l), a});
         return out;
     }
     int64_t r = a;
@@ -74,6 +74,16 @@ std::atomic<uint64_t> line_uids{0};
 }  // namespace
 
 uint64_t new_line_uid() { return ++line_uids; }
+
+void VoucherScreen::follow_number(Voucher& v, const std::string& from, const std::string& to) {
+    // The name the screen gave such a bill: the number itself, or, where another voucher had
+    // raised a bill of that name by then, the name it took instead.
+    for (LedgerEntry& e : v.entries)
+        for (BillAlloc& b : e.bills)
+            if (b.kind == "New Ref" && (b.name == trim(from) || b.name == default_bill_name(*this, e.ledger, from)))
+                b.name = default_bill_name(*this, e.ledger, to);
+    v.number = to;
+}
 
 int VoucherScreen::line_index(uint64_t uid) const {
     for (size_t i = 0; i < lines.size(); ++i)
@@ -187,7 +197,7 @@ void VoucherScreen::bill_popup(size_t line, bool for_party) {
             row["type"] = "On Account";
         } else {
             row["type"] = "New Ref";
-            row["name"] = default_bill_name(*this, led.id);
+            row["name"] = default_bill_name(*this, led.id, number);
             if (led.credit_days != 0) row["due"] = date_text(due_after(*this, led));
         }
         row["amt"] = money_text(std::llabs(a), true);

@@ -323,12 +323,13 @@ void VoucherScreen::switch_type(const std::string& base_name) {
 
     const bool was_altering = altering;
     const Voucher record = voucher;
+    const std::optional<Voucher> was_opened = opened;
     const int64_t own_type = own_vtype_id ? own_vtype_id : vtype_id;
     const std::string own_num = own_vtype_id ? own_number : number;
     const int32_t d = read_typed_date(*app, date_cell, app->books.today, app->period_from);
     App* a = app;
     Screen* self = this;
-    open_vtype(*app, base_name, d, [a, self, c, was_altering, record, own_type, own_num](const std::string& name) {
+    open_vtype(*app, base_name, d, [a, self, c, was_altering, record, was_opened, own_type, own_num](const std::string& name) {
         // The new screen is built first: when it cannot be built the typed voucher stays open.
         std::unique_ptr<Screen> next = make_voucher_screen(*a, name, 0);
         auto* s = dynamic_cast<VoucherScreen*>(next.get());
@@ -336,6 +337,8 @@ void VoucherScreen::switch_type(const std::string& base_name) {
         s->apply_carry(c);
         if (was_altering) {
             s->voucher = record;
+            s->opened = was_opened;
+            s->proposed_number.clear();
             s->altering = true;
             s->own_vtype_id = own_type;
             s->own_number = own_num;

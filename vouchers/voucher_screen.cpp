@@ -127,6 +127,8 @@ void VoucherScreen::start_new(const std::string& type_name, int32_t date) {
     voucher.date = date;
     date_cell = date_text(date);
     number = t->numbering == "Manual" ? "" : b.next_number(t->id);
+    proposed_number = number;
+    opened.reset();
     mode = mode_of(b, *t);
     if (is_party_base(base) && !is_stock_only_base(base)) {
         if (t->inv_mode == "Accounting Invoice") {
@@ -155,6 +157,8 @@ void VoucherScreen::start_new(const std::string& type_name, int32_t date) {
 void VoucherScreen::load(int64_t id) {
     Books& b = app->books;
     voucher = b.load_voucher(id);
+    opened = voucher;
+    proposed_number.clear();
     altering = true;
     vtype_id = voucher.vtype;
     const VoucherType* t = b.vtype_by_id(vtype_id);
@@ -456,7 +460,10 @@ void VoucherScreen::accept() {
             error = outside_period_text(*app, v.date);
             return;
         }
-        const std::string err = app->books.validate_voucher(v);
+        // A number the save takes afresh is no duplicate of one the other window took meanwhile.
+        Voucher check = v;
+        if (takes_fresh_number(v)) check.number.clear();
+        const std::string err = app->books.validate_voucher(check);
         if (!err.empty()) {
             error = err;
             return;
@@ -471,6 +478,10 @@ void VoucherScreen::accept() {
     }
 }
 
+bool VoucherScreen::takes_fresh_number(const Voucher& v) const {
+    return !altering && !proposed_number.empty() && trim(v.number) == proposed_number;
+}
+
 void VoucherScreen::save(Voucher v) {
     try {
         Books& b = app->books;
@@ -479,12 +490,22 @@ void VoucherScreen::save(Voucher v) {
         const std::string type_name = t ? t->name : base;
         const bool print_after = t && t->print_after;
         int64_t id = 0;
+        const std::string shown = trim(v.number);
         {
-            // The working date moves with the voucher in one transaction: both or neither. A
-            // post-dated voucher leaves it: it counts only once the working date reaches it.
+            // Everything the save checks is read under its write lock, as the books are now: the
+            // number, the voucher an alteration was opened from, the working date.
             Tx tx(b.db);
-            id = b.save_voucher(v);
-            if (v.date > b.today && !v.postdated) b.set_meta("today", std::to_string(v.date));
+            // The number shown may have been taken, or the type renumbered, in another window
+            // meanwhile: an automatic number left as it was is taken afresh.
+            if (takes_fresh_number(v)) {
+                const std::string fresh = b.next_number(vtype_id);
+                if (!fresh.empty() && fresh != v.number) follow_number(v, v.number, fresh);
+            }
+            id = b.save_voucher(v, altering && opened ? &*opened : nullptr);
+            // The working date moves with the voucher in one transaction: both or neither, and
+            // only forward. A post-dated voucher leaves it: it counts only once the working date
+            // reaches it.
+            if (!v.postdated) b.keep_today_at_least(v.date);
             tx.commit();
         }
         app->sound(3);
@@ -495,6 +516,9 @@ void VoucherScreen::save(Voucher v) {
         }
         std::string m = std::string(altering ? "Altered " : "Saved ") + type_name + " No. " +
                         (s.number.empty() ? "(blank)" : s.number);
+        if (!altering && !shown.empty() && s.number != shown)
+            m = "Saved " + type_name + " as No. " + s.number + " (the screen showed No. " + shown +
+                ": another window saved or renumbered " + type_name + " meanwhile)";
         if ((mode == VoucherMode::single_entry || mode == VoucherMode::by_to) && option("negcash", true)) {
             for (const LedgerEntry& e : s.entries) {
                 const Ledger* l = b.ledger_by_id(e.ledger);
@@ -561,6 +585,8 @@ void VoucherScreen::duplicate() {
     voucher.cancelled = false;
     const VoucherType* t = app->books.vtype_by_id(vtype_id);
     number = !t || t->numbering == "Manual" ? "" : app->books.next_number(t->id);
+    proposed_number = number;
+    opened.reset();
     for (LedgerLine& l : lines) {
         l.bills.clear();
         l.bills_set = false;

@@ -153,6 +153,12 @@ public:
     void load(int64_t id);
     void to_voucher(Voucher& out, bool lenient);
     void save(Voucher v);
+    // A new voucher that still shows the automatic number the screen filled in: its save takes
+    // the type's next number afresh.
+    bool takes_fresh_number(const Voucher& v) const;
+    // The voucher takes the number `to` in place of `from`, and its new bills named after the
+    // number the names `to` gives them.
+    void follow_number(Voucher& v, const std::string& from, const std::string& to);
     void duplicate();
     void set_date(const std::string& text);
     void cancel_voucher();
@@ -188,6 +194,11 @@ public:
     int64_t vtype_id = 0;
     std::string base;
     Voucher voucher;
+    // An alteration's voucher as it was opened: it is saved only over that version.
+    std::optional<Voucher> opened;
+    // The automatic number the screen filled in; a new voucher that still shows it takes the
+    // type's next number afresh when it is saved, under the write lock.
+    std::string proposed_number;
     int mode = VoucherMode::by_to;
     bool acc_invoice = false;
     bool altering = false;

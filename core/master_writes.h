@@ -1,0 +1,14 @@
+#pragma once
+// A count of the writes to the masters' tables (groups, ledgers, voucher types, units, stock
+// groups and categories, godowns, items, cost centres), kept in the company file by triggers
+// whoever writes them: this window, another window, a download. A window reads the masters
+// into memory once and reads them again only when the count has moved since.
+#include <cstdint>
+
+#include "core/db.h"
+
+// Makes the count and its triggers when any is missing; on a file that has them, writes nothing.
+void install_master_writes(Db& db);
+
+// The count as the file holds it now; -1 on a file without it.
+int64_t master_writes(Db& db);

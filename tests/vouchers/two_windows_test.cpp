@@ -1,0 +1,269 @@
+// Two windows of the program on one company, each with its own connection to the books: what one
+// saves, the other's saves and lists see at once, and nothing typed in either is lost.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/voucher_app.h"
+
+namespace two_windows_test {
+
+namespace {
+
+// A second window on the company of a VoucherApp: its own App and connection, on the same file
+// and program folder.
+struct OtherWindow {
+    ManualWindow window;
+    App app{window};
+
+    explicit OtherWindow(VoucherApp& first) {
+        app.sounds = false;
+        window.set_handler(&app);
+        app.set_folders(first.co.dir.path().string());
+        install_company_screens(app);
+        install_master_screens(app);
+        install_voucher_screens(app);
+        app.period_from = 20260401;
+        app.period_to = 20270331;
+        app.open_company(first.co.file);
+    }
+    VoucherScreen* open(const std::string& type, int64_t id = 0) {
+        app.push(app.hooks.voucher_screen(app, type, id));
+        auto* s = dynamic_cast<VoucherScreen*>(app.top());
+        if (s) s->relayout();
+        return s;
+    }
+    bool type(const std::string& key, const std::string& text) {
+        return type_into(dynamic_cast<Editor*>(app.top()), key, text);
+    }
+    void accept() { app.key(Key{'A', 0, true, false, false}); }
+};
+
+// A company with an income ledger whose receipts are entered a line at a time, the Receipt type
+// numbered by `method`, refusing duplicate numbers.
+void receipts_company(CompanyFixture& c, const std::string& method) {
+    c.ledger("Commission", "Indirect Incomes");
+    VoucherType t = *c.books.vtype_by_name("Receipt");
+    t.numbering = method;
+    t.prevent_dup = true;
+    t.single_entry = true;
+    c.books.save_vtype(t);
+}
+
+// Fills a receipt of the amount into the open single-entry screen.
+template <class Window>
+void fill(Window& w, const std::string& amount) {
+    ASSERT_TRUE(w.type("l0:led", "Commission"));
+    ASSERT_TRUE(w.type("l0:amt", amount));
+}
+
+std::vector<std::string> numbers(Books& b) {
+    std::vector<std::string> out;
+    Stmt s(b.db, "SELECT number FROM vouchers ORDER BY id");
+    while (s.step()) out.push_back(column_text(s.stmt, 0));
+    return out;
+}
+
+}  // namespace
+
+// Both windows open a new receipt and show the same number. The second to save does not lose
+// its receipt: an automatic number the user left as it was is taken afresh inside the save, and
+// the message says which it became. A number the user typed is kept, and refused in plain words
+// when the other window has it.
+TEST(TwoWindows, NewVouchersOfBothWindowsAreKeptUnderTheirOwnNumbers) {
+    for (const std::string method : {"Automatic", "Multi-user Auto", "Automatic (Manual Override)"}) {
+        SCOPED_TRACE(method);
+        VoucherApp a([&](CompanyFixture& c) { receipts_company(c, method); });
+        OtherWindow b(a);
+        VoucherScreen* sa = a.open("Receipt");
+        VoucherScreen* sb = b.open("Receipt");
+        ASSERT_NE(sa, nullptr);
+        ASSERT_NE(sb, nullptr);
+        EXPECT_EQ(sa->number, "1");
+        EXPECT_EQ(sb->number, "1");
+        fill(a, "100");
+        fill(b, "200");
+        b.accept();
+        EXPECT_EQ(b.app.message_text, "Saved Receipt No. 1");
+        a.accept();
+        EXPECT_EQ(a.app.message_text,
+                  "Saved Receipt as No. 2 (the screen showed No. 1: another window saved or renumbered Receipt "
+                  "meanwhile)");
+        EXPECT_EQ(numbers(a.books()), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(a.count("SELECT amount FROM entries e JOIN vouchers v ON v.id=e.voucher WHERE v.number='2' AND "
+                          "e.amount>0"),
+                  10000);
+        EXPECT_EQ(sa->number, "3");  // the next receipt
+
+        if (method == "Automatic (Manual Override)") {
+            // A typed number stays as typed: taken by the other window, it is refused and can be
+            // changed.
+            EXPECT_EQ(sb->number, "2");
+            fill(b, "300");
+            ASSERT_TRUE(b.type("no", "1"));
+            b.accept();
+            EXPECT_EQ(sb->error, "Duplicate voucher number '1' for Receipt");
+            ASSERT_TRUE(b.type("no", "7"));
+            b.accept();
+            EXPECT_EQ(b.app.message_text, "Saved Receipt No. 7");
+        }
+    }
+}
+
+// An invoice's own bill is named after its number: when the number is taken afresh, the bill
+// follows it.
+TEST(TwoWindows, ABillNamedAfterTheNumberFollowsTheNumberTakenAfresh) {
+    VoucherApp a([](CompanyFixture& c) {
+        gst_company(c);
+        Ledger party = *c.books.ledger_by_name("Jain Stores");
+        party.billwise = true;
+        c.books.save_ledger(party);
+    });
+    OtherWindow b(a);
+    VoucherScreen* sa = a.open("Sales");
+    VoucherScreen* sb = b.open("Sales");
+    ASSERT_NE(sa, nullptr);
+    ASSERT_NE(sb, nullptr);
+    for (auto* s : {sa, sb}) {
+        s->acc_invoice = true;
+        s->party = "Jain Stores";
+        s->lines.insert(s->lines.begin(), LedgerLine{});
+        s->lines[0].ledger = "Sales";
+        s->lines[0].amount = "1,000.00";
+        s->lines[0].manual = true;
+        for (LedgerLine& l : s->lines)
+            if (l.auto_) l.amount.clear(), l.manual = true;
+    }
+    sa->party_bills = {BillAlloc{0, "New Ref", "1", 0, 100000}};
+    sa->party_bills_set = true;
+    b.accept();
+    EXPECT_EQ(b.app.message_text, "Saved Sales No. 1");
+    a.accept();
+    EXPECT_EQ(a.app.message_text,
+              "Saved Sales as No. 2 (the screen showed No. 1: another window saved or renumbered Sales meanwhile)");
+    std::multiset<std::string> bills;
+    Stmt s(a.books().db, "SELECT name FROM bills WHERE ledger=?");
+    s.bind(a.ledger_id("Jain Stores"));
+    while (s.step()) bills.insert(column_text(s.stmt, 0));
+    EXPECT_EQ(bills, (std::multiset<std::string>{"1", "2"}));
+}
+
+// B alters a receipt that A has open for alteration too; A's save is refused, its typed change
+// stays on the screen, and B's change stays in the books. Deleted meanwhile, the same.
+TEST(TwoWindows, AnAlterationGoesOnlyOverTheVersionItWasOpenedFrom) {
+    VoucherApp a([](CompanyFixture& c) {
+        receipts_company(c, "Automatic");
+        Voucher v = c.voucher("Receipt", 20260410, {c.entry(c.books.ledger_by_name("Cash")->id, 50000),
+                                                   c.entry(c.books.ledger_by_name("Commission")->id, -50000)});
+        c.books.save_voucher(v);
+    });
+    OtherWindow b(a);
+    const int64_t id = a.last_voucher();
+    VoucherScreen* sa = a.open("Receipt", id);
+    VoucherScreen* sb = b.open("Receipt", id);
+    ASSERT_NE(sa, nullptr);
+    ASSERT_NE(sb, nullptr);
+    ASSERT_TRUE(b.type("narr", "Changed in B"));
+    b.accept();
+    ASSERT_EQ(b.app.message_text, "Altered Receipt No. 1") << sb->error;
+
+    ASSERT_TRUE(a.type("narr", "Paid by cheque"));
+    a.accept();
+    ASSERT_EQ(a.screen(), sa);  // still open, with what was typed
+    EXPECT_EQ(sa->error, kVoucherChangedElsewhere);
+    EXPECT_EQ(sa->narration, "Paid by cheque");
+    EXPECT_EQ(a.books().load_voucher(id).narration, "Changed in B");
+
+    b.app.books.delete_voucher(id);
+    sa->error.clear();
+    a.accept();
+    EXPECT_EQ(sa->error, kVoucherDeletedElsewhere);
+    EXPECT_EQ(a.screen(), sa);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+
+    // Opened after the other window's change, an alteration saves as ever.
+    Voucher again = a.co.voucher("Receipt", 20260411, {CompanyFixture::entry(a.ledger_id("Cash"), 100),
+                                                      CompanyFixture::entry(a.ledger_id("Commission"), -100)});
+    const int64_t second = b.app.books.save_voucher(again);
+    a.app.pop();
+    VoucherScreen* s2 = a.open("Receipt", second);
+    ASSERT_TRUE(a.type("narr", "Kept"));
+    a.accept();
+    EXPECT_EQ(a.app.message_text, "Altered Receipt No. 1");  // the deleted one's number, free again
+    EXPECT_EQ(a.books().load_voucher(second).narration, "Kept");
+    (void)s2;
+}
+
+// A renumbers the receipts with a prefix while B's receipt shows the old style: B's save takes
+// the number as the type is numbered now.
+TEST(TwoWindows, ASaveNumbersAsTheTypeIsNumberedInTheBooksThen) {
+    VoucherApp a([](CompanyFixture& c) {
+        receipts_company(c, "Automatic");
+        Voucher v = c.voucher("Receipt", 20260410, {c.entry(c.books.ledger_by_name("Cash")->id, 100),
+                                                   c.entry(c.books.ledger_by_name("Commission")->id, -100)});
+        c.books.save_voucher(v);
+    });
+    OtherWindow b(a);
+    VoucherScreen* sb = b.open("Receipt");
+    ASSERT_NE(sb, nullptr);
+    EXPECT_EQ(sb->number, "2");
+    VoucherType t = *a.books().vtype_by_name("Receipt");
+    t.prefix = "INV/";
+    int renumbered = 0;
+    a.books().save_vtype(t, &renumbered);
+    EXPECT_EQ(renumbered, 1);
+    fill(b, "5");
+    b.accept();
+    EXPECT_EQ(b.app.message_text,
+              "Saved Receipt as No. INV/2 (the screen showed No. 2: another window saved or renumbered Receipt "
+              "meanwhile)");
+    EXPECT_EQ(sb->number, "INV/3");
+    EXPECT_EQ(numbers(a.books()), (std::vector<std::string>{"INV/1", "INV/2"}));
+}
+
+// A ledger made in the other window after this window's voucher opened is found when its name
+// is typed, without a refresh; so is the company's new name, on the next key.
+TEST(TwoWindows, MastersAndDetailsOfTheOtherWindowAreSeen) {
+    VoucherApp a([](CompanyFixture& c) { receipts_company(c, "Automatic"); });
+    OtherWindow b(a);
+    VoucherScreen* sa = a.open("Receipt");
+    ASSERT_NE(sa, nullptr);
+    Ledger joshi;
+    joshi.name = "Joshi Traders";
+    joshi.grp = b.app.books.group_by_name("Sundry Debtors")->id;
+    b.app.books.save_ledger(joshi);
+    ASSERT_TRUE(a.type("l0:led", "Joshi Traders")) << sa->error;
+    ASSERT_TRUE(a.type("l0:amt", "10"));
+    a.accept();
+    EXPECT_EQ(a.app.message_text, "Saved Receipt No. 1");
+
+    CompanyInfo renamed = b.app.books.info;
+    renamed.name = "Joshi & Sons";
+    b.app.books.alter_company(renamed);
+    a.app.key(Key{vk::Escape, 0, false, false, false});
+    EXPECT_EQ(a.books().info.name, "Joshi & Sons");
+    EXPECT_TRUE(a.drawn("Joshi & Sons"));
+}
+
+// B saves a receipt dated later than A's working date; A's later save of an earlier date leaves
+// the stored working date where B put it.
+TEST(TwoWindows, TheWorkingDateOnlyMovesForward) {
+    VoucherApp a([](CompanyFixture& c) { receipts_company(c, "Automatic"); });
+    a.books().today = 20260416;
+    OtherWindow b(a);
+    b.open("Receipt");
+    ASSERT_TRUE(b.type("date", "23-4-2026"));
+    fill(b, "1");
+    b.accept();
+    EXPECT_EQ(a.books().meta("today"), "20260423");
+    a.open("Receipt");
+    ASSERT_TRUE(a.type("date", "18-4-2026"));
+    fill(a, "1");
+    a.accept();
+    EXPECT_EQ(a.books().meta("today"), "20260423");
+    EXPECT_EQ(a.books().today, 20260418);  // this window's own date follows its own voucher
+}
+
+}  // namespace two_windows_test
