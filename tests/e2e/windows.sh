@@ -12,7 +12,8 @@
 #   locks_on PID FILE    how many POSIX locks the process holds on the file (/proc/locks)
 #   books_sql FILE SQL   the rows, through Python's sqlite3, columns joined by '|'
 #   fail TEXT            ends the run as failed
-# $work is the program folder and $DATA its Data folder. Nothing may reach the crash log.
+# $work is the program folder, $DATA its Data folder and $FIXTURES the tests' data folder.
+# Nothing may reach the crash log.
 set -euo pipefail
 program=$(realpath "$1")
 scenario=$(realpath "$2")
@@ -29,12 +30,16 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIO
 mkdir -p "$work/home/.config"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 DATA="$work/Data"
+# The tests' data folder, for files a window picks (SZ_PICK_FILE="$FIXTURES/...").
+FIXTURES="$(cd "$(dirname "$scenario")/../../data" && pwd)"
 
 exec {quiet}<> <(:)
 pause() { read -rt 0.05 -u "$quiet" || true; }
 
 fail() {
   echo "FAILED: $*"
+  echo "marks left: $(cd "$work" && ls | grep -v '\.\|^bexla$\|^home$\|^Data$\|^Exports$\|^Backups$' | tr '\n' ' ')"
+  [ -n "${books:-}" ] && [ -f "${books:-}" ] && echo "vouchers: $(books_sql "$books" "SELECT group_concat(number || ' ' || COALESCE(narration,''), ', ') FROM vouchers")"
   exit 1
 }
 
@@ -49,7 +54,7 @@ pid_of() { echo "${pids[$1]}"; }
 
 # A loaded machine with two cores reaches any mark in well under this.
 await() {
-  local mark=$1 deadline=$((SECONDS + 120))
+  local mark=$1 deadline=$((SECONDS + ${WINDOW_WAIT:-120}))
   while [ ! -e "$work/$mark" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "mark '$mark' was never reached"
     for name in "${!pids[@]}"; do
@@ -64,7 +69,7 @@ await() {
 give() { : > "$work/$1"; }
 
 ends() {
-  local name=$1 pid=${pids[$1]} deadline=$((SECONDS + 120)) status=0
+  local name=$1 pid=${pids[$1]} deadline=$((SECONDS + ${WINDOW_WAIT:-120})) status=0
   while kill -0 "$pid" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "window $name did not quit"
     pause
