@@ -12,6 +12,7 @@
 #include "masters/account_forms.h"
 #include "masters/item_form.h"
 #include "masters/ledger_form.h"
+#include "masters/master_versions.h"
 #include "masters/stock_forms.h"
 
 namespace {
@@ -157,6 +158,25 @@ void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor
             for (const char* key : kGstFields)
                 if (f.key == key) f.visible = [] { return false; };
     }
+    // An alteration goes only over the master as its form was opened: what another window saved
+    // meanwhile is never replaced unseen. The check and the save share one write lock.
+    if (id != 0 && form.on_accept) {
+        std::string what = form.title;
+        if (const size_t at = what.rfind(" Alteration"); at != std::string::npos) what = what.substr(0, at);
+        what = lower(what);
+        form.on_accept = [a, kind, id, what, opened = master_version(app.books, kind, id),
+                          accept = form.on_accept](FormEditor& f) {
+            Tx tx(a->books.db);
+            const std::string now = master_version(a->books, kind, id);
+            if (now.empty()) throw std::runtime_error("This " + what + " no longer exists; it cannot be altered");
+            if (now != opened)
+                throw std::runtime_error("This " + what +
+                                         " was changed in another window after you opened it - nothing was saved. Esc "
+                                         "drops your alteration; open it again to see that change");
+            accept(f);
+            tx.commit();
+        };
+    }
     // The live name check. A unit is named by its symbol, so that field is checked too when a
     // unit is altered (a new unit typed with a known symbol takes that unit instead).
     FormEditor* fp = &form;
@@ -175,6 +195,13 @@ void dress_master_form(App& app, const std::string& kind, int64_t id, FormEditor
 std::unique_ptr<Screen> make_master_form(App& app, const std::string& kind, int64_t id, MasterDone done,
                                          const std::string& name) {
     if (!known_kind(kind)) return make_help();
+    // An alteration's values and the version its save is checked against are read at one
+    // moment, another window's latest change included.
+    std::optional<ReadSnapshot> one_moment;
+    if (id != 0 && app.books.db.is_open()) {
+        one_moment.emplace(app.books.db);
+        app.books.follow_file();
+    }
     std::unique_ptr<FormEditor> form = build_form(app, kind, id, std::move(done), name);
     if (!form) return nullptr;
     dress_master_form(app, kind, id, *form);

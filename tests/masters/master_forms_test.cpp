@@ -621,6 +621,69 @@ TEST(MasterForm, MissingMastersGiveClearErrors) {
     EXPECT_EQ(f->error, "This ledger no longer exists; it cannot be altered");
 }
 
+// Another window alters the ledger (or the item's opening stock) while its form is open here: the
+// alteration here is refused, its typed values stay in the form, and the other window's change
+// stays in the books. With nothing changed meanwhile, it saves as ever.
+TEST(MasterForm, AnAlterationGoesOnlyOverTheVersionItWasOpenedOn) {
+    Masters m([](CompanyFixture& co) {
+        co.ledger("Old Party", "Sundry Debtors");
+        co.item("Steel Rod");
+    });
+    struct Case {
+        const char* kind;
+        std::function<int64_t()> id;
+        std::function<void(Books&)> other;  // the other window's save; null for none
+        const char* field;
+        const char* typed;
+        std::string refusal;
+    } cases[] = {
+        {"ledger", [&] { return m.ledger_id("Old Party"); },
+         [](Books& b) {
+             Ledger l = *b.ledger_by_name("Old Party");
+             l.address = "Station Road";
+             b.save_ledger(l);
+         },
+         "phone", "9829000000",
+         "This ledger was changed in another window after you opened it - nothing was saved. Esc drops your "
+         "alteration; open it again to see that change"},
+        {"item", [&] { return m.books().item_by_name("Steel Rod")->id; },
+         [](Books& b) {
+             StockItem it = *b.item_by_name("Steel Rod");
+             std::vector<ItemOpening> openings(1);
+             openings[0].godown = b.godowns.front().id;
+             openings[0].qty = 5;
+             b.save_item(it, &openings);
+         },
+         "part", "SR-1",
+         "This stock item was changed in another window after you opened it - nothing was saved. Esc drops your "
+         "alteration; open it again to see that change"},
+        {"ledger", [&] { return m.ledger_id("Old Party"); }, nullptr, "phone", "9829011111", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.other ? " changed meanwhile" : " alone"));
+        FormEditor* f = m.open(c.kind, c.id());
+        ASSERT_NE(f, nullptr);
+        if (c.other) {
+            Books other;  // the other window, on its own connection
+            other.open(m.co.file);
+            c.other(other);
+        }
+        ASSERT_TRUE(m.set(c.field, c.typed));
+        m.accept();
+        if (c.refusal.empty()) {
+            EXPECT_NE(m.form(), f);
+            EXPECT_EQ(m.books().ledger_by_name("Old Party")->phone, c.typed);
+            continue;
+        }
+        ASSERT_EQ(m.form(), f);
+        EXPECT_EQ(f->error, c.refusal);
+        EXPECT_EQ(f->values[c.field], c.typed);
+        m.app.pop();
+    }
+    EXPECT_EQ(m.books().ledger_by_name("Old Party")->address, "Station Road");
+    EXPECT_EQ(m.books().item_openings(m.books().item_by_name("Steel Rod")->id).size(), 1u);
+}
+
 }  // namespace
 
 }  // namespace master_forms_test
