@@ -29,7 +29,7 @@ void company_form_changed(FormEditor& form, const std::string& key) {
     if (key == "fy") v["bb"] = v["fy"];
 }
 
-void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed) {
+void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed, const CompanyInfo* opened) {
     auto value = [&form](const char* key) {
         auto it = form.values.find(key);
         return it == form.values.end() ? std::string() : it->second;
@@ -73,7 +73,7 @@ void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed
 
     if (alter) {
         if (confirmed || (fy == app.books.info.fy_from && bb == app.books.info.books_from)) {
-            app.books.alter_company(c);
+            app.books.alter_company(c, opened);
             app.message("Company altered");
             app.pop();
             return;
@@ -87,10 +87,10 @@ void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed
         FormEditor* f = &form;
         App* a = &app;
         bool* flag = &confirmed;
-        app.confirm(question, [f, a, flag] {
+        app.confirm(question, [f, a, flag, opened] {
             *flag = true;
             try {
-                accept_company_form(*f, *a, true, *flag);
+                accept_company_form(*f, *a, true, *flag, opened);
             } catch (const std::exception& e) {
                 f->error = e.what();
                 a->invalidate();
@@ -142,6 +142,13 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
     if (alter) app.require("alter_company");
     auto form = std::make_unique<FormEditor>();
     FormEditor* f = form.get();
+    // An alteration's values and the details its save is checked against are read at one moment.
+    auto opened = std::make_shared<CompanyInfo>();
+    if (alter) {
+        ReadSnapshot one_moment(app.books.db);
+        app.books.follow_file();
+        *opened = app.books.stored_details();
+    }
     const CompanyInfo c = alter ? app.books.info : CompanyInfo{};
     f->title = alter ? "Company Alteration" : "Company Creation";
     f->values = {
@@ -206,6 +213,8 @@ std::unique_ptr<FormEditor> make_company_form(App& app, bool alter) {
 
     f->on_change = company_form_changed;
     auto confirmed = std::make_shared<bool>(false);
-    f->on_accept = [a, alter, confirmed](FormEditor& form) { accept_company_form(form, *a, alter, *confirmed); };
+    f->on_accept = [a, alter, confirmed, opened](FormEditor& form) {
+        accept_company_form(form, *a, alter, *confirmed, alter ? opened.get() : nullptr);
+    };
     return form;
 }

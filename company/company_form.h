@@ -23,5 +23,6 @@ void company_form_changed(FormEditor& form, const std::string& key);
 // proprietorship) and registration type of details fetched from the GST portal.
 void fill_company_from_gstin(FormEditor& form, const GstinDetails& details);
 // The accept hook. confirmed is the answer to the question about changed dates, kept for the
-// life of the form.
-void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed);
+// life of the form; opened, for an alteration, the details as the books held them when the form
+// opened (the save goes only over them).
+void accept_company_form(FormEditor& form, App& app, bool alter, bool& confirmed, const CompanyInfo* opened = nullptr);

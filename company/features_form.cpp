@@ -165,7 +165,7 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
     const CompanyInfo before = books.info;
     try {
         Tx tx(books.db);
-        books.alter_company(c);
+        books.alter_company(c, &form.details_opened);
         for (const char* key : kSwitches)
             if (changed(key)) books.set_meta(std::string("f_") + key, flag(v[key]));
         for (const auto& [meta, key] : kOwnKeys)
@@ -189,9 +189,13 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
 
 std::unique_ptr<FeatForm> make_features(App& app) {
     Books& books = app.books;
+    // The values shown and the details the save is checked against are read at one moment.
+    ReadSnapshot one_moment(books.db);
+    books.follow_file();
     const CompanyInfo& info = books.info;
     auto form = std::make_unique<FeatForm>();
     FeatForm* f = form.get();
+    f->details_opened = books.stored_details();
     f->title = "Company Features - " + info.name;
 
     auto gst = std::make_shared<std::map<std::string, std::string>>();

@@ -28,6 +28,9 @@ public:
     // The values the form opened with, its own and the GST details': what the user left as
     // shown is not written again, so it never goes to other copies as a change of this one.
     std::map<std::string, std::string> opened, gst_opened;
+    // The company's details as the books held them when the form opened: its save goes only over
+    // them, not over what another window saved meanwhile.
+    CompanyInfo details_opened;
 };
 
 // Builds the form for the open company; the caller pushes it.

@@ -83,11 +83,16 @@ public:
     // returns the path of its books.db. Leaves nothing open.
     static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder);
     // Writes the details that differ from the stored ones; an unchanged detail is not
-    // written, so it never goes to other copies as a change.
-    void alter_company(const CompanyInfo& details);
+    // written, so it never goes to other copies as a change. With `opened` (stored_details as
+    // the form was opened), refuses with kDetailsChangedElsewhere when the file holds others
+    // now, checked under the write lock.
+    void alter_company(const CompanyInfo& details, const CompanyInfo* opened = nullptr);
     // Reads the company details back from the stored keys (after another copy's settings were
     // applied), so a form opened afterwards starts from what the books hold.
     void read_details();
+    // The details as the file holds them, into a record of its own.
+    CompanyInfo stored_details();
+    void read_details_into(CompanyInfo& details);
     void seed_defaults();
     std::vector<StandardLedger> standard_ledger();
     void default_ledgers();
@@ -404,6 +409,10 @@ inline constexpr char kVoucherChangedElsewhere[] =
     "alteration; open the voucher again to see that change";
 inline constexpr char kVoucherDeletedElsewhere[] =
     "This voucher was deleted in another window after you opened it - nothing was saved. Esc drops your alteration";
+
+inline constexpr char kDetailsChangedElsewhere[] =
+    "The company's details were changed in another window after you opened this form - nothing was saved. Esc "
+    "drops your changes; open the form again to see that change";
 
 // A bill allocation from a statement row whose columns from `first` on are the bill's id,
 // kind, name, due date and amount.

@@ -230,31 +230,39 @@ void Books::keep_today_at_least(int32_t date) {
     if (date > decimal(meta("today", "0"))) set_meta("today", std::to_string(date));
 }
 
-void Books::read_details() {
-    info.name = meta("name", "");
-    info.mailing = meta("mailing", "");
-    info.address = meta("address", "");
-    info.state = meta("state", "");
-    info.country = meta("country", "");
-    info.pin = meta("pin", "");
-    info.phone = meta("phone", "");
-    info.email = meta("email", "");
-    info.gstin = meta("gstin", "");
-    info.pan = meta("pan", "");
-    info.gst_reg_type = meta("gst_reg_type", "Regular");
-    info.gst_period = meta("gst_period", "Monthly");
-    info.tan = meta("tan", "");
-    info.cin = meta("cin", "");
-    info.gst_from = decimal(meta("gst_from", "0"));
-    info.gst_reg_hist = meta("gst_reg_hist", "");
-    info.gst_comp_rate = std::strtod(meta("gst_comp_rate", "1").c_str(), nullptr);
-    info.fy_from = decimal(meta("fy_from", "20260401"));
-    info.books_from = decimal(meta("books_from", "20260401"));
-    info.f_inventory = meta("f_inventory", "1") == "1";
-    info.proprietor = meta("proprietor", "");
-    info.city = meta("city", "");
-    info.branch = meta("branch", "");
-    info.business_id = meta("business_id", "");
+void Books::read_details_into(CompanyInfo& c) {
+    c.name = meta("name", "");
+    c.mailing = meta("mailing", "");
+    c.address = meta("address", "");
+    c.state = meta("state", "");
+    c.country = meta("country", "");
+    c.pin = meta("pin", "");
+    c.phone = meta("phone", "");
+    c.email = meta("email", "");
+    c.gstin = meta("gstin", "");
+    c.pan = meta("pan", "");
+    c.gst_reg_type = meta("gst_reg_type", "Regular");
+    c.gst_period = meta("gst_period", "Monthly");
+    c.tan = meta("tan", "");
+    c.cin = meta("cin", "");
+    c.gst_from = decimal(meta("gst_from", "0"));
+    c.gst_reg_hist = meta("gst_reg_hist", "");
+    c.gst_comp_rate = std::strtod(meta("gst_comp_rate", "1").c_str(), nullptr);
+    c.fy_from = decimal(meta("fy_from", "20260401"));
+    c.books_from = decimal(meta("books_from", "20260401"));
+    c.f_inventory = meta("f_inventory", "1") == "1";
+    c.proprietor = meta("proprietor", "");
+    c.city = meta("city", "");
+    c.branch = meta("branch", "");
+    c.business_id = meta("business_id", "");
+}
+
+void Books::read_details() { read_details_into(info); }
+
+CompanyInfo Books::stored_details() {
+    CompanyInfo c;
+    read_details_into(c);
+    return c;
 }
 
 std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder) {
@@ -289,11 +297,13 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
     return details.path;
 }
 
-void Books::alter_company(const CompanyInfo& d) {
+void Books::alter_company(const CompanyInfo& d, const CompanyInfo* opened) {
     if (permission_hook) permission_hook("alter_company");
     check_company_details(d);
     {
         Tx tx(db);
+        // A form's details go only over the details it was opened on.
+        if (opened && !(stored_details() == *opened)) throw std::runtime_error(kDetailsChangedElsewhere);
         set_meta("name", d.name);
         set_meta("mailing", d.mailing);
         set_meta("address", d.address);

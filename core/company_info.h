@@ -36,4 +36,5 @@ struct CompanyInfo {
     bool old_data = false;
     // Why a listed company cannot be opened, in words ("the disk is full"); empty when it can.
     std::string fault;
+    bool operator==(const CompanyInfo&) const = default;
 };

@@ -266,4 +266,43 @@ TEST(TwoWindows, TheWorkingDateOnlyMovesForward) {
     EXPECT_EQ(a.books().today, 20260418);  // this window's own date follows its own voucher
 }
 
+// B changes the company's GSTIN while A has the company's alteration form (or its features) open:
+// A's save is refused, and B's GSTIN stays. Opened afresh, A's form shows it and saves.
+TEST(TwoWindows, CompanyDetailsGoOnlyOverWhatTheFormWasOpenedOn) {
+    for (const bool features : {false, true}) {
+        SCOPED_TRACE(features ? "features (F11)" : "company alteration (Alt+F3)");
+        VoucherApp a([](CompanyFixture& c) {
+            c.books.info.state = "Maharashtra";
+            c.books.alter_company(c.books.info);
+        });
+        OtherWindow b(a);
+        auto open_form = [&] {
+            a.app.push(features ? a.app.hooks.features(a.app) : a.app.hooks.company_form(a.app, true));
+            return dynamic_cast<FormEditor*>(a.app.top());
+        };
+        FormEditor* f = open_form();
+        ASSERT_NE(f, nullptr);
+        CompanyInfo changed = b.app.books.info;
+        changed.gstin = "27AAPFU0939F1ZV";
+        b.app.books.alter_company(changed);
+        if (!features) f->values["name"] = "Renamed Here";
+        a.accept();
+        ASSERT_EQ(a.app.top(), f);
+        EXPECT_EQ(f->error, kDetailsChangedElsewhere);
+        EXPECT_EQ(a.books().meta("gstin"), "27AAPFU0939F1ZV");
+        EXPECT_NE(a.books().meta("name"), "Renamed Here");
+        a.app.pop();
+
+        f = open_form();
+        ASSERT_NE(f, nullptr);
+        if (!features) f->values["name"] = "Renamed Here";
+        a.accept();
+        EXPECT_NE(a.app.top(), f) << f->error;
+        EXPECT_EQ(a.books().meta("gstin"), "27AAPFU0939F1ZV");
+        if (!features) {
+            EXPECT_EQ(a.books().meta("name"), "Renamed Here");
+        }
+    }
+}
+
 }  // namespace two_windows_test
