@@ -29,10 +29,6 @@ std::string row_columns(const std::string& ledger, const std::string& amount, co
            sign + ", " + sign + "*MAX(" + amount + ",0), " + sign + "*MAX(-(" + amount + "),0)";
 }
 
-std::string counted(const std::string& v) {
-    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
-}
-
 // Adds (sign 1) or takes away (-1) debits and credits in the books' grand totals.
 std::string grand(const std::string& debit, const std::string& credit, const std::string& where, const char* sign) {
     const std::string s(sign);
@@ -45,10 +41,10 @@ std::string grand(const std::string& debit, const std::string& credit, const std
 std::string entry_change(const char* row, const char* sign) {
     const std::string r(row);
     std::string sql = upsert(row_columns(r + ".ledger", r + ".amount", "v.date", "v.postdated", sign) +
-                             " FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted("v"));
+                             " FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted_voucher("v"));
     if (std::string(sign) == "-1") sql += "DELETE FROM ledger_month_totals WHERE ledger=" + r + ".ledger AND lines=0;";
     sql += grand("MAX(" + r + ".amount,0)", "MAX(-(" + r + ".amount),0)",
-                 "EXISTS(SELECT 1 FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted("v") + ")", sign);
+                 "EXISTS(SELECT 1 FROM vouchers v WHERE v.id=" + r + ".voucher AND " + counted_voucher("v") + ")", sign);
     return sql;
 }
 
@@ -56,13 +52,13 @@ std::string entry_change(const char* row, const char* sign) {
 std::string voucher_change(const char* row, const char* sign) {
     const std::string r(row);
     std::string sql = upsert(row_columns("e.ledger", "e.amount", r + ".date", r + ".postdated", sign) +
-                             " FROM entries e WHERE e.voucher=" + r + ".id AND " + counted(r));
+                             " FROM entries e WHERE e.voucher=" + r + ".id AND " + counted_voucher(r));
     if (std::string(sign) == "-1")
         sql += "DELETE FROM ledger_month_totals WHERE lines=0 AND ledger IN (SELECT ledger FROM entries WHERE voucher=" +
                r + ".id);";
     const std::string of_voucher = " FROM entries e WHERE e.voucher=" + r + ".id";
     sql += grand("SELECT COALESCE(SUM(MAX(e.amount,0)),0)" + of_voucher,
-                 "SELECT COALESCE(SUM(MAX(-e.amount,0)),0)" + of_voucher, counted(r), sign);
+                 "SELECT COALESCE(SUM(MAX(-e.amount,0)),0)" + of_voucher, counted_voucher(r), sign);
     return sql;
 }
 
@@ -99,7 +95,7 @@ void create_all(Db& db) {
         "INSERT INTO ledger_month_totals(ledger,month,day,lines,debit,credit) SELECT e.ledger, v.date/100, CASE WHEN "
         "v.postdated=0 THEN 0 ELSE v.date END, COUNT(*), SUM(MAX(e.amount,0)), SUM(MAX(-(e.amount),0)) FROM entries "
         "e JOIN vouchers v ON v.id=e.voucher WHERE " +
-        counted("v") +
+        counted_voucher("v") +
         " GROUP BY 1, 2, 3;"
         "INSERT INTO books_totals(one,debit,credit,openings) SELECT 1, (SELECT COALESCE(SUM(debit),0) FROM "
         "ledger_month_totals), (SELECT COALESCE(SUM(credit),0) FROM ledger_month_totals), (SELECT "

@@ -24,10 +24,6 @@ const char kGroupFigures[] =
     "SUM(b.amount), COALESCE(MIN(COALESCE(v.date,b.date)),0), COALESCE(MAX(CASE WHEN b.kind IN "
     "('New Ref','Advance') THEN b.due END),MAX(b.due),0), MIN(COALESCE(b.voucher,0)), MIN(b.id), MAX(b.id)";
 
-std::string counted(const std::string& v) {
-    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
-}
-
 // The kept row of the bill of the ledger and name key given, as a condition on open_bill_groups.
 std::string same_bill(const std::string& ledger, const std::string& key) {
     return "ledger=" + ledger + " AND nul=((" + key + ") IS NULL) AND name=COALESCE(" + key + ",'')";
@@ -57,7 +53,7 @@ std::string add_row() {
         same_bill("NEW.ledger", key) +
         " AND last_row<NEW.id AND (NEW.due IS NULL OR NEW.due=due OR NEW.due<due AND due<>0) AND (" + row_date +
         " IS NULL OR date<>0) AND (NEW.voucher IS NULL OR EXISTS(SELECT 1 FROM vouchers v WHERE v.id=NEW.voucher AND " +
-        counted("v") + "))";
+        counted_voucher("v") + "))";
     // The mark's own trigger works the bill out whole, row included: it then no longer fits
     // (its last row is this one), so the update after it leaves it alone.
     return "INSERT INTO open_bill_marks(ledger,gkey) SELECT NEW.ledger, " + key +
@@ -109,7 +105,7 @@ void create_groups(Db& db) {
     const std::string fill =
         std::string("INSERT INTO ") + kGroupColumns + " SELECT b.ledger, (" + bill_group_key("b") +
         ") IS NULL, COALESCE(" + bill_group_key("b") + ",''), " + kGroupFigures +
-        " FROM bills b LEFT JOIN vouchers v ON v.id=b.voucher WHERE b.voucher IS NULL OR (" + counted("v") +
+        " FROM bills b LEFT JOIN vouchers v ON v.id=b.voucher WHERE b.voucher IS NULL OR (" + counted_voucher("v") +
         ") GROUP BY 1, 2, 3 HAVING SUM(b.amount)<>0";
     sql_check(db.handle, fill.c_str());
 }
@@ -128,7 +124,7 @@ std::string bill_group_select(const std::string& ledger, const std::string& key,
     return "SELECT " + ledger + ", " + k + " IS NULL, COALESCE(" + k + ",''), " + kGroupFigures + " FROM (" +
            columns + " AND name IS " + k + " AND (kind IS NOT 'On Account' OR " + k + " IS '') UNION ALL " + columns +
            " AND kind='On Account' AND name IS NOT '' AND " + k +
-           " IS '') b LEFT JOIN vouchers v ON v.id=b.voucher WHERE (b.voucher IS NULL OR (" + counted("v") + ")) AND (" +
+           " IS '') b LEFT JOIN vouchers v ON v.id=b.voucher WHERE (b.voucher IS NULL OR (" + counted_voucher("v") + ")) AND (" +
            extra + ") GROUP BY b.ledger HAVING SUM(b.amount)<>0";
 }
 
