@@ -11,6 +11,7 @@
 
 #include "core/books.h"
 #include "core/dates.h"
+#include "core/figure_text.h"
 #include "core/report_records.h"
 #include "core/text_fold.h"
 #include "print/layout_ops.h"
@@ -44,25 +45,6 @@ void each_row(const RPart& part, const ReportRows* rows, const std::function<voi
     }
 }
 
-bool has_digit(const std::string& word) { return word.find_first_of("0123456789") != std::string::npos; }
-
-// A cell that must print whole: its first word holds a digit (an amount, a date, a GSTIN, a
-// voucher or invoice number, a rate, a state code) and at most one short word follows a
-// number (its unit, "Dr" or "Cr", "invoices"). Names and other descriptive text may be cut.
-bool figure_cell(const std::string& text) {
-    std::vector<std::string> words;
-    size_t pos = 0;
-    while (pos < text.size() && words.size() < 3) {
-        const size_t end = std::min(text.find(' ', pos), text.size());
-        if (end > pos) words.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    if (words.empty() || words.size() > 2 || !has_digit(words[0])) return false;
-    if (words.size() == 1) return true;
-    return words[0].find_first_not_of("0123456789,.()-%") == std::string::npos && words[1].size() <= 10 &&
-           !has_digit(words[1]);
-}
-
 // The part's text size and its columns, sized so that every figure and the head over it fit.
 struct FittedPart {
     ColumnLayout layout;
@@ -94,7 +76,7 @@ PartMeasure measure_part(Page& page, const RPart& part, const ReportRows* rows =
             const std::string cell = trim(line.cells[i]);
             if (cell.empty()) continue;
             const PartMeasure::Cell c{i, page.text_width(cell, line.bold || bold, kSizes[0]),
-                                      i == 0 ? 6.0 * line.level : 0, figure_cell(cell)};
+                                      i == 0 ? 6.0 * line.level : 0, figure_text(cell)};
             const auto [at, fresh] = widest.try_emplace({c.column, c.indent, c.figure}, m.cells.size());
             if (fresh)
                 m.cells.push_back(c);
@@ -284,7 +266,7 @@ struct ReportDrawing {
                 for (size_t j = i + 1; j < l.x.size() && (j >= line.cells.size() || trim(line.cells[j]).empty()); ++j)
                     room += l.w[j];
             const double x = l.x[i] + 2 + indent, w = room - 4 - indent;
-            if (figure_cell(cell)) {
+            if (figure_text(cell)) {
                 if (draw) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
                 continue;
             }
