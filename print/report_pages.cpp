@@ -221,17 +221,18 @@ struct ReportDrawing {
 
     static double line_step(const FittedPart& f) { return f.size + 2.5; }
 
-    // Each head over the lines its column needs, bold, in the column's alignment.
-    std::vector<std::vector<std::string>> head_lines(const RPart& part, const FittedPart& f) {
-        std::vector<std::vector<std::string>> out;
+    // Each head over the lines its column needs, bold, in the column's alignment; a word too wide
+    // for its column is set smaller before it is broken.
+    std::vector<CellLines> head_lines(const RPart& part, const FittedPart& f) {
+        std::vector<CellLines> out;
         const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < part.heads.size() && i < l.x.size(); ++i)
-            out.push_back(page.wrap_cell(part.heads[i], l.w[i] - 4, true, f.size));
+            out.push_back(page.fit_cell(part.heads[i], l.w[i] - 4, true, f.size));
         return out;
     }
     double heads_height(const RPart& part, const FittedPart& f) {
         size_t lines = 1;
-        for (const auto& head : head_lines(part, f)) lines = std::max(lines, head.size());
+        for (const CellLines& head : head_lines(part, f)) lines = std::max(lines, head.lines.size());
         return kStep + line_step(f) * static_cast<double>(lines - 1);
     }
 
@@ -243,9 +244,9 @@ struct ReportDrawing {
         page.fill_rect(x0, y - 9, xr - x0, band, 235);
         const auto lines = head_lines(part, f);
         for (size_t i = 0; i < lines.size(); ++i)
-            for (size_t k = 0; k < lines[i].size(); ++k)
-                page.fit_text(l.x[i] + 2, y + line_step(f) * static_cast<double>(k), l.w[i] - 4, lines[i][k], true,
-                              f.size, align_of(part, i), false);
+            for (size_t k = 0; k < lines[i].lines.size(); ++k)
+                page.fit_text(l.x[i] + 2, y + line_step(f) * static_cast<double>(k), l.w[i] - 4, lines[i].lines[k],
+                              true, lines[i].size, align_of(part, i), false);
         page.line(x0, y + band - 9.5, xr, y + band - 9.5, 0.6);
         y += band;
     }
@@ -270,11 +271,11 @@ struct ReportDrawing {
                 if (draw) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
                 continue;
             }
-            const std::vector<std::string> pieces = page.wrap_cell(cell, w, line.bold || bold, f.size, kMostLines);
-            lines = std::max(lines, pieces.size());
-            for (size_t k = 0; k < pieces.size() && draw; ++k)
-                page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces[k], line.bold || bold, f.size,
-                              align_of(part, i), false);
+            const CellLines pieces = page.fit_cell(cell, w, line.bold || bold, f.size, kMostLines);
+            lines = std::max(lines, pieces.lines.size());
+            for (size_t k = 0; k < pieces.lines.size() && draw; ++k)
+                page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces.lines[k], line.bold || bold,
+                              pieces.size, align_of(part, i), false);
         }
         return lines;
     }

@@ -150,17 +150,18 @@ TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
         EXPECT_DOUBLE_EQ(calls[0].size, 8.5) << text;
         EXPECT_LE(calls[0].x + p.text_width(text, calls[0].bold, 8.5), p.width - 36) << text;
     }
-    // The long name gave way: it goes on over lines of its column, none of them cut.
-    std::string name;
-    int lines = 0;
+    // The long name gave way: a word too wide for its column even at the least size, it goes
+    // on over lines of its column at that size, each but the last ending with a hyphen, none cut.
+    std::vector<std::string> pieces;
     for (const Call& c : p.texts())
         if (c.text.rfind("PPP", 0) == 0) {
-            name += c.text;
-            ++lines;
-            EXPECT_LE(c.x + p.text_width(c.text, false, 8.5), drawn(p, "INV/2026-27/000123")[0].x) << c.text;
+            pieces.push_back(c.text);
+            EXPECT_DOUBLE_EQ(c.size, kLeastTextSize);
+            EXPECT_LE(c.x + p.text_width(c.text, false, c.size), drawn(p, "INV/2026-27/000123")[0].x) << c.text;
         }
-    EXPECT_EQ(name, std::string(200, 'P'));
-    EXPECT_GT(lines, 1);
+    ASSERT_GT(pieces.size(), 1u);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(pieces[i].ends_with("P-")) << pieces[i];
+    EXPECT_TRUE(printed_whole(pieces, std::string(200, 'P')));
 }
 
 // A note alone in its line runs on over the empty cells after it, and a long description goes
