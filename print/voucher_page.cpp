@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/stock_journal_lines.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
 #include "print/amount_words.h"
@@ -128,13 +129,13 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
             P += 10;
         }
     }
-    for (const InvLine& line : v.inv) {
+    for (const InvLine* at : lines_in_reading_order(v.inv)) {
+        const InvLine& line = *at;
         flow.need(12);
         const StockItem* item = books.item_by_id(line.item);
-        std::string text = (item ? item->name : std::string()) + "   " +
-                           grouped_qty_text(line.qty, books.item_unit_symbol(line.item));
-        if (line.role == 1) text += "  (consumed)";
-        if (line.role == 2) text += "  (produced)";
+        const std::string text = (item ? item->name : std::string()) + "   " +
+                                 grouped_qty_text(line.qty, books.item_unit_symbol(line.item)) +
+                                 stock_role_mark(line.role);
         page.fit_text(56, P, N - 240, text, false, 8.6, 'l', false);
         page.fit_figure(R - 100, P, 96, money_text(line.amount, true), false, 8.6, 'r', false);
         P += 12;
