@@ -346,7 +346,7 @@ std::vector<Button> ReportScreen::buttons() {
         button("F5", "Refresh", vk::F1 + 4),
         button("Alt+P", "Print", 'P', false, true),
         button("Ctrl+P", "Print selected", 'P', true),
-        button("F9", table.corrections >= 1 ? "Correction Needed (" + std::to_string(table.corrections) + ")" : "",
+        button("F9", table.corrections >= 1 ? "Correction Needed (" + int_text(table.corrections) + ")" : "",
                vk::F1 + 8),
         button("Alt+E", any_selected ? "Export selected" : "Export", 'E', false, true),
         button("Ctrl+R", "Hide Line", 'R', true),
