@@ -344,6 +344,19 @@ struct ReportDrawing {
         y += kStep;
     }
 
+    // The height of the whole part, title to tail lines; none for a long list read a block at a
+    // time, which is no table to keep on one page.
+    static constexpr int64_t kMostKeptRows = 200;
+    std::optional<double> part_height(const RPart& part, const FittedPart& l, const ReportRows* read) {
+        if (read && read->count > kMostKeptRows) return std::nullopt;
+        double h = title_height(part) + heads_height(part, l);
+        for (const RLine& line : part.head_lines) h += row_height(line, part, l, false);
+        each_row(part, read, [&](const RLine& line) { h += row_height(line, part, l, false); });
+        if (part.has_total) h += row_height(part.total, part, l, true);
+        for (const RLine& line : part.tail_lines) h += row_height(line, part, l, true);
+        return h;
+    }
+
     // The part's own rows, or the long list's for the first part.
     const ReportRows* rows_of(const RPart& part) const { return &part == &table.parts.front() ? rows : nullptr; }
 
@@ -360,6 +373,8 @@ struct ReportDrawing {
                                  : !first_read.empty()    ? &first_read.front()
                                  : !part.rows.empty()     ? &part.rows.front()
                                                           : nullptr;
+            // A table that fits a page is kept whole: on this page, or all of it on the next.
+            if (const std::optional<double> whole = part_height(part, l, read)) flow.keep(*whole);
             flow.keep(title_height(part) + heads_height(part, l) + (first ? row_height(*first, part, l, false) : 0));
             part_title(part, false);
             heads(part, l);
@@ -369,7 +384,16 @@ struct ReportDrawing {
                 heads(part, l);
             };
             for (const RLine& line : part.head_lines) row(line, part, l, false);
-            each_row(part, read, [&](const RLine& line) { row(line, part, l, false); });
+            // The last line goes to the next page with the total and the lines under it rather
+            // than leave them alone there.
+            double after_rows = part.has_total ? row_height(part.total, part, l, true) : 0;
+            for (const RLine& line : part.tail_lines) after_rows += row_height(line, part, l, true);
+            const int64_t count = read ? read->count : static_cast<int64_t>(part.rows.size());
+            int64_t at = 0;
+            each_row(part, read, [&](const RLine& line) {
+                if (++at == count && after_rows > 0) flow.keep(row_height(line, part, l, false) + after_rows);
+                row(line, part, l, false);
+            });
             if (part.has_total) {
                 flow.need(row_height(part.total, part, l, true));
                 page.line(36, y - 9, W() - 36, y - 9, 0.8);
