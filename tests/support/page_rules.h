@@ -1,7 +1,7 @@
 #pragma once
 // The rules every printed page keeps, checked on what a recording page drew: no text under the
-// least size, nothing past the foot or the paper's edges, no text over another, and the
-// carried amounts of one page brought forward on the next.
+// least size, nothing past the foot, the paper's edges or a frame, no text over another, no word
+// broken without a hyphen, and the carried amounts of one page brought forward on the next.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -57,6 +57,15 @@ inline std::vector<std::string> drawn_outside(RecordingPage& p, double foot) {
                 out.push_back("line at " + std::to_string(c.x) + "," + std::to_string(c.y));
         }
     }
+    return out;
+}
+
+// Texts whose right end passes a frame's right line at x.
+inline std::vector<std::string> texts_past(RecordingPage& p, double x) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.calls)
+        if (c.op == "text" && c.x + p.text_width(c.text, c.bold, c.size) > x + 1e-9)
+            out.push_back(c.text + " to " + std::to_string(c.x + p.text_width(c.text, c.bold, c.size)));
     return out;
 }
 
