@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/painter.h"
+#include "core/figure_text.h"
+
 namespace {
 
 // A column of text keeps at least this much, or its whole text when that is less.
@@ -131,4 +134,36 @@ TableColumns fit_table_columns(const std::vector<ColumnContent>& columns, int x,
         at += v;
     }
     return out;
+}
+
+namespace {
+
+bool blank(const std::string& cell) { return cell.find_first_not_of(' ') == std::string::npos; }
+
+// How much shorter than the longest of its kind a cell may be and still be measured.
+constexpr size_t kNearLongest = 2;
+
+}  // namespace
+
+void LongestCells::take(const std::vector<std::string>& cells) {
+    for (size_t i = 0; i < cells.size() && i < figure.size(); ++i) {
+        if (blank(cells[i])) continue;
+        size_t& most = figure_text(cells[i]) ? figure[i] : text[i];
+        most = std::max(most, cells[i].size());
+    }
+}
+
+void measure_cells(Painter& p, std::vector<ColumnContent>& columns, const std::vector<std::string>& cells, int font,
+                   int small_font, const LongestCells* longest) {
+    for (size_t i = 0; i < cells.size() && i < columns.size(); ++i) {
+        const std::string& cell = cells[i];
+        if (blank(cell)) continue;
+        const bool figure = figure_text(cell);
+        if (longest && cell.size() + kNearLongest < (figure ? longest->figure[i] : longest->text[i])) continue;
+        ColumnContent& c = columns[i];
+        int& regular = figure ? c.figure : c.text;
+        int& small = figure ? c.figure_small : c.text_small;
+        regular = std::max(regular, p.text_width(cell, font));
+        small = std::max(small, p.text_width(cell, small_font));
+    }
 }

@@ -5,7 +5,11 @@
 // only its head; only then is the table set in the small type, whose figures may be narrowed
 // down to 70 %. Past that least size the columns share the width in proportion to what they
 // need at it, and figures are drawn narrower still, never cut.
+#include <cstddef>
+#include <string>
 #include <vector>
+
+class Painter;
 
 // What one column holds, in logical pixels without padding: the head in its font, and the
 // widest figure and the widest other text in the regular type and in the small type (0: none).
@@ -32,3 +36,17 @@ inline constexpr int kCellPadding = 8;
 // in proportion to their weights, those short of their widest text taking what the others
 // spare beyond theirs.
 TableColumns fit_table_columns(const std::vector<ColumnContent>& columns, int x, int w);
+
+// The longest figure and the longest other text of each column, in bytes: a long table is
+// measured only at its longest cells, among which its widest are.
+struct LongestCells {
+    std::vector<size_t> figure, text;
+    explicit LongestCells(size_t columns) : figure(columns, 0), text(columns, 0) {}
+    void take(const std::vector<std::string>& cells);
+};
+
+// Widens what the columns hold to one line's cells, measured in the line's regular font and in
+// its small one; with `longest`, only cells about as long as the longest of their kind in their
+// column are measured. Blank cells hold nothing.
+void measure_cells(Painter& p, std::vector<ColumnContent>& columns, const std::vector<std::string>& cells, int font,
+                   int small_font, const LongestCells* longest = nullptr);

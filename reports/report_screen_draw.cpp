@@ -25,8 +25,6 @@ int line_font(const RLine& line, bool marked, bool small) {
     return small ? 2 : 0;
 }
 
-bool blank(const std::string& cell) { return cell.find_first_not_of(' ') == std::string::npos; }
-
 // A cell in its column: a figure whole, other text fitted to the room.
 void draw_cell(Painter& p, const TableColumns& cols, size_t i, int y, const std::string& cell, Rgba ink, int font,
                char align) {
@@ -53,29 +51,6 @@ void draw_row(Painter& p, const RPart& rp, const TableColumns& cols, const RLine
         if (i < line.colours.size() && line.colours[i] == 'g') ink = Theme::success;
         if (i < line.colours.size() && line.colours[i] == 'r') ink = Theme::error;
         draw_cell(p, cols, i, y, line.cells[i], ink, font, align_of(rp, i));
-    }
-}
-
-// Widens what the columns hold to one line's cells, measured in the line's regular and small
-// fonts; with `longest`, only cells about as long as the longest of their kind in their column
-// are measured (a long list's widest texts are among its longest).
-struct Longest {
-    std::vector<size_t> figure, text;
-};
-constexpr size_t kNearLongest = 2;
-
-void take_line(Painter& p, std::vector<ColumnContent>& content, const RLine& line, int font, int small_font,
-               const Longest* longest = nullptr) {
-    for (size_t i = 0; i < line.cells.size() && i < content.size(); ++i) {
-        const std::string& cell = line.cells[i];
-        if (blank(cell)) continue;
-        const bool figure = figure_text(cell);
-        if (longest && cell.size() + kNearLongest < (figure ? longest->figure[i] : longest->text[i])) continue;
-        ColumnContent& c = content[i];
-        int& regular = figure ? c.figure : c.text;
-        int& small = figure ? c.figure_small : c.text_small;
-        regular = std::max(regular, p.text_width(cell, font));
-        small = std::max(small, p.text_width(cell, small_font));
     }
 }
 
@@ -129,9 +104,9 @@ const std::vector<ColumnContent>& ReportScreen::column_content(Painter& p, size_
             kept.content[i].weight = rp.weights[i];
             if (i < rp.heads.size()) kept.content[i].head = p.text_width(rp.heads[i], 3);
         }
-        for (const RLine& l : rp.head_lines) take_line(p, kept.content, l, 1, 3);
-        if (rp.has_total) take_line(p, kept.content, rp.total, 1, 3);
-        for (const RLine& l : rp.tail_lines) take_line(p, kept.content, l, 1, 3);
+        for (const RLine& l : rp.head_lines) measure_cells(p, kept.content, l.cells, 1, 3);
+        if (rp.has_total) measure_cells(p, kept.content, rp.total.cells, 1, 3);
+        for (const RLine& l : rp.tail_lines) measure_cells(p, kept.content, l.cells, 1, 3);
     }
     kept.generation = table_generation;
     kept.rows = rp.rows.data();
@@ -139,21 +114,13 @@ const std::vector<ColumnContent>& ReportScreen::column_content(Painter& p, size_
     // A long list held whole is measured where its widest texts can be: a frame measuring every
     // row would cost what building it did.
     constexpr size_t kMeasuredRows = 600;
-    Longest longest;
+    LongestCells longest(rp.weights.size());
     const bool long_list = rp.rows.size() > kMeasuredRows;
-    if (long_list) {
-        longest.figure.assign(rp.weights.size(), 0);
-        longest.text.assign(rp.weights.size(), 0);
-        for (const RLine& l : rp.rows)
-            for (size_t i = 0; i < l.cells.size() && i < rp.weights.size(); ++i) {
-                if (blank(l.cells[i])) continue;
-                size_t& most = figure_text(l.cells[i]) ? longest.figure[i] : longest.text[i];
-                most = std::max(most, l.cells[i].size());
-            }
-    }
+    if (long_list)
+        for (const RLine& l : rp.rows) longest.take(l.cells);
     for (const RLine& l : rp.rows)
-        take_line(p, kept.content, l, line_font(l, false, false), line_font(l, false, true),
-                  long_list ? &longest : nullptr);
+        measure_cells(p, kept.content, l.cells, line_font(l, false, false), line_font(l, false, true),
+                      long_list ? &longest : nullptr);
     return kept.content;
 }
 
