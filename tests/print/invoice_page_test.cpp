@@ -1089,6 +1089,15 @@ TEST(InvoicePage, WordsWrapInsideTheFrameOnA5) {
         EXPECT_TRUE(printed_whole(texts, words)) << words;
         EXPECT_NE(words.find("paise"), std::string::npos) << words;
     }
+    // As a PDF, read back by outside tools: a valid file whose last page ends the tax in words.
+    TempFolder dir;
+    PdfPage vector(kA5Short, kA5Long);
+    invoice_copies(vector, b.co.books, v);
+    const std::string pdf = saved(dir, "invoice-a5.pdf", write_vector_pdf(vector));
+    EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+    const std::string last = run("pdftotext -layout -f " + std::to_string(vector.pages.size()) + " -l " +
+                                 std::to_string(vector.pages.size()) + " '" + pdf + "' -").out;
+    EXPECT_NE(last.find("Twenty paise Only"), std::string::npos) << last;
 }
 
 // A small bill on A5 stays on one page, and a long one on A5 or A4 never breaks onto a page
