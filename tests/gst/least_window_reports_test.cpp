@@ -3,6 +3,7 @@
 // the key panel.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,9 @@ RQuery request(const std::string& key, int64_t id = 0, const std::string& text =
 }  // namespace
 
 // Each report of the catalogue, and those reached by drilling down (a ledger's account and its
-// months, a group, an item, the sections of GSTR-1), detailed and not: every figure drawn in the
-// screen area is drawn whole, and no text of the report stands under the key panel.
+// months, a group, an item, the sections of GSTR-1), and the detailed form of those it changes:
+// every figure drawn in the screen area is drawn whole, and no text of the report stands under
+// the key panel.
 TEST(LeastWindowReports, EveryFigureWholeInTheScreenArea) {
     LeastWindow w;
     std::vector<RQuery> requests;
@@ -136,9 +138,13 @@ TEST(LeastWindowReports, EveryFigureWholeInTheScreenArea) {
     requests.push_back(request("item", w.year.coil));
     for (const char* section : {"b2b", "b2cl", "b2cs", "cdnr", "exemp", "hsnb2b", "hsnb2c", "docs"})
         requests.push_back(request("gstr1sec", 0, section));
+    // The reports whose detailed form shows other lines or columns are painted detailed too.
+    const std::set<std::string> detailed_too = {"daybook", "ledger", "receivable", "payable", "tb",
+                                                "bs",      "pl",     "stock",      "group"};
     size_t figures = 0;
     for (bool detailed : {false, true})
         for (const RQuery& q : requests) {
+            if (detailed && detailed_too.count(q.key) == 0) continue;
             SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
             for (const RecordingCanvas::Text& t : w.paint(q, detailed)) {
                 if (t.box.top < kAreaTop || t.box.bottom > kAreaBottom || t.box.left >= kAreaRight) continue;
