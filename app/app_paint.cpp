@@ -157,17 +157,27 @@ void App::draw_button_bar(Painter& p, int W, int H) {
         if (b.enabled) zones.push_back({{W - 190, y, W - 6, y + h - 4}, b});
     };
 
+    // Rows of 20 to 28 for the screen's entries, 26 for the program's and 10 for a gap; where
+    // even the least of them would run past the panel's foot (many keys in a low window), all
+    // shrink in proportion, so the last key stays inside the panel.
+    int gaps = 0;
+    for (const Button& b : own) gaps += b.key_text.empty() && b.label.empty() ? 1 : 0;
+    const int r = static_cast<int>(own.size()) - gaps;
+    int row = r > 0 ? std::clamp((H - 26 * g - 114 - 10 * gaps) / r, 20, 28) : 28;
+    int gap = 10, program_row = 26;
+    const int room = H - 106;  // from the first row to 36 above the window's foot, less the separator
+    const int needed = r * row + gaps * gap + g * program_row;
+    if (!own.empty() && needed > room && needed > 0) {
+        row = row * room / needed;
+        gap = gap * room / needed;
+        program_row = program_row * room / needed;
+    }
     int lowest = 70;
     if (!own.empty()) {
-        int gaps = 0;
-        for (const Button& b : own) gaps += b.key_text.empty() && b.label.empty() ? 1 : 0;
-        const int r = static_cast<int>(own.size()) - gaps;
-        int row = r > 0 ? (H - 26 * g - 114 - 10 * gaps) / r : 28;
-        row = std::clamp(row, 20, 28);
         int y = 62;
         for (const Button& b : own) {
             if (b.key_text.empty() && b.label.empty()) {
-                y += 10;
+                y += gap;
                 continue;
             }
             entry(b, y, row);
@@ -175,10 +185,10 @@ void App::draw_button_bar(Painter& p, int W, int H) {
         }
         lowest = y + 8;
     }
-    int y = std::max(H - 36 - 26 * g, lowest);
+    int y = std::max(H - 36 - program_row * g, lowest);
     p.fill(W - 186, y - 6, 176, 1, Theme::line);
     for (const Button& b : program) {
-        entry(b, y, 26);
-        y += 26;
+        entry(b, y, program_row);
+        y += program_row;
     }
 }

@@ -9,6 +9,7 @@
 #include "app/painter.h"
 #include "app/scroll_marks.h"
 #include "app/theme.h"
+#include "core/figure_text.h"
 #include "core/text_fold.h"
 #include "platform/text_scripts.h"
 
@@ -232,8 +233,10 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
         text = is_focus ? utf16_to_utf8(edit) : (c.get ? c.get() : std::string());
     }
     if (!is_focus) {
-        p.text(c.value_x, y, c.value_w, 22, text, c.kind == CellKind::read_only ? Theme::label : Theme::text, c.font,
-               c.align);
+        const Rgba ink = c.kind == CellKind::read_only ? Theme::label : Theme::text;
+        // A figure (an amount, a quantity, a date, a GSTIN) is drawn whole, never cut.
+        if (!c.masked && figure_text(text)) p.figure(c.value_x, y, c.value_w, 22, text, ink, c.font, c.align);
+        else p.text(c.value_x, y, c.value_w, 22, text, ink, c.font, c.align);
         return;
     }
 

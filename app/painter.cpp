@@ -13,8 +13,10 @@ struct BaseFont {
     int height, weight;
     bool italic;
 };
-constexpr BaseFont kFonts[8] = {{14, 400, false}, {14, 600, false}, {12, 400, false}, {12, 600, false},
-                                {15, 600, false}, {14, 400, true},  {20, 600, false}, {30, 700, false}};
+// The last is the small italic, for italic lines of a table set in the small type.
+constexpr BaseFont kFonts[9] = {{14, 400, false}, {14, 600, false}, {12, 400, false}, {12, 600, false},
+                                {15, 600, false}, {14, 400, true},  {20, 600, false}, {30, 700, false},
+                                {12, 400, true}};
 
 // A decoded built-in picture: RGBA with the colour already multiplied by alpha.
 struct Picture {
@@ -84,7 +86,7 @@ FontSpec Painter::make_font(int height, int weight, bool italic) const {
 }
 
 FontSpec Painter::font(int index) const {
-    const BaseFont& b = kFonts[std::clamp(index, 0, 7)];
+    const BaseFont& b = kFonts[std::clamp(index, 0, 8)];
     return make_font(b.height, b.weight, b.italic);
 }
 
@@ -133,6 +135,22 @@ void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colou
             use = narrow_font(f, p);
         }
     }
+    canvas.text(box, text, use, colour, align == 'r' || align == 'c' ? align : 'l');
+}
+
+void Painter::figure(int x, int y, int w, int h, std::string_view text, Rgba colour, int f, char align) {
+    if (text.empty() || w <= 0) return;
+    const DeviceRect box = device_rect(x, y, w, h);
+    const int a = box.width();
+    const int t = canvas.measure(text, font(f));
+    if (a <= 0 || t <= a || static_cast<long long>(a) * 100 >= static_cast<long long>(t) * 70) {
+        this->text(x, y, w, h, text, colour, f, align);
+        return;
+    }
+    // Past the narrowing every text gets: narrower still, a percent at a time, until it fits.
+    int p = std::max(1, static_cast<int>(static_cast<long long>(a) * 100 / t));
+    FontSpec use = narrow_font(f, p);
+    while (canvas.measure(text, use) > a && p > 1) use = narrow_font(f, --p);
     canvas.text(box, text, use, colour, align == 'r' || align == 'c' ? align : 'l');
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The drawing surface every screen's draw receives: logical pixels scaled to the device,
-// the eight base fonts, fills and lines, single-line text fitted to its box (narrowed in
-// steps of 3 % down to 70 %, then cut with "…"), wrapped text and the built-in pictures.
+// the nine base fonts, fills and lines, single-line text fitted to its box (narrowed in
+// steps of 3 % down to 70 %, then cut with "…"), figures that are never cut, wrapped text and
+// the built-in pictures.
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,8 @@ class Painter {
 public:
     Painter(Canvas& canvas, double scale) : canvas(canvas), scale(scale) {}
 
-    // One of the eight base fonts (0..7), in device pixels.
+    // One of the nine base fonts (0..8), in device pixels: 0 regular 14, 1 bold 14, 2 regular 12,
+    // 3 bold 12, 4 bold 15, 5 italic 14, 6 bold 20, 7 bold 30, 8 italic 12.
     FontSpec font(int index) const;
     FontSpec make_font(int height, int weight, bool italic) const;
     FontSpec narrow_font(int index, int percent) const;
@@ -24,6 +26,9 @@ public:
     int text_width(std::string_view text, int font);
     // One line: line breaks inside the text show as " ↵ ".
     void text(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
+    // A figure (an amount, a date, a count): fitted as text is, and where even 70 % would cut
+    // it, narrowed further instead, so it is always drawn whole.
+    void figure(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
     // Words wrapped into at most max_lines lines; a line break starts a new line.
     int wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour, int font);
     // A built-in picture blended into the box; w <= 0 keeps the picture's aspect.

@@ -6,7 +6,9 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/scroll_marks.h"
+#include "app/table_columns.h"
 #include "app/theme.h"
+#include "core/figure_text.h"
 #include "core/number_text.h"
 
 namespace {
@@ -138,17 +140,6 @@ void TablePreview::draw(Painter& p, Rect area) {
         }
     }
 
-    const std::vector<int> widths = preview_column_widths(columns, W);
-    std::vector<int> xs;
-    int cx = x0 + 16;
-    for (int w : widths) {
-        xs.push_back(cx);
-        cx += w;
-    }
-    p.fill(x0 + 16, y + 2, W - 32, 26, Theme::band);
-    for (size_t c = 0; c < columns.size(); ++c)
-        p.text(xs[c] + 4, y + 2, widths[c] - 8, 26, columns[c].heading, Theme::label, 3, columns[c].right ? 'r' : 'l');
-
     int lines = 1;
     if (y1 - y - 62 > 43) lines = (y1 - y - 62) / 22;
     // One line goes to the footer when the rows do not all fit; a page never shrinks to
@@ -158,6 +149,36 @@ void TablePreview::draw(Painter& p, Rect area) {
     if (cursor < top) top = cursor;
     if (cursor >= top + page) top = cursor - page + 1;
     top = std::max(top, 0);
+
+    std::vector<int> widths = preview_column_widths(columns, W);
+    std::vector<int> xs;
+    int cx = x0 + 16;
+    for (int w : widths) {
+        xs.push_back(cx);
+        cx += w;
+    }
+    // Columns that would run past the screen (a small window) share its width instead, each
+    // figure column as wide as the widest figure shown in it so far: names give way first, then
+    // the rows take the small type.
+    bool small = false;
+    if (cx > x0 + W - 16) {
+        if (measured.size() != columns.size()) {
+            measured.assign(columns.size(), ColumnContent{});
+            for (size_t c = 0; c < columns.size(); ++c) {
+                measured[c].weight = columns[c].width == 0 ? 100 : columns[c].width;
+                measured[c].head = p.text_width(columns[c].heading, 3);
+            }
+        }
+        for (int r = top; r < std::min(count, top + page); ++r)
+            measure_cells(p, measured, rows[static_cast<size_t>(r)].cells, 0, 2);
+        const TableColumns fitted = fit_table_columns(measured, x0 + 6, W - 12);
+        xs = fitted.x;
+        widths = fitted.w;
+        small = fitted.small;
+    }
+    p.fill(x0 + 16, y + 2, W - 32, 26, Theme::band);
+    for (size_t c = 0; c < columns.size(); ++c)
+        p.text(xs[c] + 4, y + 2, widths[c] - 8, 26, columns[c].heading, Theme::label, 3, columns[c].right ? 'r' : 'l');
 
     int ry = y + 32;
     for (int r = top; r < top + page && r < count; ++r, ry += 22) {
@@ -173,8 +194,12 @@ void TablePreview::draw(Painter& p, Rect area) {
             colour = Theme::label;
         }
         const size_t n = std::min(rows[r].cells.size(), columns.size());
-        for (size_t c = 0; c < n; ++c)
-            p.text(xs[c] + 4, ry, widths[c] - 8, 22, rows[r].cells[c], colour, 0, columns[c].right ? 'r' : 'l');
+        for (size_t c = 0; c < n; ++c) {
+            const std::string& cell = rows[r].cells[c];
+            const char align = columns[c].right ? 'r' : 'l';
+            if (figure_text(cell)) p.figure(xs[c] + 4, ry, widths[c] - 8, 22, cell, colour, small ? 2 : 0, align);
+            else p.text(xs[c] + 4, ry, widths[c] - 8, 22, cell, colour, small ? 2 : 0, align);
+        }
     }
 
     if (count == 0) {

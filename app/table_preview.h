@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/screen.h"
+#include "app/table_columns.h"
 
 // One column of the preview table; width 0 shares the free width with the other 0 columns.
 struct PreviewColumn {
@@ -50,6 +51,9 @@ public:
     int cursor = 0;
     int top = 0;
     int page = 20;  // rows per page, worked out again at every drawing
+    // What each column holds, widest over the rows shown so far: where the columns would run
+    // past a small window they share its width by it.
+    std::vector<ColumnContent> measured;
 };
 
 // The widths of the columns on an area W wide: the 0-width columns share what the fixed ones

@@ -92,6 +92,10 @@ void drop_kept_triggers(Db& db, const char* trigger_prefix) {
     for (const std::string& t : names) sql_check(db.handle, ("DROP TRIGGER \"" + t + "\"").c_str());
 }
 
+std::string counted_voucher(const std::string& v) {
+    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
+}
+
 std::string row_changed(std::span<const char* const> columns) {
     std::string out;
     for (const char* c : columns) out += std::string(out.empty() ? "" : " OR ") + "OLD." + c + " IS NOT NEW." + c;
@@ -109,8 +113,4 @@ void run_each_for(Db& db, const std::string& statements, int64_t id) {
         sqlite3_bind_int64(s.stmt, 1, id);
         s.run();
     }
-}
-
-std::string counted_voucher(const std::string& v) {
-    return v + ".posting=1 AND " + v + ".optional=0 AND " + v + ".cancelled=0";
 }

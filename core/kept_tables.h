@@ -43,8 +43,8 @@ void install_kept_tables(Db& db, const KeptTables& kept);
 // then finds a trigger missing and builds the table afresh from the rows, once.
 void drop_kept_triggers(Db& db, const char* trigger_prefix);
 
-// The condition that the voucher row `v` counts in the books: it posts, is not optional and not
-// cancelled.
+// The condition that the voucher of alias `v` counts in the ledgers' figures: posted, neither
+// optional nor cancelled.
 std::string counted_voucher(const std::string& v);
 
 // A trigger's WHEN condition: any of the columns differs between OLD and NEW.

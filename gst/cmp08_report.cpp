@@ -32,12 +32,12 @@ struct Cmp08Sums {
 
 std::vector<std::string> outward_cells(const std::string& label, int64_t docs, int64_t turnover, int64_t tax) {
     const int64_t cgst = tax / 2;
-    return {label, std::to_string(docs), amount(turnover), "", amount(cgst), amount(tax - cgst), amount(tax)};
+    return {label, int_text(docs), amount(turnover), "", amount(cgst), amount(tax - cgst), amount(tax)};
 }
 
 std::vector<std::string> inward_cells(const std::string& label, const Cmp08Sums& s) {
     return {label,
-            std::to_string(s.rcm_docs),
+            int_text(s.rcm_docs),
             amount(s.rcm_value),
             amount(s.rcm_igst),
             amount(s.rcm_cgst),
@@ -50,7 +50,7 @@ std::vector<std::string> inward_cells(const std::string& label, const Cmp08Sums&
 std::vector<std::string> payable_cells(const std::string& label, const Cmp08Sums& s) {
     const int64_t cgst = s.tax / 2;
     return {label,
-            std::to_string(s.docs + s.rcm_docs),
+            int_text(s.docs + s.rcm_docs),
             amount(s.turnover),
             amount(s.rcm_igst),
             amount(cgst + s.rcm_cgst),

@@ -13,6 +13,7 @@
 #include "core/dates.h"
 #include "core/gstin.h"
 #include "core/hsn_list.h"
+#include "core/number_text.h"
 #include "core/original_invoice.h"
 #include "core/text_fold.h"
 #include "gst/gst_period_data.h"
@@ -328,7 +329,7 @@ void gst_problem_summary(const std::vector<GstProblem>& found, RTable& out) {
         if (counts[p.code]++ == 0) order.push_back(p.code);
     for (const std::string& code : order) {
         if (!out.corrections_note.empty()) out.corrections_note += ",  ";
-        out.corrections_note += gst_problem_label(code) + " " + std::to_string(counts[code]);
+        out.corrections_note += gst_problem_label(code) + " " + int_text(counts[code]);
     }
 }
 

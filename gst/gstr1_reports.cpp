@@ -19,6 +19,16 @@ std::string subtitle(const Books& books, const RQuery& q) {
 
 std::vector<std::string> blanks(size_t n) { return std::vector<std::string>(n); }
 
+// A figure of a table's total: blank for zero as its rows show them, but 0.00 in an empty
+// table's total, which reads 0 as its count does.
+std::string total_text(double rupees, bool empty) { return empty ? money_text(0) : rupees_text(rupees); }
+
+// A count of a return's entries as a person reads it: grouped as every count of the return is.
+template <class Rows>
+std::string count_of(const Rows& rows) {
+    return int_text(static_cast<int64_t>(rows.size()));
+}
+
 template <class Row>
 Gstr1Totals sum_of(const std::vector<Row>& rows) {
     Gstr1Totals s;
@@ -40,8 +50,9 @@ void b2cs_rows(RPart& part, const std::vector<GstTextRow>& rows) {
                                                         rupees_text(r.igst), rupees_text(r.cgst), rupees_text(r.sgst),
                                                         r.eco_gstin});
     const Gstr1Totals s = sum_of(rows);
-    part.set_total({"Total", "", "", "", rupees_text(s.taxable), rupees_text(s.igst), rupees_text(s.cgst),
-                    rupees_text(s.sgst), ""});
+    const bool empty = rows.empty();
+    part.set_total({"Total", "", "", "", total_text(s.taxable, empty), total_text(s.igst, empty),
+                    total_text(s.cgst, empty), total_text(s.sgst, empty), ""});
 }
 
 void nil_rows(RPart& part, const Gstr1Data& d) {
@@ -63,17 +74,17 @@ void eco_rows(RPart& part, const std::vector<GstEcoRow>& rows) {
                                                         rupees_text(r.taxable), rupees_text(r.igst),
                                                         rupees_text(r.cgst), rupees_text(r.sgst), ""});
     const Gstr1Totals s = sum_of(rows);
-    part.set_total({"Total", "", "", rupees_text(s.taxable), rupees_text(s.igst), rupees_text(s.cgst),
-                    rupees_text(s.sgst), ""});
+    const bool empty = rows.empty();
+    part.set_total({"Total", "", "", total_text(s.taxable, empty), total_text(s.igst, empty),
+                    total_text(s.cgst, empty), total_text(s.sgst, empty), ""});
 }
 
 void doc_rows(RPart& part, const std::vector<GstDocRow>& rows) {
     part = RPart({"Nature of Document", "Sr. No. From", "Sr. No. To", "Total Number", "Cancelled", "Net Issued"},
                  {4, 2, 2, 1, 1, 1}, "lllrrr");
     for (const GstDocRow& r : rows)
-        part.rows.emplace_back(std::vector<std::string>{r.nature, r.from_no, r.to_no, std::to_string(r.count),
-                                                        std::to_string(r.cancelled),
-                                                        std::to_string(r.count - r.cancelled)});
+        part.rows.emplace_back(std::vector<std::string>{r.nature, r.from_no, r.to_no, int_text(r.count),
+                                                        int_text(r.cancelled), int_text(r.count - r.cancelled)});
 }
 
 }  // namespace
@@ -99,7 +110,7 @@ void gstr1_sum_rows(Gstr1Totals& totals, RPart& part, const std::string& title, 
             totals.cess += into_total * r.cess;
         }
     }
-    part.rows.emplace_back(std::vector<std::string>{title, std::to_string(invoices.size()), rupees_text(s.taxable),
+    part.rows.emplace_back(std::vector<std::string>{title, count_of(invoices), rupees_text(s.taxable),
                                                     rupees_text(s.igst), rupees_text(s.cgst), rupees_text(s.sgst),
                                                     rupees_text(s.cess), rupees_text(value)},
                            0, true, "gstr1sec~" + section);
@@ -110,7 +121,7 @@ void gstr1_hsn_sum_row(RPart& part, const std::string& title, const std::vector<
     const Gstr1Totals s = sum_of(rows);
     double total = 0;
     for (const GstHsnRow& r : rows) total += r.total;
-    part.rows.emplace_back(std::vector<std::string>{title, std::to_string(rows.size()), rupees_text(s.taxable),
+    part.rows.emplace_back(std::vector<std::string>{title, count_of(rows), rupees_text(s.taxable),
                                                     rupees_text(s.igst), rupees_text(s.cgst), rupees_text(s.sgst), "",
                                                     rupees_text(total)},
                            0, true, "gstr1sec~" + section);
@@ -157,19 +168,19 @@ void gstr1_invoice_rows(RPart& part, const std::vector<GstInvoice>& invoices, bo
             s.sgst += r.sgst;
         }
     }
-    const std::string count = std::to_string(invoices.size());
+    const std::string count = count_of(invoices);
     std::vector<std::string> total = {"Total"};
     if (registered) {
         const int64_t n = static_cast<int64_t>(invoices.size());
         total.push_back(notes ? count_text(n, "note", "notes") : count_text(n, "invoice", "invoices"));
         const auto empty = blanks(notes ? 7 : 6);
         total.insert(total.end(), empty.begin(), empty.end());
-        for (double x : {s.taxable, s.igst, s.cgst, s.sgst}) total.push_back(rupees_text(x));
+        for (double x : {s.taxable, s.igst, s.cgst, s.sgst}) total.push_back(total_text(x, invoices.empty()));
     } else {
         total.push_back(count);
         const auto empty = blanks(4);
         total.insert(total.end(), empty.begin(), empty.end());
-        for (double x : {s.taxable, s.igst}) total.push_back(rupees_text(x));
+        for (double x : {s.taxable, s.igst}) total.push_back(total_text(x, invoices.empty()));
     }
     part.set_total(std::move(total));
 }
@@ -187,8 +198,9 @@ void gstr1_hsn_rows(RPart& part, const std::vector<GstHsnRow>& rows) {
                                                         rupees_text(r.cgst), rupees_text(r.sgst)});
     }
     const Gstr1Totals s = sum_of(rows);
-    part.set_total({"Total", "", "", "", rupees_text(total), "", rupees_text(s.taxable), rupees_text(s.igst),
-                    rupees_text(s.cgst), rupees_text(s.sgst)});
+    const bool empty = rows.empty();
+    part.set_total({"Total", "", "", "", total_text(total, empty), "", total_text(s.taxable, empty),
+                    total_text(s.igst, empty), total_text(s.cgst, empty), total_text(s.sgst, empty)});
 }
 
 void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
@@ -210,13 +222,13 @@ void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
     if (reverse_charge > 0) {
         std::vector<std::string> cells = blanks(8);
         cells[0] = "    of which on Reverse Charge (4B)";
-        cells[1] = std::to_string(reverse_charge);
+        cells[1] = int_text(static_cast<int64_t>(reverse_charge));
         part.rows.emplace_back(std::move(cells), 1, false, "");
     }
     gstr1_sum_rows(totals, part, "5 - B2C (Large) Invoices", d.b2cl, "b2cl", 1);
 
     const Gstr1Totals b2cs = sum_of(d.b2cs);
-    part.rows.emplace_back(std::vector<std::string>{"7 - B2C (Others)", std::to_string(d.b2cs.size()),
+    part.rows.emplace_back(std::vector<std::string>{"7 - B2C (Others)", count_of(d.b2cs),
                                                     rupees_text(b2cs.taxable), rupees_text(b2cs.igst),
                                                     rupees_text(b2cs.cgst), rupees_text(b2cs.sgst), "", ""},
                            0, true, "gstr1sec~b2cs");
@@ -242,13 +254,13 @@ void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
         cancelled += r.cancelled;
     }
     std::vector<std::string> docs = blanks(8);
-    docs[0] = "13 - Documents issued (" + std::to_string(cancelled) + " cancelled)";
-    docs[1] = std::to_string(count);
+    docs[0] = "13 - Documents issued (" + int_text(cancelled) + " cancelled)";
+    docs[1] = int_text(count);
     part.rows.emplace_back(std::move(docs), 0, true, "gstr1sec~docs");
 
     const Gstr1Totals eco = sum_of(d.supeco);
     part.rows.emplace_back(std::vector<std::string>{"14 - Supplies through e-commerce operators",
-                                                    std::to_string(d.supeco.size()), rupees_text(eco.taxable),
+                                                    count_of(d.supeco), rupees_text(eco.taxable),
                                                     rupees_text(eco.igst), rupees_text(eco.cgst), rupees_text(eco.sgst),
                                                     "", ""},
                            0, true, "gstr1sec~eco");

@@ -231,9 +231,14 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     if (print_setting_yes(books, "sign_show")) bottom = H - 86;
     if (bank) bottom = std::min(bottom, H - 150 - bank_extra);
     if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
+    // The amount in words over the lines the frame's width needs.
+    auto words_lines = [&](int64_t total) { return page.wrap_text(inr_words(total), w - 8, true, 8.8); };
+    auto words_height = [&](int64_t total) {
+        return 26 + (words ? 11 * static_cast<double>(std::max<size_t>(words_lines(total).size(), 1) - 1) : 0);
+    };
     auto least_reserve = [&](const InvoiceTable& t) {
         double under = 16;
-        if (words || eoe) under += 26;
+        if (words || eoe) under += words_height(t.grand_total);
         if (v.rcm) under += 16;
         if (remarks) under += 16;
         if (t.summary) under += tax_summary_height(t, books);
@@ -283,12 +288,18 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     // own under the band that names the invoice.
     std::vector<FlowLine> blocks;
     if (words || eoe)
-        blocks.push_back({26, [&](double at) {
+        blocks.push_back({words_height(table.grand_total), [&](double at) {
                               // 6. Amount in words.
                               if (words) page.text(34, at + 9, amount_words_caption(base), false, 7.2, false);
                               if (eoe) page.fit_text(R - 80, at + 9, 76, "E. & O.E", false, 7.2, 'r', true);
-                              if (words) page.text(34, at + 21, inr_words(table.grand_total), true, 8.8, false);
-                              page.line(30, at + 26, R, at + 26, 0.5);
+                              double line_y = at + 21;
+                              if (words)
+                                  for (const std::string& line : words_lines(table.grand_total)) {
+                                      page.text(34, line_y, line, true, 8.8, false);
+                                      line_y += 11;
+                                  }
+                              const double rule = at + words_height(table.grand_total);
+                              page.line(30, rule, R, rule, 0.5);
                           }});
     if (v.rcm)
         blocks.push_back({16, [&](double at) {

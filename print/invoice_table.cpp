@@ -383,8 +383,30 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     t.flow.y = B + 16;
 }
 
+namespace {
+
+constexpr const char* kTaxWordsCaption = "Tax Amount (in words) :  ";
+
+// The tax in words over the lines the frame's width needs, each starting where the first starts,
+// after the caption.
+std::vector<std::string> tax_words_lines(Page& page, int64_t all_tax) {
+    const double x = 34 + page.text_width(kTaxWordsCaption, false, 7.6);
+    return page.wrap_text(inr_words(all_tax), page.width - 30 - 4 - x, true, 8.4);
+}
+
+int64_t all_tax_of(const InvoiceTable& t) {
+    int64_t all = 0;
+    for (const auto& [head, amount] : t.duty_sums) all += amount;
+    return all;
+}
+
+}  // namespace
+
 double tax_summary_height(const InvoiceTable& t, Books& books) {
-    return 41 + 10.5 * summary_rows(t) + (print_setting_yes(books, "tax_words") ? 18 : 0);
+    double words = 0;
+    if (print_setting_yes(books, "tax_words"))
+        words = 18 + 10 * static_cast<double>(std::max<size_t>(tax_words_lines(t.flow.page, all_tax_of(t)).size(), 1) - 1);
+    return 41 + 10.5 * summary_rows(t) + words;
 }
 
 double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
@@ -434,8 +456,7 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
         cells[static_cast<size_t>(last)] = money_text(sum.igst + sum.cgst + sum.sgst + sum.cess + sum.other, true);
         rows.push_back(std::move(cells));
     }
-    int64_t all_tax = 0;
-    for (const auto& [head, amount] : t.duty_sums) all_tax += amount;
+    const int64_t all_tax = all_tax_of(t);
     auto head_sum = [&t](const char* head) {
         const auto it = t.duty_sums.find(head);
         return it == t.duty_sums.end() ? int64_t{0} : it->second;
@@ -522,10 +543,12 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     page.line(30, row, R, row, 0.5);
     y = row;
     if (print_setting_yes(books, "tax_words")) {
-        const std::string label = "Tax Amount (in words) :  ";
-        page.text(34, y + 12, label, false, 7.6, false);
-        page.text(34 + page.text_width(label, false, 7.6), y + 12, inr_words(all_tax), true, 8.4, false);
-        y += 18;
+        page.text(34, y + 12, kTaxWordsCaption, false, 7.6, false);
+        const double x = 34 + page.text_width(kTaxWordsCaption, false, 7.6);
+        const std::vector<std::string> lines = tax_words_lines(page, all_tax);
+        for (size_t i = 0; i < lines.size(); ++i)
+            page.text(x, y + 12 + 10 * static_cast<double>(i), lines[i], true, 8.4, false);
+        y += 18 + 10 * static_cast<double>(std::max<size_t>(lines.size(), 1) - 1);
     }
     return y;
 }

@@ -274,9 +274,10 @@ struct LedgerDrawing {
             else
                 below = page.wrap_cell(first_item, d - 12, true, 8.6, 1);
         }
-        const std::vector<std::string> types = page.wrap_cell(type, no_x() - type_x() - 4, true, kTypeSize);
+        // A voucher type's word too wide for its column is set smaller before it is broken.
+        const CellLines types = page.fit_cell(type, no_x() - type_x() - 4, true, kTypeSize);
         const double name_h = kNameStep * static_cast<double>(std::max(names.size(), beside.size()) + below.size());
-        const double height = std::max({11.0, name_h + 1, kTypeStep * static_cast<double>(types.size()) + 3.5});
+        const double height = std::max({11.0, name_h + 1, kTypeStep * static_cast<double>(types.lines.size()) + 3.5});
 
         std::vector<FlowLine> rows;
         rows.push_back({height, [=, this](double at) {
@@ -295,9 +296,9 @@ struct LedgerDrawing {
                                 page.fit_text(part_x + 6, line_y, d - 12, text, true, 8.6, 'l', false);
                                 line_y += kNameStep;
                             }
-                            for (size_t i = 0; i < types.size(); ++i)
+                            for (size_t i = 0; i < types.lines.size(); ++i)
                                 page.fit_text(type_x(), at + kTypeStep * static_cast<double>(i), no_x() - type_x() - 4,
-                                              types[i], true, kTypeSize, 'l', false);
+                                              types.lines[i], true, types.size, 'l', false);
                             page.fit_figure(no_x(), at, debit_x() - 6 - no_x(), number, false, 8, 'r', false);
                             if (amount > 0)
                                 debit_cell(at, money_text(amount), false, 8.6);

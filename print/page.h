@@ -8,6 +8,12 @@
 
 class Books;
 
+// A cell's lines as Page::fit_cell lays them, and the size they are drawn at.
+struct CellLines {
+    std::vector<std::string> lines;
+    double size = 0;
+};
+
 class Page {
 public:
     virtual ~Page() = default;
@@ -41,10 +47,13 @@ public:
     std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
     // The lines a cell of that width needs for fit_text, at the same width, to draw the text
     // whole: wrapped as wrap_text wraps, to the room fit_text leaves, and a word wider than the
-    // cell broken between its characters. With `most` above 0, a text that needs more lines is
-    // shortened to that many and its last line ends with "…".
+    // cell broken between its characters with a hyphen. With `most` above 0, a text that needs
+    // more lines is shortened to that many and its last line ends with "…".
     std::vector<std::string> wrap_cell(const std::string& text, double width, bool bold, double size,
                                        size_t most = 0);
+    // The lines of a cell and the size to draw them at: a word wider than the cell is first set
+    // smaller, down to kLeastTextSize, and only a word too wide even then is broken (wrap_cell).
+    CellLines fit_cell(const std::string& text, double width, bool bold, double size, size_t most = 0);
     // The size, from `size` down to `least` in steps of a quarter point, at which the text's
     // longest word fits a cell of that width; `least` when none does.
     double word_fit_size(const std::string& text, double width, bool bold, double size, double least);

@@ -11,6 +11,7 @@
 
 #include "core/books.h"
 #include "core/dates.h"
+#include "core/figure_text.h"
 #include "core/report_records.h"
 #include "core/text_fold.h"
 #include "print/layout_ops.h"
@@ -44,25 +45,6 @@ void each_row(const RPart& part, const ReportRows* rows, const std::function<voi
     }
 }
 
-bool has_digit(const std::string& word) { return word.find_first_of("0123456789") != std::string::npos; }
-
-// A cell that must print whole: its first word holds a digit (an amount, a date, a GSTIN, a
-// voucher or invoice number, a rate, a state code) and at most one short word follows a
-// number (its unit, "Dr" or "Cr", "invoices"). Names and other descriptive text may be cut.
-bool figure_cell(const std::string& text) {
-    std::vector<std::string> words;
-    size_t pos = 0;
-    while (pos < text.size() && words.size() < 3) {
-        const size_t end = std::min(text.find(' ', pos), text.size());
-        if (end > pos) words.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    if (words.empty() || words.size() > 2 || !has_digit(words[0])) return false;
-    if (words.size() == 1) return true;
-    return words[0].find_first_not_of("0123456789,.()-%") == std::string::npos && words[1].size() <= 10 &&
-           !has_digit(words[1]);
-}
-
 // The part's text size and its columns, sized so that every figure and the head over it fit.
 struct FittedPart {
     ColumnLayout layout;
@@ -94,7 +76,7 @@ PartMeasure measure_part(Page& page, const RPart& part, const ReportRows* rows =
             const std::string cell = trim(line.cells[i]);
             if (cell.empty()) continue;
             const PartMeasure::Cell c{i, page.text_width(cell, line.bold || bold, kSizes[0]),
-                                      i == 0 ? 6.0 * line.level : 0, figure_cell(cell)};
+                                      i == 0 ? 6.0 * line.level : 0, figure_text(cell)};
             const auto [at, fresh] = widest.try_emplace({c.column, c.indent, c.figure}, m.cells.size());
             if (fresh)
                 m.cells.push_back(c);
@@ -239,17 +221,18 @@ struct ReportDrawing {
 
     static double line_step(const FittedPart& f) { return f.size + 2.5; }
 
-    // Each head over the lines its column needs, bold, in the column's alignment.
-    std::vector<std::vector<std::string>> head_lines(const RPart& part, const FittedPart& f) {
-        std::vector<std::vector<std::string>> out;
+    // Each head over the lines its column needs, bold, in the column's alignment; a word too wide
+    // for its column is set smaller before it is broken.
+    std::vector<CellLines> head_lines(const RPart& part, const FittedPart& f) {
+        std::vector<CellLines> out;
         const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < part.heads.size() && i < l.x.size(); ++i)
-            out.push_back(page.wrap_cell(part.heads[i], l.w[i] - 4, true, f.size));
+            out.push_back(page.fit_cell(part.heads[i], l.w[i] - 4, true, f.size));
         return out;
     }
     double heads_height(const RPart& part, const FittedPart& f) {
         size_t lines = 1;
-        for (const auto& head : head_lines(part, f)) lines = std::max(lines, head.size());
+        for (const CellLines& head : head_lines(part, f)) lines = std::max(lines, head.lines.size());
         return kStep + line_step(f) * static_cast<double>(lines - 1);
     }
 
@@ -261,9 +244,9 @@ struct ReportDrawing {
         page.fill_rect(x0, y - 9, xr - x0, band, 235);
         const auto lines = head_lines(part, f);
         for (size_t i = 0; i < lines.size(); ++i)
-            for (size_t k = 0; k < lines[i].size(); ++k)
-                page.fit_text(l.x[i] + 2, y + line_step(f) * static_cast<double>(k), l.w[i] - 4, lines[i][k], true,
-                              f.size, align_of(part, i), false);
+            for (size_t k = 0; k < lines[i].lines.size(); ++k)
+                page.fit_text(l.x[i] + 2, y + line_step(f) * static_cast<double>(k), l.w[i] - 4, lines[i].lines[k],
+                              true, lines[i].size, align_of(part, i), false);
         page.line(x0, y + band - 9.5, xr, y + band - 9.5, 0.6);
         y += band;
     }
@@ -284,15 +267,15 @@ struct ReportDrawing {
                 for (size_t j = i + 1; j < l.x.size() && (j >= line.cells.size() || trim(line.cells[j]).empty()); ++j)
                     room += l.w[j];
             const double x = l.x[i] + 2 + indent, w = room - 4 - indent;
-            if (figure_cell(cell)) {
+            if (figure_text(cell)) {
                 if (draw) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
                 continue;
             }
-            const std::vector<std::string> pieces = page.wrap_cell(cell, w, line.bold || bold, f.size, kMostLines);
-            lines = std::max(lines, pieces.size());
-            for (size_t k = 0; k < pieces.size() && draw; ++k)
-                page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces[k], line.bold || bold, f.size,
-                              align_of(part, i), false);
+            const CellLines pieces = page.fit_cell(cell, w, line.bold || bold, f.size, kMostLines);
+            lines = std::max(lines, pieces.lines.size());
+            for (size_t k = 0; k < pieces.lines.size() && draw; ++k)
+                page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces.lines[k], line.bold || bold,
+                              pieces.size, align_of(part, i), false);
         }
         return lines;
     }
@@ -361,6 +344,19 @@ struct ReportDrawing {
         y += kStep;
     }
 
+    // The height of the whole part, title to tail lines; none for a long list read a block at a
+    // time, which is no table to keep on one page.
+    static constexpr int64_t kMostKeptRows = 200;
+    std::optional<double> part_height(const RPart& part, const FittedPart& l, const ReportRows* read) {
+        if (read && read->count > kMostKeptRows) return std::nullopt;
+        double h = title_height(part) + heads_height(part, l);
+        for (const RLine& line : part.head_lines) h += row_height(line, part, l, false);
+        each_row(part, read, [&](const RLine& line) { h += row_height(line, part, l, false); });
+        if (part.has_total) h += row_height(part.total, part, l, true);
+        for (const RLine& line : part.tail_lines) h += row_height(line, part, l, true);
+        return h;
+    }
+
     // The part's own rows, or the long list's for the first part.
     const ReportRows* rows_of(const RPart& part) const { return &part == &table.parts.front() ? rows : nullptr; }
 
@@ -377,6 +373,8 @@ struct ReportDrawing {
                                  : !first_read.empty()    ? &first_read.front()
                                  : !part.rows.empty()     ? &part.rows.front()
                                                           : nullptr;
+            // A table that fits a page is kept whole: on this page, or all of it on the next.
+            if (const std::optional<double> whole = part_height(part, l, read)) flow.keep(*whole);
             flow.keep(title_height(part) + heads_height(part, l) + (first ? row_height(*first, part, l, false) : 0));
             part_title(part, false);
             heads(part, l);
@@ -386,7 +384,16 @@ struct ReportDrawing {
                 heads(part, l);
             };
             for (const RLine& line : part.head_lines) row(line, part, l, false);
-            each_row(part, read, [&](const RLine& line) { row(line, part, l, false); });
+            // The last line goes to the next page with the total and the lines under it rather
+            // than leave them alone there.
+            double after_rows = part.has_total ? row_height(part.total, part, l, true) : 0;
+            for (const RLine& line : part.tail_lines) after_rows += row_height(line, part, l, true);
+            const int64_t count = read ? read->count : static_cast<int64_t>(part.rows.size());
+            int64_t at = 0;
+            each_row(part, read, [&](const RLine& line) {
+                if (++at == count && after_rows > 0) flow.keep(row_height(line, part, l, false) + after_rows);
+                row(line, part, l, false);
+            });
             if (part.has_total) {
                 flow.need(row_height(part.total, part, l, true));
                 page.line(36, y - 9, W() - 36, y - 9, 0.8);

@@ -126,6 +126,10 @@ std::vector<std::string> Page::wrap_text(const std::string& text, double width, 
 
 namespace {
 
+// A piece of a word broken over lines, as its line shows it: with a hyphen after it, unless it
+// ends with one of its own.
+std::string with_hyphen(const std::string& piece) { return piece.ends_with('-') ? piece : piece + "-"; }
+
 // The words of a line: the runs between spaces.
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
@@ -150,7 +154,8 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
             continue;
         }
         // A caption kept with its value, or a word wider than the cell: laid again word by word,
-        // a word too wide for a line of its own going over lines between its characters.
+        // a word too wide for a line of its own going over lines between its characters, each
+        // line but its last ending with a hyphen (or with the word's own, where it breaks there).
         std::string current;
         for (const std::string& word : words_of(wrapped)) {
             if (!current.empty() && fits(current + " " + word)) {
@@ -161,11 +166,13 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
             current = word;
             while (!fits(current)) {
                 const std::vector<size_t> starts = cluster_starts(current);
-                // The most whole clusters that fit; at least one, however narrow the cell.
+                auto piece = [&](size_t clusters) { return with_hyphen(current.substr(0, starts[clusters])); };
+                // The most whole clusters that fit with the hyphen; at least one, however narrow
+                // the cell.
                 size_t take = 1;
-                while (take + 1 < starts.size() && fits(current.substr(0, starts[take + 1]))) ++take;
+                while (take + 1 < starts.size() && fits(piece(take + 1))) ++take;
                 if (take >= starts.size()) break;
-                lines.push_back(current.substr(0, starts[take]));
+                lines.push_back(piece(take));
                 current.erase(0, starts[take]);
             }
         }
@@ -179,6 +186,13 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
         last += kShortened;
     }
     return lines;
+}
+
+CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size, size_t most) {
+    CellLines out;
+    out.size = word_fit_size(text, width, bold, size, kLeastTextSize);
+    out.lines = wrap_cell(text, width, bold, out.size, most);
+    return out;
 }
 
 double Page::word_fit_size(const std::string& text, double width, bool bold, double size, double least) {

@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
+#include "core/stock_journal_lines.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
 #include "print/amount_words.h"
@@ -128,13 +129,13 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
             P += 10;
         }
     }
-    for (const InvLine& line : v.inv) {
+    for (const InvLine* at : lines_in_reading_order(v.inv)) {
+        const InvLine& line = *at;
         flow.need(12);
         const StockItem* item = books.item_by_id(line.item);
-        std::string text = (item ? item->name : std::string()) + "   " +
-                           grouped_qty_text(line.qty, books.item_unit_symbol(line.item));
-        if (line.role == 1) text += "  (consumed)";
-        if (line.role == 2) text += "  (produced)";
+        const std::string text = (item ? item->name : std::string()) + "   " +
+                                 grouped_qty_text(line.qty, books.item_unit_symbol(line.item)) +
+                                 stock_role_mark(line.role);
         page.fit_text(56, P, N - 240, text, false, 8.6, 'l', false);
         page.fit_figure(R - 100, P, 96, money_text(line.amount, true), false, 8.6, 'r', false);
         P += 12;
@@ -144,9 +145,12 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
         P = narration_lines(flow, v.narration, P + 6, P + 17, N - 250);
     }
     P += 10;
-    // The totals, words and signatures need about 90 points below the last line.
+    // The totals, words and signatures need about 90 points below the last line, and more for
+    // words over more than three lines.
+    const std::vector<std::string> words = page.wrap_text(inr_words(debit), R - 6 - 36, true, 8.6);
+    const double more = 10.5 * static_cast<double>(std::max<size_t>(words.size(), 3) - 3);
     flow.foot = H - 60;
-    flow.need(90);
+    flow.need(90 + more);
     double rule = P - 9;
     if (flow.page_no == 1 && P < 272) {
         rule = 263;
@@ -156,8 +160,10 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     page.fit_figure(R - 200, P + 2, 96, money_text(debit, true), true, 9, 'r', false);
     page.fit_figure(R - 100, P + 2, 96, money_text(credit, true), true, 9, 'r', false);
     page.text(36, P + 14, "Amount (in words) :", false, 7.6, false);
-    page.text(36, P + 25, inr_words(debit), true, 8.6, false);
-    const double S = P + 75;
+    // The words over the lines the frame's width needs; the signatures stand below the last.
+    for (size_t i = 0; i < words.size(); ++i)
+        page.text(36, P + 25 + 10.5 * static_cast<double>(i), words[i], true, 8.6, false);
+    const double S = P + 75 + more;
     page.text(36, S, "Receiver's Signature", false, 7.8, false);
     page.fit_text(30, S, N - 6, "Authorised Signatory", false, 7.8, 'r', false);
     page_box(page, 42, N, S + 10 - 42);
@@ -227,16 +233,19 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
         U = narration_lines(flow, v.narration, flow.y + 4, flow.y + 16, W - 210);
     }
     flow.y = U;
+    // The words beside the total, over the lines their room needs.
+    const std::vector<std::string> words = page.wrap_text(inr_words(total), R - 116 - 56, true, 8.6);
+    const double more = 10.5 * static_cast<double>(std::max<size_t>(words.size(), 1) - 1);
     flow.foot = H - 60;
-    flow.need(70);
+    flow.need(70 + more);
     U = flow.y;
     page.text(36, U + 6, "Amount (in words) :", false, 7.6, false);
     const double A = U + 18;
-    page.text(56, A, inr_words(total), true, 8.6, false);
+    for (size_t i = 0; i < words.size(); ++i) page.text(56, A + 10.5 * static_cast<double>(i), words[i], true, 8.6, false);
     page.line(R - 110, A - 10, R, A - 10, 0.5);
     page.fit_figure(R - 110, A, 104, "\u20B9 " + money_text(total, true), true, 9.4, 'r', false);
-    page.line(30, A + 5, R, A + 5, 0.6);
-    const double S2 = A + 49;
+    page.line(30, A + more + 5, R, A + more + 5, 0.6);
+    const double S2 = A + more + 49;
     if (receipt) page.text(36, S2, "Received by :", false, 7.8, false);
     if (type.base == "Payment") page.text(36, S2, "Receiver's Signature :", false, 7.8, false);
     page.fit_text(30, S2, N - 6, "Authorised Signatory", false, 7.8, 'r', false);

@@ -12,6 +12,7 @@
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/register_day_totals.h"
+#include "core/stock_journal_lines.h"
 #include "core/text_fold.h"
 #include "reports/report_lines.h"
 
@@ -73,7 +74,8 @@ void inv_detail_line(const InvDetailContext& c, const InvLine& line) {
     const std::string rate = line.rate == 0 ? std::string() : money_text(to_paise(line.rate), true);
     const std::string text = item_name(c.books, line.item) + "   " +
                              grouped_qty_text(line.qty, c.books.item_unit_symbol(line.item)) + " @ " + rate + "  = " +
-                             money_text(line.amount, true) + item_hsn_text(c.detail, line.item);
+                             money_text(line.amount, true) + stock_role_mark(line.role) +
+                             item_hsn_text(c.detail, line.item);
     c.part.rows.push_back(detail_line(text, "", "", true));
 }
 
@@ -133,19 +135,24 @@ void add_voucher_lines(Books& books, const RQuery& q, const DetailLines& d, cons
             part.rows.push_back(detail_line(books.ledger_name(e.ledger), e.amount > 0 ? money_text(e.amount, true) : "",
                                             e.amount < 0 ? money_text(-e.amount, true) : "", false));
     }
+    // A stock journal's lines: what was consumed, on the credit side, then what was made, on the
+    // debit side, each marked.
     if (d.free_ledger_form) {
-        for (const InvLine& l : v.inv)
+        for (const InvLine* at : lines_in_reading_order(v.inv)) {
+            const InvLine& l = *at;
+            const std::string amount = money_text(l.amount, true);
             part.rows.push_back(detail_line(item_name(books, l.item) + "  " +
                                                 grouped_qty_text(l.qty, books.item_unit_symbol(l.item)) +
-                                                item_hsn_text(detail, l.item),
-                                            "", money_text(l.amount, true), false));
+                                                stock_role_mark(l.role) + item_hsn_text(detail, l.item),
+                                            l.role == 2 ? amount : "", l.role == 2 ? "" : amount, false));
+        }
     }
     if (d.entry_detail) {
         for (const LedgerEntry& e : v.entries)
             for (const InvLine& l : e.inv) inv_detail_line(inv, l);
     }
     if (d.free_detail_form) {
-        for (const InvLine& l : v.inv) inv_detail_line(inv, l);
+        for (const InvLine* l : lines_in_reading_order(v.inv)) inv_detail_line(inv, *l);
     }
     if (d.narr && !v.narration.empty()) part.rows.push_back(detail_line(v.narration, "", "", true));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/screen.h"
+#include "app/table_columns.h"
 #include "core/report_records.h"
 #include "reports/list_window.h"
 
@@ -117,10 +118,16 @@ private:
     // How many top-level rows stand before each row of a part, and (the last entry) in all.
     const std::vector<int>& level0_before(size_t index, const RPart& rp);
     std::vector<PartFigures> level0_counts;
-    // The width each column of a part needs for its widest text (padding included); empty for
-    // a part too long to measure, which keeps its columns in proportion to their weights.
-    const std::vector<int>& column_needs(Painter& p, size_t index, const RPart& rp);
-    std::vector<PartFigures> column_needs_kept;
+    // What each column of a part holds (its head, widest figure and widest text), measured once
+    // for each table the screen holds; a windowed list's as widest over the windows it showed.
+    struct PartColumns {
+        uint64_t generation = 0;
+        const RLine* rows = nullptr;
+        size_t size = 0;
+        std::vector<ColumnContent> content;
+    };
+    const std::vector<ColumnContent>& column_content(Painter& p, size_t index, const RPart& rp);
+    std::vector<PartColumns> column_content_kept;
     uint64_t table_generation = 0;  // moves with every rebuild
     bool keep_whole = false;        // the next rebuild reads every row
     size_t most_rows = 0;           // the most rows a table of this screen held

@@ -4,8 +4,10 @@
 
 #include "app/app.h"
 #include "app/painter.h"
+#include "app/table_columns.h"
 #include "app/theme.h"
 #include "core/dates.h"
+#include "core/figure_text.h"
 #include "core/number_text.h"
 #include "reports/report_screen.h"
 
@@ -13,50 +15,25 @@ namespace {
 
 constexpr int kRow = 22;
 
-// The columns of a part in a box: x and width of each.
-struct Columns {
-    std::vector<int> x, w;
-};
-
-// The columns in proportion to their weights; where a column's widest text needs more than
-// its share (a long row label) and others have room to spare beyond their own widest texts, the
-// spare room goes to the columns short of it.
-Columns columns_of(const RPart& rp, int x, int w, const std::vector<int>& need) {
-    Columns c;
-    int64_t sum = 0;
-    for (int32_t wt : rp.weights) sum += wt;
-    std::vector<double> widths;
-    for (int32_t wt : rp.weights)
-        widths.push_back(sum > 0 ? static_cast<double>(static_cast<int64_t>(w - 20) * wt) / static_cast<double>(sum) : 0);
-    if (need.size() == widths.size()) {
-        double spare = 0, short_of = 0;
-        for (size_t i = 0; i < widths.size(); ++i) {
-            spare += std::max(0.0, widths[i] - need[i]);
-            short_of += std::max(0.0, need[i] - widths[i]);
-        }
-        const double moved = std::min(spare, short_of);
-        if (moved > 0) {
-            std::vector<double> fitted = widths;
-            for (size_t i = 0; i < widths.size(); ++i) {
-                if (need[i] > widths[i]) fitted[i] += (need[i] - widths[i]) * moved / short_of;
-                else fitted[i] -= (widths[i] - need[i]) * moved / spare;
-            }
-            widths = fitted;
-        }
-    }
-    double at = x + 10;
-    for (double width : widths) {
-        c.x.push_back(static_cast<int>(at));
-        c.w.push_back(static_cast<int>(at + width) - static_cast<int>(at));
-        at += width;
-    }
-    return c;
-}
-
 char align_of(const RPart& rp, size_t i) { return i < rp.align.size() ? rp.align[i] : 'l'; }
 
-void draw_row(Painter& p, const RPart& rp, const Columns& cols, const RLine& line, int x, int w, int y, bool current,
-              bool marked) {
+// The fonts of a line: bold for bold, ruled and marked lines, else italic or regular; in the
+// small type when the table is set in it.
+int line_font(const RLine& line, bool marked, bool small) {
+    if (line.bold || line.rule || marked) return small ? 3 : 1;
+    if (line.italic) return small ? 8 : 5;
+    return small ? 2 : 0;
+}
+
+// A cell in its column: a figure whole, other text fitted to the room.
+void draw_cell(Painter& p, const TableColumns& cols, size_t i, int y, const std::string& cell, Rgba ink, int font,
+               char align) {
+    if (figure_text(cell)) p.figure(cols.x[i] + 4, y, cols.w[i] - kCellPadding, kRow, cell, ink, font, align);
+    else p.text(cols.x[i] + 4, y, cols.w[i] - kCellPadding, kRow, cell, ink, font, align);
+}
+
+void draw_row(Painter& p, const RPart& rp, const TableColumns& cols, const RLine& line, int x, int w, int y,
+              bool current, bool marked) {
     if (current) {
         p.fill(x + 2, y, w - 4, kRow, Theme::marked);
         if (marked) p.fill(x + 2, y, w - 4, kRow, Theme::band);
@@ -68,12 +45,12 @@ void draw_row(Painter& p, const RPart& rp, const Columns& cols, const RLine& lin
         p.fill(x + 2, y, w - 4, kRow, Theme::panel);
         p.hline(x + 2, x + w - 2, y, Theme::accent_bright);
     }
-    const int font = (line.bold || line.rule || marked) ? 1 : line.italic ? 5 : 0;
+    const int font = line_font(line, marked, cols.small);
     for (size_t i = 0; i < line.cells.size() && i < cols.x.size(); ++i) {
         Rgba ink = line.level == 0 ? Theme::text : Theme::text_secondary;
         if (i < line.colours.size() && line.colours[i] == 'g') ink = Theme::success;
         if (i < line.colours.size() && line.colours[i] == 'r') ink = Theme::error;
-        p.text(cols.x[i] + 4, y, cols.w[i] - 8, kRow, line.cells[i], ink, font, align_of(rp, i));
+        draw_cell(p, cols, i, y, line.cells[i], ink, font, align_of(rp, i));
     }
 }
 
@@ -113,28 +90,38 @@ const std::vector<int>& ReportScreen::level0_before(size_t index, const RPart& r
     return c.values;
 }
 
-const std::vector<int>& ReportScreen::column_needs(Painter& p, size_t index, const RPart& rp) {
-    bool fresh = false;
-    PartFigures& c = part_figures(column_needs_kept, index, rp, fresh);
-    if (fresh) return c.values;
-    // A long list (a windowed one above all) keeps its columns by weight: measuring every row
-    // would cost the frame what the window saves.
-    constexpr size_t kMeasuredRows = 600;
+const std::vector<ColumnContent>& ReportScreen::column_content(Painter& p, size_t index, const RPart& rp) {
+    if (column_content_kept.size() <= index) column_content_kept.resize(index + 1);
+    PartColumns& kept = column_content_kept[index];
+    const bool same_table = kept.generation == table_generation && kept.content.size() == rp.weights.size();
+    if (same_table && kept.rows == rp.rows.data() && kept.size == rp.rows.size()) return kept.content;
+    // A windowed list measures the rows it holds each time they change, keeping the widest of
+    // every window of the table: its columns only ever widen as the user moves through it.
     const bool windowed = window && index == 0;
-    if (windowed || rp.rows.size() > kMeasuredRows) return c.values;
-    std::vector<int>& need = c.values;
-    need.assign(rp.weights.size(), 0);
-    auto take = [&](const RLine& line, int font) {
-        for (size_t i = 0; i < line.cells.size() && i < need.size(); ++i)
-            if (!line.cells[i].empty()) need[i] = std::max(need[i], p.text_width(line.cells[i], font) + 9);
-    };
-    for (size_t i = 0; i < rp.heads.size() && i < need.size(); ++i)
-        need[i] = std::max(need[i], p.text_width(rp.heads[i], 3) + 9);
-    for (const RLine& l : rp.head_lines) take(l, 1);
-    for (const RLine& l : rp.rows) take(l, l.bold || l.rule ? 1 : l.italic ? 5 : 0);
-    if (rp.has_total) take(rp.total, 1);
-    for (const RLine& l : rp.tail_lines) take(l, 1);
-    return need;
+    if (!same_table || !windowed) {
+        kept.content.assign(rp.weights.size(), ColumnContent{});
+        for (size_t i = 0; i < rp.weights.size(); ++i) {
+            kept.content[i].weight = rp.weights[i];
+            if (i < rp.heads.size()) kept.content[i].head = p.text_width(rp.heads[i], 3);
+        }
+        for (const RLine& l : rp.head_lines) measure_cells(p, kept.content, l.cells, 1, 3);
+        if (rp.has_total) measure_cells(p, kept.content, rp.total.cells, 1, 3);
+        for (const RLine& l : rp.tail_lines) measure_cells(p, kept.content, l.cells, 1, 3);
+    }
+    kept.generation = table_generation;
+    kept.rows = rp.rows.data();
+    kept.size = rp.rows.size();
+    // A long list held whole is measured where its widest texts can be: a frame measuring every
+    // row would cost what building it did.
+    constexpr size_t kMeasuredRows = 600;
+    LongestCells longest(rp.weights.size());
+    const bool long_list = rp.rows.size() > kMeasuredRows;
+    if (long_list)
+        for (const RLine& l : rp.rows) longest.take(l.cells);
+    for (const RLine& l : rp.rows)
+        measure_cells(p, kept.content, l.cells, line_font(l, false, false), line_font(l, false, true),
+                      long_list ? &longest : nullptr);
+    return kept.content;
 }
 
 int ReportScreen::visible_rows(const RPart& rp, int h) const {
@@ -164,8 +151,9 @@ void ReportScreen::draw(Painter& p, Rect area) {
         const std::string gstin = app->books.ledger_gstin(*ledger, query.to);
         const Group* g = app->books.group_by_id(ledger->grp);
         const std::string detail = (gstin.empty() ? std::string() : "GSTIN " + gstin + "    ") + (g ? g->name : "");
-        p.text(std::min(p.text_width(ledger->name, 6), w / 2) + 30, top + 4, w / 2, 26, detail, Theme::text_secondary, 1,
-               'l');
+        // The detail line ends at the screen's edge, not under the key panel beside it.
+        const int detail_x = std::min(p.text_width(ledger->name, 6), w / 2) + 30;
+        p.text(detail_x, top + 4, std::min(w / 2, w - detail_x), 26, detail, Theme::text_secondary, 1, 'l');
         p.text(0, top + 4, w - 16, 22, table.title, Theme::text_secondary, 1, 'r');
         base = date_text(query.from) + " to " + date_text(query.to);
     } else {
@@ -245,10 +233,10 @@ void ReportScreen::draw(Painter& p, Rect area) {
 
 void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
                               bool active) {
-    const Columns cols = columns_of(rp, x, w, column_needs(p, static_cast<size_t>(index), rp));
+    const TableColumns cols = fit_table_columns(column_content(p, static_cast<size_t>(index), rp), x, w);
     p.fill(x, y, w, 26, Theme::band);
     for (size_t i = 0; i < rp.heads.size() && i < cols.x.size(); ++i)
-        p.text(cols.x[i] + 4, y, cols.w[i] - 8, 26, rp.heads[i], Theme::text_secondary, 3, align_of(rp, i));
+        p.text(cols.x[i] + 4, y, cols.w[i] - kCellPadding, 26, rp.heads[i], Theme::text_secondary, 3, align_of(rp, i));
     p.hline(x, x + w, y + 26, Theme::line);
 
     int yy = y + 30;
@@ -306,7 +294,7 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
     if (rp.has_total) {
         p.hline(x, x + w, ty - 2, Theme::text_secondary);
         for (size_t i = 0; i < rp.total.cells.size() && i < cols.x.size(); ++i)
-            p.text(cols.x[i] + 4, ty, cols.w[i] - 8, kRow, rp.total.cells[i], Theme::text, 1, align_of(rp, i));
+            draw_cell(p, cols, i, ty, rp.total.cells[i], Theme::text, cols.small ? 3 : 1, align_of(rp, i));
         ty += kRow;
     }
     for (const RLine& l : rp.tail_lines) {
@@ -325,7 +313,7 @@ std::vector<Button> ReportScreen::buttons() {
         button("F5", "Refresh", vk::F1 + 4),
         button("Alt+P", "Print", 'P', false, true),
         button("Ctrl+P", "Print selected", 'P', true),
-        button("F9", table.corrections >= 1 ? "Correction Needed (" + std::to_string(table.corrections) + ")" : "",
+        button("F9", table.corrections >= 1 ? "Correction Needed (" + int_text(table.corrections) + ")" : "",
                vk::F1 + 8),
         button("Alt+E", any_selected ? "Export selected" : "Export", 'E', false, true),
         button("Ctrl+R", "Hide Line", 'R', true),

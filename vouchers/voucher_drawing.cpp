@@ -53,7 +53,8 @@ void VoucherScreen::draw(Painter& p, Rect a) {
     const int badge_w = p.text_width(t ? t->name : base, kBold) + 28;
     const bool badge_moved = badge_w != badge_w_;
     badge_w_ = badge_w;
-    if (!cells.empty() && (h != laid_out_height || badge_moved)) {
+    // A window made narrower or wider lays the grid out again as much as a lower one does.
+    if (!cells.empty() && (h != laid_out_height || content_width(a) != width_ || badge_moved)) {
         const std::string key = focus_key;
         relayout();
         if (!key.empty() && find_cell(key) >= 0) focus(key);
@@ -137,7 +138,8 @@ void VoucherScreen::draw_header(Painter& p, Rect a) {
                 const int u = amt ? amt->x : W - 160;
                 const int w = amt ? amt->width : 140;
                 p.text(u - 220, y0 + extra_heads_y, 210, 22, "Taxable Value", Theme::label, kSmallBold, 'r');
-                p.text(u, y0 + extra_heads_y, w, 22, money_text(total), Theme::text, kBold, 'r');
+                p.figure(u, y0 + extra_heads_y, w, 22, money_text(total), Theme::text, grid_small ? kSmallBold : kBold,
+                         'r');
             }
         }
     }
@@ -212,15 +214,16 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
         }
         const Unit* unit = it ? b.unit_by_id(it->unit) : nullptr;
         const std::string symbol = unit ? unit->symbol : "";
+        const int figures = grid_small ? kSmall : kNormal;
         if (const ItemColumn* c = column("sr"))
-            p.text(c->x, y, c->width, 22, std::to_string(++count), Theme::label, kNormal, 'c');
+            p.figure(c->x, y, c->width, 22, std::to_string(++count), Theme::label, figures, 'c');
         else
             ++count;
         if (const ItemColumn* c = column("hsn"))
-            p.text(c->x, y, c->width, 22, it ? b.item_hsn(*it, rate_date()) : "", Theme::label, kNormal, 'c');
+            p.figure(c->x, y, c->width, 22, it ? b.item_hsn(*it, rate_date()) : "", Theme::label, figures, 'c');
         if (const ItemColumn* c = column("gst"))
-            p.text(c->x, y, c->width, 22, it ? percent_text(b.item_gst_rate(*it, rate_date())) : "", Theme::label,
-                   kNormal, 'c');
+            p.figure(c->x, y, c->width, 22, it ? percent_text(b.item_gst_rate(*it, rate_date())) : "", Theme::label,
+                     figures, 'c');
         if (const ItemColumn* c = column("qty"))
             p.text(c->x + c->width - 32, y, 32, 22, symbol, Theme::label, kSmall, 'l');
 
@@ -346,7 +349,7 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
     if (mode == VoucherMode::single_entry) {
         int64_t sum = 0;
         for (const LedgerLine& l : lines) sum = add_clamped(sum, amount_of(l.amount));
-        p.text(W - 200, y, 170, 22, money_text(sum), Theme::text, kBold, 'r');
+        p.figure(W - 200, y, 170, 22, money_text(sum), Theme::text, kBold, 'r');
     } else if (mode == VoucherMode::by_to) {
         int64_t dr = 0, cr = 0;
         for (const LedgerLine& l : lines) {
@@ -356,8 +359,8 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
             else
                 dr = add_clamped(dr, amount_of(l.amount));
         }
-        p.text(W - 380, y, 170, 22, money_text(dr), Theme::text, kBold, 'r');
-        p.text(W - 190, y, 170, 22, money_text(cr), Theme::text, kBold, 'r');
+        p.figure(W - 380, y, 170, 22, money_text(dr), Theme::text, kBold, 'r');
+        p.figure(W - 190, y, 170, 22, money_text(cr), Theme::text, kBold, 'r');
         if (dr != cr)
             p.text(16, y, 400, 22, "Difference: " + money_text(std::llabs(dr - cr)) + (cr < dr ? " Dr" : " Cr"),
                    Theme::error, kBold, 'l');
@@ -366,7 +369,8 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
         for (const InvLine& l : items)
             if (!l.item.empty()) qty += typed_number_or_zero(l.qty);
         if (const ItemColumn* c = column("qty"); c && qty != 0)
-            p.text(c->x, y, c->width - 34, 22, grouped_qty_text(qty, ""), Theme::text, kBold, 'c');
+            p.figure(c->x, y, c->width - 34, 22, grouped_qty_text(qty, ""), Theme::text, grid_small ? kSmallBold : kBold,
+                     'c');
         int64_t total = item_total(-1);
         int64_t taxable = 0, tax = 0;
         for (const InvLine& l : items)
@@ -383,10 +387,19 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
                 else if (!l->roundoff && (l->gst_applicable || acc_invoice))
                     taxable = add_clamped(taxable, x);
             }
-        p.text(W - 300, y, 290, 22, "Total: " + money_text(total), Theme::text, kBold, 'r');
+        p.figure(W - 300, y, 290, 22, "Total: " + money_text(total), Theme::text, kBold, 'r');
         if (!stock_only) {
-            p.text(W - 440, F + 34, 430, 22, "Taxable Value: " + money_text(taxable) + "     Tax: " + money_text(tax),
-                   Theme::label, kBold, 'r');
+            // Beside the narration, never under it: in a narrow window in the small type, and
+            // whole however narrow.
+            const std::string sums = "Taxable Value: " + money_text(taxable) + "     Tax: " + money_text(tax);
+            int left = W - 440;
+            if (const int at = find_cell("narr"); at >= 0) {
+                const Cell& narr = cells[static_cast<size_t>(at)];
+                left = std::max(left, narr.value_x + narr.value_w + 16);
+            }
+            const int room = W - 10 - left;
+            p.figure(left, F + 34, room, 22, sums, Theme::label, p.text_width(sums, kBold) <= room ? kBold : kSmallBold,
+                     'r');
             const Ledger* pl = b.ledger_by_name(party);
             if (pl && pl->billwise && feature_on(b, "billwise"))
                 p.text(16, y, 360, 22,
@@ -409,7 +422,7 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
             if (kind == PayHeadKind::employer) continue;
             net = add_clamped(net, kind == PayHeadKind::deduction ? -x : x);
         }
-        p.text(W - 200, y, 170, 22, money_text(net), Theme::text, kBold, 'r');
+        p.figure(W - 200, y, 170, 22, money_text(net), Theme::text, kBold, 'r');
         p.text(16, y, 300, 22, "Net payable from account", Theme::label, kNormal, 'l');
     }
     p.hline(0, D, F + 28, Theme::rule);

@@ -195,7 +195,9 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
     const bool order = base == "Sales Order" || base == "Purchase Order";
     auto cell = [&](const std::string& key, int k, const ItemColumn& c, std::function<std::string()> get,
                     std::function<void(const std::string&)> set) -> Cell& {
-        return add_cell(out, key, k, c.x, y_, c.width, std::move(get), std::move(set), c.align);
+        Cell& added = add_cell(out, key, k, c.x, y_, c.width, std::move(get), std::move(set), c.align);
+        if (grid_small) added.font = 2;
+        return added;
     };
     const ItemColumn* item_col = column("item");
     if (!item_col) return;

@@ -22,6 +22,91 @@ void add_column(std::vector<ItemColumn>& cols, const std::string& key, const std
     cols.push_back(ItemColumn{key, head, 0, width, align});
 }
 
+// How far each column of the item grid may narrow in a narrow window: its head narrowed as far as
+// any text is, and the figures it takes in the small type. Columns of names (item, godown, batch)
+// give way first, down to their least; past that they go on to their floor.
+struct GridLeast {
+    const char* key;
+    int least, floor;
+};
+constexpr GridLeast kGridLeast[] = {{"sr", 24, 24},     {"item", 120, 72}, {"god", 72, 56},   {"batch", 64, 48},
+                                    {"hsn", 56, 56},    {"gst", 40, 40},   {"qty", 88, 88},   {"irate", 72, 72},
+                                    {"rate", 72, 72},   {"disc", 44, 44},  {"due", 56, 56},   {"amt", 96, 96}};
+
+bool name_column(const std::string& key) { return key == "item" || key == "god" || key == "batch"; }
+
+// Sets the widths and places of the grid's columns in the width W; gives whether the grid is set
+// in the small type. Where every column fits at its own width (the item column at 180 or more)
+// they stand 8 apart from x 12 on, the item column taking the rest. Otherwise the columns of
+// names narrow first; then the grid takes the small type, its columns 4 apart, and the figure
+// columns narrow toward their least; then the names go on to their floor; past that every
+// column shares the width in proportion to its floor.
+bool share_grid_width(std::vector<ItemColumn>& cols, int W) {
+    const int n = static_cast<int>(cols.size());
+    std::vector<int> least, floor;
+    for (const ItemColumn& c : cols) {
+        int l = c.width, f = c.width;
+        for (const GridLeast& g : kGridLeast)
+            if (c.key == g.key) l = g.least, f = g.floor;
+        least.push_back(l);
+        floor.push_back(f);
+    }
+    for (ItemColumn& c : cols)
+        if (c.key == "item") c.width = 180;
+    auto total = [&](bool names, bool figures, const std::vector<int>& of) {
+        int t = 0;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const bool name = name_column(cols[i].key);
+            if ((name && names) || (!name && figures)) t += of[i];
+        }
+        return t;
+    };
+    std::vector<int> natural;
+    for (const ItemColumn& c : cols) natural.push_back(c.width);
+    // Moves the columns of one kind from `from` toward `to` by the share `room` gives them.
+    auto between = [&](bool names, const std::vector<int>& from, const std::vector<int>& to, int room) {
+        const int span = total(names, !names, to) - total(names, !names, from);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (name_column(cols[i].key) == names)
+                cols[i].width = from[i] + (span > 0 ? (to[i] - from[i]) * std::max(room, 0) / span : 0);
+    };
+    int gap = 8;
+    bool small = false;
+    const int wide = W - 16 - 8 * n, tight = W - 16 - 4 * n;
+    if (total(true, true, natural) <= wide) {
+        for (ItemColumn& c : cols)
+            if (c.key == "item") c.width = std::max(180, wide - (total(true, true, natural) - 180));
+    } else if (total(true, false, least) + total(false, true, natural) <= wide) {
+        between(true, least, natural, wide - total(false, true, natural) - total(true, false, least));
+    } else {
+        gap = 4;
+        small = true;
+        if (total(true, true, least) <= tight) {
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (name_column(cols[i].key)) cols[i].width = least[i];
+            between(false, least, natural, tight - total(true, true, least));
+        } else if (total(true, false, floor) + total(false, true, least) <= tight) {
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (!name_column(cols[i].key)) cols[i].width = least[i];
+            between(true, floor, least, tight - total(true, false, floor) - total(false, true, least));
+        } else {
+            const int all = total(true, true, floor);
+            for (size_t i = 0; i < cols.size(); ++i) cols[i].width = all > 0 ? floor[i] * tight / all : 0;
+        }
+    }
+    // What rounding left over goes to the item column, so the grid ends where the width does.
+    int used = 0;
+    for (const ItemColumn& c : cols) used += c.width + gap;
+    const int spare = W - 16 - used;
+    int x = 12;
+    for (ItemColumn& c : cols) {
+        if (c.key == "item" && spare > 0) c.width += spare;
+        c.x = x;
+        x += c.width + gap;
+    }
+    return small;
+}
+
 std::string normal_amount(const std::string& text) {
     if (text.empty()) return "";
     return money_text(parse_amount(text, nullptr), true);
@@ -309,6 +394,7 @@ void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
             Cell& amt = add_cell(out, k + "amt", CellKind::amount, x, y, 170, [this, i] { return lines[i].amount; },
                                  [this, i](const std::string& v) { set_line_amount(i, normal_amount(v)); }, 'r');
             // The popups find the line by its uid: the layout may have moved it by then.
+            if (grid_small) amt.font = 2;
             amt.on_change = [this, uid = lines[i].uid] {
                 if (const int at = line_index(uid); at >= 0) allocation_popups(static_cast<size_t>(at));
             };
@@ -380,15 +466,7 @@ void VoucherScreen::item_grid(std::vector<Cell>& out) {
     if (posting && option("disc", true)) add_column(columns, "disc", "Disc %", 60, 'c');
     if (mode != VoucherMode::physical_stock && is_order_base(base)) add_column(columns, "due", "Due on", 92, 'c');
     if (mode != VoucherMode::physical_stock) add_column(columns, "amt", "Amount", 130, 'r');
-    int used = 0;
-    for (const ItemColumn& c : columns) used += (c.key == "item" ? 0 : c.width) + 8;
-    for (ItemColumn& c : columns)
-        if (c.key == "item") c.width = std::max(180, W - 16 - used);
-    int x = 12;
-    for (ItemColumn& c : columns) {
-        c.x = x;
-        x += c.width + 8;
-    }
+    grid_small = share_grid_width(columns, W);
     int y = y_;
     if (invoice && acc_invoice) {
         grid_top_y = y;
@@ -438,7 +516,9 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
     const ItemColumn* amt = column("amt");
     const int ax = amt ? amt->x : W - 160;
     const int aw = amt ? amt->width : 140;
-    const int lw = acc_invoice ? W - 450 : (columns.size() >= 3 ? columns[2].x - 60 : 270);
+    // Under a grid narrowed to a small window the third column stands far left: a ledger's name
+    // keeps at least 160 of the row the notes beside it share.
+    const int lw = acc_invoice ? W - 450 : (columns.size() >= 3 ? std::max(columns[2].x - 60, 160) : 270);
     std::vector<size_t> order;
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].auto_) order.push_back(i);

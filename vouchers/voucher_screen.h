@@ -213,6 +213,8 @@ public:
     bool rcm = false;
     std::string eco_gstin;
     std::vector<ItemColumn> columns;
+    // The item grid is set in the small type: its columns could not take their own widths.
+    bool grid_small = false;
     int32_t header_rows_y = 52, grid_top_y = 100, consumption_top_y = 0, production_top_y = 0, extra_heads_y = 0,
             extra_top_y = 0, rcm_y = 0, lines_end_y = 0, footer_top_y = 300;
     Voucher preview;

@@ -506,6 +506,35 @@ TEST(Paint, FrameBarAndZones) {
     EXPECT_FALSE(f.window.quit_called());
 }
 
+// A screen with as many keys as the busiest one in the smallest window (900 x 600): its keys
+// and the program's all stand whole inside the panel, one under another, down to "F1: Help".
+TEST(Paint, EveryKeyInsideThePanelOfTheLeastWindow) {
+    Frame f;
+    Probe* p = f.push("Vouchers");
+    for (int i = 0; i < 24; ++i) {
+        if (i == 10 || i == 18) p->own_buttons.push_back(Button{"", "", 0, false, false, true});
+        p->own_buttons.push_back(Button{"Ctrl+" + std::to_string(i), "Key " + std::to_string(i), 'A' + i, true, false, true});
+    }
+    f.app.company_open = true;
+    RecordingCanvas c(900, 600);
+    f.app.paint(c);
+    int keys = 0, last_bottom = 0;
+    bool help = false;
+    for (const auto& t : c.texts()) {
+        if (t.box.left < 900 - 196 || t.box.top < 56) continue;
+        if (t.text.ends_with(":")) {
+            ++keys;
+            EXPECT_GE(t.box.top, last_bottom) << t.text;  // below the key before it
+            last_bottom = t.box.bottom;
+        }
+        EXPECT_LE(t.box.bottom, 600 - 28) << t.text;
+        EXPECT_EQ(t.drawn, t.text);
+        help = help || t.text == "F1:";
+    }
+    EXPECT_EQ(keys, 24 + 5);
+    EXPECT_TRUE(help);
+}
+
 TEST(Paint, PopupsOverAFormAndMessageExpiry) {
     Frame f;
     f.push("Form");
@@ -581,6 +610,13 @@ TEST(Painter, FitsTextByNarrowingThenCutting) {
     p.text(0, 0, 0, 20, "x", Rgba{}, 0, 'l');
     p.text(0, 0, 50, 20, "", Rgba{}, 0, 'l');
     EXPECT_EQ(c.texts().size(), 2u);
+    // A figure is never cut: twice too wide, it is narrowed to half its width.
+    p.figure(0, 0, 35, 20, "1,234.50", Rgba{}, 0, 'r');
+    EXPECT_EQ(c.texts()[2].drawn, "1,234.50");
+    EXPECT_LE(c.texts()[2].font.width_percent, 62);
+    p.figure(0, 0, 63, 20, "1,23,456.5", Rgba{}, 0, 'r');  // 10 % too wide: as any text
+    EXPECT_EQ(c.texts()[3].font.width_percent, 90);
+    c.clear();
     // Wrapping: blanks break words, line feeds lines; the last allowed line takes the rest.
     EXPECT_EQ(p.wrap_text(0, 0, 1000, 20, 1, "one two three", Rgba{}, 0), 1);
     EXPECT_EQ(c.texts().back().text, "one two three");

@@ -132,6 +132,33 @@ TEST(TablePreview, ZeroWidthColumnsShareTheFreeWidth) {
     EXPECT_EQ(c.find_text("beyond the columns"), nullptr);
 }
 
+// A bank statement's columns in the smallest window's screen area (704 wide), its figures in
+// hundreds of crores: every column stands inside the area, the narration and ledger giving way,
+// and every figure is drawn whole.
+TEST(TablePreview, ColumnsTooWideForTheAreaShareItAndKeepFiguresWhole) {
+    Frame f;
+    f.preview->columns = {{"Date", 90, false},    {"Narration", 0, false}, {"Withdrawal", 105, true},
+                          {"Deposit", 105, true}, {"Balance", 125, true},  {"Ledger", 200, false},
+                          {"Type", 58, false}};
+    for (int i = 0; i < 5; ++i)
+        f.preview->rows.push_back({{"12-Apr-26", "NEFT from Patil Steel and Building Materials Private Limited", "",
+                                    "2,26,11,91,234.56", "5,26,11,91,234.56 Cr", "Patil Steel and Building Materials",
+                                    "Receipt"},
+                                   0});
+    const RecordingCanvas c = f.draw(Rect{0, 56, 704, 572});
+    int figures = 0;
+    for (const auto& t : c.texts()) {
+        if (t.box.top < 56 + 56) continue;  // the titles above the table
+        EXPECT_LE(t.box.right, 704) << t.text;
+        if (t.text == "12-Apr-26" || t.text.find(",") != std::string::npos) {
+            ++figures;
+            EXPECT_EQ(t.drawn, t.text);
+        }
+    }
+    EXPECT_EQ(figures, 15);
+    for (const char* head : {"Date", "Withdrawal", "Deposit", "Balance", "Type"}) EXPECT_NE(c.find_text(head), nullptr);
+}
+
 TEST(TablePreview, RowColoursByKindAndTheCursorBand) {
     Frame f;
     f.preview->rows = {{{"cursor row"}, 2}, {{"amber"}, 1}, {{"failed"}, 2}, {{"muted"}, 3}, {{"plain"}, 0}};

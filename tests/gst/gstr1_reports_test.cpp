@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "gst/gst_reports_install.h"
@@ -209,6 +210,10 @@ TEST(Gstr1Section, EmptySectionsAndTheirTotals) {
         if (!c.second_total_cell.empty()) {
             EXPECT_EQ(p.total.cells.at(1), c.second_total_cell) << c.key;
         }
+        // An empty table's total reads 0 in the figures it totals, as its count does.
+        if (p.has_total) {
+            EXPECT_NE(std::find(p.total.cells.begin(), p.total.cells.end(), "0.00"), p.total.cells.end()) << c.key;
+        }
         EXPECT_EQ(p.heads.size(), p.align.size()) << c.key;
         if (p.has_total) {
             EXPECT_EQ(p.total.cells.size(), p.heads.size()) << c.key;
@@ -220,6 +225,28 @@ TEST(Gstr1Section, EmptySectionsAndTheirTotals) {
     EXPECT_EQ(nil.parts[0].rows[3].cells,
               (std::vector<std::string>{"Intra-State supplies to unregistered persons", "", "", ""}));
     EXPECT_FALSE(nil.parts[0].has_total);
+}
+
+// A return of a thousand invoices writes its counts one way, grouped, wherever a person reads
+// them: the summary's entries, the documents issued, and the table's total.
+TEST(Gstr1Summary, CountsAreGroupedWhereverTheReturnShowsThem) {
+    GstCompany g;
+    const int64_t buyer = g.party("Patil Hardware", "Rajasthan", gstin_with_check("08AAPFP1234K1Z"));
+    const int64_t hinge = g.item("Steel Butt Hinge", 18, "8302");
+    {
+        Tx tx(g.books.db);
+        for (int i = 0; i < 1000; ++i) g.invoice("Sales", 20260401 + i % 28, buyer, {GstCompany::line(hinge, 1, 41000)});
+        tx.commit();
+    }
+    const RTable t = summary(g);
+    const RLine* b2b = row_titled(t, "4A, 4B, 6B, 6C - B2B, SEZ, DE Invoices");
+    ASSERT_NE(b2b, nullptr);
+    EXPECT_EQ(b2b->cells.at(1), "1,000");
+    const RLine* docs = row_titled(t, "13 - Documents issued (0 cancelled)");
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(docs->cells.at(1), "1,000");
+    EXPECT_EQ(section(g, "b2b").parts.at(0).total.cells.at(1), "1,000 invoices");
+    EXPECT_EQ(section(g, "docs").parts.at(0).rows.at(0).cells.at(3), "1,000");
 }
 
 TEST(Gstr1Section, HsnWithoutCodeAndNegativeB2cOthers) {

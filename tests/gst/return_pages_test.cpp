@@ -99,6 +99,50 @@ TEST(ReturnPages, Gstr1TablesOnA4AndA5) {
     }
 }
 
+// A year of a few very large invoices (hundreds of crores) to registered buyers, a credit note
+// and a large sale to an unregistered buyer elsewhere, and no B2C (Others) sale at all. On A5
+// every head prints whole (set smaller, never broken without a hyphen), nothing passes the
+// frame or is set under the least size, and no table that fits a page is split: the empty
+// B2C (Others) table stands whole on one page, its Total reading 0.
+TEST(ReturnPages, Gstr1OfALargeYearOnA5KeepsTablesWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    const int64_t crore = 100 * 100'000 * 100;
+    const int64_t patil = g.party("Patil Steel and Building Materials Private Limited", "Rajasthan",
+                                  gstin_with_check("08AAPFP1234K1Z"));
+    const int64_t mumbai = g.party("Mumbai Metal Works", "Maharashtra", gstin_with_check("27AAACM1234K1Z"));
+    const int64_t pune = g.party("Walk-in Pune", "Maharashtra");
+    const int64_t coil = g.item("Hot Rolled Steel Coil", 18, "7208");
+    for (int i = 0; i < 6; ++i)
+        g.invoice("Sales", 20260410 + i, i % 2 ? mumbai : patil, {GstCompany::line(coil, 9'000'000, 226 * crore + i)});
+    g.invoice("Sales", 20260420, pune, {GstCompany::line(coil, 4'000'000, 100 * crore + 1'234'567)});
+    g.invoice("Credit Note", 20260425, patil, {GstCompany::line(coil, 100'000, 2 * crore + 5'000)});
+    RecordingPage p;
+    gstr1_tables_pdf(p, g.books, 20260401, 20260430);
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});
+    const std::vector<std::string> texts = all_texts(p);
+    const RTable document = gstr1_tables(g.books, 20260401, 20260430, build_report);
+    for (const RPart& part : document.parts)
+        for (const std::string& head : part.heads)
+            if (!head.empty()) {
+                EXPECT_TRUE(printed_whole(texts, head)) << part.title << ": " << head;
+            }
+    for (const std::string& t : texts) EXPECT_FALSE(t.ends_with("(continued)")) << t;
+    int b2c_pages = 0;
+    for (const auto& page : pages_of(p)) {
+        std::vector<std::string> on_page;
+        for (const Call& c : page)
+            if (c.op == "text") on_page.push_back(c.text);
+        if (std::find(on_page.begin(), on_page.end(), "B2C (Others) (7)") == on_page.end()) continue;
+        ++b2c_pages;
+        for (const char* text : {"(nothing in this table)", "Total", "0.00"})
+            EXPECT_NE(std::find(on_page.begin(), on_page.end(), text), on_page.end()) << text;
+    }
+    EXPECT_EQ(b2c_pages, 1);
+}
+
 // FORM GSTR-3B on A4 and A5: every head and label whole over its lines (table 6's heads on two
 // lines or more), none set under the least size.
 TEST(ReturnPages, Gstr3bFormOnA4AndA5) {

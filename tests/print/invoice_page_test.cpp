@@ -12,6 +12,7 @@
 #include "core/books.h"
 #include "core/number_text.h"
 #include "core/voucher.h"
+#include "print/amount_words.h"
 #include "print/base64_text.h"
 #include "print/invoice_table.h"
 #include "print/pdf_file.h"
@@ -1063,6 +1064,40 @@ TEST(InvoicePdf, SixtyLinesReadBackByOutsideTools) {
     const Shell check = run("qpdf --check '" + picture_pdf + "'");
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(run("qpdf --show-npages '" + picture_pdf + "'").out.find("2"), std::string::npos);
+}
+
+// A 60-line invoice on A5 whose figures run into hundreds of crores: the amount and the tax in
+// words go over the lines the frame's width needs, none passing its right line, each printed
+// whole; nothing is set under the least size or drawn past the paper.
+TEST(InvoicePage, WordsWrapInsideTheFrameOnA5) {
+    InvoiceBooks b;
+    b.co.books.set_meta("prt.paper", "A5");
+    std::vector<InvLine> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(InvoiceBooks::line(i % 2 ? b.pen : b.ink, 1'000, 877'987.37));
+    const Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -947'377'777'720)});
+    RecordingPage p;
+    invoice_copies(p, b.co.books, v);
+    EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    EXPECT_EQ(drawn_outside(p, p.height), std::vector<std::string>{});
+    std::vector<std::string> texts;
+    for (const Call& c : p.texts()) texts.push_back(c.text);
+    int64_t grand = 0;
+    for (const LedgerEntry& e : v.entries)
+        if (e.ledger == b.party) grand = e.amount;
+    for (const std::string& words : {inr_words(grand), inr_words(947'377'777'720)}) {
+        EXPECT_TRUE(printed_whole(texts, words)) << words;
+        EXPECT_NE(words.find("paise"), std::string::npos) << words;
+    }
+    // As a PDF, read back by outside tools: a valid file whose last page ends the tax in words.
+    TempFolder dir;
+    PdfPage vector(kA5Short, kA5Long);
+    invoice_copies(vector, b.co.books, v);
+    const std::string pdf = saved(dir, "invoice-a5.pdf", write_vector_pdf(vector));
+    EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+    const std::string last = run("pdftotext -layout -f " + std::to_string(vector.pages.size()) + " -l " +
+                                 std::to_string(vector.pages.size()) + " '" + pdf + "' -").out;
+    EXPECT_NE(last.find("Twenty paise Only"), std::string::npos) << last;
 }
 
 // A small bill on A5 stays on one page, and a long one on A5 or A4 never breaks onto a page

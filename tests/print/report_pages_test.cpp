@@ -150,17 +150,18 @@ TEST(ReportPages, FigureColumnsWidenAndDescriptionsGiveWay) {
         EXPECT_DOUBLE_EQ(calls[0].size, 8.5) << text;
         EXPECT_LE(calls[0].x + p.text_width(text, calls[0].bold, 8.5), p.width - 36) << text;
     }
-    // The long name gave way: it goes on over lines of its column, none of them cut.
-    std::string name;
-    int lines = 0;
+    // The long name gave way: a word too wide for its column even at the least size, it goes
+    // on over lines of its column at that size, each but the last ending with a hyphen, none cut.
+    std::vector<std::string> pieces;
     for (const Call& c : p.texts())
         if (c.text.rfind("PPP", 0) == 0) {
-            name += c.text;
-            ++lines;
-            EXPECT_LE(c.x + p.text_width(c.text, false, 8.5), drawn(p, "INV/2026-27/000123")[0].x) << c.text;
+            pieces.push_back(c.text);
+            EXPECT_DOUBLE_EQ(c.size, kLeastTextSize);
+            EXPECT_LE(c.x + p.text_width(c.text, false, c.size), drawn(p, "INV/2026-27/000123")[0].x) << c.text;
         }
-    EXPECT_EQ(name, std::string(200, 'P'));
-    EXPECT_GT(lines, 1);
+    ASSERT_GT(pieces.size(), 1u);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(pieces[i].ends_with("P-")) << pieces[i];
+    EXPECT_TRUE(printed_whole(pieces, std::string(200, 'P')));
 }
 
 // A note alone in its line runs on over the empty cells after it, and a long description goes
@@ -318,6 +319,50 @@ TEST(ReportPages, DetailedDayBookOnSmallPaperKeepsEveryLine) {
     for (const Call& c : p.texts()) all += c.text + " ";
     for (int i = 1; i <= 60; ++i)
         EXPECT_NE(all.find("Hinge " + std::to_string(i) + " inch"), std::string::npos) << i;
+}
+
+// The detailed Day Book on A5 with a manufacturing journal whose product was entered between
+// its inputs, and a purchase: its voucher types print whole in their narrow column (set smaller,
+// never broken without a hyphen), nothing passes the frame, and the journal's lines read as the
+// voucher screen shows them: what was consumed, on the credit side, then what was made, on the
+// debit side, each marked.
+TEST(ReportPages, DetailedDayBookOnA5KeepsWordsAndTellsAStockJournalApart) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    const int64_t sheet = co.item("Steel Sheet", "Kg"), bolt = co.item("Bolts"), frame = co.item("Steel Frame");
+    const int64_t supplier = co.ledger("Rajasthan Rolling Mills", "Sundry Creditors");
+    Voucher bought = co.voucher("Purchase", 20260402, {CompanyFixture::entry(supplier, -6'000'000)});
+    LedgerEntry goods = CompanyFixture::entry(co.books.ledger_by_name("Purchase")->id, 6'000'000);
+    goods.inv = {CompanyFixture::line(sheet, 100, 500, 5'000'000), CompanyFixture::line(bolt, 100, 100, 1'000'000)};
+    bought.entries.push_back(goods);
+    co.books.save_voucher(bought);
+    Voucher made = co.voucher("Manufacturing Journal", 20260405, {});
+    made.inv = {CompanyFixture::stock_line(sheet, 10, 500'000, 1), CompanyFixture::stock_line(frame, 2, 600'000, 2),
+                CompanyFixture::stock_line(bolt, 10, 100'000, 1)};
+    co.books.save_voucher(made);
+    RQuery q;
+    q.key = "daybook";
+    q.from = 20260401;
+    q.to = 20260430;
+    q.detailed = true;
+    const RTable t = build_report(co.books, q);
+    std::vector<std::vector<std::string>> journal;
+    bool in_journal = false;
+    for (const RLine& l : t.parts.at(0).rows) {
+        if (l.level == 0) in_journal = l.cells.at(2) == "Manufacturing Journal";
+        else if (in_journal) journal.push_back({l.cells.at(1), l.cells.at(4), l.cells.at(5)});
+    }
+    EXPECT_EQ(journal, (std::vector<std::vector<std::string>>{{"    Steel Sheet  10 Kg  (consumed)", "", "5,000.00"},
+                                                              {"    Bolts  10 Nos  (consumed)", "", "1,000.00"},
+                                                              {"    Steel Frame  2 Nos  (produced)", "6,000.00", ""}}));
+    RecordingPage p;
+    report_pages(p, co.books, t);
+    EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    std::vector<std::string> texts;
+    for (const Call& c : p.texts()) texts.push_back(c.text);
+    for (const char* whole : {"Manufacturing Journal", "Purchase", "Vch Type", "Steel Frame 2 Nos (produced)"})
+        EXPECT_TRUE(printed_whole(texts, whole)) << whole;
 }
 
 }  // namespace

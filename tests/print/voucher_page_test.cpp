@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/voucher.h"
+#include "print/amount_words.h"
 #include "print/company_block.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/page_rules.h"
@@ -104,6 +105,30 @@ TEST(VoucherPage, PaymentInTheCashLayout) {
     voucher_page(c, co.books, v, &type);
     EXPECT_FALSE(has_text(c, "Received by :"));
     EXPECT_FALSE(has_text(c, "Receiver's Signature :"));
+}
+
+// A journal and a receipt of hundreds of crores with paise on A5: their amount in words goes
+// over the lines its room needs, inside the frame, printed whole.
+TEST(VoucherPage, WordsOfLargeAmountsWrapInsideTheFrameOnA5) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    const int64_t amount = 52'611'912'345'677;
+    Voucher v;
+    v.date = 20260415;
+    v.entries = {entry(ledger_id(co.books, "Cash"), amount), entry(ledger_id(co.books, "Sales"), -amount)};
+    VoucherType receipt;
+    receipt.name = receipt.base = "Receipt";
+    for (const VoucherType* type : std::vector<const VoucherType*>{nullptr, &receipt}) {
+        SCOPED_TRACE(type ? "receipt" : "journal");
+        RecordingPage p;
+        p.paper_size(co.books, false);
+        voucher_page(p, co.books, v, type);
+        EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+        EXPECT_EQ(drawn_outside(p, p.height), std::vector<std::string>{});
+        std::vector<std::string> texts;
+        for (const Call& c : p.texts()) texts.push_back(c.text);
+        EXPECT_TRUE(printed_whole(texts, inr_words(amount))) << inr_words(amount);
+    }
 }
 
 TEST(VoucherPage, ShortJournalTotalsAtFixedPlaces) {

@@ -1,9 +1,10 @@
 #pragma once
 // The rules every printed page keeps, checked on what a recording page drew: no text under the
-// least size, nothing past the foot or the paper's edges, no text over another, and the
-// carried amounts of one page brought forward on the next.
+// least size, nothing past the foot, the paper's edges or a frame, no text over another, no word
+// broken without a hyphen, and the carried amounts of one page brought forward on the next.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,15 @@ inline std::vector<std::string> drawn_outside(RecordingPage& p, double foot) {
     return out;
 }
 
+// Texts whose right end passes a frame's right line at x.
+inline std::vector<std::string> texts_past(RecordingPage& p, double x) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.calls)
+        if (c.op == "text" && c.x + p.text_width(c.text, c.bold, c.size) > x + 1e-9)
+            out.push_back(c.text + " to " + std::to_string(c.x + p.text_width(c.text, c.bold, c.size)));
+    return out;
+}
+
 // Texts of one page whose boxes (advance width by cap height and descent) cross another's.
 inline std::vector<std::string> overlapping_texts(RecordingPage& p) {
     std::vector<std::string> out;
@@ -93,18 +103,35 @@ inline std::vector<std::string> row_beside(const std::vector<RecordingPage::Call
 }
 
 // Whether the text is drawn whole: as one text, or as texts drawn one after another that join
-// into it with blanks (a name or head wrapped over lines), or without (a word broken between
-// its letters).
+// into it with blanks (a name or head wrapped over lines), or, after a line ending with a hyphen,
+// straight on: a word broken between its letters with the hyphen added at the break ("Manufac-",
+// "turing"), or at a hyphen of its own ("MACHINE-", "TOOLS"). A word broken without a hyphen
+// ("Manufa", "cturing") is not drawn whole.
 inline bool printed_whole(const std::vector<std::string>& texts, const std::string& whole) {
-    for (size_t k = 0; k < texts.size(); ++k) {
-        if (texts[k].empty() || whole.rfind(texts[k], 0) != 0) continue;
-        std::string joined = texts[k];
-        for (size_t next = k + 1; joined != whole && next < texts.size(); ++next) {
-            if (whole.rfind(joined + " " + texts[next], 0) == 0) joined += " " + texts[next];
-            else if (whole.rfind(joined + texts[next], 0) == 0) joined += texts[next];
-            else break;
+    enum class Join { blank, either, straight };
+    // Whether the texts from k on go on with the whole from `at`, the first joined as `join` says.
+    std::function<bool(size_t, size_t, Join)> goes_on = [&](size_t k, size_t at, Join join) {
+        if (at == whole.size()) return true;
+        if (k >= texts.size() || texts[k].empty()) return false;
+        const std::string& t = texts[k];
+        const bool hyphen = t.back() == '-';
+        for (const std::string& sep : {std::string(" "), std::string()}) {
+            if ((sep.empty() && join == Join::blank) || (!sep.empty() && join == Join::straight)) continue;
+            // As drawn (a hyphen the word's own, or none), or without an added hyphen.
+            if (whole.compare(at, sep.size() + t.size(), sep + t) == 0 &&
+                goes_on(k + 1, at + sep.size() + t.size(), hyphen ? Join::either : Join::blank))
+                return true;
+            const std::string cut = t.substr(0, t.size() - 1);
+            if (hyphen && !cut.empty() && whole.compare(at, sep.size() + cut.size(), sep + cut) == 0 &&
+                at + sep.size() + cut.size() < whole.size() &&
+                goes_on(k + 1, at + sep.size() + cut.size(), Join::straight))
+                return true;
         }
-        if (joined == whole) return true;
-    }
+        return false;
+    };
+    for (size_t k = 0; k < texts.size(); ++k)
+        if (!texts[k].empty() && whole.rfind(texts[k].substr(0, texts[k].size() - (texts[k].back() == '-')), 0) == 0 &&
+            goes_on(k, 0, Join::either))
+            return true;
     return false;
 }

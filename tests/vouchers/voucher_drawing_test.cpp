@@ -258,4 +258,56 @@ TEST(VoucherDrawing, TheBadgeFitsItsNameAndTheNumberFollowsIt) {
     }
 }
 
+// A sales invoice in the smallest window (900 x 600) of a company with godowns and batches, its
+// line worth hundreds of crores: every head of the item grid stands inside the screen area,
+// "Amount" too, the line's figures are whole, and the key panel's keys end inside the panel,
+// down to "F1: Help". Narrowing the window lays the grid out again.
+TEST(VoucherDrawing, EveryColumnAndKeyInTheLeastWindow) {
+    for (bool batches : {false, true}) {
+        SCOPED_TRACE(batches ? "with batches" : "without batches");
+        VoucherApp v(gst_company);
+        if (batches) v.books().set_meta("f_batches", "1");
+        v.books().today = 20260510;
+        VoucherScreen* s = v.open("Sales");
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(v.type("party", "Jain Stores"));
+        ASSERT_TRUE(v.type("sl", "Sales"));
+        ASSERT_TRUE(v.type("i0:item", "Widget"));
+        ASSERT_TRUE(v.type("i0:qty", "90,00,000"));
+        ASSERT_TRUE(v.type("i0:rate", "2,512.35"));
+        s->focus("narr");
+        RecordingCanvas wide(1280, 800);
+        v.app.paint(wide);
+        RecordingCanvas c(900, 600);
+        v.app.paint(c);
+        const int right = 900 - 196;
+        std::vector<std::string> heads;
+        for (const ItemColumn& col : s->columns) {
+            heads.push_back(col.head);
+            EXPECT_LE(col.x + col.width, right) << col.key;
+        }
+        EXPECT_EQ(heads.back(), "Amount");
+        EXPECT_EQ(s->columns.size(), batches ? 11u : 10u);
+        for (const std::string& head : heads) {
+            if (head.empty()) continue;
+            const RecordingCanvas::Text* t = c.find_text(head);
+            ASSERT_NE(t, nullptr) << head;
+            EXPECT_LE(t->box.right, right) << head;
+        }
+        for (const char* figure : {"90,00,000", "2,512.35", "22,61,11,50,000.00", "18%", "8471"}) {
+            const RecordingCanvas::Text* t = c.find_text(figure);
+            ASSERT_NE(t, nullptr) << figure;
+            EXPECT_EQ(t->drawn, t->text);
+            EXPECT_LE(t->box.right, right) << figure;
+        }
+        bool help = false;
+        for (const auto& t : c.texts()) {
+            if (t.box.left < right || t.box.top < 56) continue;
+            EXPECT_LE(t.box.bottom, 600 - 28) << t.text;
+            help = help || t.text == "F1:";
+        }
+        EXPECT_TRUE(help);
+    }
+}
+
 }  // namespace voucher_drawing_test
