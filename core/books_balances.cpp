@@ -887,16 +887,19 @@ namespace {
 // first); the rest of the WHERE clause follows.
 // Optional, post-dated and cancelled vouchers are listed too, with their flags. The first
 // entry's ledger is looked up only for a voucher without a party; the amount and its side are
-// the register's one rule (core/register_figures.h).
+// the register's one rule (core/register_figures.h), as the file keeps it for each voucher
+// (register_day_parts, one look-up by the voucher's id where the rule looks into its lines),
+// worked out afresh only for a voucher the kept figures do not hold.
 std::string register_select(bool texts, bool by_date = false, const char* period = "v.date BETWEEN ? AND ?") {
     std::string sql = "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,";
     sql += texts ? "CASE WHEN COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq "
                    "LIMIT 1) END,"
                  : "NULL,";
-    sql += register_amount_sql() + " FROM vouchers v " +
+    sql += "COALESCE(p.amount," + register_amount_sql() + ") FROM vouchers v " +
            // A page is read along the date's index and stops at its end; left to itself the
            // planner starts from the types and sorts the whole period for every page.
-           (by_date ? "CROSS JOIN" : "JOIN") + " vtypes t ON t.id=v.vtype WHERE " + period;
+           (by_date ? "CROSS JOIN" : "JOIN") +
+           " vtypes t ON t.id=v.vtype LEFT JOIN register_day_parts p ON p.voucher=v.id WHERE " + period;
     return sql;
 }
 
