@@ -201,6 +201,10 @@ void Db::give_back(sqlite3_stmt* stmt) noexcept {
     }
 }
 
+void Db::give_back_cache() {
+    if (handle) sqlite3_db_release_memory(handle);
+}
+
 int64_t Db::scalar(const char* sql, int64_t arg, bool bind_arg) {
     Stmt s(*this, sql);
     if (bind_arg) s.bind(arg);

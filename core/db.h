@@ -42,6 +42,9 @@ public:
 
     // An idle cached statement of exactly this text, else a newly prepared one.
     sqlite3_stmt* prepare(const char* sql);
+    // Hands back the pages of the connection's cache that no statement is using: after one
+    // read through much of the file (a year's list exported) they are pages no screen shows.
+    void give_back_cache();
     // Column 0 of the first row as an integer; 0 when there is no row or it is NULL.
     int64_t scalar(const char* sql, int64_t arg = 0, bool bind_arg = false);
     // Takes a statement back from a Stmt: reset and cached, or finalized.

@@ -222,14 +222,22 @@ TEST(ListWindow, BlocksEndingAmongOneDaysVouchersReadOnAsTheWholeList) {
         for (int64_t block : {1, 7, 37, 128, 300, 2000}) {
             std::unique_ptr<ListWindow> w = list_window(f.books, q);
             ASSERT_NE(w, nullptr) << r.name;
-            std::vector<std::string> got;
-            for (int64_t first = 0; first < w->count();) {
-                const std::vector<RLine> rows = w->rows(first, block);
-                if (rows.empty()) break;
-                for (const std::string& t : texts(rows)) got.push_back(t);
-                first += static_cast<int64_t>(rows.size());
+            // Copied as a screen reads them, then handed over as an export takes them; the
+            // second time through after the first's end, as a PDF's layout goes through twice.
+            for (bool take : {false, true, true}) {
+                std::vector<std::string> got;
+                // A print reads the first row alone before the part it starts.
+                if (take) {
+                    EXPECT_EQ(texts(w->take_rows(0, 1)), std::vector<std::string>(want.begin(), want.begin() + 1));
+                }
+                for (int64_t first = 0; first < w->count();) {
+                    const std::vector<RLine> rows = take ? w->take_rows(first, block) : w->rows(first, block);
+                    if (rows.empty()) break;
+                    for (const std::string& t : texts(rows)) got.push_back(t);
+                    first += static_cast<int64_t>(rows.size());
+                }
+                EXPECT_EQ(got, want) << r.name << " in blocks of " << block << (take ? " handed over" : "");
             }
-            EXPECT_EQ(got, want) << r.name << " in blocks of " << block;
         }
     }
 }
