@@ -1,21 +1,25 @@
 // The screens a user waits on, played as the user plays them: a key handed to the App and the
 // frame it leads to drawn, on the wall clock, in the 100,000-voucher books (and the 1,000,000
-// with BEXLA_BENCH_MILLION=1). The frame is drawn on a recording canvas, so what is measured is
-// the program's own work for the frame, not the display's. Goals at 1,000,000 vouchers: a key
-// in the voucher screen under 16 ms, opening Voucher Creation and Enter into its party field
-// under 50 ms, opening the year's Day Book or a ledger account under 100 ms, Down in the Day
-// Book under 5 ms, PgDn to the next year of a ledger account and an account with nothing but
-// its opening balance under 20 ms; the detailed Day Book of the year and a register widened to
-// the year under 100 ms with their memory flat; the year's Day Book exported with its memory
-// flat; Bills Receivable of every party under 200 ms; the company opened to its Home frame
-// under 50 ms, and the first Voucher Creation, Day Book and party list after it as cheap as
-// later ones (50 / 100 / 50 ms).
+// with BEXLA_BENCH_MILLION=1). Each frame is painted as the program's window paints it, on its
+// canvas drawing into memory (MemoryScreen): the fonts a screen opens and the texts it shapes
+// and renders the first time are paid where the user pays them. Goals at 1,000,000 vouchers: a
+// key in the voucher screen under 16 ms, opening Voucher Creation and Enter into its party field
+// under 50 ms (the first of a session too) and under 16 ms on the next invoices, opening the
+// year's Day Book or a ledger account under 100 ms, Down in the Day Book under 5 ms, End and a
+// page onto the last in the year's Day Book and Sales Register under 16 ms, PgDn to the next
+// year of a ledger account and an account with nothing but its opening balance under 20 ms; the
+// detailed Day Book of the year and a register widened to the year under 100 ms with their
+// memory flat; the year's Day Book exported in time linear in its rows with its memory bounded
+// and given back; Bills Receivable of every party under 200 ms; the company opened to its Home
+// frame under 50 ms, and the first Voucher Creation, Day Book and party list after it as cheap
+// as later ones (50 / 100 / 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -34,7 +38,7 @@
 #include "masters/master_screens.h"
 #include "print/report_export.h"
 #include "platform/manual_window.h"
-#include "platform/recording_canvas.h"
+#include "platform/memory_screen.h"
 #include "platform/sound.h"
 #include "reports/report_screen.h"
 #include "tests/support/temp_folder.h"
@@ -78,11 +82,15 @@ struct Played {
         frame();
     }
     std::string file;
+    // The window's canvas: its fonts, shaped texts and rendered texts last as long as it does,
+    // as they last a session of the program.
+    std::unique_ptr<MemoryScreen> screen = std::make_unique<MemoryScreen>(1280, 800);
     void frame() {
-        RecordingCanvas canvas(1280, 800);
-        app.paint(canvas);
-        benchmark::DoNotOptimize(canvas.texts().size());
+        screen->paint([&](Canvas& canvas) { app.paint(canvas); });
     }
+    // The program started afresh: a new window's canvas, which opens its fonts and renders
+    // every text again at first use.
+    void new_session() { screen = std::make_unique<MemoryScreen>(1280, 800); }
     void key(int vk_code) {
         app.key(Key{vk_code, 0, false, false, false});
         frame();
@@ -109,6 +117,19 @@ struct Played {
         v->relayout();
         frame();
         return v;
+    }
+    // Enter after Enter from the field in focus, as the user goes, up to the field before
+    // `field`: nothing of that field (its list) is made before the key that enters it.
+    void enter_up_to(VoucherScreen* v, const std::string& field) {
+        const int target = v->find_cell(field);
+        for (int guard = 0; guard < 32; ++guard) {
+            int next = v->find_cell(v->focus_key) + 1;
+            while (next < target && (!v->cells[static_cast<size_t>(next)].focusable ||
+                                     v->cells[static_cast<size_t>(next)].kind == CellKind::read_only))
+                ++next;
+            if (next >= target) return;
+            key(vk::Enter);
+        }
     }
     // Esc on the view, then the user's next key (a closed screen goes at the next key).
     void close_view() {
@@ -229,6 +250,59 @@ void BM_day_book_down(benchmark::State& state) {
     for (auto _ : state) s.key(vk::Down);
 }
 BENCHMARK(BM_day_book_down)->Apply(year_sizes);
+
+// Each run opens a view and draws it, not timed, then times one key to its frame.
+template <class Open>
+void key_in_fresh_view(benchmark::State& state, Played& s, Open open, Key key) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        open();
+        s.frame();
+        state.ResumeTiming();
+        s.app.key(key);
+        s.frame();
+        state.PauseTiming();
+        s.close_view();
+        state.ResumeTiming();
+    }
+}
+
+// End in the year's Day Book, to its last line.
+void BM_day_book_end(benchmark::State& state) {
+    Played s(state.range(0));
+    key_in_fresh_view(state, s, [&] { s.open_report("daybook", 0, kYearFrom, kYearTo); }, Key{vk::End, 0, false, false, false});
+}
+BENCHMARK(BM_day_book_end)->Apply(year_sizes);
+
+// End in the Sales Register widened to the year.
+void BM_sales_register_end(benchmark::State& state) {
+    Played s(state.range(0));
+    key_in_fresh_view(
+        state, s,
+        [&] {
+            open_vtype_register(s.app, "Sales");
+            auto* r = dynamic_cast<ReportScreen*>(s.app.top());
+            r->query.from = kYearFrom;
+            r->query.to = kYearTo;
+            r->rebuild();
+        },
+        Key{vk::End, 0, false, false, false});
+}
+BENCHMARK(BM_sales_register_end)->Apply(year_sizes);
+
+// Ctrl+PgDn, twenty lines on, from the page before the year's Day Book's last onto the last.
+void BM_day_book_onto_last_page(benchmark::State& state) {
+    Played s(state.range(0));
+    key_in_fresh_view(
+        state, s,
+        [&] {
+            s.open_report("daybook", 0, kYearFrom, kYearTo);
+            auto* r = dynamic_cast<ReportScreen*>(s.app.top());
+            r->cursors[0] = static_cast<int>(std::min<int64_t>(r->window->count(), INT32_MAX)) - 30;
+        },
+        Key{vk::PageDown, 0, true, false, false});
+}
+BENCHMARK(BM_day_book_onto_last_page)->Apply(year_sizes);
 
 void BM_open_sales_account_of_the_year(benchmark::State& state) {
     Played s(state.range(0));
@@ -388,6 +462,7 @@ void BM_export_day_book_of_the_year(benchmark::State& state) {
         s.frame();
         state.PauseTiming();
         peak = std::max(peak, peak_mb() - before);
+        s.key(vk::Shift);  // the user's next key, when the closed export form goes
         kept = std::max(kept, resident_mb() - before);
         state.ResumeTiming();
     }
@@ -422,20 +497,25 @@ BENCHMARK(BM_open_company_to_home)->Apply(year_sizes);
 void BM_first_open(benchmark::State& state) {
     Played s(state.range(0));
     const int64_t which = state.range(1);
+    static double first_ms = -1;  // kept over the benchmark library's runs of this function
     for (auto _ : state) {
         state.PauseTiming();
+        // A new session of the program: its window's canvas has drawn only what comes before.
+        s.new_session();
         s.app.shut_company();
+        s.frame();
         s.open();
         VoucherScreen* v = nullptr;
         if (which == 2) {
-            // The invoice is made before the timing, as the user has it before Enter.
+            // The invoice is opened and its fields before the party's passed, as the user does
+            // before the Enter, not timed.
             s.app.push(s.app.hooks.voucher_screen(s.app, "Sales", 0));
             s.frame();
             v = dynamic_cast<VoucherScreen*>(s.app.top());
-            v->focus("party");
-            v->move_focus(-1);
+            s.enter_up_to(v, "party");
         }
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (which == 0) {
             s.app.push(s.app.hooks.voucher_screen(s.app, "Sales", 0));
             s.frame();
@@ -443,8 +523,15 @@ void BM_first_open(benchmark::State& state) {
             s.open_report("daybook", 0, kYearFrom, kYearTo);
         } else {
             s.key(vk::Enter);
+            if (s.app.top() != v || v->focus_key != "party") {
+                state.SkipWithError("Enter did not reach the party field");
+                break;
+            }
         }
+        if (first_ms < 0) first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    // The first of all, when the benchmark runs alone: what the process had never done before.
+    state.counters["first_of_process_ms"] = first_ms;
 }
 BENCHMARK(BM_first_open)
     ->ArgsProduct({{100000}, {0, 1, 2}})
