@@ -335,7 +335,7 @@ namespace {
 
 // The register's day figures first: their deferral mark is read by the months' voucher figures.
 const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kRegisterDayTotals, &kVoucherMonthTotals, &kStockTotals,
-                                             &kVoucherNumberTops, &kOpenBillGroups, &kPartyLines};
+                                             &kVoucherNumberTops, &kOpenBillGroups, &kPartyLines, &kPartyLineDue};
 
 }  // namespace
 
