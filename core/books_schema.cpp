@@ -341,7 +341,10 @@ const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kRegisterDayTotals, 
 
 void Books::ensure_kept_tables() {
     kept_triggers_dropped = false;
-    for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family);
+    // One look at the file's layout for every family: an open that has nothing to build reads
+    // it once.
+    const KeptLayout layout(db);
+    for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family, layout);
     // A group or ledger changed behind the books' back (another program, a download) moves
     // parties in or out of the kept lines' list.
     sync_party_lines();
@@ -361,8 +364,9 @@ bool Books::opening_builds(const std::string& file, int64_t vouchers) {
     try {
         Db probe;
         probe.open(file, false);
+        const KeptLayout layout(probe);
         bool missing = false;
-        for (const KeptTables* family : kKeptFamilies) missing = missing || kept_tables_missing(probe, *family);
+        for (const KeptTables* family : kKeptFamilies) missing = missing || layout.missing(*family);
         return missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
     } catch (const std::exception&) {
         return false;  // opening it says what is wrong
