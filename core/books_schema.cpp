@@ -360,17 +360,19 @@ void Books::drop_kept_triggers() {
     for (const KeptTables* family : kKeptFamilies) ::drop_kept_triggers(db, family->trigger_prefix);
 }
 
-bool Books::opening_builds(const std::string& file, int64_t vouchers) {
+bool Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
+    bool builds = false;
     try {
-        Db probe;
         probe.open(file, false);
         const KeptLayout layout(probe);
         bool missing = false;
         for (const KeptTables* family : kKeptFamilies) missing = missing || layout.missing(*family);
-        return missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
+        builds = missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
     } catch (const std::exception&) {
-        return false;  // opening it says what is wrong
+        probe.close();  // opening it says what is wrong
     }
+    if (builds) probe.close();
+    return builds;
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

@@ -38,6 +38,9 @@ public:
     // Finalizes every idle statement and lets go of the connection. A statement still held
     // by a Stmt keeps the connection alive until that Stmt gives it back.
     void close();
+    // Closes this connection and goes on with `other`'s, open and with its idle statements;
+    // `other` is left closed.
+    void take_over(Db& other);
     bool is_open() const { return handle != nullptr; }
 
     // An idle cached statement of exactly this text, else a newly prepared one.
@@ -51,6 +54,9 @@ public:
     void give_back(sqlite3_stmt* stmt) noexcept;
 
     sqlite3* handle = nullptr;
+    // Which opening of a file this connection is: a number no other opening in the process had
+    // (a new connection may take the freed memory, and so the handle, of an earlier one).
+    int64_t opening = 0;
     // Idle statements by their exact SQL text, used as a stack; at most kIdlePerText each.
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     static constexpr size_t kIdlePerText = 4;
