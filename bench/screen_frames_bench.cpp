@@ -22,6 +22,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/app.h"
@@ -71,12 +72,16 @@ struct Played {
         install_report_export(app);
         file = copy_of_books(vouchers >= 1000000 ? million_spec() : year_spec(), folder.path().string());
         app.set_data_path(folder.path().string(), false);
+        app.push(app.hooks.company_list(app));
+        frame();
         open();
         m = find_masters(app.books);
     }
-    // Opens the company afresh, as the user entering it again: nothing kept from before.
+    // Opens the company afresh from the list of companies, as the user entering it again: Enter
+    // on it (the only one listed). Nothing is kept from before.
     void open() {
-        app.open_company(file);
+        app.key(Key{vk::Enter, 0, false, false, false});
+        if (!app.company_open) throw std::runtime_error("Enter in the list of companies opened none: " + app.message_text);
         app.period_from = kYearFrom;
         app.period_to = kYearTo;
         frame();
@@ -103,9 +108,16 @@ struct Played {
     VoucherScreen* invoice() {
         app.push(app.hooks.voucher_screen(app, "Sales", 0));
         auto* v = dynamic_cast<VoucherScreen*>(app.top());
+        fill(v);
+        frame();
+        return v;
+    }
+    // The invoice's party, sales ledger and five item lines.
+    void fill(VoucherScreen* v) {
         Books& b = app.books;
         v->party = b.ledger_name(m.debtors.front());
         v->inv_ledger = b.ledger_name(m.sales);
+        v->items.clear();
         for (int i = 0; i < 5; ++i) {
             VoucherScreen::InvLine l;
             l.item = b.item_by_id(m.items[static_cast<size_t>(i) % m.items.size()])->name;
@@ -115,8 +127,6 @@ struct Played {
         }
         v->recalc();
         v->relayout();
-        frame();
-        return v;
     }
     // Enter after Enter from the field in focus, as the user goes, up to the field before
     // `field`: nothing of that field (its list) is made before the key that enters it.
@@ -189,28 +199,27 @@ void BM_open_voucher_creation(benchmark::State& state) {
 }
 BENCHMARK(BM_open_voucher_creation)->Apply(year_sizes);
 
-// Enter from the field before it into the party field, whose list shows each ledger's
-// balance and each item's stock; an invoice saved before each press, as between two
-// invoices, so the balances and stock of its party, ledgers and items have moved.
+// Enter from the field before it into the party field of the next invoice, whose list shows
+// each ledger's balance: the invoice before it saved through the screen before each press, not
+// timed, as between two invoices, so the balances of its party and ledgers (and the stock of its
+// items) have moved; then the new invoice's fields before the party's passed as the user passes
+// them. The party list was opened once before, as on the first invoice of the session.
 void BM_party_field_enter(benchmark::State& state) {
     Played s(state.range(0));
     VoucherScreen* v = s.invoice();
-    Voucher sale;
-    {
-        Stmt q(s.app.books.db,
-               "SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' AND v.cancelled=0 "
-               "ORDER BY v.id DESC LIMIT 1");
-        if (q.step()) sale = s.app.books.load_voucher(sqlite3_column_int64(q.stmt, 0));
-    }
-    int n = 0;
+    v->in_accept = true;  // as Ctrl+A accepts, without the question
+    s.enter_up_to(v, "party");
+    s.key(vk::Enter);
     for (auto _ : state) {
         state.PauseTiming();
-        v->focus("party");
-        v->move_focus(-1);
-        Voucher again = sale;
-        again.id = 0;
-        again.number = "BENCH-" + std::to_string(++n);
-        s.app.books.save_voucher(again);
+        s.fill(v);
+        v->accept();
+        if (!v->error.empty()) {
+            state.SkipWithError(v->error.c_str());
+            break;
+        }
+        s.frame();
+        s.enter_up_to(v, "party");
         state.ResumeTiming();
         s.key(vk::Enter);
     }
@@ -338,6 +347,14 @@ void BM_sales_account_next_year(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_sales_account_next_year)->Apply(year_sizes);
+
+// Stock Item Vouchers of the year of the item with the most stock lines.
+void BM_stock_item_vouchers_busiest_item(benchmark::State& state) {
+    Played s(state.range(0));
+    const int64_t item = s.app.books.db.scalar("SELECT item FROM inv GROUP BY item ORDER BY COUNT(*) DESC LIMIT 1");
+    open_each_run(state, s, [&] { s.open_report("item", item, kYearFrom, kYearTo); });
+}
+BENCHMARK(BM_stock_item_vouchers_busiest_item)->Apply(year_sizes);
 
 // The Sales account of the next year, which has no entries: its opening balance only.
 void BM_open_account_of_an_empty_year(benchmark::State& state) {
