@@ -204,7 +204,8 @@ std::shared_ptr<const std::vector<Opt>> Editor::kept_list_rows() {
     auto kept = std::make_shared<const std::vector<Opt>>(std::move(out));
     // Stamped after the provider ran: what it wrote of its own (the touched marks it took) is
     // part of the state its rows stand for.
-    list_rows_ = ListRows{focus_key, typed16, app ? books_stamp(app->books) : BooksStamp{}, kept, list_heads, list_widths};
+    list_rows_ =
+        ListRows{focus_key, typed16, app ? books_stamp(app->books) : BooksStamp{}, kept, list_heads, list_widths};
     return kept;
 }
 

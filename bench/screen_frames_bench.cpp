@@ -81,7 +81,8 @@ struct Played {
     // on it (the only one listed). Nothing is kept from before.
     void open() {
         app.key(Key{vk::Enter, 0, false, false, false});
-        if (!app.company_open) throw std::runtime_error("Enter in the list of companies opened none: " + app.message_text);
+        if (!app.company_open)
+            throw std::runtime_error("Enter in the list of companies opened none: " + app.message_text);
         app.period_from = kYearFrom;
         app.period_to = kYearTo;
         frame();
@@ -279,7 +280,8 @@ void key_in_fresh_view(benchmark::State& state, Played& s, Open open, Key key) {
 // End in the year's Day Book, to its last line.
 void BM_day_book_end(benchmark::State& state) {
     Played s(state.range(0));
-    key_in_fresh_view(state, s, [&] { s.open_report("daybook", 0, kYearFrom, kYearTo); }, Key{vk::End, 0, false, false, false});
+    key_in_fresh_view(
+        state, s, [&] { s.open_report("daybook", 0, kYearFrom, kYearTo); }, Key{vk::End, 0, false, false, false});
 }
 BENCHMARK(BM_day_book_end)->Apply(year_sizes);
 
@@ -545,7 +547,8 @@ void BM_first_open(benchmark::State& state) {
                 break;
             }
         }
-        if (first_ms < 0) first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (first_ms < 0)
+            first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     // The first of all, when the benchmark runs alone: what the process had never done before.
     state.counters["first_of_process_ms"] = first_ms;
