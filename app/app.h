@@ -309,6 +309,11 @@ public:
     std::shared_ptr<::cloud::Client> cloud;
 
 private:
+    // The connection prepare_company opened to the file it looked at, while its `open` runs:
+    // the open of that file goes on with it.
+    Db* prepared_db = nullptr;
+    std::string prepared_path;
+
     bool work_running();
     void play_script();
     void draw_button_bar(Painter& p, int W, int H);

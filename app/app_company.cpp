@@ -41,7 +41,17 @@ constexpr int64_t kPrepareBehindWaitBox = 10000;
 }  // namespace
 
 void App::prepare_company(const std::string& path, std::function<void()> open) {
-    if (!Books::opening_builds(path, kPrepareBehindWaitBox)) {
+    Db probe;
+    if (!Books::opening_builds(probe, path, kPrepareBehindWaitBox)) {
+        // The open goes on with the connection that looked: the file's layout is read once.
+        struct Handed {
+            App& app;
+            Handed(App& a, Db& db, const std::string& file) : app(a) {
+                app.prepared_db = &db;
+                app.prepared_path = file;
+            }
+            ~Handed() { app.prepared_db = nullptr; }
+        } handed(*this, probe, path);
         open();
         return;
     }
@@ -65,7 +75,10 @@ void App::open_company(const std::string& path, const OnlineLink& link) {
         online_company_id = link.id;
         online_role = link.role;
         permissions = link.permissions;
-        books.open(path);
+        if (prepared_db && prepared_path == path)
+            books.open(path, *prepared_db);
+        else
+            books.open(path);
         sync_error = false;
         last_sync_error.clear();
         if (hooks.documents_cleared) hooks.documents_cleared(*this);

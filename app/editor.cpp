@@ -37,6 +37,7 @@ Cell* Editor::focused() {
 }
 
 void Editor::relayout() {
+    list_rows_.reset();
     cells.clear();
     layout(cells);
 }
@@ -52,6 +53,7 @@ void Editor::focus_first_editable() {
 }
 
 void Editor::focus(const std::string& key) {
+    list_rows_.reset();
     focus_key = key;
     const int i = find_cell(key);
     edit.clear();
@@ -67,7 +69,8 @@ void Editor::focus(const std::string& key) {
     if (c.kind == CellKind::list || c.kind == CellKind::rate) {
         // The list opens on the row that stores the field's value: a row shown under another
         // text (the party row of a ledger's Under) is found by the value it stores.
-        const std::vector<Opt> rows = list_rows();
+        const auto kept = kept_list_rows();
+        const std::vector<Opt>& rows = *kept;
         const std::string value = lower(utf16_to_utf8(edit));
         int pick = -1;
         for (size_t r = 0; r < rows.size() && pick < 0; ++r) {
@@ -147,13 +150,23 @@ bool Editor::focus_has_list() {
     return c && (c->kind == CellKind::list || c->kind == CellKind::rate) && c->options;
 }
 
-std::vector<Opt> Editor::list_rows() {
-    std::vector<Opt> out;
+std::vector<Opt> Editor::list_rows() { return *kept_list_rows(); }
+
+std::shared_ptr<const std::vector<Opt>> Editor::kept_list_rows() {
     const Cell* c = focused();
-    if (!c || !c->options) return out;
+    if (!c || !c->options) return std::make_shared<const std::vector<Opt>>();
+    const std::u16string typed16 = fresh ? std::u16string() : edit;
+    const BooksStamp stamp = app ? books_stamp(app->books) : BooksStamp{};
+    if (list_rows_ && list_rows_->focus == focus_key && list_rows_->typed == typed16 && list_rows_->stamp == stamp) {
+        list_heads = list_rows_->heads;
+        list_widths = list_rows_->widths;
+        return list_rows_->rows;
+    }
+    list_rows_.reset();
+    std::vector<Opt> out;
     list_heads.clear();
     list_widths.clear();
-    const std::string typed = fresh ? std::string() : utf16_to_utf8(edit);
+    const std::string typed = utf16_to_utf8(typed16);
     const bool ends_group = c->ends_group;
     if (!c->master.empty()) out.push_back(Opt{"Create", kListCreateMarker, {}, false, {}, {}, {}, {}});
     if (ends_group && typed.empty()) out.push_back(Opt{"End of List", kListEndMarker, {}, false, {}, {}, {}, {}});
@@ -189,7 +202,12 @@ std::vector<Opt> Editor::list_rows() {
     }
     for (Opt& o : first) out.push_back(std::move(o));
     for (Opt& o : second) out.push_back(std::move(o));
-    return out;
+    auto kept = std::make_shared<const std::vector<Opt>>(std::move(out));
+    // Stamped after the provider ran: what it wrote of its own (the touched marks it took) is
+    // part of the state its rows stand for.
+    list_rows_ =
+        ListRows{focus_key, typed16, app ? books_stamp(app->books) : BooksStamp{}, kept, list_heads, list_widths};
+    return kept;
 }
 
 // --- drawing ---
@@ -217,6 +235,7 @@ void Editor::draw(Painter& p, Rect a) {
         p.fill(band.left, band.top, band.width(), band.height(), Theme::error_background);
         p.text(band.left + 12, band.top, band.width() - 24, band.height(), error, Theme::error, 1, 'l');
     }
+    list_rows_.reset();
 }
 
 void Editor::draw_cell(Painter& p, const Cell& c, int y) {
@@ -311,7 +330,8 @@ Rect Editor::list_panel(int width) const {
 
 Rect Editor::draw_list(Painter& p, Rect a) {
     area = a;
-    const std::vector<Opt> rows = list_rows();
+    const auto kept = kept_list_rows();
+    const std::vector<Opt>& rows = *kept;
     const Cell* c = focused();
     int W = 316;
     for (int32_t w : list_widths) W += w;
@@ -406,7 +426,8 @@ Rect Editor::error_band(const Rect& list) const {
 // --- small helpers of the key handling that read the list ---
 
 void Editor::select_first_plain_row() {
-    const std::vector<Opt> rows = list_rows();
+    const auto kept = kept_list_rows();
+    const std::vector<Opt>& rows = *kept;
     list_sel = 0;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!rows[r].heading && rows[r].detail != kListCreateMarker) {
@@ -417,7 +438,8 @@ void Editor::select_first_plain_row() {
 }
 
 void Editor::move_list_selection(int step) {
-    const std::vector<Opt> rows = list_rows();
+    const auto kept = kept_list_rows();
+    const std::vector<Opt>& rows = *kept;
     if (rows.empty()) return;
     const int last = static_cast<int>(rows.size()) - 1;
     auto at_start = [&] { return rows[0].heading && rows.size() >= 2 ? 1 : 0; };

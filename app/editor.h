@@ -5,11 +5,14 @@
 // the focus, and turns typed text into stored values by the cell's kind.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cell.h"
 #include "app/screen.h"
+#include "core/books_stamp.h"
 
 class Painter;
 
@@ -86,6 +89,21 @@ private:
     // The letters still to come of "Yes" or "No" after its first letter filled a yes/no cell
     // and moved on: typed next, they finish the word rather than reach the next cell.
     std::u16string yes_no_rest_;
+    // The list rows as last worked out, for the field and text they were made for, over the
+    // books as they then stood. They serve from the look that made them (a key's handling: the
+    // focus, the selection) to the end of the drawing after it: a list of every ledger with its
+    // balance is made once for a key and its frame instead of at each look. Each key, focus,
+    // layout and drawing after that starts afresh.
+    struct ListRows {
+        std::string focus;
+        std::u16string typed;
+        BooksStamp stamp;
+        std::shared_ptr<const std::vector<Opt>> rows;
+        std::vector<std::string> heads;
+        std::vector<int32_t> widths;
+    };
+    std::optional<ListRows> list_rows_;
+    std::shared_ptr<const std::vector<Opt>> kept_list_rows();
     void focus_first_editable();
     void select_first_plain_row();
     void move_list_selection(int step);

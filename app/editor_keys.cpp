@@ -99,6 +99,7 @@ void Editor::create_master(const std::string& kind, std::function<void(const std
 // --- keys ---
 
 bool Editor::key(const Key& k) {
+    list_rows_.reset();
     if (!yes_no_rest_.empty()) {
         const bool plain = k.ch != 0 && !k.ctrl && !k.alt;
         if (plain && std::towlower(static_cast<wint_t>(k.ch)) == static_cast<wint_t>(yes_no_rest_.front())) {
@@ -302,7 +303,8 @@ bool Editor::copy_value() {
     if (c->masked) return true;
     std::string text = utf16_to_utf8(edit);
     if (focus_has_list() && (fresh || text.empty())) {
-        const std::vector<Opt> rows = list_rows();
+        const auto kept = kept_list_rows();
+        const std::vector<Opt>& rows = *kept;
         if (plain_row(rows, list_sel)) text = rows[static_cast<size_t>(list_sel)].text;
     }
     c = focused();
@@ -342,7 +344,8 @@ void Editor::open_named_master() {
     const std::string kind = c->master;
     std::string name = c->get ? c->get() : std::string();
     if (focus_has_list()) {
-        const std::vector<Opt> rows = list_rows();
+        const auto kept = kept_list_rows();
+        const std::vector<Opt>& rows = *kept;
         if (plain_row(rows, list_sel)) name = stored_text(rows[static_cast<size_t>(list_sel)]);
     }
     if (trim(name).empty()) return;
@@ -414,7 +417,8 @@ bool Editor::convert_list(Cell& c, std::string& t) {
     // Enter on a field left as it was keeps its value, whichever row the list shows: a value
     // that no row spells the same way is never swapped for another master.
     if (fresh && !list_moved && !t.empty()) return true;
-    const std::vector<Opt> rows = list_rows();
+    const auto kept = kept_list_rows();
+    const std::vector<Opt>& rows = *kept;
     const bool typed = !fresh && !t.empty();
     const bool strict = c.kind == CellKind::list;
     if (list_sel >= 0 && list_sel < static_cast<int>(rows.size()) && !rows[static_cast<size_t>(list_sel)].heading &&

@@ -1,23 +1,28 @@
 // The screens a user waits on, played as the user plays them: a key handed to the App and the
 // frame it leads to drawn, on the wall clock, in the 100,000-voucher books (and the 1,000,000
-// with BEXLA_BENCH_MILLION=1). The frame is drawn on a recording canvas, so what is measured is
-// the program's own work for the frame, not the display's. Goals at 1,000,000 vouchers: a key
-// in the voucher screen under 16 ms, opening Voucher Creation and Enter into its party field
-// under 50 ms, opening the year's Day Book or a ledger account under 100 ms, Down in the Day
-// Book under 5 ms, PgDn to the next year of a ledger account and an account with nothing but
-// its opening balance under 20 ms; the detailed Day Book of the year and a register widened to
-// the year under 100 ms with their memory flat; the year's Day Book exported with its memory
-// flat; Bills Receivable of every party under 200 ms; the company opened to its Home frame
-// under 50 ms, and the first Voucher Creation, Day Book and party list after it as cheap as
-// later ones (50 / 100 / 50 ms).
+// with BEXLA_BENCH_MILLION=1). Each frame is painted as the program's window paints it, on its
+// canvas drawing into memory (MemoryScreen): the fonts a screen opens and the texts it shapes
+// and renders the first time are paid where the user pays them. Goals at 1,000,000 vouchers: a
+// key in the voucher screen under 16 ms, opening Voucher Creation and Enter into its party field
+// under 50 ms (the first of a session too) and under 16 ms on the next invoices, opening the
+// year's Day Book or a ledger account under 100 ms, Down in the Day Book under 5 ms, End and a
+// page onto the last in the year's Day Book and Sales Register under 16 ms, PgDn to the next
+// year of a ledger account and an account with nothing but its opening balance under 20 ms; the
+// detailed Day Book of the year and a register widened to the year under 100 ms with their
+// memory flat; the year's Day Book exported in time linear in its rows with its memory bounded
+// and given back; Bills Receivable of every party under 200 ms; the company opened to its Home
+// frame under 50 ms, and the first Voucher Creation, Day Book and party list after it as cheap
+// as later ones (50 / 100 / 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/app.h"
@@ -34,7 +39,7 @@
 #include "masters/master_screens.h"
 #include "print/report_export.h"
 #include "platform/manual_window.h"
-#include "platform/recording_canvas.h"
+#include "platform/memory_screen.h"
 #include "platform/sound.h"
 #include "reports/report_screen.h"
 #include "tests/support/temp_folder.h"
@@ -67,22 +72,31 @@ struct Played {
         install_report_export(app);
         file = copy_of_books(vouchers >= 1000000 ? million_spec() : year_spec(), folder.path().string());
         app.set_data_path(folder.path().string(), false);
+        app.push(app.hooks.company_list(app));
+        frame();
         open();
         m = find_masters(app.books);
     }
-    // Opens the company afresh, as the user entering it again: nothing kept from before.
+    // Opens the company afresh from the list of companies, as the user entering it again: Enter
+    // on it (the only one listed). Nothing is kept from before.
     void open() {
-        app.open_company(file);
+        app.key(Key{vk::Enter, 0, false, false, false});
+        if (!app.company_open)
+            throw std::runtime_error("Enter in the list of companies opened none: " + app.message_text);
         app.period_from = kYearFrom;
         app.period_to = kYearTo;
         frame();
     }
     std::string file;
+    // The window's canvas: its fonts, shaped texts and rendered texts last as long as it does,
+    // as they last a session of the program.
+    std::unique_ptr<MemoryScreen> screen = std::make_unique<MemoryScreen>(1280, 800);
     void frame() {
-        RecordingCanvas canvas(1280, 800);
-        app.paint(canvas);
-        benchmark::DoNotOptimize(canvas.texts().size());
+        screen->paint([&](Canvas& canvas) { app.paint(canvas); });
     }
+    // The program started afresh: a new window's canvas, which opens its fonts and renders
+    // every text again at first use.
+    void new_session() { screen = std::make_unique<MemoryScreen>(1280, 800); }
     void key(int vk_code) {
         app.key(Key{vk_code, 0, false, false, false});
         frame();
@@ -95,9 +109,16 @@ struct Played {
     VoucherScreen* invoice() {
         app.push(app.hooks.voucher_screen(app, "Sales", 0));
         auto* v = dynamic_cast<VoucherScreen*>(app.top());
+        fill(v);
+        frame();
+        return v;
+    }
+    // The invoice's party, sales ledger and five item lines.
+    void fill(VoucherScreen* v) {
         Books& b = app.books;
         v->party = b.ledger_name(m.debtors.front());
         v->inv_ledger = b.ledger_name(m.sales);
+        v->items.clear();
         for (int i = 0; i < 5; ++i) {
             VoucherScreen::InvLine l;
             l.item = b.item_by_id(m.items[static_cast<size_t>(i) % m.items.size()])->name;
@@ -107,8 +128,19 @@ struct Played {
         }
         v->recalc();
         v->relayout();
-        frame();
-        return v;
+    }
+    // Enter after Enter from the field in focus, as the user goes, up to the field before
+    // `field`: nothing of that field (its list) is made before the key that enters it.
+    void enter_up_to(VoucherScreen* v, const std::string& field) {
+        const int target = v->find_cell(field);
+        for (int guard = 0; guard < 32; ++guard) {
+            int next = v->find_cell(v->focus_key) + 1;
+            while (next < target && (!v->cells[static_cast<size_t>(next)].focusable ||
+                                     v->cells[static_cast<size_t>(next)].kind == CellKind::read_only))
+                ++next;
+            if (next >= target) return;
+            key(vk::Enter);
+        }
     }
     // Esc on the view, then the user's next key (a closed screen goes at the next key).
     void close_view() {
@@ -168,28 +200,27 @@ void BM_open_voucher_creation(benchmark::State& state) {
 }
 BENCHMARK(BM_open_voucher_creation)->Apply(year_sizes);
 
-// Enter from the field before it into the party field, whose list shows each ledger's
-// balance and each item's stock; an invoice saved before each press, as between two
-// invoices, so the balances and stock of its party, ledgers and items have moved.
+// Enter from the field before it into the party field of the next invoice, whose list shows
+// each ledger's balance: the invoice before it saved through the screen before each press, not
+// timed, as between two invoices, so the balances of its party and ledgers (and the stock of its
+// items) have moved; then the new invoice's fields before the party's passed as the user passes
+// them. The party list was opened once before, as on the first invoice of the session.
 void BM_party_field_enter(benchmark::State& state) {
     Played s(state.range(0));
     VoucherScreen* v = s.invoice();
-    Voucher sale;
-    {
-        Stmt q(s.app.books.db,
-               "SELECT v.id FROM vouchers v JOIN vtypes t ON t.id=v.vtype WHERE t.base='Sales' AND v.cancelled=0 "
-               "ORDER BY v.id DESC LIMIT 1");
-        if (q.step()) sale = s.app.books.load_voucher(sqlite3_column_int64(q.stmt, 0));
-    }
-    int n = 0;
+    v->in_accept = true;  // as Ctrl+A accepts, without the question
+    s.enter_up_to(v, "party");
+    s.key(vk::Enter);
     for (auto _ : state) {
         state.PauseTiming();
-        v->focus("party");
-        v->move_focus(-1);
-        Voucher again = sale;
-        again.id = 0;
-        again.number = "BENCH-" + std::to_string(++n);
-        s.app.books.save_voucher(again);
+        s.fill(v);
+        v->accept();
+        if (!v->error.empty()) {
+            state.SkipWithError(v->error.c_str());
+            break;
+        }
+        s.frame();
+        s.enter_up_to(v, "party");
         state.ResumeTiming();
         s.key(vk::Enter);
     }
@@ -230,6 +261,60 @@ void BM_day_book_down(benchmark::State& state) {
 }
 BENCHMARK(BM_day_book_down)->Apply(year_sizes);
 
+// Each run opens a view and draws it, not timed, then times one key to its frame.
+template <class Open>
+void key_in_fresh_view(benchmark::State& state, Played& s, Open open, Key key) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        open();
+        s.frame();
+        state.ResumeTiming();
+        s.app.key(key);
+        s.frame();
+        state.PauseTiming();
+        s.close_view();
+        state.ResumeTiming();
+    }
+}
+
+// End in the year's Day Book, to its last line.
+void BM_day_book_end(benchmark::State& state) {
+    Played s(state.range(0));
+    key_in_fresh_view(
+        state, s, [&] { s.open_report("daybook", 0, kYearFrom, kYearTo); }, Key{vk::End, 0, false, false, false});
+}
+BENCHMARK(BM_day_book_end)->Apply(year_sizes);
+
+// End in the Sales Register widened to the year.
+void BM_sales_register_end(benchmark::State& state) {
+    Played s(state.range(0));
+    key_in_fresh_view(
+        state, s,
+        [&] {
+            open_vtype_register(s.app, "Sales");
+            auto* r = dynamic_cast<ReportScreen*>(s.app.top());
+            r->query.from = kYearFrom;
+            r->query.to = kYearTo;
+            r->rebuild();
+        },
+        Key{vk::End, 0, false, false, false});
+}
+BENCHMARK(BM_sales_register_end)->Apply(year_sizes);
+
+// Ctrl+PgDn, twenty lines on, from the page before the year's Day Book's last onto the last.
+void BM_day_book_onto_last_page(benchmark::State& state) {
+    Played s(state.range(0));
+    key_in_fresh_view(
+        state, s,
+        [&] {
+            s.open_report("daybook", 0, kYearFrom, kYearTo);
+            auto* r = dynamic_cast<ReportScreen*>(s.app.top());
+            r->cursors[0] = static_cast<int>(std::min<int64_t>(r->window->count(), INT32_MAX)) - 30;
+        },
+        Key{vk::PageDown, 0, true, false, false});
+}
+BENCHMARK(BM_day_book_onto_last_page)->Apply(year_sizes);
+
 void BM_open_sales_account_of_the_year(benchmark::State& state) {
     Played s(state.range(0));
     open_each_run(state, s, [&] { s.open_report("ledger", s.m.sales, kYearFrom, kYearTo); });
@@ -264,6 +349,14 @@ void BM_sales_account_next_year(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_sales_account_next_year)->Apply(year_sizes);
+
+// Stock Item Vouchers of the year of the item with the most stock lines.
+void BM_stock_item_vouchers_busiest_item(benchmark::State& state) {
+    Played s(state.range(0));
+    const int64_t item = s.app.books.db.scalar("SELECT item FROM inv GROUP BY item ORDER BY COUNT(*) DESC LIMIT 1");
+    open_each_run(state, s, [&] { s.open_report("item", item, kYearFrom, kYearTo); });
+}
+BENCHMARK(BM_stock_item_vouchers_busiest_item)->Apply(year_sizes);
 
 // The Sales account of the next year, which has no entries: its opening balance only.
 void BM_open_account_of_an_empty_year(benchmark::State& state) {
@@ -388,6 +481,7 @@ void BM_export_day_book_of_the_year(benchmark::State& state) {
         s.frame();
         state.PauseTiming();
         peak = std::max(peak, peak_mb() - before);
+        s.key(vk::Shift);  // the user's next key, when the closed export form goes
         kept = std::max(kept, resident_mb() - before);
         state.ResumeTiming();
     }
@@ -422,20 +516,25 @@ BENCHMARK(BM_open_company_to_home)->Apply(year_sizes);
 void BM_first_open(benchmark::State& state) {
     Played s(state.range(0));
     const int64_t which = state.range(1);
+    static double first_ms = -1;  // kept over the benchmark library's runs of this function
     for (auto _ : state) {
         state.PauseTiming();
+        // A new session of the program: its window's canvas has drawn only what comes before.
+        s.new_session();
         s.app.shut_company();
+        s.frame();
         s.open();
         VoucherScreen* v = nullptr;
         if (which == 2) {
-            // The invoice is made before the timing, as the user has it before Enter.
+            // The invoice is opened and its fields before the party's passed, as the user does
+            // before the Enter, not timed.
             s.app.push(s.app.hooks.voucher_screen(s.app, "Sales", 0));
             s.frame();
             v = dynamic_cast<VoucherScreen*>(s.app.top());
-            v->focus("party");
-            v->move_focus(-1);
+            s.enter_up_to(v, "party");
         }
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (which == 0) {
             s.app.push(s.app.hooks.voucher_screen(s.app, "Sales", 0));
             s.frame();
@@ -443,8 +542,16 @@ void BM_first_open(benchmark::State& state) {
             s.open_report("daybook", 0, kYearFrom, kYearTo);
         } else {
             s.key(vk::Enter);
+            if (s.app.top() != v || v->focus_key != "party") {
+                state.SkipWithError("Enter did not reach the party field");
+                break;
+            }
         }
+        if (first_ms < 0)
+            first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    // The first of all, when the benchmark runs alone: what the process had never done before.
+    state.counters["first_of_process_ms"] = first_ms;
 }
 BENCHMARK(BM_first_open)
     ->ArgsProduct({{100000}, {0, 1, 2}})

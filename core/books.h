@@ -79,6 +79,9 @@ public:
     // Opens the file and loads everything: layout, details, seeding, working date, masters.
     // A missing file, or one in the hidden folder of a creation, is refused, never made.
     void open(const std::string& file);
+    // The same, going on with `opened`, a connection already open to the file (opening_builds'),
+    // instead of opening another: the file's layout is read once.
+    void open(const std::string& file, Db& opened);
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
     // returns the path of its books.db. Leaves nothing open.
     static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder);
@@ -331,9 +334,10 @@ public:
     // after the writes, so a save keeps none of them up.
     bool kept_triggers_dropped = false;
     // Whether opening the file builds something that takes longer the more vouchers it holds (the
-    // kept tables, or an index they search by) while it holds `vouchers` or more. Reads only; false
-    // for a file it cannot read, whose opening then says what is wrong.
-    static bool opening_builds(const std::string& file, int64_t vouchers);
+    // kept tables, or an index they search by) while it holds `vouchers` or more, looked at
+    // through `probe`, opened to the file here. Reads only; false for a file it cannot read, whose
+    // opening then says what is wrong. When false, `probe` is left open for open(file, probe).
+    static bool opening_builds(Db& probe, const std::string& file, int64_t vouchers);
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");

@@ -883,19 +883,23 @@ std::vector<ItemOpening> Books::item_openings(int64_t item) {
 
 namespace {
 
-// The register's select, up to its period condition; the rest of the WHERE clause follows.
+// The register's select, up to its period condition (`period`, on the date; its parameters come
+// first); the rest of the WHERE clause follows.
 // Optional, post-dated and cancelled vouchers are listed too, with their flags. The first
 // entry's ledger is looked up only for a voucher without a party; the amount and its side are
-// the register's one rule (core/register_figures.h).
-std::string register_select(bool texts, bool by_date = false) {
+// the register's one rule (core/register_figures.h), as the file keeps it for each voucher
+// (register_day_parts, one look-up by the voucher's id where the rule looks into its lines),
+// worked out afresh only for a voucher the kept figures do not hold.
+std::string register_select(bool texts, bool by_date = false, const char* period = "v.date BETWEEN ? AND ?") {
     std::string sql = "SELECT v.id,v.date,t.name,t.base,COALESCE(v.number,''),v.party,v.optional,v.postdated,v.cancelled,";
     sql += texts ? "CASE WHEN COALESCE(v.party,0)=0 THEN (SELECT ledger FROM entries WHERE voucher=v.id ORDER BY seq "
                    "LIMIT 1) END,"
                  : "NULL,";
-    sql += register_amount_sql() + " FROM vouchers v " +
+    sql += "COALESCE(p.amount," + register_amount_sql() + ") FROM vouchers v " +
            // A page is read along the date's index and stops at its end; left to itself the
            // planner starts from the types and sorts the whole period for every page.
-           (by_date ? "CROSS JOIN" : "JOIN") + " vtypes t ON t.id=v.vtype WHERE v.date BETWEEN ? AND ?";
+           (by_date ? "CROSS JOIN" : "JOIN") +
+           " vtypes t ON t.id=v.vtype LEFT JOIN register_day_parts p ON p.voucher=v.id WHERE " + period;
     return sql;
 }
 
@@ -949,17 +953,31 @@ std::vector<RegisterRow> Books::voucher_register(int32_t from, int32_t to, const
 }
 
 std::vector<RegisterRow> Books::voucher_register_page(int32_t from, int32_t to, const RegisterPage& page) {
-    // From the key's day on: the index of the date (of the type and date, for one type) starts
-    // the read there and stops it at the page's end.
-    std::string sql = register_select(true, true);
-    if (page.vtype != 0) sql += " AND v.vtype=?5";
-    sql += page.backwards ? " AND v.date<=?3 AND (v.date<?3 OR v.id<?4) ORDER BY v.date DESC, v.id DESC LIMIT ?6"
-                          : " AND v.date>=?3 AND (v.date>?3 OR v.id>?4) ORDER BY v.date, v.id LIMIT ?6";
-    Stmt s(db, sql.c_str());
-    s.bind(from).bind(to).bind(page.date).bind(page.id);
-    sqlite3_bind_int64(s.stmt, 5, page.vtype);
-    sqlite3_bind_int64(s.stmt, 6, page.limit);
+    // Two reads, each starting where the page does: the rest of the key's day, by the voucher
+    // ids the date's index holds in order (the type and date's, for one type), then the days
+    // past it. One condition for both leaves the planner two lower (upper) bounds on the date,
+    // of which it seeks by the period's: every page would pass over every row before its key.
     std::vector<RegisterRow> out;
-    while (s.step()) out.push_back(register_row(*this, s, true));
+    auto read = [&](const char* period, int32_t lo, int32_t hi) {
+        if (lo > hi || static_cast<int64_t>(out.size()) >= page.limit) return;
+        std::string sql = register_select(true, true, period);
+        if (page.vtype != 0) sql += " AND v.vtype=?5";
+        sql += page.backwards ? " ORDER BY v.date DESC, v.id DESC LIMIT ?6" : " ORDER BY v.date, v.id LIMIT ?6";
+        Stmt s(db, sql.c_str());
+        sqlite3_bind_int64(s.stmt, 1, lo);
+        sqlite3_bind_int64(s.stmt, 2, hi);
+        sqlite3_bind_int64(s.stmt, 4, page.id);
+        sqlite3_bind_int64(s.stmt, 5, page.vtype);
+        sqlite3_bind_int64(s.stmt, 6, page.limit - static_cast<int64_t>(out.size()));
+        while (s.step()) out.push_back(register_row(*this, s, true));
+    };
+    // The key's own day: no range on the date beside it, or the planner may walk the type's
+    // vouchers by id instead.
+    if (page.date >= from && page.date <= to)
+        read(page.backwards ? "v.date=?1 AND v.id<?4" : "v.date=?1 AND v.id>?4", page.date, page.date);
+    if (page.backwards)
+        read("v.date BETWEEN ?1 AND ?2", from, std::min(to, page.date - 1));
+    else
+        read("v.date BETWEEN ?1 AND ?2", std::max(from, page.date + 1), to);
     return out;
 }

@@ -197,6 +197,11 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
 }
 
 void Books::open(const std::string& file) {
+    Db none;
+    open(file, none);
+}
+
+void Books::open(const std::string& file, Db& opened) {
     // Cached voucher numbers belong to the file they were read from.
     number_cache.clear();
     closing_stock_cache.clear();
@@ -207,7 +212,10 @@ void Books::open(const std::string& file) {
             "The company in " + file + " was never finished and cannot be opened");
     // A copy of the file cut short by a kill (an upgrade's) is never left to lie beside it.
     remove_dead_parts(fs::path(file).parent_path().string());
-    db.open(file, false);
+    if (opened.is_open())
+        db.take_over(opened);
+    else
+        db.open(file, false);
     if (const int read_only = read_only_fault(db.handle, fs::path(file))) {
         db.close();
         throw SqlFailure(db_fault_message(read_only, 0, false), read_only);

@@ -337,13 +337,16 @@ namespace {
 
 // The register's day figures first: their deferral mark is read by the months' voucher figures.
 const KeptTables* const kKeptFamilies[] = {&kLedgerTotals, &kRegisterDayTotals, &kVoucherMonthTotals, &kStockTotals,
-                                             &kVoucherNumberTops, &kOpenBillGroups, &kPartyLines};
+                                             &kVoucherNumberTops, &kOpenBillGroups, &kPartyLines, &kPartyLineDue};
 
 }  // namespace
 
 void Books::ensure_kept_tables() {
     kept_triggers_dropped = false;
-    for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family);
+    // One look at the file's layout for every family: an open that has nothing to build reads
+    // it once.
+    const KeptLayout layout(db);
+    for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family, layout);
     // A group or ledger changed behind the books' back (another program, a download) moves
     // parties in or out of the kept lines' list.
     sync_party_lines();
@@ -359,16 +362,19 @@ void Books::drop_kept_triggers() {
     for (const KeptTables* family : kKeptFamilies) ::drop_kept_triggers(db, family->trigger_prefix);
 }
 
-bool Books::opening_builds(const std::string& file, int64_t vouchers) {
+bool Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
+    bool builds = false;
     try {
-        Db probe;
         probe.open(file, false);
+        const KeptLayout layout(probe);
         bool missing = false;
-        for (const KeptTables* family : kKeptFamilies) missing = missing || kept_tables_missing(probe, *family);
-        return missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
+        for (const KeptTables* family : kKeptFamilies) missing = missing || layout.missing(*family);
+        builds = missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
     } catch (const std::exception&) {
-        return false;  // opening it says what is wrong
+        probe.close();  // opening it says what is wrong
     }
+    if (builds) probe.close();
+    return builds;
 }
 
 bool Books::has_column(const std::string& table, const std::string& column) {

@@ -5,6 +5,7 @@
 BooksStamp books_stamp(Books& books) {
     BooksStamp s;
     if (!books.db.handle) return s;
+    s.opening = books.db.opening;
     s.changes = sqlite3_total_changes64(books.db.handle);
     s.version = books.db.scalar("PRAGMA data_version");
     s.path = books.path;

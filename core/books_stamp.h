@@ -8,6 +8,7 @@
 class Books;
 
 struct BooksStamp {
+    int64_t opening = 0;   // the connection (Db::opening): counts and versions are its own
     int64_t changes = -1;  // rows written through this connection; -1: no file open
     int64_t version = -1;  // moves when another connection commits
     std::string path;

@@ -1,10 +1,12 @@
 #include "core/db.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "core/compensated_sum.h"
 #include "core/db_fault.h"
@@ -112,6 +114,8 @@ void Db::open(const std::string& path, bool create) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
     handle = h;
+    static std::atomic<int64_t> openings{0};
+    opening = ++openings;
     if (rc != SQLITE_OK) {
         // A file or folder that is not there is best told by its path.
         if (!handle || sqlite3_system_errno(handle) != ENOENT) throw_if_machine_fault(handle, rc, false);
@@ -158,6 +162,7 @@ void Db::close() {
     // which Stmt's destructor does once it sees the Db closed.
     sqlite3_close_v2(handle);
     handle = nullptr;
+    opening = 0;
 }
 
 sqlite3_stmt* Db::prepare(const char* sql) {
@@ -199,6 +204,20 @@ void Db::give_back(sqlite3_stmt* stmt) noexcept {
     } catch (...) {
         sqlite3_finalize(stmt);  // out of memory: drop it rather than leak it
     }
+}
+
+void Db::take_over(Db& other) {
+    if (&other == this) return;
+    close();
+    handle = std::exchange(other.handle, nullptr);
+    opening = std::exchange(other.opening, 0);
+    cache = std::move(other.cache);
+    other.cache.clear();
+    rollbacks = std::exchange(other.rollbacks, 0);
+}
+
+void Db::give_back_cache() {
+    if (handle) sqlite3_db_release_memory(handle);
 }
 
 int64_t Db::scalar(const char* sql, int64_t arg, bool bind_arg) {

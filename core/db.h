@@ -38,16 +38,25 @@ public:
     // Finalizes every idle statement and lets go of the connection. A statement still held
     // by a Stmt keeps the connection alive until that Stmt gives it back.
     void close();
+    // Closes this connection and goes on with `other`'s, open and with its idle statements;
+    // `other` is left closed.
+    void take_over(Db& other);
     bool is_open() const { return handle != nullptr; }
 
     // An idle cached statement of exactly this text, else a newly prepared one.
     sqlite3_stmt* prepare(const char* sql);
+    // Hands back the pages of the connection's cache that no statement is using: after one
+    // read through much of the file (a year's list exported) they are pages no screen shows.
+    void give_back_cache();
     // Column 0 of the first row as an integer; 0 when there is no row or it is NULL.
     int64_t scalar(const char* sql, int64_t arg = 0, bool bind_arg = false);
     // Takes a statement back from a Stmt: reset and cached, or finalized.
     void give_back(sqlite3_stmt* stmt) noexcept;
 
     sqlite3* handle = nullptr;
+    // Which opening of a file this connection is: a number no other opening in the process had
+    // (a new connection may take the freed memory, and so the handle, of an earlier one).
+    int64_t opening = 0;
     // Idle statements by their exact SQL text, used as a stack; at most kIdlePerText each.
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
     static constexpr size_t kIdlePerText = 4;

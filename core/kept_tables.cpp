@@ -7,50 +7,17 @@
 
 namespace {
 
-std::string quoted_list(std::span<const char* const> names) {
-    std::string out;
-    for (const char* n : names) out += std::string(out.empty() ? "'" : ",'") + n + "'";
-    return out.empty() ? "''" : out;
-}
-
-// How many of the named objects of the type the file holds.
-int64_t present(Db& db, const char* type, std::span<const char* const> names) {
-    const std::string sql = std::string("SELECT COUNT(*) FROM sqlite_master WHERE type='") + type + "' AND name IN (" +
-                            quoted_list(names) + ")";
-    return db.scalar(sql.c_str());
-}
-
-bool indexes_missing(Db& db, const KeptTables& kept) {
-    return present(db, "index", kept.search_indexes) != static_cast<int64_t>(kept.search_indexes.size());
-}
-
-bool tables_missing(Db& db, const KeptTables& kept) {
-    return present(db, "table", kept.tables) + present(db, "trigger", kept.triggers) !=
-           static_cast<int64_t>(kept.tables.size() + kept.triggers.size());
-}
-
 // The name in "CREATE INDEX name ON ...".
 std::string index_name(const std::string& create) {
     const size_t from = std::string("CREATE INDEX ").size();
     return create.substr(from, create.find(' ', from) - from);
 }
 
-bool own_index_differs(Db& db, const char* create) {
-    Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=? AND sql=?");
-    s.bind(index_name(create)).bind(create);
-    return !s.step();
-}
-
-bool own_indexes_differ(Db& db, const KeptTables& kept) {
-    for (const char* create : kept.own_indexes)
-        if (own_index_differs(db, create)) return true;
-    return false;
-}
-
 // Makes again each own index that the file holds by another definition, or not at all.
 void make_own_indexes(Db& db, const KeptTables& kept) {
+    const KeptLayout layout(db);
     for (const char* create : kept.own_indexes) {
-        if (!own_index_differs(db, create)) continue;
+        if (!layout.index_differs(create)) continue;
         sql_check(db.handle, ("DROP INDEX IF EXISTS \"" + index_name(create) + "\"").c_str());
         sql_check(db.handle, create);
     }
@@ -66,20 +33,62 @@ void rebuild(Db& db, const KeptTables& kept) {
 
 }  // namespace
 
-bool kept_tables_missing(Db& db, const KeptTables& kept) {
-    return indexes_missing(db, kept) || tables_missing(db, kept) || own_indexes_differ(db, kept);
+KeptLayout::KeptLayout(Db& db) {
+    Stmt s(db, "SELECT type, name, CASE WHEN type='index' THEN sql END FROM sqlite_master");
+    while (s.step()) {
+        const std::string type = column_text(s.stmt, 0), name = column_text(s.stmt, 1);
+        if (type == "index") index_sql_[name] = column_text(s.stmt, 2);
+        names_.emplace(type, name);
+    }
 }
+
+bool KeptLayout::has(const char* type, const char* name) const { return names_.count({type, name}) != 0; }
+
+bool KeptLayout::index_differs(const char* create) const {
+    const auto found = index_sql_.find(index_name(create));
+    return found == index_sql_.end() || found->second != create;
+}
+
+bool KeptLayout::indexes_missing(const KeptTables& kept) const {
+    for (const char* index : kept.search_indexes)
+        if (!has("index", index)) return true;
+    return false;
+}
+
+bool KeptLayout::tables_missing(const KeptTables& kept) const {
+    for (const char* table : kept.tables)
+        if (!has("table", table)) return true;
+    for (const char* trigger : kept.triggers)
+        if (!has("trigger", trigger)) return true;
+    return false;
+}
+
+bool KeptLayout::own_indexes_differ(const KeptTables& kept) const {
+    for (const char* create : kept.own_indexes)
+        if (index_differs(create)) return true;
+    return false;
+}
+
+bool KeptLayout::missing(const KeptTables& kept) const {
+    return indexes_missing(kept) || tables_missing(kept) || own_indexes_differ(kept);
+}
+
+bool kept_tables_missing(Db& db, const KeptTables& kept) { return KeptLayout(db).missing(kept); }
 
 void install_kept_tables(Db& db, const KeptTables& kept) {
     // Another window opening the file at the same moment may have built them meanwhile.
     write_if_needed(
-        db, [&] { return indexes_missing(db, kept); },
+        db, [&] { return KeptLayout(db).indexes_missing(kept); },
         [&] {
             for (const char* index : kept.search_indexes)
                 sql_check(db.handle, upgrade_index_statement(index).c_str());
         });
-    write_if_needed(db, [&] { return tables_missing(db, kept); }, [&] { rebuild(db, kept); });
-    write_if_needed(db, [&] { return own_indexes_differ(db, kept); }, [&] { make_own_indexes(db, kept); });
+    write_if_needed(db, [&] { return KeptLayout(db).tables_missing(kept); }, [&] { rebuild(db, kept); });
+    write_if_needed(db, [&] { return KeptLayout(db).own_indexes_differ(kept); }, [&] { make_own_indexes(db, kept); });
+}
+
+void install_kept_tables(Db& db, const KeptTables& kept, const KeptLayout& seen) {
+    if (seen.missing(kept)) install_kept_tables(db, kept);
 }
 
 void drop_kept_triggers(Db& db, const char* trigger_prefix) {

@@ -3,8 +3,11 @@
 // row). They hold nothing of their own, so any doubt about them is settled by building them
 // afresh from the rows they are derived from.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/db.h"
 
@@ -26,6 +29,25 @@ struct KeptTables {
     std::span<const char* const> own_indexes = {};
 };
 
+// The names the file's layout holds and its indexes' definitions, read in one look for the
+// checks of many families (each check would otherwise read the whole layout again).
+class KeptLayout {
+public:
+    explicit KeptLayout(Db& db);
+    bool has(const char* type, const char* name) const;
+    // The index of that "CREATE INDEX name ON ..." is missing or defined otherwise.
+    bool index_differs(const char* create) const;
+    bool indexes_missing(const KeptTables& kept) const;  // search indexes
+    bool tables_missing(const KeptTables& kept) const;   // tables and triggers
+    bool own_indexes_differ(const KeptTables& kept) const;
+    // Any of the three: install_kept_tables would build something.
+    bool missing(const KeptTables& kept) const;
+
+private:
+    std::set<std::pair<std::string, std::string>> names_;  // (type, name)
+    std::map<std::string, std::string> index_sql_;
+};
+
 // True when any table, trigger or search index of the family is missing, or one of its own
 // indexes is missing or differs, so that install_kept_tables would build something. Reads only.
 bool kept_tables_missing(Db& db, const KeptTables& kept);
@@ -37,6 +59,8 @@ bool kept_tables_missing(Db& db, const KeptTables& kept);
 // missing or of another definition is then made again alone. On a file that has them all it
 // writes nothing.
 void install_kept_tables(Db& db, const KeptTables& kept);
+// The same when `seen`, read before, shows anything of the family missing; else nothing is read.
+void install_kept_tables(Db& db, const KeptTables& kept, const KeptLayout& seen);
 
 // Drops every trigger whose name starts with `trigger_prefix`. A bulk write (a large import)
 // drops a kept table's triggers so its rows go in without per-row upkeep; install_kept_tables

@@ -89,6 +89,33 @@ void create_lines(Db& db) {
 
 }  // namespace
 
+namespace {
+
+// Any write to the groups or ledgers that may move a ledger in or out of the list marks it due
+// (party_line_ledgers_due), whoever writes; bringing it up to date clears the mark.
+const char* const kDueTables[] = {"party_line_ledgers_due"};
+const char* const kDueTriggers[] = {"pld1_groups_ai",  "pld1_groups_ad",  "pld1_groups_au",
+                                    "pld1_ledgers_ai", "pld1_ledgers_ad", "pld1_ledgers_au"};
+
+void create_due_mark(Db& db) {
+    // Made due at once: what the groups and ledgers did before the mark was kept is not known.
+    sql_check(db.handle,
+              "CREATE TABLE party_line_ledgers_due(one INTEGER PRIMARY KEY CHECK(one=1)) STRICT;"
+              "INSERT INTO party_line_ledgers_due VALUES(1);");
+    const std::string mark = " BEGIN INSERT OR IGNORE INTO party_line_ledgers_due VALUES(1); END;";
+    const std::string triggers[] = {
+        "CREATE TRIGGER pld1_groups_ai AFTER INSERT ON groups" + mark,
+        "CREATE TRIGGER pld1_groups_ad AFTER DELETE ON groups" + mark,
+        "CREATE TRIGGER pld1_groups_au AFTER UPDATE OF id,name,parent ON groups" + mark,
+        "CREATE TRIGGER pld1_ledgers_ai AFTER INSERT ON ledgers" + mark,
+        "CREATE TRIGGER pld1_ledgers_ad AFTER DELETE ON ledgers" + mark,
+        "CREATE TRIGGER pld1_ledgers_au AFTER UPDATE OF id,grp,billwise ON ledgers" + mark,
+    };
+    for (const std::string& t : triggers) sql_check(db.handle, t.c_str());
+}
+
+}  // namespace
+
 bool party_line_ledgers_differ(Db& db) {
     const std::string sql = std::string("SELECT EXISTS(SELECT 1 FROM (") + kWanted +
                             ") w WHERE w.id NOT IN (SELECT ledger FROM party_line_ledgers)) OR EXISTS(SELECT 1 FROM "
@@ -98,15 +125,21 @@ bool party_line_ledgers_differ(Db& db) {
 }
 
 void sync_party_line_ledgers(Db& db) {
+    // Looked into only when a group or ledger was written since the last time: working out the
+    // wanted ledgers reads every group and ledger, which an open would pay for nothing.
     write_if_needed(
-        db, [&] { return party_line_ledgers_differ(db); },
+        db, [&] { return db.scalar("SELECT EXISTS(SELECT 1 FROM party_line_ledgers_due)") != 0; },
         [&] {
-            sql_check(db.handle,
-                      (std::string("DELETE FROM party_line_ledgers WHERE ledger NOT IN (") + kWanted + ")").c_str());
-            sql_check(db.handle, (std::string("INSERT INTO party_line_ledgers SELECT id FROM (") + kWanted +
-                                  ") WHERE id NOT IN (SELECT ledger FROM party_line_ledgers)")
-                                     .c_str());
+            if (party_line_ledgers_differ(db)) {
+                sql_check(db.handle,
+                          (std::string("DELETE FROM party_line_ledgers WHERE ledger NOT IN (") + kWanted + ")").c_str());
+                sql_check(db.handle, (std::string("INSERT INTO party_line_ledgers SELECT id FROM (") + kWanted +
+                                      ") WHERE id NOT IN (SELECT ledger FROM party_line_ledgers)")
+                                         .c_str());
+            }
+            sql_check(db.handle, "DELETE FROM party_line_ledgers_due");
         });
 }
 
 const KeptTables kPartyLines{kLineTables, kLineTriggers, kPartyLinesTriggers, kLineIndexes, create_lines};
+const KeptTables kPartyLineDue{kDueTables, kDueTriggers, kPartyLineDueTriggers, {}, create_due_mark};

@@ -141,69 +141,96 @@ bool feeds_other_items(Books& b, const std::vector<int64_t>& items) {
 
 }  // namespace
 
-const LedgerInfo& ledger_info(App& app) {
+namespace {
+
+// The kept figures, each part built when first asked for, and the state of the books they
+// were worked out for.
+struct InfoCache {
     // What the figures depend on besides the rows this connection writes, which the touched
     // marks name (core/touched_masters.h).
-    struct CacheKey {
-        sqlite3* connection = nullptr;
-        std::string path;
-        int64_t version = -1;
-        int32_t today = 0;
+    struct Key {
+        BooksStamp stamp;  // its own writes aside (changes), which the marks follow
         int32_t from = 0;
         int32_t books_from = 0;
         int32_t fy_from = 0;
-        bool operator==(const CacheKey&) const = default;
+        bool operator==(const Key&) const = default;
     };
-    static LedgerInfo cache;
-    static CacheKey built;
+    LedgerInfo info;
+    Key key;
+    bool balances = false, items = false;
+};
+
+// Brings the kept figures to the books as they are now and builds the parts asked for.
+const LedgerInfo& kept_figures(App& app, bool want_balances, bool want_items) {
+    static InfoCache cache;
     Books& b = app.books;
-    const BooksStamp stamp = books_stamp(b);
-    const CacheKey now{b.db.handle, stamp.path,       stamp.version, stamp.today,
-                       app.period_from, b.info.books_from, b.info.fy_from};
+    InfoCache::Key now{books_stamp(b), app.period_from, b.info.books_from, b.info.fy_from};
+    now.stamp.changes = 0;
     const int32_t from = app.period_from;
     const int32_t to = std::max(b.today, app.period_from);
-    if (!stamp.open()) {
-        built = CacheKey{};
-        cache = LedgerInfo{};
-        return cache;
+    if (!now.stamp.open()) {
+        cache = InfoCache{};
+        return cache.info;
     }
-    // The key is recorded only once the build is complete: a build that throws part way is
-    // never served later as if it were valid.
-    const CacheKey was = built;
-    built = CacheKey{};
+    // A part is marked built only once it is whole: one whose build or update throws part way
+    // is never served later as if it were valid.
+    const bool had_balances = cache.balances, had_items = cache.items;
+    cache.balances = cache.items = false;
     const TouchedMasters touched = take_touched_masters(b.db);
-    if (now == was && !touched.all && !feeds_other_items(b, touched.items)) {
-        // Only what this connection's writes touched since the last build.
-        for (int64_t id : touched.ledgers) {
-            if (!b.ledger_by_id(id)) {
-                cache.balances.erase(id);
-                continue;
+    if (!(now == cache.key) || touched.all) {
+        cache.info = LedgerInfo{};
+        cache.key = now;
+    } else {
+        // Only what this connection's writes touched since the last look, in the parts built.
+        if (had_balances) {
+            for (int64_t id : touched.ledgers) {
+                if (!b.ledger_by_id(id)) {
+                    cache.info.balances.erase(id);
+                    continue;
+                }
+                const LedgerBalance bal = b.ledger_balance(id, from, to);
+                cache.info.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
             }
-            const LedgerBalance bal = b.ledger_balance(id, from, to);
-            cache.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
+            cache.balances = true;
         }
-        for (int64_t id : touched.items) {
-            const StockItem* it = b.item_by_id(id);
-            if (!it) {
-                cache.items.erase(id);
-                continue;
+        if (had_items && !feeds_other_items(b, touched.items)) {
+            for (int64_t id : touched.items) {
+                const StockItem* it = b.item_by_id(id);
+                if (!it) {
+                    cache.info.items.erase(id);
+                    continue;
+                }
+                cache.info.items[id] = item_texts(b, *it, b.stock_value(id, from, to), to);
             }
-            cache.items[id] = item_texts(b, *it, b.stock_value(id, from, to), to);
+            cache.items = true;
         }
-        built = now;
-        return cache;
     }
-
-    cache = LedgerInfo{};
     // Both from the kept month totals: the cost stays that of the masters, whatever the history.
-    for (const auto& [id, bal] : b.all_balances(from, to))
-        cache.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
-    const std::map<int64_t, StockValue> values = b.stock_values(from, to, nullptr, false);
-    for (const StockItem& it : b.items) {
-        const auto found = values.find(it.id);
-        static const StockValue unmoved;
-        cache.items[it.id] = item_texts(b, it, found == values.end() ? unmoved : found->second, to);
+    if (want_balances && !cache.balances) {
+        cache.info.balances.clear();
+        for (const auto& [id, bal] : b.all_balances(from, to))
+            cache.info.balances[id] = amount_text(bal.opening + bal.debit - bal.credit);
+        cache.balances = true;
     }
-    built = now;
-    return cache;
+    if (want_items && !cache.items) {
+        cache.info.items.clear();
+        const std::map<int64_t, StockValue> values = b.stock_values(from, to, nullptr, false);
+        for (const StockItem& it : b.items) {
+            const auto found = values.find(it.id);
+            static const StockValue unmoved;
+            cache.info.items[it.id] = item_texts(b, it, found == values.end() ? unmoved : found->second, to);
+        }
+        cache.items = true;
+    }
+    return cache.info;
+}
+
+}  // namespace
+
+const LedgerInfo& ledger_info(App& app) { return kept_figures(app, true, true); }
+
+const std::map<int64_t, std::string>& ledger_balance_texts(App& app) { return kept_figures(app, true, false).balances; }
+
+const std::map<int64_t, std::vector<std::string>>& item_figure_texts(App& app) {
+    return kept_figures(app, false, true).items;
 }

@@ -28,5 +28,10 @@ struct LedgerInfo {
 };
 
 // The figures over the current period, rebuilt only when the books, the company, the working
-// date or the period changed since the last build. Valid until the next call.
+// date or the period changed since the last build; after this connection's own writes only the
+// masters they touched are worked out again. Valid until the next call.
 const LedgerInfo& ledger_info(App& app);
+// One part of them, built when first asked for: a list of ledgers does not wait for the stock
+// figures of every item, nor a list of items for every ledger's balance.
+const std::map<int64_t, std::string>& ledger_balance_texts(App& app);
+const std::map<int64_t, std::vector<std::string>>& item_figure_texts(App& app);

@@ -73,6 +73,16 @@ void SdlCanvas::begin_paint() {
     }
 }
 
+void SdlCanvas::paint_frame(const std::function<void(Canvas&)>& draw) {
+    begin_paint();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    draw(*this);
+    clear_clip();
+    SDL_RenderPresent(renderer_);
+}
+
 int SdlCanvas::width() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
 
     // Starts a paint: no clip; texts not drawn in the last paint are forgotten.
     void begin_paint();
+    // A whole frame: begun, cleared to black, drawn by `draw`, then presented.
+    void paint_frame(const std::function<void(Canvas&)>& draw);
 
     int width() const override;
     int height() const override;

@@ -411,19 +411,15 @@ std::string SdlWindow::clipboard_text() {
 }
 
 void SdlWindow::paint() {
-    canvas_->begin_paint();
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    try {
-        handler_->on_paint(*canvas_);
-    } catch (const std::exception& e) {
-        // A paint failure is logged, never shown; what was drawn so far is still presented.
-        set_last_action(std::string("paint: ") + e.what());
-        write_crash_line("PAINT ERROR", 0, nullptr);
-    }
-    canvas_->clear_clip();
-    SDL_RenderPresent(renderer_);
+    canvas_->paint_frame([this](Canvas& canvas) {
+        try {
+            handler_->on_paint(canvas);
+        } catch (const std::exception& e) {
+            // A paint failure is logged, never shown; what was drawn so far is still presented.
+            set_last_action(std::string("paint: ") + e.what());
+            write_crash_line("PAINT ERROR", 0, nullptr);
+        }
+    });
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ bool TableFileRun::step(int64_t rows) {
                 flush();
                 file_.finish(true);
                 phase_ = Phase::finished;
+                rows_.reset();  // the list's reader and what it holds go now, not with the screen
                 break;
             case Phase::finished: break;
         }

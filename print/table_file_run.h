@@ -21,7 +21,10 @@ public:
     // is whole and the file is in its place.
     bool step(int64_t rows);
     // Stops for good: no file is written and the path keeps what it held.
-    void discard() { file_.discard(); }
+    void discard() {
+        file_.discard();
+        rows_.reset();
+    }
     int64_t done() const { return done_; }
     int64_t total() const { return total_; }
     const std::string& path() const { return file_.target(); }

@@ -287,6 +287,15 @@ private:
         return out;
     }
 
+    // How many vouchers to read for about n more lines: with detail lines under each voucher,
+    // n vouchers would read several times the rows the block shows, and the next block would
+    // read them again.
+    int64_t vouchers_for(int64_t n) const {
+        const int64_t lines = count();
+        const int64_t per = lines > vouchers_ && vouchers_ > 0 ? std::min(n, lines) * vouchers_ / lines + 1 : n;
+        return std::max<int64_t>(per, 16);
+    }
+
     // A voucher's lines as list rows: `before` vouchers stand before it and `running` is the
     // balance after it.
     std::vector<ListRow> lines_of(const RegisterRow& r, int64_t before, int64_t running) {
@@ -313,7 +322,7 @@ private:
                  std::vector<ListRow>& out) {
         const auto wanted = static_cast<size_t>(n);
         while (out.size() < wanted) {
-            const std::vector<RegisterRow> rows = vouchers(date, id, false, std::max<int64_t>(n, 16));
+            const std::vector<RegisterRow> rows = vouchers(date, id, false, vouchers_for(n - static_cast<int64_t>(out.size())));
             if (rows.empty()) return;
             for (const RegisterRow& r : rows) {
                 running = add_clamped(running, counted_amount(r));
@@ -360,7 +369,7 @@ private:
         int32_t date = key.date;
         int64_t id = key.id;
         while (out.size() < wanted) {
-            const std::vector<RegisterRow> rows = vouchers(date, id, true, std::max<int64_t>(n, 16));
+            const std::vector<RegisterRow> rows = vouchers(date, id, true, vouchers_for(n - static_cast<int64_t>(out.size())));
             if (rows.empty()) return;
             for (const RegisterRow& r : rows) {
                 std::vector<ListRow> lines = lines_of(r, --before, running);

@@ -180,8 +180,13 @@ private:
         }
         sql += backwards ? " ORDER BY v.date DESC, v.id DESC, e.seq DESC" : " ORDER BY v.date, v.id, e.seq";
         sql += key ? " LIMIT ?7" : " LIMIT ?7 OFFSET ?8";
+        // After (before) a key the period starts (ends) at the key's day: with the period's
+        // bound the planner may seek by it and pass over every line before the key.
+        int32_t lo = start != 0 ? start : from_, hi = to_;
+        if (key && backwards) hi = std::min(hi, key->date);
+        if (key && !backwards) lo = std::max(lo, key->date);
         Stmt s(books_.db, sql.c_str());
-        s.bind(ledger_).bind(start != 0 ? start : from_).bind(to_);
+        s.bind(ledger_).bind(lo).bind(hi);
         if (key) {
             s.bind(key->date).bind(key->id).bind(key->seq).bind(n);
         } else {

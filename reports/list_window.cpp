@@ -23,11 +23,7 @@ void ListWindow::reload(int64_t first, int64_t last) {
     }
 }
 
-std::vector<RLine> ListWindow::rows(int64_t first, int64_t n, std::vector<int64_t>* level0) {
-    if (level0) level0->clear();
-    first = std::clamp<int64_t>(first, 0, count_);
-    const int64_t last = std::min(first + std::max<int64_t>(n, 0), count_);
-    if (last <= first) return {};
+bool ListWindow::hold(int64_t first, int64_t last) {
     const int64_t held_end = held_first_ + static_cast<int64_t>(held_.size());
     if (held_.empty() || last < held_first_ - kPage || first > held_end + kPage) {
         reload(first, last);
@@ -56,14 +52,35 @@ std::vector<RLine> ListWindow::rows(int64_t first, int64_t n, std::vector<int64_
 
     // Rows gone from the books since the count was taken leave a gap: read the place afresh.
     if (held_first_ > first || held_first_ + static_cast<int64_t>(held_.size()) <= first) reload(first, last);
+    return held_first_ <= first;
+}
+
+std::vector<RLine> ListWindow::rows(int64_t first, int64_t n, std::vector<int64_t>* level0) {
+    return give(first, n, level0, false);
+}
+
+std::vector<RLine> ListWindow::take_rows(int64_t first, int64_t n, std::vector<int64_t>* level0) {
+    return give(first, n, level0, true);
+}
+
+std::vector<RLine> ListWindow::give(int64_t first, int64_t n, std::vector<int64_t>* level0, bool take) {
+    if (level0) level0->clear();
+    first = std::clamp<int64_t>(first, 0, count_);
+    const int64_t last = std::min(first + std::max<int64_t>(n, 0), count_);
+    if (last <= first || !hold(first, last)) return {};
     std::vector<RLine> out;
-    if (held_first_ > first) return out;
-    const int64_t from = first;
     const int64_t to = std::min(last, held_first_ + static_cast<int64_t>(held_.size()));
-    for (int64_t i = from; i < to; ++i) {
-        const ListRow& r = held_[static_cast<size_t>(i - held_first_)];
-        out.push_back(r.line);
+    out.reserve(static_cast<size_t>(to - first));
+    for (int64_t i = first; i < to; ++i) {
+        ListRow& r = held_[static_cast<size_t>(i - held_first_)];
+        // The last row handed over stays whole: it is the row the next read goes on from.
+        out.push_back(take && i + 1 < to ? std::move(r.line) : r.line);
         if (level0) level0->push_back(r.level0 >= 0 ? r.level0 : i);
+    }
+    // Of the rows handed over only the last is kept; rows read past them stay for the next.
+    while (take && held_first_ < to - 1) {
+        held_.pop_front();
+        ++held_first_;
     }
     return out;
 }

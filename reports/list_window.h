@@ -41,6 +41,9 @@ public:
     // top-level rows stand before each. Rows read before are kept a while, and the books are
     // read on from the nearest of them, so moving a row or a page reads a page at most.
     std::vector<RLine> rows(int64_t first, int64_t n, std::vector<int64_t>* level0 = nullptr);
+    // The same rows for a reader that goes through the list once, onward (an export, a print):
+    // they are handed over instead of copied, and only the last is kept, to read on from.
+    std::vector<RLine> take_rows(int64_t first, int64_t n, std::vector<int64_t>* level0 = nullptr);
 
 protected:
     // Up to n rows after `key`, or before it (nearest first) when backwards; with no key,
@@ -49,6 +52,11 @@ protected:
 
 private:
     void reload(int64_t first, int64_t last);
+    // Holds rows [first, last) (fewer at the list's end); the held rows from `first` on, or
+    // false when the books lost them meanwhile.
+    bool hold(int64_t first, int64_t last);
+    // rows() and take_rows().
+    std::vector<RLine> give(int64_t first, int64_t n, std::vector<int64_t>* level0, bool take);
     RTable frame_;
     int64_t count_ = 0;
     std::deque<ListRow> held_;

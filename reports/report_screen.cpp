@@ -388,13 +388,25 @@ std::shared_ptr<const ReportRows> ReportScreen::list_rows() {
     if (!window) return nullptr;
     auto rows = std::make_shared<ReportRows>();
     rows->count = window->count();
-    // The window is made at the first read: a print that never goes through the rows costs nothing.
-    auto reader = std::make_shared<std::unique_ptr<ListWindow>>();
+    // The window is made at the first read: a print that never goes through the rows costs
+    // nothing. When the print or export is over, what its read left behind goes back to the
+    // system: the books' cache full of the period's pages, and the allocator's free memory.
+    struct Reader {
+        Books& books;
+        std::unique_ptr<ListWindow> window;
+        ~Reader() {
+            if (!window) return;
+            window.reset();
+            books.db.give_back_cache();
+            give_back_free_memory();
+        }
+    };
+    auto reader = std::make_shared<Reader>(app->books);
     rows->read = [a = app, q = query, serial = serial_on(), reader](int64_t first, int64_t n) {
-        if (!*reader) *reader = list_window(a->books, q);
-        if (!*reader) return std::vector<RLine>();
+        if (!reader->window) reader->window = list_window(a->books, q);
+        if (!reader->window) return std::vector<RLine>();
         std::vector<int64_t> level0;
-        std::vector<RLine> out = (*reader)->rows(first, n, &level0);
+        std::vector<RLine> out = reader->window->take_rows(first, n, &level0);
         if (serial) number_window_rows(out, level0);
         return out;
     };

@@ -1,5 +1,6 @@
-// The voucher screen's own pick lists. Balances and stock figures come from the ledger_info
-// cache, so a list costs one look-up per master.
+// The voucher screen's own pick lists. Balances and stock figures come from the kept figures of
+// master_options, so a list costs one look-up per master.
+#include <map>
 #include <set>
 
 #include "app/app.h"
@@ -26,7 +27,7 @@ std::vector<Opt> ledger_rows(VoucherScreen& s, const std::function<bool(const Le
     std::vector<Opt> out;
     if (!a.company_open) return out;
     Books& b = a.books;
-    const LedgerInfo& info = ledger_info(a);
+    const std::map<int64_t, std::string>& balances = ledger_balance_texts(a);
     const int32_t date = s.voucher_date();
     out.push_back(heads_row({"GSTIN|150", "Closing Balance|125"}));
     for (const Ledger& l : b.ledgers) {
@@ -36,8 +37,8 @@ std::vector<Opt> ledger_rows(VoucherScreen& s, const std::function<bool(const Le
         const Group* g = b.group_by_id(l.grp);
         o.detail = g ? g->name : "";
         const std::string gstin = b.ledger_gstin(l, date);
-        auto bal = info.balances.find(l.id);
-        o.columns = {gstin, bal == info.balances.end() ? "" : bal->second};
+        auto bal = balances.find(l.id);
+        o.columns = {gstin, bal == balances.end() ? "" : bal->second};
         o.alias = l.alias;
         o.keywords = gstin;
         out.push_back(std::move(o));
@@ -49,14 +50,14 @@ std::vector<Opt> item_rows(VoucherScreen& s) {
     App& a = *s.app;
     std::vector<Opt> out;
     if (!a.company_open) return out;
-    const LedgerInfo& info = ledger_info(a);
+    const std::map<int64_t, std::vector<std::string>>& items = item_figure_texts(a);
     out.push_back(heads_row({"HSN|62", "GST|44", "Closing|92", "Avg Rate|78", "Value|96"}));
     for (const StockItem& it : a.books.items) {
         Opt o;
         o.text = it.name;
         o.alias = it.alias;
-        auto figures = info.items.find(it.id);
-        if (figures != info.items.end() && figures->second.size() == 5) {
+        auto figures = items.find(it.id);
+        if (figures != items.end() && figures->second.size() == 5) {
             o.columns = figures->second;
             o.keywords = figures->second[0] + " " + it.part_no;
         } else {

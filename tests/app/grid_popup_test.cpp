@@ -211,8 +211,8 @@ TEST_F(GridTest, EndOfListOnAMiddleRowMovesOnAndOnTheBlankRowAccepts) {
     draw();
 
     // The list of a row's cell is that row's list.
-    grid->focus("1:cc");
     asked_rows.clear();
+    grid->focus("1:cc");
     EXPECT_EQ(grid->list_rows().size(), 3u);  // End of List, Head Office, Branch
     EXPECT_EQ(asked_rows, std::vector<int>{1});
     draw();

@@ -103,6 +103,14 @@ struct Session {
     ConfirmBox* question() { return top_as<ConfirmBox>(); }
     MenuScreen* menu() { return top_as<MenuScreen>(); }
     CompanySelect* list() { return top_as<CompanySelect>(); }
+    // Puts the list's selection on the company of that name.
+    void select_company(const std::string& name) {
+        CompanySelect* l = list();
+        ASSERT_NE(l, nullptr);
+        l->selected = static_cast<int>(
+            std::find_if(l->items.begin(), l->items.end(), [&](const MenuItem& r) { return r.caption == name; }) -
+            l->items.begin());
+    }
     Gateway* home() { return top_as<Gateway>(); }
 
     RecordingCanvas paint() {
@@ -275,12 +283,7 @@ TEST(CompanyList, BigBooksOfAnEarlierBuildOpenBehindAWaitBox) {
     add_party_receipts(path, 10000);
     make_older_structure(path, true);
     s.key(vkey(kF5));
-    CompanySelect* list = s.list();
-    ASSERT_NE(list, nullptr);
-    list->selected = static_cast<int>(
-        std::find_if(list->items.begin(), list->items.end(),
-                     [](const MenuItem& r) { return r.caption == "Old Big Books"; }) -
-        list->items.begin());
+    s.select_company("Old Big Books");
     s.key(vkey(vk::Enter));
     auto* wait = s.top_as<WaitScreen>();
     ASSERT_NE(wait, nullptr);
@@ -300,6 +303,23 @@ TEST(CompanyList, BigBooksOfAnEarlierBuildOpenBehindAWaitBox) {
     EXPECT_TRUE(ask->question.starts_with("This company is in the older data structure (10,000 vouchers)"))
         << ask->question;
     EXPECT_EQ(s.app.books.db.scalar("SELECT SUM(vouchers) FROM voucher_month_totals WHERE kind=1"), 10000);
+}
+
+// A company with nothing to build opens on the connection that looked whether it had: the file
+// is opened once, its layout read once, and it is the file of the company chosen.
+TEST(CompanyList, EnterOpensTheCompanyOnTheConnectionThatLookedAtIt) {
+    Session s;
+    s.company("Alpha Traders");
+    const std::string beta = s.company("Beta Stores");
+    s.key(vkey(kF5));
+    s.select_company("Beta Stores");
+    Db before;
+    before.open(s.dir.file("count.db"));
+    s.key(vkey(vk::Enter));
+    ASSERT_TRUE(s.app.company_open);
+    EXPECT_EQ(s.app.books.info.name, "Beta Stores");
+    EXPECT_EQ(s.app.books.path, beta);
+    EXPECT_EQ(s.app.books.db.opening, before.opening + 1);
 }
 
 TEST(CompanyList, DataRangeRunsToTheLastVoucherButNeverBeforeTheBooks) {

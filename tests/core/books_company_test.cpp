@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/books_stamp.h"
 #include "core/sync_outbox.h"
 #include "tests/support/temp_folder.h"
 
@@ -150,6 +151,37 @@ TEST(Companies, OpenReadsDetailsAndWorkingDate) {
               "INSERT INTO vouchers(vtype,date,cancelled) VALUES(1,20260520,1),(1,20260410,0)");
     c.books.open(file);
     EXPECT_EQ(c.books.today, 20260520);
+}
+
+// A figure kept beside the books' stamp is never taken for the books of a later opening of the
+// same file, whose counts start afresh and may come to the same numbers; opened on a
+// connection already open to the file (the one that looked whether it builds), the books read
+// it as any open does.
+TEST(Companies, StampsOfTwoOpeningsDifferAndAnOpenGoesOnWithTheConnectionGiven) {
+    Company c;
+    const std::string file = c.create();
+    c.books.open(file);
+    const BooksStamp first = books_stamp(c.books);
+    c.books.close();
+    c.books.open(file);
+    const BooksStamp second = books_stamp(c.books);
+    EXPECT_EQ(first.changes, second.changes);
+    EXPECT_EQ(first.version, second.version);
+    EXPECT_NE(first, second);
+
+    c.books.set_meta("today", "20260615");
+    c.books.close();
+    Db probe;
+    EXPECT_FALSE(Books::opening_builds(probe, file, 0));
+    ASSERT_TRUE(probe.is_open());
+    const int64_t looked = probe.opening;
+    Books again;
+    again.open(file, probe);
+    EXPECT_FALSE(probe.is_open());
+    EXPECT_EQ(again.db.opening, looked);
+    EXPECT_EQ(again.today, 20260615);
+    EXPECT_EQ(again.info.name, c.books.info.name);
+    EXPECT_FALSE(again.ledgers.empty());
 }
 
 TEST(Companies, OpenOfAFileWithoutDetailsUsesOpenDefaults) {

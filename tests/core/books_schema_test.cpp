@@ -81,6 +81,7 @@ TEST(BooksSchema, NewFileHasEveryTableWithItsColumnsInOrder) {
         {"open_bill_marks", {"ledger", "gkey"}},
         {"party_lines", {"ledger", "voucher", "entry", "amount", "date", "vtype", "number", "postdated"}},
         {"party_line_ledgers", {"ledger"}},
+        {"party_line_ledgers_due", {"one"}},
         {"master_writes", {"n"}},
     };
     for (const auto& [table, cols] : expected) EXPECT_EQ(table_columns(f.books, table), cols) << table;

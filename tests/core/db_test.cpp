@@ -62,6 +62,29 @@ TEST_F(DbTest, OpenFailsWithPathAndReopenClosesFirstFile) {
     EXPECT_EQ(rows(), 1);
 }
 
+// Each opening is told apart from every other, also when a new connection takes the memory of
+// one closed; a connection taken over keeps its number, its statements and what it sees.
+TEST_F(DbTest, OpeningsAreToldApartAndAConnectionTakenOverGoesOn) {
+    insert(5);
+    const int64_t first = db.opening;
+    db.open(dir.file("books.db"));
+    EXPECT_GT(db.opening, first);
+    Db probe;
+    probe.open(dir.file("books.db"));
+    EXPECT_GT(probe.opening, db.opening);
+    const int64_t looked = probe.opening;
+    EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM t"), 1);
+    db.take_over(probe);
+    EXPECT_FALSE(probe.is_open());
+    EXPECT_EQ(probe.opening, 0);
+    EXPECT_EQ(db.opening, looked);
+    EXPECT_FALSE(db.cache.empty());
+    insert(6);
+    EXPECT_EQ(rows(), 2);
+    db.close();
+    EXPECT_EQ(db.opening, 0);
+}
+
 TEST_F(DbTest, CacheHandsBackIdleStatementsInStackOrder) {
     const char* q = "SELECT a FROM t WHERE a=?";
     sqlite3_stmt* first;

@@ -408,6 +408,7 @@ TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
         return out;
     };
     ledger_info(m.app);
+    int n = 0;
     for (const auto& [what, write] : writes) {
         write();
         const std::vector<std::string> kept = texts(ledger_info(m.app));
@@ -416,6 +417,18 @@ TEST(MasterOptions, LedgerInfoFollowsEveryKindOfWrite) {
         ledger_info(m.app);
         m.app.period_from = start;
         EXPECT_EQ(kept, texts(ledger_info(m.app))) << what;
+        // The next write finds one part alone built, in turn, as after a list of ledgers or of
+        // items alone: that part is kept up with the write, the other built afresh.
+        m.app.period_from = add_days(start, 1);
+        if (n++ % 2 == 0)
+            ledger_balance_texts(m.app);
+        else
+            item_figure_texts(m.app);
+        m.app.period_from = start;
+        if (n % 2 == 1)
+            ledger_balance_texts(m.app);
+        else
+            item_figure_texts(m.app);
     }
     // A write by another connection is seen too.
     {

@@ -188,6 +188,60 @@ TEST(ListWindow, DayBookAndRegistersWithTheirDetailsReadAWindowAtATimeAsTheWhole
         }
 }
 
+// What an export or a print does: the whole list read onward in blocks, each going on from where
+// the last ended. Hundreds of vouchers share each day, so blocks of every size end and begin
+// among one day's vouchers (and among one voucher's detail lines), in the Day Book, a register
+// whose types stand interleaved with others on those days, and a busy ledger's account.
+TEST(ListWindow, BlocksEndingAmongOneDaysVouchersReadOnAsTheWholeList) {
+    CompanyFixture f;
+    generate_trade(f, 900, 2);
+    f.books.today = 20260402;
+    struct Request {
+        const char* name;
+        std::string key, text;
+        bool detailed = false, running = false;
+    };
+    const Request requests[] = {
+        {"Day Book", "daybook", ""},
+        {"Day Book detailed", "daybook", "", true},
+        {"Sales register", "daybook", "Sales", false, true},
+        {"one type's register", "daybook", "Counter Sale", false, true},
+        {"Cash account", "ledger", "", false, true},
+    };
+    for (const Request& r : requests) {
+        RQuery q;
+        q.key = r.key;
+        q.text = r.text;
+        q.from = 20260401;
+        q.to = 20270331;
+        q.detailed = r.detailed;
+        q.running = r.running;
+        if (r.key == "ledger") q.id = f.books.ledger_by_name("Cash")->id;
+        const std::vector<std::string> want = texts(build_report(f.books, q).parts.at(0).rows);
+        ASSERT_GT(want.size(), 50u) << r.name;
+        for (int64_t block : {1, 7, 37, 128, 300, 2000}) {
+            std::unique_ptr<ListWindow> w = list_window(f.books, q);
+            ASSERT_NE(w, nullptr) << r.name;
+            // Copied as a screen reads them, then handed over as an export takes them; the
+            // second time through after the first's end, as a PDF's layout goes through twice.
+            for (bool take : {false, true, true}) {
+                std::vector<std::string> got;
+                // A print reads the first row alone before the part it starts.
+                if (take) {
+                    EXPECT_EQ(texts(w->take_rows(0, 1)), std::vector<std::string>(want.begin(), want.begin() + 1));
+                }
+                for (int64_t first = 0; first < w->count();) {
+                    const std::vector<RLine> rows = take ? w->take_rows(first, block) : w->rows(first, block);
+                    if (rows.empty()) break;
+                    for (const std::string& t : texts(rows)) got.push_back(t);
+                    first += static_cast<int64_t>(rows.size());
+                }
+                EXPECT_EQ(got, want) << r.name << " in blocks of " << block << (take ? " handed over" : "");
+            }
+        }
+    }
+}
+
 // Bills Receivable and Payable, plain and by age, of every party, of some and of one: each row
 // made as it comes on screen is the whole list's row in that place.
 TEST(ListWindow, OutstandingBillsReadAWindowAtATimeAsTheWholeList) {

@@ -45,10 +45,12 @@ inline void drop_kept_tables(Db& db) {
     std::string drop;
     {
         Stmt s(db, "SELECT type, name FROM sqlite_master WHERE name LIKE 'lmt%' OR name LIKE 'vmt%' OR name LIKE "
-                   "'smt%' OR name LIKE 'rdt%' OR name LIKE 'vnt%' OR name LIKE 'obg%' OR name LIKE 'pln%' OR name IN ('ledger_month_totals','books_totals',"
+                   "'smt%' OR name LIKE 'rdt%' OR name LIKE 'vnt%' OR name LIKE 'obg%' OR name LIKE 'pln%' OR name "
+                   "LIKE 'pld%' OR name IN ('ledger_month_totals','books_totals',"
                    "'voucher_month_totals','voucher_month_parts','stock_month_totals','stock_place_months',"
                    "'stock_place_totals','register_day_totals','register_day_parts','register_day_deferred',"
-                   "'voucher_number_tops','open_bill_groups','open_bill_marks','party_lines','party_line_ledgers') ORDER BY type DESC");
+                   "'voucher_number_tops','open_bill_groups','open_bill_marks','party_lines','party_line_ledgers',"
+                   "'party_line_ledgers_due') ORDER BY type DESC");
         while (s.step()) drop += "DROP " + column_text(s.stmt, 0) + " \"" + column_text(s.stmt, 1) + "\";";
     }
     sql_check(db.handle, drop.c_str());
