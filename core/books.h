@@ -384,6 +384,9 @@ public:
     // the masters in memory were read (core/master_writes.h).
     int64_t file_seen_version = -1;
     int64_t masters_read_at = -1;
+    // How many times the masters in memory were read (whole or one record): a list or figure kept
+    // from them is kept no longer than this stays the same (BooksStamp).
+    int64_t masters_reads = 0;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
     // What the number cache was last checked against: the file's data_version (moved on by

@@ -311,6 +311,7 @@ void Books::reload() {
     cost_centre_ids = std::move(new_cost_centre_ids);
     vtype_ids = std::move(new_vtype_ids);
     masters_read_at = writes;
+    ++masters_reads;
 }
 
 bool Books::follow_file() {
@@ -329,6 +330,7 @@ std::optional<VoucherType> Books::vtype_from_file(int64_t id) {
 }
 
 void Books::refresh_master(MasterKind kind, int64_t id) {
+    ++masters_reads;
     bool followed = true;
     const auto put = [&](auto& records, NameIndex* names, auto field, IdIndex* ids, auto row) {
         if (!row) {
