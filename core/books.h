@@ -183,6 +183,8 @@ public:
     // --- vouchers ---
     // Throws when the type's numbers have reached the largest 64-bit number.
     std::string next_number(int64_t vtype);
+    // The same for the type as given, already read from the file.
+    std::string next_number(const VoucherType& t);
     // The largest number part among the type's vouchers (-1 for none), from the number cache,
     // the file's kept figure or, when neither knows it, the type's numbers.
     int64_t highest_number(const VoucherType& t);

@@ -329,7 +329,6 @@ void Books::ensure_schema() {
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
-    install_master_writes(db);
     ensure_kept_tables();
 }
 
@@ -347,6 +346,9 @@ void Books::ensure_kept_tables() {
     // it once.
     const KeptLayout layout(db);
     for (const KeptTables* family : kKeptFamilies) install_kept_tables(db, *family, layout);
+    // The count of master writes is kept by triggers too, and never dropped by a bulk write: a
+    // window that followed it must not see it start again.
+    install_master_writes(db, layout);
     // A group or ledger changed behind the books' back (another program, a download) moves
     // parties in or out of the kept lines' list.
     sync_party_lines();

@@ -175,11 +175,15 @@ std::string Books::next_number(int64_t vtype) {
     // The numbering as the file holds it: another window may have changed the type's prefix or
     // method since the masters were read.
     const std::optional<VoucherType> t = vtype_from_file(vtype);
-    if (!t || t->numbering == "None") return "";
-    const int64_t highest = std::max(static_cast<int64_t>(t->start) - 1, highest_number(*t));
+    return t ? next_number(*t) : "";
+}
+
+std::string Books::next_number(const VoucherType& t) {
+    if (t.numbering == "None") return "";
+    const int64_t highest = std::max(static_cast<int64_t>(t.start) - 1, highest_number(t));
     if (highest == INT64_MAX)
-        throw std::runtime_error("Automatic numbering of " + t->name + " cannot go past " + std::to_string(INT64_MAX));
-    return voucher_number_text(t->prefix, t->width, t->suffix, highest + 1);
+        throw std::runtime_error("Automatic numbering of " + t.name + " cannot go past " + std::to_string(INT64_MAX));
+    return voucher_number_text(t.prefix, t.width, t.suffix, highest + 1);
 }
 
 std::string Books::validate_voucher(const Voucher& v) {
@@ -351,7 +355,7 @@ VoucherType Books::check_for_save(Voucher& v) {
     if (!filed || !vtype_by_id(v.vtype)) throw std::runtime_error("Select a voucher type");
     const VoucherType type = *filed;
     const bool was_new = v.id == 0;
-    if (trim(v.number).empty() && automatic_numbering(type.numbering) && was_new) v.number = next_number(type.id);
+    if (trim(v.number).empty() && automatic_numbering(type.numbering) && was_new) v.number = next_number(type);
     if (!was_new) {
         Stmt s(db, "SELECT COALESCE(number,'') FROM vouchers WHERE id=?");
         s.bind(v.id);

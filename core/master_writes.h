@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "core/db.h"
+#include "core/kept_tables.h"
 
-// Makes the count and its triggers when any is missing; on a file that has them, writes nothing.
-void install_master_writes(Db& db);
+// Makes the count and its triggers when `seen`, the file's layout as read, lacks any; on a file
+// that has them, reads and writes nothing more.
+void install_master_writes(Db& db, const KeptLayout& seen);
 
 // The count as the file holds it now; -1 on a file without it.
 int64_t master_writes(Db& db);
