@@ -195,6 +195,15 @@ struct RegisterColumns {
     }
 };
 
+// A register of one amount column keeps the side its vouchers stand on, but a detail line
+// under them may stand on the other (a credited ledger, a journal's production): its amount
+// goes into the one column, so every line keeps its figure.
+void keep_amount(RLine& l, size_t cut) {
+    const size_t kept = cut == 4 ? 5 : 4;
+    if (cut >= l.cells.size() || kept >= l.cells.size()) return;
+    if (trim(l.cells[kept]).empty()) std::swap(l.cells[kept], l.cells[cut]);
+}
+
 // Each voucher shows one ledger's amount, on whichever side that ledger stands: a sum of the
 // columns adds one side of some vouchers and the other of the rest, which reads as books out
 // of balance. Only a register whose vouchers all stand on one side adds like with like and
@@ -203,6 +212,7 @@ void finish_register(RPart& part, const RegisterColumns& c, int64_t debit_total,
     if (!c.finish) return;
     if (!c.both) {
         part.set_total({"", "Total", "", "", money_text(debit_total, true), money_text(credit_total, true)});
+        for (RLine& l : part.rows) keep_amount(l, c.cut);
         remove_column(part, c.cut);
         part.heads[4] = "Amount";
     }
@@ -219,6 +229,7 @@ void finish_register(RPart& part, const RegisterColumns& c, int64_t debit_total,
 void finish_line(RLine& l, const RegisterColumns& c) {
     if (!c.finish) return;
     if (!c.both) {
+        keep_amount(l, c.cut);
         if (c.cut < l.cells.size()) l.cells.erase(l.cells.begin() + static_cast<long>(c.cut));
         if (c.cut < l.colours.size()) l.colours.erase(c.cut, 1);
     }

@@ -300,6 +300,79 @@ TEST(DayBook, StockJournalsShowTheValueMadeAndNameIt) {
     EXPECT_EQ(csv.find("75800.00"), std::string::npos);
 }
 
+// A register's vouchers all stand on one side, so it shows one Amount column; the lines under
+// them keep their figures in it whatever side they stand on: a manufacturing journal's inputs
+// and its product, a godown transfer's two lines, a sale's credited ledger. Alike read whole,
+// a page at a time, and exported; the Day Book keeps both columns and the sides.
+TEST(DayBook, RegisterDetailLinesKeepTheirAmountsInTheOneColumn) {
+    Books5 f;
+    const int64_t steel = f.item("Steel", "Kg"), paint = f.item("Paint"), cabinet = f.item("Steel Cabinet");
+    Voucher made = f.voucher("Manufacturing Journal", 20260412, {});
+    made.addl_pct = 10;
+    made.inv = {CompanyFixture::stock_line(steel, 40, 200000, 1), CompanyFixture::stock_line(paint, 5, 125000, 1),
+                CompanyFixture::stock_line(cabinet, 10, 357500, 2)};
+    f.save(made);
+    Godown back;
+    back.name = "Back Store";
+    const int64_t store = f.books.save_godown(back);
+    Voucher moved = f.voucher("Stock Journal", 20260413, {});
+    moved.inv = {CompanyFixture::stock_line(f.rice, 50, 110000, 1), CompanyFixture::stock_line(f.rice, 50, 110000, 2)};
+    moved.inv[1].godown = store;
+    f.save(moved);
+
+    struct Case {
+        std::string type;
+        std::vector<Texts> lines;  // (particulars, amount) of every line, vouchers and detail lines
+    } cases[] = {
+        {"Manufacturing Journal",
+         {{"Steel Cabinet", "3,575.00"},
+          {"    Steel  40 Kg  (consumed)", "2,000.00"},
+          {"    Paint  5 Nos  (consumed)", "1,250.00"},
+          {"    Steel Cabinet  10 Nos  (produced)", "3,575.00"}}},
+        {"Stock Journal",
+         {{"Rice", "1,100.00"}, {"    Rice  50 Kg  (consumed)", "1,100.00"}, {"    Rice  50 Kg  (produced)", "1,100.00"}}},
+        {"Payment", {{"Rent", "50.00"}, {"    Rent", "50.00"}, {"    Cash", "50.00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        RQuery q = f.query(c.type);
+        q.detailed = true;
+        q.running = true;
+        const RTable whole = day_book(f.books, q);
+        const RPart& p = whole.parts[0];
+        ASSERT_EQ(p.heads, (Texts{"Date", "Particulars", "Vch Type", "Vch No.", "Amount", "Running Total"}));
+        std::vector<Texts> lines;
+        for (const RLine& l : p.rows) lines.push_back({l.cells[1], l.cells[4]});
+        EXPECT_EQ(lines, c.lines);
+
+        std::unique_ptr<ListWindow> window = list_window(f.books, q);
+        ASSERT_NE(window, nullptr);
+        const std::vector<RLine> paged = window->rows(0, window->count());
+        ASSERT_EQ(paged.size(), p.rows.size());
+        for (size_t i = 0; i < paged.size(); ++i) EXPECT_EQ(paged[i].cells, p.rows[i].cells) << i;
+
+        // Exported, each line carries its amount as a number.
+        const std::string csv = table_csv(whole);
+        for (const Texts& l : c.lines) {
+            if (!l[0].starts_with("    ")) continue;
+            std::string figure = l[1];
+            std::erase(figure, ',');
+            const std::string row = "\"\",\"" + l[0].substr(4) + "\",\"\",\"\"," + figure + ",\"\"\n";
+            EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
+        }
+    }
+
+    // The Day Book keeps both columns: what was consumed on the credit side, what was made on
+    // the debit side.
+    RQuery q = f.query();
+    q.from = q.to = 20260412;
+    q.detailed = true;
+    const RPart day = day_book(f.books, q).parts[0];
+    ASSERT_EQ(day.rows.size(), 4u);
+    EXPECT_EQ(day.rows[1].cells, (Texts{"", "    Steel  40 Kg  (consumed)", "", "", "", "2,000.00"}));
+    EXPECT_EQ(day.rows[3].cells, (Texts{"", "    Steel Cabinet  10 Nos  (produced)", "", "", "3,575.00", ""}));
+}
+
 TEST(StockReports, ItemVouchersAndGodowns) {
     Books5 f;
     RQuery q = f.query("", "item");
