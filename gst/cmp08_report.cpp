@@ -46,16 +46,19 @@ std::vector<std::string> inward_cells(const std::string& label, const Cmp08Sums&
 }
 
 // Both rows together: what the statement pays. The halves of the composition tax are split
-// from its total, not added up from parts.
-std::vector<std::string> payable_cells(const std::string& label, const Cmp08Sums& s) {
+// from its total, not added up from parts. Figures of zero are blank, but a total over no
+// document at all reads 0.00, as its count reads 0.
+std::vector<std::string> payable_cells(const std::string& label, const Cmp08Sums& s, bool total = false) {
     const int64_t cgst = s.tax / 2;
+    const bool blank_zero = !total || s.docs + s.rcm_docs != 0;
+    auto figure = [blank_zero](int64_t paise) { return money_text(paise, blank_zero); };
     return {label,
             int_text(s.docs + s.rcm_docs),
-            amount(s.turnover),
-            amount(s.rcm_igst),
-            amount(cgst + s.rcm_cgst),
-            amount(s.tax - cgst + s.rcm_sgst),
-            amount(s.tax + s.rcm_igst + s.rcm_cgst + s.rcm_sgst)};
+            figure(s.turnover),
+            figure(s.rcm_igst),
+            figure(cgst + s.rcm_cgst),
+            figure(s.tax - cgst + s.rcm_sgst),
+            figure(s.tax + s.rcm_igst + s.rcm_cgst + s.rcm_sgst)};
 }
 
 constexpr const char* kOutwardRow = "    1 Outward supplies (including exempt supplies)";
@@ -121,7 +124,7 @@ void cmp08(RTable& out, Books& books, const RQuery& query) {
         all.rcm_cgst += q.rcm_cgst;
         all.rcm_sgst += q.rcm_sgst;
     }
-    part.set_total(payable_cells("Total", all));
+    part.set_total(payable_cells("Total", all, true));
     gst_regime_notice(query, out, "Composition", collected);
     out.parts.push_back(std::move(part));
 }

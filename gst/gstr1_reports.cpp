@@ -240,8 +240,10 @@ void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
     const double nil_exempt = std::accumulate(d.nil.begin(), d.nil.end(), 0.0) +
                               std::accumulate(d.exempt.begin(), d.exempt.end(), 0.0) +
                               std::accumulate(d.non_gst.begin(), d.non_gst.end(), 0.0);
+    // The row is table 8's total, and the table has no count of its own: with nothing in it, it
+    // reads 0.00 as an empty table's total does.
     part.rows.emplace_back(std::vector<std::string>{"8 - Nil rated, exempted and non-GST supplies", "",
-                                                    rupees_text(nil_exempt), "", "", "", "", ""},
+                                                    total_text(nil_exempt, nil_exempt == 0), "", "", "", "", ""},
                            0, true, "gstr1sec~exemp");
     gstr1_sum_rows(totals, part, "9B - Credit / Debit Notes (Registered)", d.cdnr, "cdnr", -1);
     gstr1_sum_rows(totals, part, "9B - Credit / Debit Notes (Unregistered)", d.cdnur, "cdnur", -1);
@@ -265,8 +267,11 @@ void gstr1_summary(RTable& table, Books& books, const RQuery& query) {
                                                     "", ""},
                            0, true, "gstr1sec~eco");
 
-    part.set_total({"Total liability (net of notes)", "", rupees_text(totals.taxable), rupees_text(totals.igst),
-                    rupees_text(totals.cgst), rupees_text(totals.sgst), rupees_text(totals.cess), ""});
+    // Nothing entered the liability: it reads 0.00, as the empty tables' totals do.
+    const bool none = d.b2b.empty() && d.b2cl.empty() && d.b2cs.empty() && d.cdnr.empty() && d.cdnur.empty();
+    part.set_total({"Total liability (net of notes)", "", total_text(totals.taxable, none),
+                    total_text(totals.igst, none), total_text(totals.cgst, none), total_text(totals.sgst, none),
+                    total_text(totals.cess, none), ""});
     table.parts.push_back(std::move(part));
 }
 

@@ -82,7 +82,8 @@ TEST(Cmp08, NegativeTaxSplitsTowardsZeroAndRegularPeriodsGiveOnlyTheTotal) {
     CompositionBooks regular("20260401|Regular", 1);
     const RTable none = cmp08_of(regular, 20260401, 20270331);
     EXPECT_TRUE(none.parts.at(0).rows.empty());
-    EXPECT_EQ(none.parts[0].total.cells, (std::vector<std::string>{"Total", "0", "", "", "", "", ""}));
+    // A total over no document reads 0.00, as its count reads 0.
+    EXPECT_EQ(none.parts[0].total.cells, (std::vector<std::string>{"Total", "0", "0.00", "0.00", "0.00", "0.00", "0.00"}));
     ASSERT_EQ(none.notes.size(), 1u);
     EXPECT_EQ(none.notes[0], "The company was not Composition in this period - see GSTR-1 / GSTR-3B (Regular)");
 }

@@ -58,7 +58,9 @@ TEST(Gstr1Summary, EmptyPeriodShowsEveryTableWithNoEntries) {
         titles.push_back(r.cells[0]);
         entries.push_back(r.cells[1]);
         keys.push_back(r.key);
-        for (size_t i = 2; i < r.cells.size(); ++i) EXPECT_EQ(r.cells[i], "") << r.cells[0];
+        // Table 8 has no count: its row, the table's total, reads 0.00 as an empty total does.
+        const bool nil = r.key == "gstr1sec~exemp";
+        for (size_t i = 2; i < r.cells.size(); ++i) EXPECT_EQ(r.cells[i], nil && i == 2 ? "0.00" : "") << r.cells[0];
         EXPECT_TRUE(r.bold);
     }
     EXPECT_EQ(titles, (std::vector<std::string>{
@@ -73,7 +75,7 @@ TEST(Gstr1Summary, EmptyPeriodShowsEveryTableWithNoEntries) {
                                               "gstr1sec~docs", "gstr1sec~eco"}));
     ASSERT_TRUE(p.has_total);
     EXPECT_EQ(p.total.cells,
-              (std::vector<std::string>{"Total liability (net of notes)", "", "", "", "", "", "", ""}));
+              (std::vector<std::string>{"Total liability (net of notes)", "", "0.00", "0.00", "0.00", "0.00", "0.00", ""}));
 }
 
 // The liability: B2B + B2C (Large) + B2C (Others) less credit notes, plus debit notes; nil,

@@ -143,6 +143,40 @@ TEST(ReturnPages, Gstr1OfALargeYearOnA5KeepsTablesWhole) {
     EXPECT_EQ(b2c_pages, 1);
 }
 
+// The figures printed from the text that starts with `from` up to the one that starts with
+// `to` (or the page's end).
+std::vector<std::string> figures_between(const std::vector<std::string>& texts, const std::string& from,
+                                         const std::string& to) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& t : texts) {
+        if (t.starts_with(from)) in = true;
+        else if (in && t.starts_with(to)) break;
+        else if (in && !t.empty() && t.find_first_not_of("0123456789,.()-") == std::string::npos) out.push_back(t);
+    }
+    return out;
+}
+
+// A month without a sale, printed on A4 and A5: the liability and table 8's total read 0.00 in
+// each of their figures, as the empty tables' totals do.
+TEST(ReturnPages, EmptyGstr1ReadsZeroInEveryTotal) {
+    for (const std::string paper : {"A4", "A5"}) {
+        SCOPED_TRACE(paper);
+        GstCompany g;
+        install_gst_reports();
+        g.books.set_meta("prt.paper", paper);
+        RecordingPage p;
+        gstr1_tables_pdf(p, g.books, 20260401, 20260430);
+        const std::vector<std::string> texts = all_texts(p);
+        EXPECT_EQ(figures_between(texts, "Total liability", "B2B Invoices"),
+                  (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00", "0.00"}));
+        EXPECT_EQ(figures_between(texts, "8 - Nil rated", "9B - Credit"), std::vector<std::string>{"0.00"});
+        // Every other table's total as before: B2B's reads 0 invoices and 0.00.
+        EXPECT_EQ(figures_between(texts, "0 invoices", "B2C (Large)"),
+                  (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
+    }
+}
+
 // FORM GSTR-3B on A4 and A5: every head and label whole over its lines (table 6's heads on two
 // lines or more), none set under the least size.
 TEST(ReturnPages, Gstr3bFormOnA4AndA5) {
