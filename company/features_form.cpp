@@ -11,7 +11,9 @@
 #include "core/books.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
+#include "core/gst_rates.h"
 #include "core/number_text.h"
+#include "core/text_fold.h"
 #include "core/typed_number.h"
 
 namespace {
@@ -144,8 +146,11 @@ void accept_features(FeatForm& form, App& app, const std::map<std::string, std::
     }
     c.gst_reg_type = gst("reg");
     if (gst_changed("comp")) {
+        // Blank (or nothing above 0) is the usual 1 %; a rate is never above 100.
         double rate = field_number(gst("comp"), "Composition tax % on turnover");
         if (!(rate > 0)) rate = 1;
+        if (!gst_rate_allowed(rate))
+            throw std::runtime_error(gst_rate_out_of_range("Composition tax % on turnover:", trim(gst("comp"))));
         c.gst_comp_rate = rate;
     }
     c.gst_period = gst("period");

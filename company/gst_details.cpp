@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "app/form_editor.h"
+#include "core/gst_rates.h"
 #include "core/gst_records.h"
 #include "core/gstin.h"
 #include "core/indian_states.h"
@@ -101,9 +102,9 @@ std::unique_ptr<FormEditor> gst_details_form(App& app, std::map<std::string, std
     add("regfrom", "  Changed type applicable from", CellKind::date, 260).visible = [f, opening_type] {
         return f->values["reg"] != opening_type;
     };
-    add("comp", "  Composition tax % on turnover", CellKind::number, 260).visible = [f] {
-        return f->values["reg"] == "Composition";
-    };
+    Field& comp = add("comp", "  Composition tax % on turnover", CellKind::number, 260);
+    comp.visible = [f] { return f->values["reg"] == "Composition"; };
+    comp.validator = [](const std::string& t) { return gst_rate_refusal(t, "Composition tax % on turnover"); };
     add("gstin", "GSTIN/UIN", CellKind::text, 260);
     add("from", "GST applicable from", CellKind::date, 260);
     Field& period = add("period", "Periodicity of GSTR-1", CellKind::list, 260);

@@ -10,6 +10,7 @@
 #include "core/amount_text.h"
 #include "core/books.h"
 #include "core/ledger_totals.h"
+#include "core/gst_rates.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
@@ -210,6 +211,7 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     check_amount(l.opening, "Opening balance");
     check_number(l.int_rate, "Interest rate");
     check_number(l.gst_rate, "GST rate");
+    require(gst_rate_allowed(l.gst_rate), gst_rate_out_of_range("GST rate", qty_text(l.gst_rate, "")));
     check_number(l.duty_rate, "Duty rate");
     check_number(l.dep_rate, "Depreciation rate");
     check_number(l.cess_unit, "Cess rate");
@@ -497,6 +499,7 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
     check_alias(items, it, "stock item");
     if (it.unit != 0) require(unit_by_id(it.unit) != nullptr, "Unit not found");
     check_number(it.gst_rate, "GST rate");
+    require(gst_rate_allowed(it.gst_rate), gst_rate_out_of_range("GST rate", qty_text(it.gst_rate, "")));
     check_number(it.std_rate, "Standard rate");
     check_number(it.reorder, "Reorder level");
     check_number(it.cess_rate, "Cess rate");

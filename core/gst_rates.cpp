@@ -4,12 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
+#include "core/typed_number.h"
 
 namespace {
 
@@ -41,6 +43,25 @@ bool from_unregistered_supplier(const Books& b, const Voucher& v) {
 }
 
 }  // namespace
+
+bool gst_rate_allowed(double rate) { return rate >= 0 && rate <= 100; }
+
+std::string gst_rate_out_of_range(const std::string& what, const std::string& shown) {
+    return what + " '" + shown + "' is not between 0 and 100";
+}
+
+std::string gst_rate_refusal(std::string_view text, const std::string& field) {
+    const std::string t = trim(std::string(text));
+    if (t.empty()) return "";
+    double rate = 0;
+    if (!typed_number(t, &rate)) return field + ": '" + t + "' is not a number";
+    return gst_rate_allowed(rate) ? "" : gst_rate_out_of_range(field + ":", t);
+}
+
+double field_gst_rate(std::string_view text, const std::string& field) {
+    if (const std::string refusal = gst_rate_refusal(text, field); !refusal.empty()) throw std::runtime_error(refusal);
+    return typed_number_or_zero(trim(std::string(text)));
+}
 
 std::vector<GstHistRow> parse_gst_hist(const std::string& text) {
     std::vector<GstHistRow> rows;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/books.h"
+#include "core/gst_rates.h"
 #include "core/hsn_list.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
@@ -127,8 +128,12 @@ bool plan_item_row(const Books& books, const std::vector<std::string>& cells, co
         // 0.25 % and 0.1 % are rates of their own: only a fraction that is no usual rate is
         // taken as a per cent written as a fraction (0.18 for 18 %).
         if (!usual_gst_rate(rate)) rate = as_percent(rate);
-        if (!usual_gst_rate(rate)) add_note(row, "GST rate " + qty_text(rate, "") + "% is not a usual rate");
-        it.gst_rate = rate;
+        if (!gst_rate_allowed(rate)) {
+            add_error(row, gst_rate_out_of_range("GST rate", qty_text(rate, "")));
+        } else {
+            if (!usual_gst_rate(rate)) add_note(row, "GST rate " + qty_text(rate, "") + "% is not a usual rate");
+            it.gst_rate = rate;
+        }
     }
     if (auto [cess, given] = field_number(cells, map, "cess", "Cess", row); given) it.cess_rate = as_percent(cess);
     if (auto [v, given] = field_number(cells, map, "cess_qty", "Cess per unit", row); given) it.cess_qty = v;

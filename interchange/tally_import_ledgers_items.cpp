@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/gst_rates.h"
 #include "core/gstin.h"
 #include "core/indian_states.h"
 #include "core/number_text.h"
@@ -258,6 +259,11 @@ void import_tally_items(Books& books, const std::vector<const XNode*>& objects, 
             it.batches = tally_yes(o->text_of("ISBATCHWISEON"));
             it.expiry = tally_yes(o->text_of("ISPERISHABLEON"));
             read_gst_details(o, it);
+            if (!gst_rate_allowed(it.gst_rate)) {
+                r.issues.push_back("Item " + n + ": " + gst_rate_out_of_range("GST rate", qty_text(it.gst_rate, "")) +
+                                   ", kept blank");
+                it.gst_rate = 0;
+            }
             TallyFigures figures;
             const std::vector<ItemOpening> rows = item_openings(books, figures, o, it.batches);
             if (!figures.fault.empty()) {

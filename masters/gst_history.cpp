@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/form_editor.h"
 #include "app/grid_popup.h"
+#include "core/gst_rates.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
 #include "core/number_text.h"
@@ -38,12 +39,9 @@ std::string history_value_refusal(const std::string& t) {
     return "A GST detail cannot contain '|' or ';'";
 }
 
-// A rate must be a typed number; it is kept as plain digits, the form in which the tax
-// figures read a rate back from the history.
-std::string history_rate_refusal(const std::string& t) {
-    if (trim(t).empty() || typed_number(t, nullptr)) return "";
-    return "GST rate %: '" + trim(t) + "' is not a number";
-}
+// A rate must be a typed number from 0 to 100; it is kept as plain digits, the form in which
+// the tax figures read a rate back from the history.
+std::string history_rate_refusal(const std::string& t) { return gst_rate_refusal(t, "GST rate %"); }
 
 std::string history_rate_text(const std::string& t) {
     double rate = 0;

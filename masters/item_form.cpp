@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/grid_popup.h"
+#include "core/gst_rates.h"
 #include "core/books.h"
 #include "core/dates.h"
 #include "core/hsn_list.h"
@@ -212,6 +213,7 @@ std::unique_ptr<FormEditor> item_form(App& app, int64_t id, MasterDone done, con
     gst.options = [a, f, id] { return gst_rate_options(*a, *f, id); };
     gst.list_title = "GST Rates for this HSN";
     gst.visible = gst_on;
+    gst.validator = [](const std::string& t) { return gst_rate_refusal(t, "GST Rate %"); };
     add_field(*f, "cess", "Cess % (on value)", CellKind::number, 1).visible = gst_on;
     add_field(*f, "cessq", "Cess per unit (Rs)", CellKind::number, 1).visible = gst_on;
     add_field(*f, "oq", "Opening Quantity (on " + date_text(b.info.books_from) + ")", CellKind::number, 2);
@@ -248,7 +250,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     it.alias = v["alias"];
     it.part_no = v["part"];
     it.hsn = v["hsn"];
-    it.gst_rate = field_number(v["gst"], "GST Rate %");
+    it.gst_rate = field_gst_rate(v["gst"], "GST Rate %");
 
     // 3. From when a changed rate or code applies; asked once per form.
     const std::string edited = v["__hist"];
@@ -275,7 +277,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     if (!it.gst_hist.empty() && (!edited.empty() || state.from > 0)) {
         const std::vector<std::string> now = hist_at(it.gst_hist, b.today);
         if (!now.empty()) {
-            it.gst_rate = field_number(now[0], "GST rate %");
+            it.gst_rate = field_gst_rate(now[0], "GST rate %");
             if (now.size() > 1) it.hsn = now[1];
         }
     }

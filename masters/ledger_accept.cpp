@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/grid_popup.h"
 #include "company/gst_details.h"
+#include "core/gst_rates.h"
 #include "core/indian_states.h"
 #include "core/books.h"
 #include "core/contact_clean.h"
@@ -124,7 +125,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.cess_unit =
         l.duty_head == "Cess" && l.cess_type != "On Value" ? field_number(v["cessunit"], "Rate per unit (Rs)") : 0;
     l.gst_applicable = v["gstapp"] == "Applicable";
-    l.gst_rate = field_number(v["gstrate"], "GST Rate %");
+    l.gst_rate = field_gst_rate(v["gstrate"], "GST Rate %");
     l.hsn = v["hsn"];
     l.address = v["address"];
     l.state = v["state"];
@@ -279,7 +280,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     if (!l.gst_hist.empty() && (state.from != 0 || !edited.empty())) {
         const std::vector<std::string> now = hist_at(l.gst_hist, b.today);
         if (!now.empty()) {
-            l.gst_rate = field_number(now[0], "GST rate %");
+            l.gst_rate = field_gst_rate(now[0], "GST rate %");
             if (now.size() > 1) l.hsn = now[1];
             if (now.size() > 2 && !now[2].empty()) l.reg_type = now[2];
             if (now.size() > 3) l.gstin = now[3];

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/menu_screen.h"
 #include "company/gst_details.h"
+#include "core/gst_rates.h"
 #include "core/indian_states.h"
 #include "core/books.h"
 #include "core/dates.h"
@@ -369,7 +370,9 @@ std::unique_ptr<FormEditor> ledger_form(App& app, const std::string& kind, int64
     gstapp.visible = gst_groups;
     const auto gst_details = [f] { return f->values["gstapp"] == "Applicable" && !f->values["under"].empty(); };
     add_field(*f, "hsn", "HSN/SAC", CellKind::text, 1).visible = gst_details;
-    add_field(*f, "gstrate", "GST Rate % (blank = as per items)", CellKind::number, 1).visible = gst_details;
+    Field& gst_rate = add_field(*f, "gstrate", "GST Rate % (blank = as per items)", CellKind::number, 1);
+    gst_rate.visible = gst_details;
+    gst_rate.validator = [](const std::string& t) { return gst_rate_refusal(t, "GST Rate %"); };
     Field& eco = add_field(*f, "eco", "E-commerce operator GSTIN (blank = none)", CellKind::text, 1);
     eco.upper = true;
     eco.visible = within({"Sales Accounts"});

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
+#include "core/gst_rates.h"
 #include "core/books.h"
 #include "core/number_text.h"
 #include "core/typed_number.h"
@@ -109,7 +110,7 @@ void save_item_row(App& app, const Row& r, int64_t id) {
     const Unit* unit = b.unit_by_symbol(cell(r, "unit"));
     it.unit = unit ? unit->id : 0;
     it.hsn = cell(r, "hsn");
-    it.gst_rate = field_number(cell(r, "gst"), "GST %");
+    it.gst_rate = field_gst_rate(cell(r, "gst"), "GST %");
     if (!unit && it.kind != "Services") refuse("'" + it.name + "' has no unit - select one");
     // The godowns and batches of the stored opening stay unless quantity or rate was typed.
     if (id != 0 && !edited(r, "oq") && !edited(r, "orate")) {
@@ -228,7 +229,9 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
         columns.push_back(list_column(app, "under", "Under", 180, "sgroup+primary", "sgroup", "List of Stock Groups"));
         columns.push_back(list_column(app, "unit", "Units", 80, "unit", "unit", "List of Units"));
         columns.push_back(grid_column("hsn", "HSN/SAC", CellKind::text, 90, 'l'));
-        columns.push_back(grid_column("gst", "GST %", CellKind::number, 60, 'r'));
+        GridColumn gst = grid_column("gst", "GST %", CellKind::number, 60, 'r');
+        gst.validator = [](const std::string& t) { return gst_rate_refusal(t, "GST %"); };
+        columns.push_back(std::move(gst));
         columns.push_back(grid_column("oq", "Opening Qty", CellKind::number, 90, 'r'));
         columns.push_back(grid_column("orate", "Rate", CellKind::amount, 90, 'r'));
     }

@@ -22,6 +22,7 @@
 #include "company/company_panel.h"
 #include "company/company_screens.h"
 #include "company/company_select.h"
+#include "company/features_form.h"
 #include "company/gateway.h"
 #include "company/gst_details.h"
 #include "company/online_copy_role.h"
@@ -712,6 +713,45 @@ TEST(GstDetails, GstinCheckStateAndWriteBack) {
     EXPECT_EQ(values["state"], "Maharashtra");
     EXPECT_EQ(values["reg"], "Composition");
     EXPECT_EQ(values["comp"], "1");
+}
+
+// The composition rate is a per cent: a figure outside 0 to 100 is refused at the field in plain
+// words and the field keeps what it held; the features form refuses one that reaches it.
+TEST(GstDetails, CompositionRateFromZeroToHundred) {
+    Session s;
+    const std::string path = s.company("Rate Co");
+    s.open(path);
+    s.key(vkey(vk::F1 + 10));
+    auto* features = s.top_as<FeatForm>();
+    ASSERT_NE(features, nullptr);
+    s.key(vkey(vk::F1 + 2));
+    s.key(vkey(vk::Enter));
+    s.type("y");
+    FormEditor* f = s.form();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->title, "Company GST Details");
+    f->values["reg"] = "Composition";
+    f->values["regfrom"] = "1-7-26";
+    f->relayout();
+    const std::string before = f->values["comp"];
+    for (const char* typed : {"1006", "-1"}) {
+        f->focus("comp");
+        s.type(typed);
+        s.key(vkey(vk::Enter));
+        EXPECT_EQ(f->error, std::string("Composition tax % on turnover: '") + typed + "' is not between 0 and 100");
+        EXPECT_EQ(f->values["comp"], before) << typed;
+    }
+    f->focus("comp");
+    s.type("1.5");
+    s.key(vkey(vk::Enter));
+    EXPECT_EQ(f->values["comp"], "1.5");
+
+    f->values["comp"] = "150";
+    s.key(vkey('A', true));
+    ASSERT_EQ(s.top_as<FeatForm>(), features);
+    s.key(vkey('A', true));
+    EXPECT_EQ(features->error, "Composition tax % on turnover: '150' is not between 0 and 100");
+    EXPECT_EQ(s.meta(path, "gst_reg_type"), "Regular");
 }
 
 // ---------------------------------------------------------------------------------------

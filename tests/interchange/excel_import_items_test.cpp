@@ -75,6 +75,16 @@ TEST(ExcelImportItems, GstRates) {
         EXPECT_DOUBLE_EQ(row.item.gst_rate, c.rate) << c.text;
         EXPECT_EQ(row.note, c.note) << c.text;
     }
+    // A rate outside 0 to 100 (an HSN code in the rate column) is refused: the row is an error.
+    const std::pair<const char*, const char*> refused[] = {
+        {"1006", "1006"}, {"3402", "3402"}, {"-5", "(-)5"}, {"100.5", "100.5"}};
+    for (const auto& [text, shown] : refused) {
+        const PlanRow row = plan_one(co.books, {"Name", "Type", "GST Rate"}, {"Consulting", "Services", text});
+        EXPECT_EQ(row.action, "Error") << text;
+        EXPECT_EQ(row.note, std::string("GST rate '") + shown + "' is not between 0 and 100") << text;
+        EXPECT_DOUBLE_EQ(row.item.gst_rate, 0) << text;
+    }
+    EXPECT_EQ(plan_one(co.books, {"Name", "Type", "GST Rate"}, {"Consulting", "Services", "100"}).action, "Create");
     PlanRow row = plan_one(co.books, {"Name", "Type", "GST Rate", "Cess %"}, {"Coal", "Services", "18 percent", "0.12"});
     EXPECT_EQ(row.action, "Error");
     EXPECT_EQ(row.note, "GST rate '18 percent' is not a number");

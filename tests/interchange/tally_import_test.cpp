@@ -631,6 +631,25 @@ TEST_F(TallyImport, StockItemsGstDetailsAndOpenings) {
     EXPECT_EQ(b.item_by_name("No Unit")->unit, 0);
 }
 
+// A GST rate outside 0 to 100 (an HSN code in the rate, 1006) would tax every invoice of the
+// item at ten times its value: the item comes in without it, and the issue says so.
+TEST_F(TallyImport, AGstRateOutsideZeroToHundredIsKeptBlank) {
+    auto rated = [](const std::string& name, const std::string& rate) {
+        return "<STOCKITEM NAME=\"" + name + "\"><BASEUNITS>Nos</BASEUNITS><GSTDETAILS.LIST><APPLICABLEFROM>20170701"
+               "</APPLICABLEFROM><HSNCODE>3402</HSNCODE><STATEWISEDETAILS.LIST><RATEDETAILS.LIST><GSTRATEDUTYHEAD>"
+               "Integrated Tax</GSTRATEDUTYHEAD><GSTRATE>" + rate + "</GSTRATE></RATEDETAILS.LIST>"
+               "</STATEWISEDETAILS.LIST></GSTDETAILS.LIST></STOCKITEM>";
+    };
+    const TallyImportResult r = run({rated("Soap", "1006"), rated("Detergent", "-5"), rated("Washing Soda", "100")});
+    EXPECT_EQ(r.items, 3);
+    EXPECT_EQ(r.issues, (std::vector<std::string>{"Item Soap: GST rate '1006' is not between 0 and 100, kept blank",
+                                                  "Item Detergent: GST rate '(-)5' is not between 0 and 100, kept blank"}));
+    EXPECT_DOUBLE_EQ(co.books.item_by_name("Soap")->gst_rate, 0);
+    EXPECT_EQ(co.books.item_by_name("Soap")->hsn, "3402");
+    EXPECT_DOUBLE_EQ(co.books.item_by_name("Detergent")->gst_rate, 0);
+    EXPECT_DOUBLE_EQ(co.books.item_by_name("Washing Soda")->gst_rate, 100);
+}
+
 // The masters the voucher tests name.
 void add_voucher_masters(CompanyFixture& co) {
     co.ledger("Gupta Stores", "Sundry Debtors", true);

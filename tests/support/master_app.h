@@ -57,16 +57,16 @@ struct MasterApp {
         app.push(std::move(s));
         return form();
     }
-    // Types the text into the field and commits it as Enter does; false when it was refused
-    // (the form's error line says why).
-    bool set(const std::string& key, const std::string& text) {
-        FormEditor* f = form();
-        f->relayout();
-        f->focus(key);
-        f->edit = utf8_to_utf16(text);
-        f->fresh = false;
-        return f->commit(false);
+    // Types the text into the field (or a grid's cell, "0:rate") and commits it as Enter does;
+    // false when it was refused (the editor's error line says why).
+    static bool set_in(Editor& e, const std::string& key, const std::string& text) {
+        e.relayout();
+        e.focus(key);
+        e.edit = utf8_to_utf16(text);
+        e.fresh = false;
+        return e.commit(false);
     }
+    bool set(const std::string& key, const std::string& text) { return set_in(*form(), key, text); }
     // Ctrl+A accepts at once, without "Accept?".
     void accept() { app.key(Key{'A', 0, true, false, false}); }
     bool drawn(const std::string& text) {
