@@ -203,15 +203,21 @@ std::vector<CellKindCase> cell_kinds() {
                          },
                          {}});
     }
-    // The GST rate is a list that takes free text: the cell keeps any text, and the form's
-    // reader refuses the ones that are no number.
-    kinds.push_back({"item GST rate",
-                     [](VoucherApp& v, const std::string& text) {
-                         return item_field(v, "gst", text, [](const StockItem& it) { return number(it.gst_rate); });
-                     },
-                     {{"1e3", "GST Rate %: '1e3' is not a number"},
-                      {"12abc", "GST Rate %: '12abc' is not a number"},
-                      {"0x10", "GST Rate %: '0x10' is not a number"}}});
+    // The GST rate is a list that takes free text: the field refuses the texts that are no
+    // number, and the numbers outside 0 to 100 (a per cent), in the words of the form's reader.
+    {
+        std::map<std::string, std::string> differs = {{"1e3", "GST Rate %: '1e3' is not a number"},
+                                                      {"12abc", "GST Rate %: '12abc' is not a number"},
+                                                      {"0x10", "GST Rate %: '0x10' is not a number"}};
+        for (const char* text : {"1,500", "1,50,000.50", "150,000.50", "(-)5", "-2.5", "1 500"})
+            differs[text] = std::string("GST Rate %: '") + text + "' is not between 0 and 100";
+        kinds.push_back({"item GST rate",
+                         [](VoucherApp& v, const std::string& text) {
+                             return item_field(v, "gst", text,
+                                               [](const StockItem& it) { return number(it.gst_rate); });
+                         },
+                         differs});
+    }
 
     // The opening allocations grid of an item kept in two godowns.
     kinds.push_back({"item openings grid quantity",
