@@ -406,7 +406,10 @@ Rect Editor::error_band(const Rect& list, int height) const {
     for (const Cell& c : cells)
         if (c.key == focus_key && overlaps(cell_rect(c), band))
             band = Rect{area.left, area.top, area.right, area.top + height};
-    // Beside the pick list, never over it.
+    return beside_list(band, list);
+}
+
+Rect Editor::beside_list(Rect band, const Rect& list) {
     if (list.width() > 0 && overlaps(list, band)) band.right = std::max(band.left, list.left - 2);
     return band;
 }
@@ -422,8 +425,7 @@ void Editor::draw_error(Painter& p, const Rect& list) {
         band = error_band(list, height(lines.size()));
         lines = p.wrap_lines(error, band.width() - 24, 1, most);
     }
-    if (band.top == area.top) band.bottom = band.top + height(lines.size());
-    else band.top = band.bottom - height(lines.size());
+    if (height(lines.size()) != band.height()) band = error_band(list, height(lines.size()));
     p.fill(band.left, band.top, band.width(), band.height(), Theme::error_background);
     if (lines.size() == 1) {
         p.text(band.left + 12, band.top, band.width() - 24, band.height(), error, Theme::error, 1, 'l');
