@@ -291,6 +291,28 @@ TEST(Dispatch, VoucherKeysAndRoleNames) {
     EXPECT_EQ(role_display_name("custom"), "custom");
 }
 
+// A question wider than the least window (the data upgrade's): the box grows by the lines it
+// needs, every word of the question drawn whole, Yes or No under its last line.
+TEST(Paint, ALongQuestionIsReadWholeInTheLeastWindow) {
+    const std::string question =
+        "This company is in the older data structure (1,20,000 vouchers): big books open slowly. Upgrade now? A copy "
+        "of its books as they are now is kept (books-before-upgrade.db)";
+    Frame f;
+    f.push("Form");
+    f.app.confirm(question, [] {});
+    RecordingCanvas c(900, 600);
+    f.app.paint(c);
+    const auto lines = lines_drawn_whole(c, question);
+    ASSERT_GT(lines.size(), 1u) << "the question is not drawn whole";
+    const auto* yes = c.find_text("Yes");
+    ASSERT_NE(yes, nullptr);
+    EXPECT_GE(yes->box.top, lines.back()->box.bottom);
+    for (const auto* t : lines) EXPECT_LE(screen_rules::ink(*t).right, 900 - 196) << t->text;
+    auto all = lines;
+    all.push_back(yes);
+    for (const std::string& fault : screen_rules::faults_of(c, all)) ADD_FAILURE() << fault;
+}
+
 // A key that answers nothing leaves the box up, reaches nothing below it, and is told which
 // keys answer (typing that ran on past the question is not taken without a word); a lone
 // modifier key says nothing.
