@@ -357,7 +357,9 @@ void App::message(const std::string& text, bool error) {
     message_text = visible_text(text);
     message_error = error;
     const int ms = error ? 6000 : 3500;
-    message_until = ticks() + ms;
+    message_from = ticks();
+    message_ms = ms;
+    message_until = message_from + ms;
     if (error && sounds) play_sound(1);
     window.set_timer(kMessageTimer, ms);
     invalidate();

@@ -266,6 +266,10 @@ public:
     std::string message_text;
     uint32_t message_until = 0;
     bool message_error = false;
+    // When the message was given and how long one line of it shows: a message wrapped over
+    // several lines shows that many times as long.
+    uint32_t message_from = 0;
+    int message_ms = 0;
     std::vector<ClickZone> zones;
     // The exclusive lock of background steps.
     std::mutex lock;

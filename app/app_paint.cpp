@@ -119,16 +119,39 @@ void App::paint(Canvas& canvas) {
     if (calc_open && hooks.draw_calculator) hooks.draw_calculator(*this, p, W, H);
 
     // Message line: in the bar at the bottom, after the key hints, so it never stands over a
-    // field of the screen.
+    // field of the screen. What does not fit there is wrapped in a box over the hints that rises
+    // as far as its lines need, left of the key panel, so it is read whole; a message of several
+    // lines stays that many times as long.
     if (!message_text.empty() && static_cast<int32_t>(message_until - ticks()) > 0) {
+        const Rgba back = message_error ? Theme::error_background : Theme::accent_deep;
+        const Rgba edge = message_error ? Theme::error : Theme::accent_deep;
+        const Rgba ink = message_error ? Theme::error : Theme::text_on_accent;
         const int left = hints_end + 16;
         const int room = W - 8 - left;
-        const int w = std::min(p.text_width(message_text, 1) + 40, room);
-        const int x = left + std::max(0, (W - 196 - w) / 2 - left);
-        const int y = H - 27;
-        p.fill(x, y, w, 26, message_error ? Theme::error_background : Theme::accent_deep);
-        p.frame(x, y, w, 26, message_error ? Theme::error : Theme::accent_deep);
-        p.text(x + 8, y, w - 16, 26, message_text, message_error ? Theme::error : Theme::text_on_accent, 1, 'c');
+        const int one = p.text_width(message_text, 1) + 40;
+        if (one <= room) {
+            const int x = left + std::max(0, (W - 196 - one) / 2 - left);
+            p.fill(x, H - 27, one, 26, back);
+            p.frame(x, H - 27, one, 26, edge);
+            p.text(x + 8, H - 27, one - 16, 26, message_text, ink, 1, 'c');
+        } else {
+            const int w = W - 196 - 16;
+            const std::vector<std::string> lines = p.wrap_lines(message_text, w - 24, 1, std::max(1, (H - 63) / 20 - 1));
+            const int n = static_cast<int>(lines.size());
+            const int h = n * 20 + 6;
+            const int y = H - 1 - h;
+            p.fill(8, y, w, h, back);
+            p.frame(8, y, w, h, edge);
+            for (int i = 0; i < n; ++i) p.text(20, y + 3 + 20 * i, w - 24, 20, lines[static_cast<size_t>(i)], ink, 1, 'l');
+            // A key hint under the box is not clicked through it.
+            const Rect box{8, y, 8 + w, y + h};
+            std::erase_if(zones, [&](const ClickZone& z) { return overlaps(z.rect, box); });
+            const uint32_t until = message_from + static_cast<uint32_t>(message_ms) * static_cast<uint32_t>(n);
+            if (n > 1 && static_cast<int32_t>(until - message_until) > 0) {
+                message_until = until;
+                window.set_timer(kMessageTimer, static_cast<int>(until - ticks()));
+            }
+        }
     }
 }
 

@@ -230,11 +230,7 @@ void Editor::draw(Painter& p, Rect a) {
             if (c.pinned) draw_cell(p, c, area.top + c.y);
     }
     const Rect list = focus_has_list() ? draw_list(p, area) : Rect{};
-    if (!error.empty()) {
-        const Rect band = error_band(list);
-        p.fill(band.left, band.top, band.width(), band.height(), Theme::error_background);
-        p.text(band.left + 12, band.top, band.width() - 24, band.height(), error, Theme::error, 1, 'l');
-    }
+    if (!error.empty()) draw_error(p, list);
     list_rows_.reset();
 }
 
@@ -290,14 +286,6 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
     if (text.empty() && c.align == 'c') x = c.value_x + c.value_w / 2;
     p.fill(x, y + 4, 1, 14, Theme::text);
 }
-
-namespace {
-
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-}  // namespace
 
 Rect Editor::cell_rect(const Cell& c) const {
     const int y = area.top + c.y - (c.pinned ? 0 : scroll);
@@ -410,17 +398,42 @@ Rect Editor::draw_list(Painter& p, Rect a) {
     return panel;
 }
 
-Rect Editor::error_band(const Rect& list) const {
+Rect Editor::error_band(const Rect& list, int height) const {
     // Just above the footer, whose totals and fields an error often speaks of; at the top when
     // the focused field stands there.
     const int bottom = area.bottom - footer_h;
-    Rect band{area.left, bottom - 28, area.right, bottom};
+    Rect band{area.left, bottom - height, area.right, bottom};
     for (const Cell& c : cells)
         if (c.key == focus_key && overlaps(cell_rect(c), band))
-            band = Rect{area.left, area.top, area.right, area.top + 28};
-    // Beside the pick list, never over it.
+            band = Rect{area.left, area.top, area.right, area.top + height};
+    return beside_list(band, list);
+}
+
+Rect Editor::beside_list(Rect band, const Rect& list) {
     if (list.width() > 0 && overlaps(list, band)) band.right = std::max(band.left, list.left - 2);
     return band;
+}
+
+void Editor::draw_error(Painter& p, const Rect& list) {
+    // One line where it fits; else wrapped, the band as high as its lines, so a refusal beside
+    // an open list is read whole. A taller band may stand elsewhere, so it is placed again.
+    const int most = std::max(1, (area.height() - footer_h - 8) / 20);
+    auto height = [](size_t lines) { return lines > 1 ? static_cast<int>(lines) * 20 + 8 : 28; };
+    Rect band = error_band(list, 28);
+    std::vector<std::string> lines = p.wrap_lines(error, band.width() - 24, 1, most);
+    for (int pass = 0; pass < 4 && height(lines.size()) != band.height(); ++pass) {
+        band = error_band(list, height(lines.size()));
+        lines = p.wrap_lines(error, band.width() - 24, 1, most);
+    }
+    if (height(lines.size()) != band.height()) band = error_band(list, height(lines.size()));
+    p.fill(band.left, band.top, band.width(), band.height(), Theme::error_background);
+    if (lines.size() == 1) {
+        p.text(band.left + 12, band.top, band.width() - 24, band.height(), error, Theme::error, 1, 'l');
+        return;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        p.text(band.left + 12, band.top + 4 + 20 * static_cast<int>(i), band.width() - 24, 20, lines[i], Theme::error,
+               1, 'l');
 }
 
 // --- small helpers of the key handling that read the list ---

@@ -50,8 +50,13 @@ public:
     void draw_cell(Painter& p, const Cell& c, int y);
     // Draws the pick-list panel; gives where it stands (empty when nothing was drawn).
     Rect draw_list(Painter& p, Rect area);
-    // Where the error line stands: never over the focused field, the footer or the pick list.
-    Rect error_band(const Rect& list) const;
+    // Where the error line of that height stands: never over the focused field, the footer or
+    // the pick list.
+    virtual Rect error_band(const Rect& list, int height) const;
+    // The band, ended beside the pick list where it would stand over it.
+    static Rect beside_list(Rect band, const Rect& list);
+    // The error line in its band, wrapped over as many lines as it needs.
+    void draw_error(Painter& p, const Rect& list);
     // Where the pick-list panel of that width stands in the last drawn area: where it leaves
     // the focused cell, its row and the fields around them in view.
     Rect list_panel(int width) const;

@@ -197,7 +197,7 @@ void GridPopup::draw(Painter& p, Rect a) {
 
     const int T = a.top;
     const int W = grid_width();
-    const int H = 110 + 22 * static_cast<int>(rows.size());
+    const int H = box_height();
     p.fill(40, T + 20, W, H, Theme::panel);
     p.frame(40, T + 20, W, H, Theme::accent);
     p.fill(40, T + 20, W, 26, Theme::accent);
@@ -214,18 +214,20 @@ void GridPopup::draw(Painter& p, Rect a) {
         draw_grid_cell(p, c, y);
     }
 
-    if (focus_has_list()) draw_list(p, a);
-
-    if (!error.empty()) {
-        // Under the box; when the box reaches the foot of the area, just above its footer line,
-        // whose total an error often speaks of.
-        const int box_bottom = T + 20 + H;
-        int y = box_bottom + 4;
-        if (y + 28 > a.bottom) y = std::min(a.bottom, box_bottom - 30) - 30;
-        p.fill(40, y, W, 28, Theme::error_background);
-        p.text(52, y, W - 24, 28, error, Theme::error_text, 1, 'l');
-    }
+    const Rect list = focus_has_list() ? draw_list(p, a) : Rect{};
+    if (!error.empty()) draw_error(p, list);
 }
+
+Rect GridPopup::error_band(const Rect& list, int height) const {
+    // Under the box; when the box reaches the foot of the area, just above its footer line,
+    // whose total an error often speaks of.
+    const int box_bottom = area.top + 20 + box_height();
+    int y = box_bottom + 4;
+    if (y + height > area.bottom) y = std::max(area.top, std::min(area.bottom, box_bottom - 30) - height - 2);
+    return beside_list(Rect{40, y, 40 + grid_width(), y + height}, list);
+}
+
+int GridPopup::box_height() const { return 110 + 22 * static_cast<int>(rows.size()); }
 
 void GridPopup::draw_grid_cell(Painter& p, const Cell& c, int y) {
     const bool is_focus = c.key == focus_key;

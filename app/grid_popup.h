@@ -42,6 +42,7 @@ public:
     // Editor
     void layout(std::vector<Cell>& out) override;
     void draw_header(Painter& p, Rect area) override;
+    Rect error_band(const Rect& list, int height) const override;
     // Drops the rows without a first column, hands the grid to on_accept and closes; a
     // refusal from on_accept keeps the grid open, every row as it was, with the refusal shown.
     void accept() override;
@@ -71,6 +72,8 @@ protected:
     void draw_grid_cell(Painter& p, const Cell& c, int y);
 
 private:
+    // The box's height: its title, heads and footer and a line a row.
+    int box_height() const;
     // The row a cell of this layout stands in ("3:amt" is row 3), -1 for another key.
     static int row_of(const std::string& cell_key);
 };

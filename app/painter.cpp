@@ -154,8 +154,7 @@ void Painter::figure(int x, int y, int w, int h, std::string_view text, Rgba col
     canvas.text(box, text, use, colour, align == 'r' || align == 'c' ? align : 'l');
 }
 
-int Painter::wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour,
-                       int f) {
+std::vector<std::string> Painter::wrap_lines(std::string_view text, int w, int f, int max_lines) {
     // Words, with an empty entry for each line break: a break starts a new line.
     std::vector<std::string> words;
     std::string word;
@@ -174,33 +173,41 @@ int Painter::wrap_text(int x, int y, int w, int line_height, int max_lines, std:
         }
     }
     end_word();
+    std::vector<std::string> lines;
     std::string line;
-    int i = 0;
     bool broken = false;  // a line break stands between the line and the next word
-    auto draw_line = [&] {
-        this->text(x, y + line_height * i, w, line_height, line, colour, f, 'l');
-        ++i;
+    auto end_line = [&] {
+        lines.push_back(std::move(line));
         line.clear();
     };
+    auto last_allowed = [&] { return static_cast<int>(lines.size()) + 1 == max_lines; };
     for (const std::string& wd : words) {
         if (wd.empty()) {
             if (line.empty()) continue;
             // On the last line allowed the break shows as the separator.
-            if (i + 1 != max_lines) draw_line();
+            if (!last_allowed()) end_line();
             else broken = true;
             continue;
         }
         std::string candidate = line.empty() ? wd : line + (broken ? std::string(kBreakSeparator) : " ") + wd;
         broken = false;
-        if (!line.empty() && text_width(candidate, f) > w && i + 1 != max_lines) {
-            draw_line();
+        if (!line.empty() && text_width(candidate, f) > w && !last_allowed()) {
+            end_line();
             line = wd;
         } else {
             line = std::move(candidate);
         }
     }
-    if (!line.empty() && i < max_lines) draw_line();
-    return i;
+    if (!line.empty() && static_cast<int>(lines.size()) < max_lines) end_line();
+    return lines;
+}
+
+int Painter::wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour,
+                       int f) {
+    const std::vector<std::string> lines = wrap_lines(text, w, f, max_lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+        this->text(x, y + line_height * static_cast<int>(i), w, line_height, lines[i], colour, f, 'l');
+    return static_cast<int>(lines.size());
 }
 
 void Painter::picture(int x, int y, int w, int h, const std::string& name) {

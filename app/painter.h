@@ -3,8 +3,10 @@
 // the nine base fonts, fills and lines, single-line text fitted to its box (narrowed in
 // steps of 3 % down to 70 %, then cut with "…"), figures that are never cut, wrapped text and
 // the built-in pictures.
+#include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/screen.h"
 #include "platform/canvas.h"
@@ -29,6 +31,9 @@ public:
     // A figure (an amount, a date, a count): fitted as text is, and where even 70 % would cut
     // it, narrowed further instead, so it is always drawn whole.
     void figure(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
+    // The words of the text in lines no wider than w (a word wider than that stands alone on
+    // its line); a line break starts a new line. The last line allowed takes what is left.
+    std::vector<std::string> wrap_lines(std::string_view text, int w, int font, int max_lines = INT_MAX);
     // Words wrapped into at most max_lines lines; a line break starts a new line.
     int wrap_text(int x, int y, int w, int line_height, int max_lines, std::string_view text, Rgba colour, int font);
     // A built-in picture blended into the box; w <= 0 keeps the picture's aspect.

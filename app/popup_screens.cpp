@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/painter.h"
 #include "app/theme.h"
@@ -12,14 +14,21 @@ void ConfirmBox::draw(Painter& p, Rect area) {
     const int x0 = area.left, y0 = area.top, x1 = area.right, y1 = area.bottom;
     int w = std::max(260, p.text_width(question, 4) + 48);
     w = std::min(w, (x1 - x0) - 40);
-    const int x = (x0 + x1 - w) / 2, y = (y0 + y1 - 84) / 2;
-    p.fill(x + 3, y + 3, w, 84, Theme::shadow);
-    p.fill(x, y, w, 84, Theme::panel);
-    p.frame(x, y, w, 84, Theme::accent);
-    p.text(x, y + 14, w, 22, question, Theme::text, 4, 'c');
-    p.text(x, y + 46, w / 2 - 10, 26, "Yes", Theme::emphasis, 1, 'r');
-    p.text(x + w / 2 - 10, y + 46, 20, 26, "or", Theme::label, 0, 'c');
-    p.text(x + w / 2 + 10, y + 46, w / 2 - 10, 26, "No", Theme::emphasis, 1, 'l');
+    // A question wider than the box goes on over more lines, so what is asked is read whole.
+    const std::vector<std::string> lines = p.wrap_lines(question, w - 48, 4, std::max(1, (y1 - y0 - 84) / 22 + 1));
+    const int more = 22 * (std::max<int>(1, static_cast<int>(lines.size())) - 1);
+    const int h = 84 + more;
+    const int x = (x0 + x1 - w) / 2, y = (y0 + y1 - h) / 2;
+    p.fill(x + 3, y + 3, w, h, Theme::shadow);
+    p.fill(x, y, w, h, Theme::panel);
+    p.frame(x, y, w, h, Theme::accent);
+    if (lines.size() <= 1) p.text(x, y + 14, w, 22, question, Theme::text, 4, 'c');
+    else
+        for (size_t i = 0; i < lines.size(); ++i)
+            p.text(x + 24, y + 14 + 22 * static_cast<int>(i), w - 48, 22, lines[i], Theme::text, 4, 'c');
+    p.text(x, y + 46 + more, w / 2 - 10, 26, "Yes", Theme::emphasis, 1, 'r');
+    p.text(x + w / 2 - 10, y + 46 + more, 20, 26, "or", Theme::label, 0, 'c');
+    p.text(x + w / 2 + 10, y + 46 + more, w / 2 - 10, 26, "No", Theme::emphasis, 1, 'l');
 }
 
 bool ConfirmBox::key(const Key& k) {

@@ -18,6 +18,11 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Whether two rectangles share any pixel.
+inline bool overlaps(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // One entry of the button bar or the hint bar.
 struct Button {
     std::string key_text;

@@ -132,11 +132,16 @@ void TablePreview::draw(Painter& p, Rect area) {
     }
 
     if (!info.empty()) {
+        // A line longer than the screen is wide (the columns read, the opening balance and the
+        // rows in red) goes on over more lines rather than being cut.
         const std::vector<std::string> lines = split_lines(info);
         for (size_t i = 0; i < lines.size(); ++i) {
             const Rgba colour = i == 0 ? (info_warning ? Theme::error_text : Theme::label) : Theme::emphasis;
-            p.text(x0 + 16, y, W - 32, 18, lines[i], colour, 2, 'l');
-            y += 22;
+            for (const std::string& part : p.wrap_lines(lines[i], W - 32, 2)) {
+                p.text(x0 + 16, y, W - 32, 18, part, colour, 2, 'l');
+                y += 18;
+            }
+            y += 4;
         }
     }
 

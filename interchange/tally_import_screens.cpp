@@ -88,17 +88,22 @@ void run_import(App& app, FormEditor& form) {
     const auto* tally_form = dynamic_cast<const TallyImportForm*>(&form);
     const bool new_company = tally_form && tally_form->new_company;
     std::string summary;
+    TallyImportResult whole;
     {
         ImportModeGuard guard(app.books);
         App* a = &app;
         const TallyProgress progress = [a](const std::string& text) { show_progress(*a, text); };
         for (const std::string& file : files) {
             const TallyImportResult r = import_tally_file(app.books, file, progress, new_company);
+            whole.add(r);
             summary += tally_import_summary(r);
             if (!r.issues.empty()) summary += "  - first issue: " + r.issues.front();
             summary += "  ";
         }
     }
+    // Each file's part ends with its own vouchers, the masters file's with none: the vouchers
+    // of the whole run are said first, so "Vouchers 0" of the masters is not read as the result.
+    if (files.size() > 1) summary = tally_vouchers_summary(whole) + "  " + summary;
     const auto [from, to] = period_for(app.books.info.fy_from, app.books.info.books_from, app.books.today);
     app.period_from = from;
     app.period_to = to;

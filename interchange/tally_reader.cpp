@@ -612,9 +612,14 @@ std::string tally_import_summary(const TallyImportResult& r) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer,
                   "Groups %d, Ledgers %d, Units %d, Stock groups %d, Godowns %d, Items %d, Voucher types %d, "
-                  "Cost centres %d, Vouchers %d (skipped %d, failed %d)",
-                  r.groups, r.ledgers, r.units, r.stock_groups, r.godowns, r.items, r.vtypes, r.cost_centres,
-                  r.vouchers, r.skipped, r.failed);
+                  "Cost centres %d, ",
+                  r.groups, r.ledgers, r.units, r.stock_groups, r.godowns, r.items, r.vtypes, r.cost_centres);
+    return buffer + tally_vouchers_summary(r);
+}
+
+std::string tally_vouchers_summary(const TallyImportResult& r) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Vouchers %d (skipped %d, failed %d)", r.vouchers, r.skipped, r.failed);
     std::string out = buffer;
     // Importing a file twice makes every voucher twice; the user has to be able to tell.
     if (r.duplicates > 0)

@@ -163,3 +163,5 @@ bool tally_rate(const std::string& text, double& rate);
 // "Groups 1, Ledgers 2, ... Vouchers 9 (skipped 0, failed 0)", and when some vouchers matched
 // ones already in the books, how many.
 std::string tally_import_summary(const TallyImportResult& result);
+// Its end alone: "Vouchers 9 (skipped 0, failed 0)" and how many matched vouchers in the books.
+std::string tally_vouchers_summary(const TallyImportResult& result);

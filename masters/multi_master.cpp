@@ -317,12 +317,14 @@ void MultiMaster::draw(Painter& p, Rect a) {
         draw_grid_cell(p, c, y);
     }
     if (footer) p.text(16, a.bottom - 28, 900, 26, footer(), Theme::emphasis, 1, 'l');
-    if (focus_has_list()) draw_list(p, a);
-    if (!error.empty()) {
-        // Over the last rows, not over the count line it may speak of.
-        p.fill(a.left, a.bottom - 60, a.width(), 30, Theme::error_background);
-        p.text(24, a.bottom - 60, a.width() - 48, 30, error, Theme::error_text, 1, 'l');
-    }
+    const Rect list = focus_has_list() ? draw_list(p, a) : Rect{};
+    if (!error.empty()) draw_error(p, list);
+}
+
+Rect MultiMaster::error_band(const Rect& list, int height) const {
+    // Over the last rows, not over the count line it may speak of.
+    const int bottom = area.bottom - 30;
+    return beside_list(Rect{area.left, std::max(area.top, bottom - height), area.right, bottom}, list);
 }
 
 std::vector<Button> MultiMaster::hints() {

@@ -13,6 +13,7 @@ class MultiMaster : public GridPopup {
 public:
     MultiMaster(App& app, const std::string& kind, bool alter);
     void draw(Painter& p, Rect area) override;
+    Rect error_band(const Rect& list, int height) const override;
     std::vector<Button> hints() override;
     bool is_popup() override { return false; }
     void escape() override;

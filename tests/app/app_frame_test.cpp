@@ -16,6 +16,8 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
+#include "tests/support/canvas_queries.h"
+#include "tests/support/screen_rules.h"
 #include "tests/support/temp_folder.h"
 
 namespace app_frame_test {
@@ -33,6 +35,7 @@ struct Probe : Screen {
         return uses_keys;
     }
     std::vector<Button> buttons() override { return own_buttons; }
+    std::vector<Button> hints() override { return own_hints; }
     bool is_popup() override { return popup; }
     void refresh() override { ++refreshes; }
 
@@ -42,6 +45,7 @@ struct Probe : Screen {
     std::optional<std::string> throw_text;
     std::vector<Key> keys;
     std::vector<Button> own_buttons;
+    std::vector<Button> own_hints;
     int refreshes = 0;
 };
 
@@ -285,6 +289,28 @@ TEST(Dispatch, VoucherKeysAndRoleNames) {
     EXPECT_EQ(role_display_name("owner"), "Office Administrator");
     EXPECT_EQ(role_display_name("viewer"), "Viewer (reports only)");
     EXPECT_EQ(role_display_name("custom"), "custom");
+}
+
+// A question wider than the least window (the data upgrade's): the box grows by the lines it
+// needs, every word of the question drawn whole, Yes or No under its last line.
+TEST(Paint, ALongQuestionIsReadWholeInTheLeastWindow) {
+    const std::string question =
+        "This company is in the older data structure (1,20,000 vouchers): big books open slowly. Upgrade now? A copy "
+        "of its books as they are now is kept (books-before-upgrade.db)";
+    Frame f;
+    f.push("Form");
+    f.app.confirm(question, [] {});
+    RecordingCanvas c(900, 600);
+    f.app.paint(c);
+    const auto lines = lines_drawn_whole(c, question);
+    ASSERT_GT(lines.size(), 1u) << "the question is not drawn whole";
+    const auto* yes = c.find_text("Yes");
+    ASSERT_NE(yes, nullptr);
+    EXPECT_GE(yes->box.top, lines.back()->box.bottom);
+    for (const auto* t : lines) EXPECT_LE(screen_rules::ink(*t).right, 900 - 196) << t->text;
+    auto all = lines;
+    all.push_back(yes);
+    for (const std::string& fault : screen_rules::faults_of(c, all)) ADD_FAILURE() << fault;
 }
 
 // A key that answers nothing leaves the box up, reaches nothing below it, and is told which
@@ -593,6 +619,74 @@ TEST(Paint, MessageLineHasItsOwnPlaceInTheBottomBar) {
         if (fill.colour == Theme::accent_deep && fill.rect.top >= 56) {
             EXPECT_GE(fill.rect.top, 800 - 28);
         }
+    }
+}
+
+// A message longer than the bar leaves beside the key hints, in the least window: wrapped over
+// as many lines as it needs, every word drawn whole, left of the key panel, the hints under it
+// not clicked through; it stays as many times as long as it has lines. A short one keeps its
+// place beside the hints.
+TEST(Paint, ALongMessageIsReadWholeInTheLeastWindow) {
+    constexpr int32_t kHintCode = 0x7A;  // the hints' own key, told apart from the panel's
+    const std::string long_info =
+        "Vouchers 3000 (skipped 1, failed 0)  Groups 1, Ledgers 9, Units 1, Stock groups 1, Godowns 2, Items 2, "
+        "Voucher types 1, Cost centres 2, Vouchers 0 (skipped 0, failed 0)  - first issue: Ledger Sharma Suppliers: "
+        "GSTIN 08AABCS1234Q1Z9 fails check digit, kept blank  Groups 0, Ledgers 0, Units 0, Stock groups 0, "
+        "Godowns 0, Items 0, Voucher types 0, Cost centres 0, Vouchers 3000 (skipped 1, failed 0)  ";
+    const std::string refusal =
+        "This voucher was changed in another window after you opened it - nothing was saved. Esc drops your "
+        "alteration; open the voucher again to see that change";
+    struct Case {
+        std::string text;
+        bool error;
+        int least_lines;  // at 900 x 600
+        uint32_t one_line_ms;
+    } cases[] = {{long_info, false, 4, 3500}, {refusal, true, 2, 6000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Frame f;
+        set_theme("Bexla", false);
+        Probe* p = f.push("Voucher");
+        for (const char* k : {"Enter", "Esc", "Ctrl+A", "Alt+C", "F12"})
+            p->own_hints.push_back(Button{k, std::string("Hint of ") + k, kHintCode, false, false, true});
+        f.app.message(c.text, c.error);
+        RecordingCanvas canvas(900, 600);
+        f.app.paint(canvas);
+        const auto lines = lines_drawn_whole(canvas, c.text);
+        ASSERT_GE(lines.size(), static_cast<size_t>(c.least_lines));
+        EXPECT_EQ(lines.front()->text.rfind(c.text.substr(0, 8), 0), 0u);
+        for (const auto* t : lines) {
+            EXPECT_LE(screen_rules::ink(*t).right, 900 - 196) << t->text;  // never under the key panel
+            EXPECT_LE(t->box.bottom, 600);
+            EXPECT_GE(t->box.top, 56);
+            EXPECT_EQ(t->font.width_percent, 100) << t->text;
+        }
+        for (const std::string& fault : screen_rules::faults_of(canvas, lines)) ADD_FAILURE() << fault;
+        // The hints under the box are not clicked through it.
+        for (const ClickZone& z : f.app.zones) EXPECT_NE(z.button.code, kHintCode) << z.button.key_text;
+
+        // Shown for the time of one line times its lines, then gone.
+        const uint32_t shown = c.one_line_ms * static_cast<uint32_t>(lines.size());
+        f.window.advance(shown - 100);
+        RecordingCanvas later(900, 600);
+        f.app.paint(later);
+        EXPECT_FALSE(lines_drawn_whole(later, c.text).empty());
+        f.window.advance(200);
+        RecordingCanvas gone(900, 600);
+        f.app.paint(gone);
+        EXPECT_EQ(gone.find_text_containing(c.text.substr(0, 20)), nullptr);
+
+        // A short message keeps its one line in the bar beside the hints, for its own time.
+        f.app.message("Saved", c.error);
+        RecordingCanvas small(900, 600);
+        f.app.paint(small);
+        const auto* saved = small.find_text("Saved");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_GE(saved->box.top, 600 - 28);
+        int hints = 0;
+        for (const ClickZone& z : f.app.zones) hints += z.button.code == kHintCode ? 1 : 0;
+        EXPECT_EQ(hints, 5);
+        EXPECT_EQ(f.app.message_until, f.app.message_from + c.one_line_ms);
     }
 }
 

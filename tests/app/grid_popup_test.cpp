@@ -16,6 +16,8 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
+#include "tests/support/canvas_queries.h"
+#include "tests/support/screen_rules.h"
 
 namespace grid_popup_test {
 
@@ -303,6 +305,34 @@ TEST_F(GridTest, RefusedAcceptanceKeepsEveryRowAndShowsTheReason) {
     ASSERT_NE(err, nullptr);
     ASSERT_NE(foot, nullptr);
     EXPECT_LE(err->box.bottom, foot->box.top);
+}
+
+// A refusal while the bill list is open beside the box, in the screen area of the least window:
+// the error line stands beside the list, never over its rows, and is drawn whole.
+TEST_F(GridTest, TheRefusalStandsBesideTheOpenList) {
+    GridPopup& g = open({{{"name", "Bill 1"}, {"amt", "100.00"}}});
+    g.columns[0].kind = CellKind::list;
+    g.columns[0].options = [](int) { return std::vector<Opt>{Opt{"Bill 1", "", {}, false, {}, {}, {}, {}}}; };
+    g.columns[0].list_title = "Pending Bills";
+    g.on_accept = [](GridPopup&) { throw std::runtime_error("Allocate the full amount: 1,000.00"); };
+    g.relayout();
+    press('A', true);
+    ASSERT_EQ(g.error, "Allocate the full amount: 1,000.00");
+    g.focus("0:name");
+    ASSERT_TRUE(g.focus_has_list());
+    canvas.resize(900, 600);
+    draw(Rect{0, 56, 900 - 196, 600 - 28});
+    const auto* list_title = canvas.find_text("Pending Bills");
+    ASSERT_NE(list_title, nullptr);
+    const auto lines = lines_drawn_whole(canvas, g.error);
+    ASSERT_FALSE(lines.empty()) << "the refusal is not drawn whole";
+    for (const auto* t : lines) EXPECT_LT(screen_rules::ink(*t).right, list_title->box.left) << t->text;
+    for (const std::string& fault : screen_rules::faults_of(canvas, lines)) ADD_FAILURE() << fault;
+    for (const auto& f : canvas.fills()) {
+        if (f.colour == Theme::error_background) {
+            EXPECT_LE(f.rect.right, list_title->box.left - 10) << "the error covers the list";
+        }
+    }
 }
 
 TEST_F(GridTest, ChangeHookSeesEachStoredCellAndMayRefuse) {

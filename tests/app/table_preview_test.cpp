@@ -10,6 +10,8 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "platform/sound.h"
+#include "tests/support/canvas_queries.h"
+#include "tests/support/screen_rules.h"
 #include "tests/support/temp_folder.h"
 
 namespace table_preview_test {
@@ -193,6 +195,34 @@ TEST(TablePreview, TilesInfoAndBottomLine) {
     EXPECT_EQ(c.find_text("Enter: fix a row")->colour, Theme::emphasis);
     EXPECT_EQ(c.find_text("Name")->box.top, 120 + 44 + 2);
     EXPECT_NE(c.find_text("Ctrl+A: Import      Esc: discard"), nullptr);
+}
+
+// The bank statement's note in the screen area of the least window: a line longer than the area
+// is wide goes on over more lines in its own colour, every word whole, above the table.
+TEST(TablePreview, InfoLinesLongerThanTheAreaAreReadWhole) {
+    Frame f(3);
+    const std::string note =
+        "Opening balance on 01-04-2026 differs: books 1,25,000.00 Dr, statement 1,20,000.00 Dr - difference "
+        "5,000.00. Entries before this date may be missing or entered twice.   2 row(s) in red: check against "
+        "the PDF.";
+    const std::string analysis = "Columns read: Date, Narration, Chq./Ref.No., Value Dt, Withdrawal Amt., "
+                                 "Deposit Amt., Closing Balance     Not used: Branch, Remarks";
+    f.preview->tiles = {{"ENTRIES TO SAVE", "3 of 3"}};
+    f.preview->info = note + "\n" + analysis;
+    f.preview->info_warning = true;
+    RecordingCanvas c = f.draw(Rect{0, 56, 900 - 196, 600 - 28});
+    const auto first = lines_drawn_whole(c, note);
+    const auto second = lines_drawn_whole(c, analysis);
+    ASSERT_GT(first.size(), 1u) << "the note is not drawn whole";
+    ASSERT_GT(second.size(), 1u) << "the second line is not drawn whole";
+    for (const auto* t : first) EXPECT_EQ(t->colour, Theme::error_text) << t->text;
+    for (const auto* t : second) EXPECT_EQ(t->colour, Theme::emphasis) << t->text;
+    auto all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    for (const std::string& fault : screen_rules::faults_of(c, all)) ADD_FAILURE() << fault;
+    const auto* head = c.find_text("Name");
+    ASSERT_NE(head, nullptr);
+    EXPECT_GE(head->box.top, second.back()->box.bottom);
 }
 
 TEST(TablePreview, NoRowsShowsNothingFoundAndEnterDoesNothing) {

@@ -8,7 +8,9 @@
 #include "app/menu_screen.h"
 #include "company/company_menus.h"
 #include "interchange/tally_import_screens.h"
+#include "tests/support/canvas_queries.h"
 #include "tests/support/master_app.h"
+#include "tests/support/screen_rules.h"
 
 namespace tally_import_screens_test {
 
@@ -90,12 +92,35 @@ TEST_F(TallyScreens, ImportsBothFilesAndShowsTheSummary) {
     const std::string vouchers_part =
         "Groups 0, Ledgers 0, Units 0, Stock groups 0, Godowns 0, Items 0, Voucher types 0, Cost centres 0, "
         "Vouchers 3 (skipped 1, failed 0)  ";
-    EXPECT_EQ(app.message_text, masters_part + vouchers_part);
+    // The vouchers of the whole run first: the masters file's own "Vouchers 0" is not the result.
+    EXPECT_EQ(app.message_text, "Vouchers 3 (skipped 1, failed 0)  " + masters_part + vouchers_part);
     EXPECT_EQ(app.period_from, 20250401);
     EXPECT_EQ(app.period_to, 20260331);
     EXPECT_TRUE(static_cast<bool>(app.books.permission_hook));
     EXPECT_FALSE(app.books.importing);
     EXPECT_NE(app.books.ledger_by_name("HDFC Bank"), nullptr);
+}
+
+// Masters and vouchers imported in the least window: the summary is drawn whole, over as many
+// lines as it needs, the vouchers' count first, nothing of it cut, under the key panel or past
+// the window.
+TEST_F(TallyScreens, TheSummaryIsReadWholeInTheLeastWindow) {
+    FormEditor* f = open_form();
+    f->values["masters"] = kData + "masters.xml";
+    f->values["vouchers"] = kData + "daybook_utf16.xml";
+    key('A', true);
+    ASSERT_NE(app.top(), static_cast<Screen*>(f));
+    RecordingCanvas canvas(900, 600);
+    app.paint(canvas);
+    const auto lines = lines_drawn_whole(canvas, app.message_text);
+    ASSERT_GT(lines.size(), 1u) << app.message_text;
+    EXPECT_EQ(lines.front()->text.rfind("Vouchers 3 (skipped 1, failed 0)", 0), 0u) << lines.front()->text;
+    for (const auto* t : lines) {
+        EXPECT_LE(screen_rules::ink(*t).right, 900 - 196) << t->text;
+        EXPECT_GE(t->box.top, 56) << t->text;
+        EXPECT_LE(t->box.bottom, 600) << t->text;
+    }
+    for (const std::string& fault : screen_rules::faults_of(canvas, lines)) ADD_FAILURE() << fault;
 }
 
 TEST_F(TallyScreens, AFileThatFailsKeepsTheFormAndTheEarlierFile) {

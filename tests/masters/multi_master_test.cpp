@@ -6,7 +6,10 @@
 #include "app/popup_screens.h"
 #include "core/books.h"
 #include "masters/multi_master.h"
+#include "app/theme.h"
+#include "tests/support/canvas_queries.h"
 #include "tests/support/master_app.h"
+#include "tests/support/screen_rules.h"
 
 namespace multi_master_test {
 
@@ -93,6 +96,39 @@ TEST(MultiMaster, LedgersAreSavedAllOrNone) {
     EXPECT_EQ(bills[0].name, "Opening");
     EXPECT_EQ(bills[0].amount, -50000);
     EXPECT_EQ(t.ledger("Stray")->grp, t.books().group_by_name("Sundry Debtors")->id);
+}
+
+// A row refused while the group list of another row is open, in the least window: the refusal
+// stands beside the list instead of over its rows, whole, and above the count line.
+TEST(MultiMaster, TheRefusalStandsBesideTheOpenList) {
+    Grids t;
+    MultiMaster* g = t.open_grid("ledger", false);
+    ASSERT_NE(g, nullptr);
+    t.type(*g, 0, "name", "Gupta Stores");
+    t.type(*g, 0, "under", "Sundry Creditors");
+    t.type(*g, 1, "name", "cash");
+    t.type(*g, 1, "under", "Sundry Debtors");
+    g->relayout();
+    g->accept();
+    ASSERT_EQ(g->error, "'cash': 'cash' is already used: Cash. Type another name.  (nothing saved)");
+    g->focus("0:under");
+    ASSERT_TRUE(g->focus_has_list());
+    RecordingCanvas c(900, 600);
+    t.app.paint(c);
+    const auto* list_title = c.find_text("List of Groups");
+    ASSERT_NE(list_title, nullptr);
+    const auto lines = lines_drawn_whole(c, g->error);
+    ASSERT_FALSE(lines.empty()) << "the refusal is not drawn whole";
+    for (const auto* t : lines) EXPECT_LT(screen_rules::ink(*t).right, list_title->box.left) << t->text;
+    for (const std::string& fault : screen_rules::faults_of(c, lines)) ADD_FAILURE() << fault;
+    const auto* count = c.find_text_containing("master(s) to create");
+    ASSERT_NE(count, nullptr);
+    for (const auto& f : c.fills()) {
+        if (f.colour == Theme::error_background) {
+            EXPECT_LE(f.rect.right, list_title->box.left - 10) << "the error covers the list";
+            EXPECT_LE(f.rect.bottom, count->box.top);
+        }
+    }
 }
 
 TEST(MultiMaster, AlteringARowKeepsNamedOpeningBillsAndGodownOpenings) {

@@ -121,4 +121,19 @@ inline std::vector<std::string> texts_cut_unmarked(const RecordingCanvas& canvas
     return found;
 }
 
+// What is wrong with these texts of a paint: one that does not show whole (cut by its clip or
+// the window's edge), or that meets another text's glyphs (drawn over or under it).
+inline std::vector<std::string> faults_of(const RecordingCanvas& canvas,
+                                          const std::vector<const RecordingCanvas::Text*>& texts) {
+    std::vector<std::string> found;
+    const std::vector<std::string> over = texts_drawn_over(canvas);
+    for (const RecordingCanvas::Text* t : texts) {
+        const auto shown = visible_ink(canvas, *t);
+        if (!shown || !(*shown == ink(*t))) found.push_back(describe(*t) + " does not show whole");
+        for (const std::string& o : over)
+            if (o.find(describe(*t)) != std::string::npos) found.push_back(o);
+    }
+    return found;
+}
+
 }  // namespace screen_rules

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/theme.h"
+#include "tests/support/canvas_queries.h"
+#include "tests/support/screen_rules.h"
 #include "tests/support/voucher_app.h"
 
 namespace two_windows_test {
@@ -194,6 +197,56 @@ TEST(TwoWindows, AnAlterationGoesOnlyOverTheVersionItWasOpenedFrom) {
     EXPECT_EQ(a.app.message_text, "Altered Receipt No. 1");  // the deleted one's number, free again
     EXPECT_EQ(a.books().load_voucher(second).narration, "Kept");
     (void)s2;
+}
+
+// The refusal of an alteration that the other window changed meanwhile, given while the Ship To
+// list is open beside it in the least window: every word of it drawn whole, beside the list and
+// never over it.
+TEST(TwoWindows, TheRefusalIsReadWholeBesideAnOpenList) {
+    VoucherApp a(gst_company);
+    VoucherScreen* made = a.open("Sales");
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(a.type("party", "Jain Stores"));
+    ASSERT_TRUE(a.type("sl", "Sales"));
+    ASSERT_TRUE(a.type("i0:item", "Widget"));
+    ASSERT_TRUE(a.type("i0:qty", "2"));
+    ASSERT_TRUE(a.type("i0:rate", "150"));
+    a.accept();
+    const int64_t id = a.last_voucher();
+    ASSERT_GT(id, 0) << made->error;
+    while (a.app.top() && dynamic_cast<VoucherScreen*>(a.app.top())) a.app.pop();
+
+    OtherWindow b(a);
+    VoucherScreen* sa = a.open("Sales", id);
+    VoucherScreen* sb = b.open("Sales", id);
+    ASSERT_NE(sa, nullptr);
+    ASSERT_NE(sb, nullptr);
+    ASSERT_TRUE(b.type("narr", "Changed in B"));
+    b.accept();
+    ASSERT_TRUE(a.type("narr", "Sent by road"));
+    sa->focus("ship");
+    a.accept();
+    ASSERT_EQ(sa->error, kVoucherChangedElsewhere);
+    sa->focus("ship");
+    ASSERT_TRUE(sa->focus_has_list());
+
+    RecordingCanvas canvas(900, 600);
+    a.app.paint(canvas);
+    const auto* list_title = canvas.find_text("Ship To (blank = same as party)");
+    ASSERT_NE(list_title, nullptr);
+    const auto lines = lines_drawn_whole(canvas, kVoucherChangedElsewhere);
+    ASSERT_FALSE(lines.empty()) << "the refusal is not drawn whole";
+    for (const auto* t : lines) {
+        EXPECT_LT(screen_rules::ink(*t).right, list_title->box.left) << t->text;  // beside the list
+        EXPECT_EQ(t->colour, Theme::error);
+    }
+    for (const std::string& fault : screen_rules::faults_of(canvas, lines)) ADD_FAILURE() << fault;
+    // The band stays off the list: its title is not covered.
+    for (const auto& fill : canvas.fills()) {
+        if (fill.colour == Theme::error_background) {
+            EXPECT_LE(fill.rect.right, list_title->box.left - 10);
+        }
+    }
 }
 
 // A renumbers the receipts with a prefix while B's receipt shows the old style: B's save takes
