@@ -147,13 +147,19 @@ void ReportScreen::draw(Painter& p, Rect area) {
     const Ledger* ledger = nullptr;
     if ((query.key == "ledger" || query.key == "lmonth") && query.id != 0) ledger = app->books.ledger_by_id(query.id);
     if (ledger) {
-        p.text(16, top + 2, w / 2, 28, ledger->name, Theme::accent_text, 6, 'l');
         const std::string gstin = app->books.ledger_gstin(*ledger, query.to);
         const Group* g = app->books.group_by_id(ledger->grp);
         const std::string detail = (gstin.empty() ? std::string() : "GSTIN " + gstin + "    ") + (g ? g->name : "");
-        // The detail line ends at the screen's edge, not under the key panel beside it.
-        const int detail_x = std::min(p.text_width(ledger->name, 6), w / 2) + 30;
-        p.text(detail_x, top + 4, std::min(w / 2, w - detail_x), 26, detail, Theme::text_secondary, 1, 'l');
+        // Name, detail line and the table's title stand in one row: the title keeps its place at
+        // the right, the detail line stands whole before it, and the name gives way to both (down
+        // to a quarter of the width, where the detail line shortens instead).
+        const int title_x = w - 16 - p.text_width(table.title, 1);
+        const int name_w = std::clamp(title_x - 24 - p.text_width(detail, 1) - 30,
+                                      std::min(p.text_width(ledger->name, 6), w / 4),
+                                      std::min(p.text_width(ledger->name, 6), w / 2));
+        p.text(16, top + 2, name_w, 28, ledger->name, Theme::accent_text, 6, 'l');
+        const int detail_x = name_w + 30;
+        p.text(detail_x, top + 4, std::min(w / 2, title_x - 24 - detail_x), 26, detail, Theme::text_secondary, 1, 'l');
         p.text(0, top + 4, w - 16, 22, table.title, Theme::text_secondary, 1, 'r');
         base = date_text(query.from) + " to " + date_text(query.to);
     } else {
