@@ -1,0 +1,203 @@
+// The reports in the smallest window the program allows (900 x 600), on books whose company,
+// parties and items have long names and whose figures run into hundreds of crores: nothing is
+// drawn over anything, nothing is cut without its mark, and a shortened label still tells its
+// row from the others.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "app/keys.h"
+#include "core/figure_text.h"
+#include "gst/gst_reports_install.h"
+#include "platform/recording_canvas.h"
+#include "reports/report_screen.h"
+#include "tests/support/every_report.h"
+#include "tests/support/gst_company.h"
+#include "tests/support/report_app.h"
+#include "tests/support/screen_rules.h"
+
+namespace least_window_screens_test {
+
+namespace {
+
+constexpr int64_t kCrore = 100 * 100'000 * 100;  // paise
+
+// A rice wholesaler of Jaipur with a long name: two branches of one buyer whose names part
+// only at their ends, buyers without a GSTIN in two other states, two rices whose names part
+// late, very large invoices, notes on both kinds of buyer, a purchase and a receipt.
+struct RiceYear {
+    GstCompany g;
+    std::string path;
+    int64_t mumbai = 0, sales = 0, debtors = 0, basmati = 0;
+
+    RiceYear() {
+        install_gst_reports();
+        g.company([](CompanyInfo& c) {
+            c.name = "Shree Balaji Rice and General Provisions Trading Company Private Limited";
+        });
+        mumbai = g.party("Mumbai Metal Works Private Limited", "Maharashtra", gstin_with_check("27AAACM4567B1Z"));
+        const int64_t thane = g.party("Mumbai Metal Works Private Limited (Thane)", "Maharashtra",
+                                      gstin_with_check("27AAACM4567B2Z"));
+        const int64_t pune = g.party("Walk-in Buyer Pune", "Maharashtra");
+        const int64_t delhi = g.party("Walk-in Buyer Delhi", "Delhi");
+        const int64_t mill = g.party("Rajasthan Rice Mills", "Rajasthan", gstin_with_check("08AABCR1234K1Z"),
+                                     "Sundry Creditors");
+        basmati = g.item("Premium Basmati Rice 1121 Steam Sella", 5, "1006");
+        const int64_t golden = g.item("Premium Basmati Rice 1509 Golden Sella", 5, "1006");
+        g.invoice("Purchase", 20260402, mill,
+                  {GstCompany::line(basmati, 300'000, 600 * kCrore), GstCompany::line(golden, 100'000, 200 * kCrore)});
+        g.invoice("Sales", 20260410, mumbai,
+                  {GstCompany::line(basmati, 50'000, 225 * kCrore), GstCompany::line(golden, 20'000, 90 * kCrore)});
+        g.invoice("Sales", 20260512, thane, {GstCompany::line(golden, 30'000, 135 * kCrore + 12'345)});
+        g.invoice("Sales", 20260620, pune, {GstCompany::line(basmati, 1'000, 45 * 100'000 * 100)});
+        g.invoice("Sales", 20260721, delhi, {GstCompany::line(basmati, 2'000, 90 * 100'000 * 100)});
+        g.invoice("Credit Note", 20260901, mumbai, {GstCompany::line(basmati, 100, 45 * 100'000 * 100)});
+        g.invoice("Credit Note", 20260902, delhi, {GstCompany::line(basmati, 100, 4'50'000 * 100)});
+        Voucher receipt;
+        receipt.vtype = g.vtype("Receipt");
+        receipt.date = 20261001;
+        receipt.entries = {GstCompany::entry(g.books.ledger_by_name("Cash")->id, 120 * kCrore),
+                           GstCompany::entry(mumbai, -120 * kCrore)};
+        g.books.save_voucher(receipt);
+        sales = g.sales;
+        debtors = g.books.group_by_name("Sundry Debtors")->id;
+        path = g.books.path;
+        g.books.close();
+    }
+};
+
+struct LeastWindow {
+    RiceYear year;
+    ReportApp shell{year.g.dir, year.path};
+    App& app = shell.app;
+
+    // The report painted in the least window, detailed (Alt+F5) when asked, and the labels of
+    // its rows: the texts of each part's first column past the serial numbers, save notes in
+    // italics, where that column holds text (rows that begin with a date, a GSTIN or a number
+    // are told apart by it). No canvas when the report cannot open.
+    struct Painted {
+        RecordingCanvas canvas{900, 600};
+        std::set<std::string> labels;
+        std::vector<std::pair<std::string, size_t>> named_figures;  // a cell and where its figures start
+    };
+    std::optional<Painted> paint(RQuery q, bool detailed) {
+        q.from = 20260401;
+        q.to = 20270331;
+        auto s = make_report_screen(app, q);
+        if (!s) return std::nullopt;
+        auto* report = static_cast<ReportScreen*>(s.get());
+        app.push(std::move(s));
+        if (detailed) app.key(Key{vk::F1 + 4, 0, false, true, false});
+        Painted out;
+        app.paint(out.canvas);
+        for (const RPart& rp : report->table.parts) {
+            const size_t column = !rp.heads.empty() && rp.heads[0] == "Sr" ? 1 : 0;
+            std::set<std::string> texts;
+            bool figures = false;
+            for (const RLine& l : rp.rows) {
+                if (l.italic || column >= l.cells.size() || l.cells[column].empty()) continue;
+                figures = figures || figure_text(l.cells[column]);
+                texts.insert(l.cells[column]);
+            }
+            if (!figures) out.labels.insert(texts.begin(), texts.end());
+            for (const RLine& l : rp.rows)
+                if (l.figures_cell >= 0)
+                    out.named_figures.emplace_back(l.cells[static_cast<size_t>(l.figures_cell)], l.figures_at);
+        }
+        app.pop();
+        return out;
+    }
+};
+
+// Labels that differ but are drawn alike, each with what it was drawn as.
+std::vector<std::string> labels_drawn_alike(const RecordingCanvas& canvas, const std::set<std::string>& labels) {
+    std::map<std::string, std::set<std::string>> given;
+    for (const RecordingCanvas::Text& t : canvas.texts())
+        if (labels.count(t.text)) given[t.drawn].insert(t.text);
+    std::vector<std::string> found;
+    for (const auto& [drawn, texts] : given)
+        if (texts.size() > 1)
+            found.push_back("\"" + drawn + "\" for \"" + *texts.begin() + "\" and \"" + *texts.rbegin() + "\"");
+    return found;
+}
+
+// How many of the cells that run a name into figures were drawn, each with its figures whole
+// (a fault for each drawn with its figures cut): drawn whole, or as the name and beside it the
+// figures.
+size_t figures_whole_after_names(const LeastWindow::Painted& shown) {
+    std::set<std::string> cells, names, figures;
+    for (const auto& [cell, at] : shown.named_figures) {
+        cells.insert(cell);
+        names.insert(cell.substr(0, at));
+        figures.insert(cell.substr(at));
+    }
+    size_t drawn = 0;
+    const auto& texts = shown.canvas.texts();
+    for (const RecordingCanvas::Text& t : texts) {
+        if (cells.count(t.text)) {
+            ++drawn;
+            EXPECT_EQ(t.drawn, t.text);
+        } else if (names.count(t.text)) {
+            ++drawn;
+            const auto beside = std::find_if(texts.begin(), texts.end(), [&](const RecordingCanvas::Text& u) {
+                return u.box.top == t.box.top && u.box.left == t.box.right;
+            });
+            if (beside == texts.end()) {
+                ADD_FAILURE() << "nothing beside " << t.text;
+                continue;
+            }
+            EXPECT_TRUE(figures.count(beside->text)) << beside->text;
+            EXPECT_EQ(beside->drawn, beside->text);
+        }
+    }
+    return drawn;
+}
+
+}  // namespace
+
+// Every report of the catalogue and those reached by drilling down, condensed and detailed:
+// the title strip's name gives way to the screen's title, a party's account heads its name,
+// GSTIN and group apart from the title, the Day Book's item lines keep their figures, and the
+// returns' labels ("9B - ..." registered and unregistered, "Paid through ..." four times) stay
+// apart.
+TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
+    LeastWindow w;
+    size_t painted = 0;
+    for (bool detailed : {false, true})
+        for (const RQuery& q : every_report({w.year.sales, w.year.mumbai, w.year.debtors, w.year.basmati})) {
+            if (detailed && !detailed_differs(q.key)) continue;
+            SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
+            const auto shown = w.paint(q, detailed);
+            if (!shown) continue;
+            ++painted;
+            EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
+            EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
+            EXPECT_EQ(labels_drawn_alike(shown->canvas, shown->labels), std::vector<std::string>{});
+
+        }
+    EXPECT_GT(painted, 60u);
+}
+
+// The detailed Day Book, the Sales Register and a party's account list each item under its
+// voucher with its quantity, rate and value, and the account each other ledger with its amount:
+// in the least window the names give way and the figures stay whole.
+TEST(LeastWindowScreens, ItemAndLedgerLinesKeepTheirFiguresWhole) {
+    LeastWindow w;
+    for (const RQuery& q :
+         {report_request("daybook"), report_request("daybook", 0, "Sales"), report_request("ledger", w.year.mumbai)}) {
+        SCOPED_TRACE(q.key);
+        const auto shown = w.paint(q, true);
+        ASSERT_TRUE(shown);
+        EXPECT_GE(figures_whole_after_names(*shown), 3u);
+        EXPECT_TRUE(shown->canvas.find_text_containing("50,000 Nos @ "));
+    }
+}
+
+}  // namespace least_window_screens_test
