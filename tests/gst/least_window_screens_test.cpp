@@ -31,7 +31,8 @@ constexpr int64_t kCrore = 100 * 100'000 * 100;  // paise
 
 // A rice wholesaler of Jaipur with a long name: two branches of one buyer whose names part
 // only at their ends, buyers without a GSTIN in two other states, two rices whose names part
-// late, very large invoices, notes on both kinds of buyer, a purchase and a receipt.
+// late, very large invoices, notes on both kinds of buyer, purchases of taxed goods and of
+// exempt goods at home and from another state, and a receipt.
 struct RiceYear {
     GstCompany g;
     std::string path;
@@ -53,6 +54,12 @@ struct RiceYear {
         const int64_t golden = g.item("Premium Basmati Rice 1509 Golden Sella", 5, "1006");
         g.invoice("Purchase", 20260402, mill,
                   {GstCompany::line(basmati, 300'000, 600 * kCrore), GstCompany::line(golden, 100'000, 200 * kCrore)});
+        // Exempt goods bought at home and from another state.
+        const int64_t broken = g.item("Broken Rice Loose", 0, "1006");
+        const int64_t grains = g.party("Delhi Grain Traders", "Delhi", gstin_with_check("07AABCD1234K1Z"),
+                                       "Sundry Creditors");
+        g.invoice("Purchase", 20260403, mill, {GstCompany::line(broken, 100'000, 30 * kCrore + 1'234)});
+        g.invoice("Purchase", 20260404, grains, {GstCompany::line(broken, 200'000, 60 * kCrore + 5'678)});
         g.invoice("Sales", 20260410, mumbai,
                   {GstCompany::line(basmati, 50'000, 225 * kCrore), GstCompany::line(golden, 20'000, 90 * kCrore)});
         g.invoice("Sales", 20260512, thane, {GstCompany::line(golden, 30'000, 135 * kCrore + 12'345)});
@@ -177,6 +184,11 @@ TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
             const auto shown = w.paint(q, detailed);
             if (!shown) continue;
             ++painted;
+            for (const RecordingCanvas::Text& t : shown->canvas.texts()) {
+                if (figure_text(t.text)) {
+                    EXPECT_EQ(t.drawn, t.text);
+                }
+            }
             EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
             EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
             EXPECT_EQ(labels_drawn_alike(shown->canvas, shown->labels), std::vector<std::string>{});
@@ -196,8 +208,19 @@ TEST(LeastWindowScreens, ItemAndLedgerLinesKeepTheirFiguresWhole) {
         const auto shown = w.paint(q, true);
         ASSERT_TRUE(shown);
         EXPECT_GE(figures_whole_after_names(*shown), 3u);
-        EXPECT_TRUE(shown->canvas.find_text_containing("50,000 Nos @ "));
+        EXPECT_TRUE(shown->canvas.find_text_containing(" Nos @ "));
     }
+}
+
+// GSTR-3B's row of inward supplies from composition suppliers and of exempt and nil rated
+// goods holds two values in one cell, inter-state and intra-state: both stay whole.
+TEST(LeastWindowScreens, BothValuesOfTheExemptInwardRowStayWhole) {
+    LeastWindow w;
+    const auto shown = w.paint(report_request("gstr3b"), false);
+    ASSERT_TRUE(shown);
+    const auto* both = shown->canvas.find_text("60,00,00,056.78 | 30,00,00,012.34");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->drawn, both->text);
 }
 
 }  // namespace least_window_screens_test
