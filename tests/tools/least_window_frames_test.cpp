@@ -3,6 +3,7 @@
 // its hotkey letters in the very type its rows are set in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,19 +34,12 @@ RecordingCanvas paint(App& app) {
     return c;
 }
 
-// The texts of the title strip, between the header and the screen area.
-std::vector<const RecordingCanvas::Text*> strip(const RecordingCanvas& c) {
-    std::vector<const RecordingCanvas::Text*> out;
-    for (const auto& t : c.texts())
-        if (t.box.top == 32) out.push_back(&t);
-    return out;
-}
-
 }  // namespace
 
-// Home, a docked menu, Voucher Creation and Alteration, a master form and a report: the title
-// stands whole at the left and the company's name starts past it, narrowed or shortened with
-// its mark before "Esc", nothing in the strip over anything.
+// Home, a docked menu and one docked below it (a long title), Voucher Creation and Alteration,
+// a master form and a report, each drawn with nothing over anything: the title stands whole
+// at the left of the title strip and the company's name starts past it, narrowed or shortened
+// with its mark before "Esc".
 TEST(LeastWindowFrames, TheCompanysNameGivesWayToEveryTitle) {
     AutoEntryApp a(long_named_company);
     struct Step {
@@ -60,26 +54,30 @@ TEST(LeastWindowFrames, TheCompanysNameGivesWayToEveryTitle) {
         {"Voucher Alteration", [&] { a.app.push(a.app.hooks.voucher_screen(a.app, "Sales", sale)); }},
         {"Ledger Creation", [&] { a.open("ledger", 0); }},
         {"Balance Sheet", [&] { a.app.push(period_report(a.app, "bs")); }},
+        {"Home  >  Display More Reports  >  Statements of Inventory",
+         [&] {
+             a.type(u'd');
+             a.choose("Statements of Inventory");
+         }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.title);
         const size_t depth = a.app.screens.size();
         s.open();
         const RecordingCanvas c = paint(a.app);
-        RecordingCanvas only_strip(900, 600);
+        EXPECT_EQ(screen_rules::texts_drawn_over(c), std::vector<std::string>{});
+        EXPECT_EQ(screen_rules::texts_cut_unmarked(c), std::vector<std::string>{});
         const RecordingCanvas::Text* title = nullptr;
         const RecordingCanvas::Text* name = nullptr;
-        for (const auto* t : strip(c)) {
-            only_strip.text(t->box, t->text, t->font, t->colour, t->align);
-            if (t->text == s.title) title = t;
-            if (t->text.rfind("Shree Balaji", 0) == 0) name = t;
+        for (const auto& t : c.texts()) {
+            if (t.box.top != 32) continue;  // the title strip's row
+            if (t.text == s.title) title = &t;
+            if (t.text.rfind("Shree Balaji", 0) == 0) name = &t;
         }
         ASSERT_TRUE(title) << a.app.top()->title();
         ASSERT_TRUE(name);
         EXPECT_EQ(title->drawn, title->text);
         EXPECT_GT(screen_rules::ink(*name).left, screen_rules::ink(*title).right);
-        EXPECT_EQ(screen_rules::texts_drawn_over(only_strip), std::vector<std::string>{});
-        EXPECT_EQ(screen_rules::texts_cut_unmarked(only_strip), std::vector<std::string>{});
         while (a.app.screens.size() > depth) a.app.pop();
     }
 }
