@@ -184,10 +184,12 @@ TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
             const auto shown = w.paint(q, detailed);
             if (!shown) continue;
             ++painted;
+            // Figures whole; no text, a column's head least of all, shortened to its mark alone.
             for (const RecordingCanvas::Text& t : shown->canvas.texts()) {
                 if (figure_text(t.text)) {
                     EXPECT_EQ(t.drawn, t.text);
                 }
+                EXPECT_NE(t.drawn, "\xE2\x80\xA6") << t.text;
             }
             EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
             EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
