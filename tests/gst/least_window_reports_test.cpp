@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/keys.h"
 #include "core/figure_text.h"
 #include "gst/gst_reports_install.h"
 #include "platform/recording_canvas.h"
@@ -74,13 +73,8 @@ struct LeastWindow {
 
     // The report painted in the least window, detailed (Alt+F5) when asked; empty when it
     // cannot open.
-    std::vector<RecordingCanvas::Text> paint(RQuery q, bool detailed) {
-        q.from = 20260401;
-        q.to = 20270331;
-        auto s = make_report_screen(app, q);
-        if (!s) return {};
-        app.push(std::move(s));
-        if (detailed) app.key(Key{vk::F1 + 4, 0, false, true, false});
+    std::vector<RecordingCanvas::Text> paint(const RQuery& q, bool detailed) {
+        if (!shell.open_report(q, detailed)) return {};
         RecordingCanvas c(kWidth, kHeight);
         app.paint(c);
         app.pop();
@@ -97,19 +91,17 @@ struct LeastWindow {
 TEST(LeastWindowReports, EveryFigureWholeInTheScreenArea) {
     LeastWindow w;
     size_t figures = 0;
-    for (bool detailed : {false, true})
-        for (const RQuery& q : every_report({w.year.sales, w.year.patil, w.year.debtors, w.year.coil})) {
-            // The reports whose detailed form shows other lines or columns are painted detailed too.
-            if (detailed && !detailed_differs(q.key)) continue;
-            SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
-            for (const RecordingCanvas::Text& t : w.paint(q, detailed)) {
-                if (t.box.top < kAreaTop || t.box.bottom > kAreaBottom || t.box.left >= kAreaRight) continue;
-                EXPECT_LE(t.box.right, kAreaRight) << t.text;
-                if (!figure_text(t.text)) continue;
-                ++figures;
-                EXPECT_EQ(t.drawn, t.text);
-            }
+    const DrilledMasters masters{w.year.sales, w.year.patil, w.year.debtors, w.year.coil};
+    each_report_view(masters, [&](const RQuery& q, bool detailed) {
+        SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
+        for (const RecordingCanvas::Text& t : w.paint(q, detailed)) {
+            if (t.box.top < kAreaTop || t.box.bottom > kAreaBottom || t.box.left >= kAreaRight) continue;
+            EXPECT_LE(t.box.right, kAreaRight) << t.text;
+            if (!figure_text(t.text)) continue;
+            ++figures;
+            EXPECT_EQ(t.drawn, t.text);
         }
+    });
     EXPECT_GT(figures, 500u);
 }
 

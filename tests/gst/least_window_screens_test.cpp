@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/keys.h"
 #include "core/figure_text.h"
 #include "gst/gst_reports_install.h"
 #include "platform/recording_canvas.h"
@@ -94,14 +93,9 @@ struct LeastWindow {
         std::set<std::string> labels;
         std::vector<std::pair<std::string, size_t>> named_figures;  // a cell and where its figures start
     };
-    std::optional<Painted> paint(RQuery q, bool detailed) {
-        q.from = 20260401;
-        q.to = 20270331;
-        auto s = make_report_screen(app, q);
-        if (!s) return std::nullopt;
-        auto* report = static_cast<ReportScreen*>(s.get());
-        app.push(std::move(s));
-        if (detailed) app.key(Key{vk::F1 + 4, 0, false, true, false});
+    std::optional<Painted> paint(const RQuery& q, bool detailed) {
+        ReportScreen* report = shell.open_report(q, detailed);
+        if (!report) return std::nullopt;
         Painted out;
         app.paint(out.canvas);
         for (const RPart& rp : report->table.parts) {
@@ -177,25 +171,23 @@ size_t figures_whole_after_names(const LeastWindow::Painted& shown) {
 TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
     LeastWindow w;
     size_t painted = 0;
-    for (bool detailed : {false, true})
-        for (const RQuery& q : every_report({w.year.sales, w.year.mumbai, w.year.debtors, w.year.basmati})) {
-            if (detailed && !detailed_differs(q.key)) continue;
-            SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
-            const auto shown = w.paint(q, detailed);
-            if (!shown) continue;
-            ++painted;
-            // Figures whole; no text, a column's head least of all, shortened to its mark alone.
-            for (const RecordingCanvas::Text& t : shown->canvas.texts()) {
-                if (figure_text(t.text)) {
-                    EXPECT_EQ(t.drawn, t.text);
-                }
-                EXPECT_NE(t.drawn, "\xE2\x80\xA6") << t.text;
+    const DrilledMasters masters{w.year.sales, w.year.mumbai, w.year.debtors, w.year.basmati};
+    each_report_view(masters, [&](const RQuery& q, bool detailed) {
+        SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
+        const auto shown = w.paint(q, detailed);
+        if (!shown) return;
+        ++painted;
+        // Figures whole; no text, a column's head least of all, shortened to its mark alone.
+        for (const RecordingCanvas::Text& t : shown->canvas.texts()) {
+            if (figure_text(t.text)) {
+                EXPECT_EQ(t.drawn, t.text);
             }
-            EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
-            EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
-            EXPECT_EQ(labels_drawn_alike(shown->canvas, shown->labels), std::vector<std::string>{});
-
+            EXPECT_NE(t.drawn, "\xE2\x80\xA6") << t.text;
         }
+        EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
+        EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
+        EXPECT_EQ(labels_drawn_alike(shown->canvas, shown->labels), std::vector<std::string>{});
+    });
     EXPECT_GT(painted, 60u);
 }
 

@@ -3,6 +3,7 @@
 // drilling down (a ledger's and a party's account and their months, a group, an item, the
 // sections of GSTR-1), for tests that go through them all.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,4 +44,12 @@ inline bool detailed_differs(const std::string& key) {
     static const std::set<std::string> keys = {"daybook", "ledger", "receivable", "payable", "tb",
                                                "bs",      "pl",     "stock",      "group"};
     return keys.count(key) > 0;
+}
+
+// Each report reached condensed, then those whose detailed form differs, detailed.
+inline void each_report_view(const DrilledMasters& m,
+                             const std::function<void(const RQuery&, bool detailed)>& view) {
+    for (bool detailed : {false, true})
+        for (const RQuery& q : every_report(m))
+            if (!detailed || detailed_differs(q.key)) view(q, detailed);
 }

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/app_screens.h"
+#include "app/keys.h"
 #include "app/theme.h"
 #include "company/company_screens.h"
 #include "company/navigation.h"
@@ -34,5 +35,18 @@ struct ReportApp {
         app.open_company(books);
         app.period_from = 20260401;
         app.period_to = 20270331;
+    }
+
+    // Opens the report of the request on the year, detailed (Alt+F5) when asked; null when it
+    // cannot open.
+    ReportScreen* open_report(RQuery q, bool detailed) {
+        q.from = 20260401;
+        q.to = 20270331;
+        auto s = make_report_screen(app, q);
+        if (!s) return nullptr;
+        auto* report = static_cast<ReportScreen*>(s.get());
+        app.push(std::move(s));
+        if (detailed) app.key(Key{vk::F1 + 4, 0, false, true, false});
+        return report;
     }
 };
