@@ -74,16 +74,35 @@ void App::paint(Canvas& canvas) {
 
     // Title strip.
     p.fill(0, 32, W, 24, Theme::accent);
+    const std::string title = screens.empty() ? std::string() : screens[first]->title();
+    const int tw = title.empty() ? 0 : p.text_width(title, 1);
     int l = W / 2 - 250;
+    // The title's room: up to where the name stands, or as much as it needs up to half the
+    // strip, the name then giving way to it.
+    auto title_room = [&] { return std::max(l - 24, std::min(tw + 4, W / 2 - 12)); };
     if (company_open) {
         const std::string gst_text = header.gstin.empty() ? "" : "GSTIN: " + header.gstin;
         const int nw = p.text_width(header.name, 1);
         const int gw = gst_text.empty() ? 0 : p.text_width(gst_text, 2) + 18;
         l = W / 2 - (nw + gw) / 2;
-        p.text(l, 32, nw + 4, 24, header.name, Theme::text_on_accent, 1, 'l');
-        if (!gst_text.empty()) p.text(l + nw + 18, 32, gw, 24, gst_text, Theme::text_on_accent_soft, 2, 'l');
+        // Centred where the title leaves room; otherwise the name gives way to the title: it
+        // starts past the title and shortens before "Esc", the GSTIN staying whole or, where
+        // it would leave the name too little, not shown.
+        const int title_end = 12 + std::min(tw, title_room());
+        const int x = std::max(l, title.empty() ? 12 : title_end + 24);
+        const int room = W - 52 - x;
+        constexpr int kLeastName = 120;
+        if (nw + gw <= room) {
+            p.text(x, 32, nw + 4, 24, header.name, Theme::text_on_accent, 1, 'l');
+            if (gw > 0) p.text(x + nw + 18, 32, gw, 24, gst_text, Theme::text_on_accent_soft, 2, 'l');
+        } else if (gw > 0 && room - gw >= kLeastName) {
+            p.text(x, 32, room - gw, 24, header.name, Theme::text_on_accent, 1, 'l');
+            p.text(x + room - gw + 18, 32, gw - 14, 24, gst_text, Theme::text_on_accent_soft, 2, 'l');
+        } else {
+            p.text(x, 32, room, 24, header.name, Theme::text_on_accent, 1, 'l');
+        }
     }
-    if (!screens.empty()) p.text(12, 32, std::max(l - 24, 200), 24, screens[first]->title(), Theme::text_on_accent, 1, 'l');
+    if (!title.empty()) p.text(12, 32, title_room(), 24, title, Theme::text_on_accent, 1, 'l');
     p.text(W - 40, 32, 30, 24, "Esc", Theme::text_on_accent_soft, 2, 'c');
     zones.push_back({{W - 44, 32, W, 56}, Button{"Esc", "", vk::Escape, false, false, true}});
 

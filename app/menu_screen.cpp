@@ -230,12 +230,10 @@ void MenuScreen::draw(Painter& p, Rect area) {
     draw_centred(p, area);
 }
 
-void MenuScreen::draw_hotkey(Painter& p, const MenuItem& row, bool is_selected, int x, int y, int h) {
-    if (row.heading || row.hotkey == 0) return;
-    const size_t at = lower_bytes(row.caption).find(lower_char(row.hotkey));
-    if (at == std::string::npos) return;
-    const int hx = x + p.text_width(row.caption.substr(0, at), 0);
-    p.text(hx, y, 14, h, row.caption.substr(at, 1), is_selected ? Theme::selection_key : Theme::emphasis, 1, 'l');
+void MenuScreen::draw_caption(Painter& p, const MenuItem& row, bool is_selected, int x, int y, int w, int h,
+                              char align) {
+    p.text_with_key(x, y, w, h, row.caption, row.hotkey_at(), is_selected ? Theme::selection_text : Theme::text,
+                    is_selected ? Theme::selection_key : Theme::emphasis, 0, align);
 }
 
 void MenuScreen::draw_docked(Painter& p, Rect area) {
@@ -276,8 +274,7 @@ void MenuScreen::draw_docked(Painter& p, Rect area) {
         } else {
             const bool sel = static_cast<int>(i) == selected;
             if (sel) p.fill(box_x + 8, y + 1, bw - 16, 24, Theme::selection);
-            p.text(box_x + 40, y, bw - 60, 26, row.caption, sel ? Theme::selection_text : Theme::text, 0, 'l');
-            draw_hotkey(p, row, sel, box_x + 40, y, 26);
+            draw_caption(p, row, sel, box_x + 40, y, bw - 60, 26, 'l');
         }
         y += docked_row_height(row);
     }
@@ -369,16 +366,9 @@ void MenuScreen::draw_centred(Painter& p, Rect area) {
             if (!row.caption.empty()) p.text(bx + 18, y, bw - 36, 24, row.caption, Theme::heading, 3, 'l');
         } else {
             if (sel) p.fill(bx + 6, y, bw - 12, 24, Theme::selection);
-            const Rgba colour = sel ? Theme::selection_text : Theme::text;
-            int x = bx + 32;
-            if (row.align == 'r') {
-                // Ends 32 px before the box's right edge.
-                p.text(bx + 28, y, bw - 60, 24, row.caption, colour, 0, 'r');
-                x = bx + bw - 32 - std::min(p.text_width(row.caption, 0), bw - 60);
-            } else {
-                p.text(x, y, bw - 60, 24, row.caption, colour, 0, 'l');
-            }
-            draw_hotkey(p, row, sel, x, y, 24);
+            // A right-aligned caption ends 32 px before the box's right edge.
+            if (row.align == 'r') draw_caption(p, row, sel, bx + 28, y, bw - 60, 24, 'r');
+            else draw_caption(p, row, sel, bx + 32, y, bw - 60, 24, 'l');
         }
     };
 

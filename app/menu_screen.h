@@ -57,7 +57,8 @@ public:
 
 private:
     void draw_centred(Painter& p, Rect area);
-    void draw_hotkey(Painter& p, const MenuItem& row, bool selected, int x, int y, int h);
+    // The caption in its box with its hotkey letter marked over it.
+    void draw_caption(Painter& p, const MenuItem& row, bool selected, int x, int y, int w, int h, char align);
     void move_selection(int step);
     bool search_key(const Key& k);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/program_resources.h"
+#include "platform/text_fit.h"
 
 namespace {
 
@@ -122,8 +123,11 @@ void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colou
         return;
     }
     const DeviceRect box = device_rect(x, y, w, h);
+    canvas.text(box, text, fitted_font(text, box.width(), f), colour, align == 'r' || align == 'c' ? align : 'l');
+}
+
+FontSpec Painter::fitted_font(std::string_view text, int a, int f) {
     FontSpec use = font(f);
-    const int a = box.width();
     const int t = canvas.measure(text, use);
     // Narrow the font in steps of 3 % when the text fits at 70 % of its width; below that
     // it keeps its width and is cut with an ellipsis.
@@ -135,7 +139,28 @@ void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colou
             use = narrow_font(f, p);
         }
     }
-    canvas.text(box, text, use, colour, align == 'r' || align == 'c' ? align : 'l');
+    return use;
+}
+
+void Painter::text_with_key(int x, int y, int w, int h, std::string_view text, size_t key_at, Rgba colour,
+                            Rgba key_colour, int f, char align) {
+    this->text(x, y, w, h, text, colour, f, align);
+    if (key_at >= text.size() || w <= 0 || has_line_break(text)) return;
+    size_t key_end = key_at + 1;
+    while (key_end < text.size() && (static_cast<unsigned char>(text[key_end]) & 0xC0) == 0x80) ++key_end;
+    const DeviceRect box = device_rect(x, y, w, h);
+    const FontSpec use = fitted_font(text, box.width(), f);
+    // The letter only where it is still shown: whole, or in the start kept before the "…".
+    const std::string drawn =
+        fit_text(text, box.width(), [&](std::string_view s) { return canvas.measure(s, use); });
+    if (drawn != text && (drawn.size() < 3 || key_end > drawn.size() - 3)) return;
+    const int shown = canvas.measure(drawn, use);
+    int left = box.left;
+    if (align == 'r') left = box.right - shown;
+    else if (align == 'c') left = box.left + (box.width() - shown) / 2;
+    const int hx = left + canvas.measure(text.substr(0, key_at), use);
+    const std::string_view key = text.substr(key_at, key_end - key_at);
+    canvas.text({hx, box.top, hx + canvas.measure(key, use) + 1, box.bottom}, key, use, key_colour, 'l');
 }
 
 void Painter::figure(int x, int y, int w, int h, std::string_view text, Rgba colour, int f, char align) {

@@ -28,6 +28,11 @@ public:
     int text_width(std::string_view text, int font);
     // One line: line breaks inside the text show as " ↵ ".
     void text(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
+    // Fitted as text is, with the character at byte `key_at` (a hotkey letter) drawn again over
+    // itself in `key_colour`, in the very type the text was fitted in; the letter is left out
+    // where the fitting cut it off.
+    void text_with_key(int x, int y, int w, int h, std::string_view text, size_t key_at, Rgba colour, Rgba key_colour,
+                       int font, char align);
     // A figure (an amount, a date, a count): fitted as text is, and where even 70 % would cut
     // it, narrowed further instead, so it is always drawn whole.
     void figure(int x, int y, int w, int h, std::string_view text, Rgba colour, int font, char align);
@@ -49,4 +54,9 @@ public:
 
     Canvas& canvas;
     double scale;
+
+private:
+    // The font a one-line text is drawn in within a box `width` device pixels wide: narrowed in
+    // steps of 3 % when it fits at 70 % of its width, else the font itself.
+    FontSpec fitted_font(std::string_view text, int width, int font);
 };

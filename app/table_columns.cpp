@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/painter.h"
 #include "core/figure_text.h"
@@ -11,6 +14,8 @@ namespace {
 
 // A column of text keeps at least this much, or its whole text when that is less.
 constexpr double kTextFloor = 64;
+// The least a name keeps before the figures that follow it in one cell.
+constexpr int kLeastName = static_cast<int>(kTextFloor) - kCellPadding;
 // How far the regular type is narrowed before the small type takes over: to about the small
 // type's own width (12 of 14 pixels).
 constexpr double kRegularNarrowing = 0.86;
@@ -64,28 +69,33 @@ double grow(std::vector<double>& widths, const std::vector<double>& target, doub
 
 // What each column must have; what shows its figures at their own width and the head over them
 // (narrowed at most as far as any text is); and what shows its head and text at their own width
-// too; in the regular or the small type.
+// too; in the regular or the small type, with the room that tells its labels apart or without.
 struct Needs {
     std::vector<double> least, whole, all;
 };
 
-Needs needs_at(const std::vector<ColumnContent>& columns, bool small) {
+Needs needs_at(const std::vector<ColumnContent>& columns, bool small, bool distinct) {
     Needs n;
     for (const ColumnContent& c : columns) {
         const double figure = small ? c.figure_small : c.figure;
         const double text = small ? c.text_small : c.text;
+        const double apart = distinct ? (small ? c.distinct_small : c.distinct) : 0;
+        // Text, or nothing at all but the head: it gives way down to its floor, or to what
+        // still tells its labels apart.
+        const double text_need = std::max(text, static_cast<double>(c.head)) + kRoom;
+        const double text_least = std::min(text_need, std::max(kTextFloor, apart > 0 ? apart + kRoom : 0));
         if (figure > 0) {
-            const double narrowed = std::ceil(figure * (small ? kLeastNarrowing : kRegularNarrowing));
-            n.least.push_back(narrowed + kRoom);
-            // Whole: the figures at their own width, and the head over them at least narrowed.
-            n.whole.push_back(std::max(figure, std::ceil(c.head * kLeastNarrowing)) + kRoom);
+            // The figures narrowed, the head over them narrowed as far as any text is.
+            const double narrowed = std::ceil(
+                std::max(figure * (small ? kLeastNarrowing : kRegularNarrowing), c.head * kLeastNarrowing));
+            n.least.push_back(std::max(narrowed + kRoom, text > 0 ? text_least : 0));
+            // Whole: the figures at their own width.
+            n.whole.push_back(std::max(figure + kRoom, n.least.back()));
             n.all.push_back(std::max({figure, text, static_cast<double>(c.head)}) + kRoom);
         } else {
-            // Text, or nothing at all but the head: it gives way down to its floor.
-            const double need = std::max(text, static_cast<double>(c.head)) + kRoom;
-            n.least.push_back(std::min(need, kTextFloor));
+            n.least.push_back(text_least);
             n.whole.push_back(n.least.back());
-            n.all.push_back(need);
+            n.all.push_back(text_need);
         }
     }
     return n;
@@ -104,8 +114,11 @@ TableColumns fit_table_columns(const std::vector<ColumnContent>& columns, int x,
         widths = proportional(columns, width, need);
     } else {
         bool placed = false;
-        for (bool small : {false, true}) {
-            const Needs n = needs_at(columns, small);
+        // Labels told apart, in the regular type or else the small; only then labels given way.
+        constexpr std::pair<bool, bool> kTries[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+        for (const auto& [small, distinct] : kTries) {
+            if (placed) break;
+            const Needs n = needs_at(columns, small, distinct);
             if (sum(n.least) > width) continue;
             widths = n.least;
             double room = width - sum(widths);
@@ -117,10 +130,9 @@ TableColumns fit_table_columns(const std::vector<ColumnContent>& columns, int x,
                 widths[i] += room * columns[i].weight / static_cast<double>(weights);
             out.small = small;
             placed = true;
-            break;
         }
         if (!placed) {
-            const Needs n = needs_at(columns, true);
+            const Needs n = needs_at(columns, true, false);
             const double total = sum(n.least);
             widths = n.least;
             for (double& v : widths) v = total > 0 ? v * width / total : 0;
@@ -166,4 +178,95 @@ void measure_cells(Painter& p, std::vector<ColumnContent>& columns, const std::v
         regular = std::max(regular, p.text_width(cell, font));
         small = std::max(small, p.text_width(cell, small_font));
     }
+}
+
+namespace {
+
+// The bytes of a label's start up to and with the character at `at` (whole UTF-8 sequences).
+size_t through_character(std::string_view text, size_t at) {
+    size_t end = std::min(at + 1, text.size());
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+}
+
+size_t common_start(std::string_view a, std::string_view b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+void measure_distinct(Painter& p, ColumnContent& column, std::vector<LabelCell> labels) {
+    auto order = [](const LabelCell& a, const LabelCell& b) {
+        return std::tie(a.text, a.font, a.small_font) < std::tie(b.text, b.font, b.small_font);
+    };
+    auto same = [](const LabelCell& a, const LabelCell& b) {
+        return a.text == b.text && a.font == b.font && a.small_font == b.small_font;
+    };
+    std::sort(labels.begin(), labels.end(), order);
+    labels.erase(std::unique(labels.begin(), labels.end(), same), labels.end());
+    // The labels alike to the letter, a run each in order; a label parts from the others where it
+    // parts from the runs beside it, with which it shares the longest start.
+    std::vector<size_t> runs;
+    for (size_t i = 0; i < labels.size(); ++i)
+        if (i == 0 || labels[i].text != labels[i - 1].text) runs.push_back(i);
+    if (runs.size() < 2) return;
+    std::vector<size_t> keep(runs.size());
+    size_t longest = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::string_view text = labels[runs[r]].text;
+        size_t shared = 0;
+        if (r > 0) shared = common_start(text, labels[runs[r - 1]].text);
+        if (r + 1 < runs.size()) shared = std::max(shared, common_start(text, labels[runs[r + 1]].text));
+        keep[r] = through_character(text, shared);
+        longest = std::max(longest, keep[r]);
+    }
+    // Only the starts about as long as the longest are measured: among them is the widest.
+    constexpr size_t kNearLongest = 2;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (keep[r] + kNearLongest < longest) continue;
+        const std::string_view text = labels[runs[r]].text;
+        const std::string shown =
+            keep[r] >= text.size() ? std::string(text) : std::string(text.substr(0, keep[r])) + "\xE2\x80\xA6";
+        const size_t end = r + 1 < runs.size() ? runs[r + 1] : labels.size();
+        for (size_t i = runs[r]; i < end; ++i) {
+            column.distinct = std::max(column.distinct, p.text_width(shown, labels[i].font));
+            column.distinct_small = std::max(column.distinct_small, p.text_width(shown, labels[i].small_font));
+        }
+    }
+}
+
+namespace {
+
+// The least room of a name before its figures: its indent and the first of its letters.
+int least_name(Painter& p, std::string_view name, int font) {
+    const size_t letters = std::min(name.find_first_not_of(' '), name.size());
+    return p.text_width(name.substr(0, letters), font) + std::min(p.text_width(name.substr(letters), font), kLeastName);
+}
+
+}  // namespace
+
+void measure_named_figures(Painter& p, ColumnContent& column, std::string_view cell, size_t figures_at, int font,
+                           int small_font) {
+    figures_at = std::min(figures_at, cell.size());
+    const std::string_view name = cell.substr(0, figures_at), figures = cell.substr(figures_at);
+    auto least = [&](int f) { return least_name(p, name, f) + p.text_width(figures, f); };
+    column.figure = std::max(column.figure, least(font));
+    column.figure_small = std::max(column.figure_small, least(small_font));
+    column.text = std::max(column.text, p.text_width(cell, font));
+    column.text_small = std::max(column.text_small, p.text_width(cell, small_font));
+}
+
+void draw_named_figures(Painter& p, int x, int y, int w, int h, std::string_view cell, size_t figures_at, Rgba ink,
+                        int font) {
+    if (figures_at == 0 || figures_at >= cell.size() ||
+        w > std::ceil(p.text_width(cell, font) * kLeastNarrowing)) {
+        p.text(x, y, w, h, cell, ink, font, 'l');
+        return;
+    }
+    const std::string_view name = cell.substr(0, figures_at), figures = cell.substr(figures_at);
+    const int name_w = std::max(w - p.text_width(figures, font), least_name(p, name, font));
+    p.text(x, y, name_w, h, name, ink, font, 'l');
+    p.figure(x + name_w, y, w - name_w, h, figures, ink, font, 'l');
 }

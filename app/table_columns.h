@@ -1,23 +1,31 @@
 #pragma once
 // The columns of a table on screen over the width it has, so that no figure is cut: a figure
-// column is as wide as its widest figure, totals included; the columns of names and other text
-// give way first, down to a floor (they shorten with "…"); a column with nothing in it keeps
-// only its head; only then is the table set in the small type, whose figures may be narrowed
-// down to 70 %. Past that least size the columns share the width in proportion to what they
-// need at it, and figures are drawn narrower still, never cut.
+// column is as wide as its widest figure, totals included, and its head shows whole; the
+// columns of names and other text give way first, down to a floor (they shorten with "…") that
+// still tells the rows' labels apart; a column with nothing in it keeps only its head; only then
+// is the table set in the small type, whose figures may be narrowed down to 70 %. Where the
+// labels cannot be told apart even so, they give way to their floor too. Past that least size
+// the columns share the width in proportion to what they need at it, and figures are drawn
+// narrower still, never cut.
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/canvas.h"
 
 class Painter;
 
-// What one column holds, in logical pixels without padding: the head in its font, and the
-// widest figure and the widest other text in the regular type and in the small type (0: none).
+// What one column holds, in logical pixels without padding: the head in its font, the widest
+// figure and the widest other text, and the room its labels need to be told apart once
+// shortened, in the regular type and in the small type (0: none).
 struct ColumnContent {
     int weight = 1;
     int head = 0;
     int figure = 0, figure_small = 0;
     int text = 0, text_small = 0;
+    int distinct = 0, distinct_small = 0;
     bool empty() const { return figure == 0 && text == 0; }
 };
 
@@ -50,3 +58,24 @@ struct LongestCells {
 // column are measured. Blank cells hold nothing.
 void measure_cells(Painter& p, std::vector<ColumnContent>& columns, const std::vector<std::string>& cells, int font,
                    int small_font, const LongestCells* longest = nullptr);
+
+// A label of a table's rows, with the font its line is set in, regular and small.
+struct LabelCell {
+    std::string_view text;
+    int font = 0, small_font = 2;
+};
+
+// Widens what the column holds to the room its labels need to be told apart once shortened:
+// each label's start up to the first character where it parts from every other label, with the
+// "…" after it (the whole label when that is shorter). Labels alike to the letter need nothing.
+void measure_distinct(Painter& p, ColumnContent& column, std::vector<LabelCell> labels);
+
+// A cell that runs a name into its figures (an item with its quantity, rate and value), the
+// figures starting at byte `figures_at`: measured as a figure, the figures whole after the
+// least of the name, and as text, all of it.
+void measure_named_figures(Painter& p, ColumnContent& column, std::string_view cell, size_t figures_at, int font,
+                           int small_font);
+// Draws such a cell left in its box: whole where it fits (narrowed as text is); otherwise the
+// figures whole at the end and the name shortened before them, down to its least.
+void draw_named_figures(Painter& p, int x, int y, int w, int h, std::string_view cell, size_t figures_at, Rgba ink,
+                        int font);

@@ -250,17 +250,9 @@ void Gateway::draw(Painter& p, Rect area) {
         }
         const bool is_selected = static_cast<int>(i) == selected;
         if (is_selected) p.fill(box_x + 8, y + 1, w - 16, 24, Theme::selection);
-        p.text(box_x + 40, y, w - 60, 26, row.caption, is_selected ? Theme::selection_text : Theme::text, 0, 'l');
-        if (row.hotkey != 0) {
-            std::string lowered = row.caption;
-            for (char& c : lowered) c = lower_char(c);
-            const size_t at = lowered.find(lower_char(row.hotkey));
-            if (at != std::string::npos) {
-                const int hx = box_x + 40 + p.text_width(row.caption.substr(0, at), 0);
-                p.text(hx, y, 14, 26, row.caption.substr(at, 1), is_selected ? Theme::selection_key : Theme::emphasis,
-                       1, 'l');
-            }
-        }
+        p.text_with_key(box_x + 40, y, w - 60, 26, row.caption, row.hotkey_at(),
+                        is_selected ? Theme::selection_text : Theme::text,
+                        is_selected ? Theme::selection_key : Theme::emphasis, 0, 'l');
         y += 26;
     }
 }

@@ -47,6 +47,11 @@ struct RLine {
     std::string key;      // drill key, "" for none
     std::string colours;  // one colour letter per cell: 'g' good, 'r' warning, else normal
     bool rule = false;
+    // A cell that runs a name into its figures (an item line: the item, then its quantity,
+    // rate and value): the cell and the byte where the figures start. On screen the name
+    // gives way and the figures stay whole. figures_cell -1: none.
+    int32_t figures_cell = -1;
+    size_t figures_at = 0;
 };
 
 // One table of a report: heads, head lines, rows, total (when present), tail lines.

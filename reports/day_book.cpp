@@ -43,6 +43,7 @@ void remove_column(RPart& part, size_t column) {
     auto cut = [column](RLine& line) {
         if (column < line.cells.size()) line.cells.erase(line.cells.begin() + static_cast<long>(column));
         if (column < line.colours.size()) line.colours.erase(column, 1);
+        if (line.figures_cell > static_cast<int32_t>(column)) --line.figures_cell;
     };
     for (RLine& l : part.rows) cut(l);
     if (part.has_total) cut(part.total);
@@ -59,6 +60,15 @@ RLine detail_line(std::string text, std::string debit, std::string credit, bool 
     return l;
 }
 
+// An item's detail line: its name, then its figures, which stay whole on screen.
+RLine item_detail_line(const std::string& name, const std::string& figures, std::string debit, std::string credit,
+                       bool italic) {
+    RLine l = detail_line(name + figures, std::move(debit), std::move(credit), italic);
+    l.figures_cell = 1;
+    l.figures_at = l.cells[1].size() - figures.size();
+    return l;
+}
+
 }  // namespace
 
 std::string item_hsn_text(const DetailContext& c, int64_t item) {
@@ -72,11 +82,10 @@ std::string item_hsn_text(const DetailContext& c, int64_t item) {
 
 void inv_detail_line(const InvDetailContext& c, const InvLine& line) {
     const std::string rate = line.rate == 0 ? std::string() : money_text(to_paise(line.rate), true);
-    const std::string text = item_name(c.books, line.item) + "   " +
-                             grouped_qty_text(line.qty, c.books.item_unit_symbol(line.item)) + " @ " + rate + "  = " +
-                             money_text(line.amount, true) + stock_role_mark(line.role) +
-                             item_hsn_text(c.detail, line.item);
-    c.part.rows.push_back(detail_line(text, "", "", true));
+    const std::string figures = "   " + grouped_qty_text(line.qty, c.books.item_unit_symbol(line.item)) + " @ " + rate +
+                                "  = " + money_text(line.amount, true) + stock_role_mark(line.role) +
+                                item_hsn_text(c.detail, line.item);
+    c.part.rows.push_back(item_detail_line(item_name(c.books, line.item), figures, "", "", true));
 }
 
 namespace {
@@ -141,10 +150,10 @@ void add_voucher_lines(Books& books, const RQuery& q, const DetailLines& d, cons
         for (const InvLine* at : lines_in_reading_order(v.inv)) {
             const InvLine& l = *at;
             const std::string amount = money_text(l.amount, true);
-            part.rows.push_back(detail_line(item_name(books, l.item) + "  " +
-                                                grouped_qty_text(l.qty, books.item_unit_symbol(l.item)) +
-                                                stock_role_mark(l.role) + item_hsn_text(detail, l.item),
-                                            l.role == 2 ? amount : "", l.role == 2 ? "" : amount, false));
+            part.rows.push_back(item_detail_line(item_name(books, l.item),
+                                                 "  " + grouped_qty_text(l.qty, books.item_unit_symbol(l.item)) +
+                                                     stock_role_mark(l.role) + item_hsn_text(detail, l.item),
+                                                 l.role == 2 ? amount : "", l.role == 2 ? "" : amount, false));
         }
     }
     if (d.entry_detail) {
@@ -232,6 +241,7 @@ void finish_line(RLine& l, const RegisterColumns& c) {
         keep_amount(l, c.cut);
         if (c.cut < l.cells.size()) l.cells.erase(l.cells.begin() + static_cast<long>(c.cut));
         if (c.cut < l.colours.size()) l.colours.erase(c.cut, 1);
+        if (l.figures_cell > static_cast<int32_t>(c.cut)) --l.figures_cell;
     }
     if (c.running) l.cells.emplace_back();
 }

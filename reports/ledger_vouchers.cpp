@@ -42,7 +42,9 @@ std::string particulars_of(const Books& books, const std::vector<OtherEntry>& ot
     return books.ledger_name(chosen->ledger) + " (+" + std::to_string(others.size() - 1) + ")";
 }
 
-// A line with the text under Particulars and every other cell blank.
+// A line with the text under Particulars and every other cell blank. Where the text is a name
+// and its figures (an item's quantity, rate and value, another ledger's amount), the figures
+// stay whole on screen and the name gives way.
 RLine particulars_line(size_t columns, std::string text, bool italic) {
     std::vector<std::string> cells(columns);
     cells[1] = std::move(text);
@@ -70,12 +72,16 @@ void inventory_lines(Books& books, const RQuery& q, RPart& part, int64_t voucher
         const double rate = sqlite3_column_double(s.stmt, 2);
         const int64_t amount = sqlite3_column_int64(s.stmt, 3);
         const StockItem* it = books.item_by_id(item);
-        std::string text = "    " + (it ? it->name : std::string()) + "   " +
-                           grouped_qty_text(qty, books.item_unit_symbol(item)) + " @ " + rupees_text(rate) + "  = " +
-                           money_text(amount, true);
+        const std::string name = "    " + (it ? it->name : std::string());
+        std::string figures = "   " + grouped_qty_text(qty, books.item_unit_symbol(item)) + " @ " + rupees_text(rate) +
+                              "  = " + money_text(amount, true);
         if (q.det_hsn && it)
-            text += "   HSN " + books.item_hsn(*it, date) + " @ " + qty_text(books.item_gst_rate(*it, date), "") + "%";
-        part.rows.push_back(particulars_line(part.heads.size(), std::move(text), true));
+            figures +=
+                "   HSN " + books.item_hsn(*it, date) + " @ " + qty_text(books.item_gst_rate(*it, date), "") + "%";
+        RLine line = particulars_line(part.heads.size(), name + figures, true);
+        line.figures_cell = 1;
+        line.figures_at = name.size();
+        part.rows.push_back(std::move(line));
     }
 }
 
@@ -308,9 +314,13 @@ RTable ledger_vouchers(Books& books, const RQuery& q) {
         if (q.running) line.cells.push_back(amount_text(running));
         part.rows.push_back(std::move(line));
         if (ledger_lines)
-            for (const OtherEntry& o : others)
-                part.rows.push_back(particulars_line(
-                    columns, "    " + books.ledger_name(o.ledger) + "  " + amount_text(o.amount), false));
+            for (const OtherEntry& o : others) {
+                const std::string name = "    " + books.ledger_name(o.ledger);
+                RLine other = particulars_line(columns, name + "  " + amount_text(o.amount), false);
+                other.figures_cell = 1;
+                other.figures_at = name.size();
+                part.rows.push_back(std::move(other));
+            }
         if (stock_lines) inventory_lines(books, q, part, voucher, date);
         const std::string narration = column_text(s.stmt, 7);
         if (q.narr && !narration.empty()) part.rows.push_back(particulars_line(columns, "    " + narration, true));

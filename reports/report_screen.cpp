@@ -75,10 +75,12 @@ void insert_serial(RPart& rp) {
         }
         l.cells.insert(l.cells.begin(), numbered ? std::to_string(++count) : std::string());
         if (!l.colours.empty()) l.colours.insert(l.colours.begin(), ' ');
+        if (l.figures_cell >= 0) ++l.figures_cell;
     }
     auto blank_first = [](RLine& l) {
         l.cells.insert(l.cells.begin(), std::string());
         if (!l.colours.empty()) l.colours.insert(l.colours.begin(), ' ');
+        if (l.figures_cell >= 0) ++l.figures_cell;
     };
     for (RLine& l : rp.head_lines) blank_first(l);
     for (RLine& l : rp.tail_lines) blank_first(l);
@@ -95,6 +97,7 @@ void number_window_rows(std::vector<RLine>& rows, const std::vector<int64_t>& le
         const bool numbered = l.level == 0 && !l.key.empty() && i < level0.size();
         l.cells.insert(l.cells.begin(), numbered ? std::to_string(level0[i] + 1) : std::string());
         if (!l.colours.empty()) l.colours.insert(l.colours.begin(), ' ');
+        if (l.figures_cell >= 0) ++l.figures_cell;
     }
 }
 

@@ -25,11 +25,20 @@ int line_font(const RLine& line, bool marked, bool small) {
     return small ? 2 : 0;
 }
 
-// A cell in its column: a figure whole, other text fitted to the room.
-void draw_cell(Painter& p, const TableColumns& cols, size_t i, int y, const std::string& cell, Rgba ink, int font,
-               char align) {
-    if (figure_text(cell)) p.figure(cols.x[i] + 4, y, cols.w[i] - kCellPadding, kRow, cell, ink, font, align);
-    else p.text(cols.x[i] + 4, y, cols.w[i] - kCellPadding, kRow, cell, ink, font, align);
+// A cell in its column: a figure whole; an item's figures whole after its name; other text
+// fitted to the room, in the small type where the line's own would shorten it.
+void draw_cell(Painter& p, const TableColumns& cols, size_t i, int y, const RLine& line, const std::string& cell,
+               Rgba ink, int font, int small_font, char align) {
+    const int x = cols.x[i] + 4, w = cols.w[i] - kCellPadding;
+    if (figure_text(cell)) {
+        p.figure(x, y, w, kRow, cell, ink, font, align);
+    } else if (static_cast<int32_t>(i) == line.figures_cell) {
+        draw_named_figures(p, x, y, w, kRow, cell, line.figures_at, ink, font);
+    } else {
+        // Narrowed at most to 70 % the text still needs more than the room.
+        auto shortened = [&](int f) { return w * 10 < p.text_width(cell, f) * 7; };
+        p.text(x, y, w, kRow, cell, ink, font != small_font && shortened(font) ? small_font : font, align);
+    }
 }
 
 void draw_row(Painter& p, const RPart& rp, const TableColumns& cols, const RLine& line, int x, int w, int y,
@@ -46,12 +55,34 @@ void draw_row(Painter& p, const RPart& rp, const TableColumns& cols, const RLine
         p.hline(x + 2, x + w - 2, y, Theme::accent_bright);
     }
     const int font = line_font(line, marked, cols.small);
+    const int small_font = line_font(line, marked, true);
     for (size_t i = 0; i < line.cells.size() && i < cols.x.size(); ++i) {
         Rgba ink = line.level == 0 ? Theme::text : Theme::text_secondary;
         if (i < line.colours.size() && line.colours[i] == 'g') ink = Theme::success;
         if (i < line.colours.size() && line.colours[i] == 'r') ink = Theme::error;
-        draw_cell(p, cols, i, y, line.cells[i], ink, font, align_of(rp, i));
+        draw_cell(p, cols, i, y, line, line.cells[i], ink, font, small_font, align_of(rp, i));
     }
+}
+
+// The labels of the rows, when the table's first column (past the serial numbers) holds text:
+// its texts, save notes in italics, told apart however the column shortens them. Rows that
+// begin with a figure (a date, a GSTIN, a number) are told apart by it.
+void measure_labels(Painter& p, std::vector<ColumnContent>& content, const RPart& rp) {
+    const size_t column = !rp.heads.empty() && rp.heads[0] == "Sr" ? 1 : 0;
+    if (column >= content.size() || content[column].text == 0) return;
+    std::vector<LabelCell> labels;
+    // Head, total and tail lines are set in bold.
+    auto take = [&](const RLine& l, bool bold) {
+        if (l.italic || column >= l.cells.size() || l.figures_cell == static_cast<int32_t>(column)) return;
+        const std::string& cell = l.cells[column];
+        if (cell.find_first_not_of(' ') == std::string::npos || figure_text(cell)) return;
+        labels.push_back({cell, line_font(l, bold, false), line_font(l, bold, true)});
+    };
+    for (const RLine& l : rp.head_lines) take(l, true);
+    for (const RLine& l : rp.rows) take(l, false);
+    if (rp.has_total) take(rp.total, true);
+    for (const RLine& l : rp.tail_lines) take(l, true);
+    measure_distinct(p, content[column], std::move(labels));
 }
 
 Button button(const char* key_text, std::string label, int32_t code, bool ctrl = false, bool alt = false) {
@@ -118,9 +149,15 @@ const std::vector<ColumnContent>& ReportScreen::column_content(Painter& p, size_
     const bool long_list = rp.rows.size() > kMeasuredRows;
     if (long_list)
         for (const RLine& l : rp.rows) longest.take(l.cells);
-    for (const RLine& l : rp.rows)
+    for (const RLine& l : rp.rows) {
         measure_cells(p, kept.content, l.cells, line_font(l, false, false), line_font(l, false, true),
                       long_list ? &longest : nullptr);
+        if (l.figures_cell >= 0 && static_cast<size_t>(l.figures_cell) < std::min(l.cells.size(), kept.content.size()))
+            measure_named_figures(p, kept.content[static_cast<size_t>(l.figures_cell)],
+                                  l.cells[static_cast<size_t>(l.figures_cell)], l.figures_at,
+                                  line_font(l, false, false), line_font(l, false, true));
+    }
+    measure_labels(p, kept.content, rp);
     return kept.content;
 }
 
@@ -147,13 +184,19 @@ void ReportScreen::draw(Painter& p, Rect area) {
     const Ledger* ledger = nullptr;
     if ((query.key == "ledger" || query.key == "lmonth") && query.id != 0) ledger = app->books.ledger_by_id(query.id);
     if (ledger) {
-        p.text(16, top + 2, w / 2, 28, ledger->name, Theme::accent_text, 6, 'l');
         const std::string gstin = app->books.ledger_gstin(*ledger, query.to);
         const Group* g = app->books.group_by_id(ledger->grp);
         const std::string detail = (gstin.empty() ? std::string() : "GSTIN " + gstin + "    ") + (g ? g->name : "");
-        // The detail line ends at the screen's edge, not under the key panel beside it.
-        const int detail_x = std::min(p.text_width(ledger->name, 6), w / 2) + 30;
-        p.text(detail_x, top + 4, std::min(w / 2, w - detail_x), 26, detail, Theme::text_secondary, 1, 'l');
+        // Name, detail line and the table's title stand in one row: the title keeps its place at
+        // the right, the detail line stands whole before it, and the name gives way to both (down
+        // to a quarter of the width, where the detail line shortens instead).
+        const int title_x = w - 16 - p.text_width(table.title, 1);
+        const int name_w = std::clamp(title_x - 24 - p.text_width(detail, 1) - 30,
+                                      std::min(p.text_width(ledger->name, 6), w / 4),
+                                      std::min(p.text_width(ledger->name, 6), w / 2));
+        p.text(16, top + 2, name_w, 28, ledger->name, Theme::accent_text, 6, 'l');
+        const int detail_x = name_w + 30;
+        p.text(detail_x, top + 4, std::min(w / 2, title_x - 24 - detail_x), 26, detail, Theme::text_secondary, 1, 'l');
         p.text(0, top + 4, w - 16, 22, table.title, Theme::text_secondary, 1, 'r');
         base = date_text(query.from) + " to " + date_text(query.to);
     } else {
@@ -294,7 +337,7 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
     if (rp.has_total) {
         p.hline(x, x + w, ty - 2, Theme::text_secondary);
         for (size_t i = 0; i < rp.total.cells.size() && i < cols.x.size(); ++i)
-            draw_cell(p, cols, i, ty, rp.total.cells[i], Theme::text, cols.small ? 3 : 1, align_of(rp, i));
+            draw_cell(p, cols, i, ty, rp.total, rp.total.cells[i], Theme::text, cols.small ? 3 : 1, 3, align_of(rp, i));
         ty += kRow;
     }
     for (const RLine& l : rp.tail_lines) {

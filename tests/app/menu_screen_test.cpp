@@ -135,7 +135,7 @@ TEST_F(MenuTest, TypeAheadRunsAHotkeyOrSelectsByFirstLetter) {
     EXPECT_EQ(ran, std::vector<std::string>{"GSTR-3B"});
     EXPECT_EQ(gst.selected, 1);
 
-    // Its '1' is the letter drawn highlighted, after the width of "GSTR-".
+    // Its '1' is the letter drawn highlighted, after the width of "GSTR-", in the row's own type.
     gst.selected = 1;
     paint();
     const auto* caption = content_text("GSTR-1");
@@ -145,7 +145,7 @@ TEST_F(MenuTest, TypeAheadRunsAHotkeyOrSelectsByFirstLetter) {
     Painter p(canvas, 1.0);
     EXPECT_EQ(one->box.left, caption->box.left + p.text_width("GSTR-", 0));
     EXPECT_EQ(one->colour, Theme::emphasis);
-    EXPECT_EQ(one->font, p.font(1));
+    EXPECT_EQ(one->font, caption->font);
     const auto* three = content_text("3");  // the selected row's key
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->colour, Theme::selection_key);

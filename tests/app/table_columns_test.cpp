@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/painter.h"
+#include "platform/recording_canvas.h"
+
 #include <string>
 #include <vector>
 
@@ -71,6 +74,39 @@ TEST(TableColumns, FiguresKeepTheirWidthAsTheTableNarrows) {
             EXPECT_LE(t.w[2], 30 + kCellPadding + 1);
             EXPECT_LT(t.w[0], 300);
         }
+    }
+}
+
+// Two labels that part only at their ends and four figure columns: the label column keeps the
+// start that tells them apart, in the regular type while it fits, then in the small type; where
+// not even that leaves the figures their least, the labels give way to the floor and the
+// figures keep their room.
+TEST(TableColumns, LabelsKeepWhatTellsThemApartBeforeTheyGiveWay) {
+    RecordingCanvas canvas;
+    Painter p(canvas, 1.0);
+    std::vector<ColumnContent> columns = {column(6, 90, 0, 0), column(2, 50, 119, 0), column(2, 50, 119, 0),
+                                          column(2, 50, 119, 0), column(2, 50, 119, 0)};
+    const std::vector<std::string> texts = {"9B - Credit / Debit Notes (Registered)",
+                                            "9B - Credit / Debit Notes (Unregistered)"};
+    for (const std::string& t : texts) measure_cells(p, columns, {t}, 1, 3);
+    measure_distinct(p, columns[0], {{texts[0], 1, 3}, {texts[1], 1, 3}});
+    // "9B - Credit / Debit Notes (R…": 29 characters of 7 pixels, of 6 in the small type.
+    EXPECT_EQ(columns[0].distinct, 29 * 7);
+    EXPECT_EQ(columns[0].distinct_small, 29 * 6);
+    struct Case {
+        int width;
+        bool small;
+        int label_at_least;  // the label column's room for its text
+    };
+    // Each figure column's least is its figure narrowed (to 86 % in the regular type, 70 % in the
+    // small) and the cell's padding: 112 and 81.
+    for (const Case& c : std::vector<Case>{{20 + 4 * 112 + 212, false, 29 * 7}, {20 + 4 * 81 + 183, true, 29 * 6},
+                                           {20 + 4 * 81 + 100, true, 64 - kCellPadding - 1}}) {
+        SCOPED_TRACE(c.width);
+        const TableColumns t = fit_table_columns(columns, 0, c.width);
+        EXPECT_EQ(t.small, c.small);
+        EXPECT_GE(t.w[0] - kCellPadding, c.label_at_least);
+        for (size_t i = 1; i < 5; ++i) EXPECT_GE(t.w[i] - kCellPadding, c.small ? 72 : 103);
     }
 }
 

@@ -3,25 +3,17 @@
 // the key panel.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
-#include "app/app_screens.h"
-#include "app/keys.h"
-#include "app/theme.h"
-#include "company/company_screens.h"
-#include "company/navigation.h"
 #include "core/figure_text.h"
 #include "gst/gst_reports_install.h"
-#include "platform/crash_log.h"
-#include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
-#include "platform/sound.h"
-#include "reports/report_catalogue.h"
 #include "reports/report_screen.h"
+#include "tests/support/every_report.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/report_app.h"
 
 namespace least_window_reports_test {
 
@@ -76,49 +68,19 @@ struct SteelYear {
 
 struct LeastWindow {
     SteelYear year;
-    ManualWindow window;
-    App app{window};
-
-    LeastWindow() {
-        set_sound_output([](int, const std::string&) {});
-        app.sounds = false;
-        window.set_handler(&app);
-        app.set_folders(year.g.dir.path().string());
-        set_crash_log_path(year.g.dir.file("crash.log"));
-        set_theme("Bexla", false);
-        install_app_screens(app);
-        install_navigation(app);
-        install_company_screens(app);
-        install_report_screens(app);
-        app.push(app.hooks.company_list(app));
-        app.open_company(year.path);
-        app.period_from = 20260401;
-        app.period_to = 20270331;
-    }
+    ReportApp shell{year.g.dir, year.path};
+    App& app = shell.app;
 
     // The report painted in the least window, detailed (Alt+F5) when asked; empty when it
     // cannot open.
-    std::vector<RecordingCanvas::Text> paint(RQuery q, bool detailed) {
-        q.from = 20260401;
-        q.to = 20270331;
-        auto s = make_report_screen(app, q);
-        if (!s) return {};
-        app.push(std::move(s));
-        if (detailed) app.key(Key{vk::F1 + 4, 0, false, true, false});
+    std::vector<RecordingCanvas::Text> paint(const RQuery& q, bool detailed) {
+        if (!shell.open_report(q, detailed)) return {};
         RecordingCanvas c(kWidth, kHeight);
         app.paint(c);
         app.pop();
         return c.texts();
     }
 };
-
-RQuery request(const std::string& key, int64_t id = 0, const std::string& text = "") {
-    RQuery q;
-    q.key = key;
-    q.id = id;
-    q.text = text;
-    return q;
-}
 
 }  // namespace
 
@@ -128,32 +90,18 @@ RQuery request(const std::string& key, int64_t id = 0, const std::string& text =
 // the key panel.
 TEST(LeastWindowReports, EveryFigureWholeInTheScreenArea) {
     LeastWindow w;
-    std::vector<RQuery> requests;
-    for (const ReportDef& d : report_catalogue()) requests.push_back(request(d.key, 0, d.arg));
-    requests.push_back(request("daybook", 0, "Sales"));
-    requests.push_back(request("ledger", w.year.sales));
-    requests.push_back(request("ledger", w.year.patil));
-    requests.push_back(request("lmonth", w.year.sales));
-    requests.push_back(request("group", w.year.debtors));
-    requests.push_back(request("item", w.year.coil));
-    for (const char* section : {"b2b", "b2cl", "b2cs", "cdnr", "exemp", "hsnb2b", "hsnb2c", "docs"})
-        requests.push_back(request("gstr1sec", 0, section));
-    // The reports whose detailed form shows other lines or columns are painted detailed too.
-    const std::set<std::string> detailed_too = {"daybook", "ledger", "receivable", "payable", "tb",
-                                                "bs",      "pl",     "stock",      "group"};
     size_t figures = 0;
-    for (bool detailed : {false, true})
-        for (const RQuery& q : requests) {
-            if (detailed && detailed_too.count(q.key) == 0) continue;
-            SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
-            for (const RecordingCanvas::Text& t : w.paint(q, detailed)) {
-                if (t.box.top < kAreaTop || t.box.bottom > kAreaBottom || t.box.left >= kAreaRight) continue;
-                EXPECT_LE(t.box.right, kAreaRight) << t.text;
-                if (!figure_text(t.text)) continue;
-                ++figures;
-                EXPECT_EQ(t.drawn, t.text);
-            }
+    const DrilledMasters masters{w.year.sales, w.year.patil, w.year.debtors, w.year.coil};
+    each_report_view(masters, [&](const RQuery& q, bool detailed) {
+        SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
+        for (const RecordingCanvas::Text& t : w.paint(q, detailed)) {
+            if (t.box.top < kAreaTop || t.box.bottom > kAreaBottom || t.box.left >= kAreaRight) continue;
+            EXPECT_LE(t.box.right, kAreaRight) << t.text;
+            if (!figure_text(t.text)) continue;
+            ++figures;
+            EXPECT_EQ(t.drawn, t.text);
         }
+    });
     EXPECT_GT(figures, 500u);
 }
 

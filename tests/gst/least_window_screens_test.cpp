@@ -1,0 +1,220 @@
+// The reports in the smallest window the program allows (900 x 600), on books whose company,
+// parties and items have long names and whose figures run into hundreds of crores: nothing is
+// drawn over anything, nothing is cut without its mark, and a shortened label still tells its
+// row from the others.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "core/figure_text.h"
+#include "gst/gst_reports_install.h"
+#include "platform/recording_canvas.h"
+#include "reports/report_screen.h"
+#include "tests/support/every_report.h"
+#include "tests/support/gst_company.h"
+#include "tests/support/report_app.h"
+#include "tests/support/screen_rules.h"
+
+namespace least_window_screens_test {
+
+namespace {
+
+constexpr int64_t kCrore = 100 * 100'000 * 100;  // paise
+
+// A rice wholesaler of Jaipur with a long name: two branches of one buyer whose names part
+// only at their ends, buyers without a GSTIN in two other states, two rices whose names part
+// late, very large invoices, notes on both kinds of buyer, purchases of taxed goods and of
+// exempt goods at home and from another state, and a receipt.
+struct RiceYear {
+    GstCompany g;
+    std::string path;
+    int64_t mumbai = 0, sales = 0, debtors = 0, basmati = 0;
+
+    RiceYear() {
+        install_gst_reports();
+        g.company([](CompanyInfo& c) {
+            c.name = "Shree Balaji Rice and General Provisions Trading Company Private Limited";
+        });
+        mumbai = g.party("Mumbai Metal Works Private Limited", "Maharashtra", gstin_with_check("27AAACM4567B1Z"));
+        const int64_t thane = g.party("Mumbai Metal Works Private Limited (Thane)", "Maharashtra",
+                                      gstin_with_check("27AAACM4567B2Z"));
+        const int64_t pune = g.party("Walk-in Buyer Pune", "Maharashtra");
+        const int64_t delhi = g.party("Walk-in Buyer Delhi", "Delhi");
+        const int64_t mill = g.party("Rajasthan Rice Mills", "Rajasthan", gstin_with_check("08AABCR1234K1Z"),
+                                     "Sundry Creditors");
+        basmati = g.item("Premium Basmati Rice 1121 Steam Sella", 5, "1006");
+        const int64_t golden = g.item("Premium Basmati Rice 1509 Golden Sella", 5, "1006");
+        g.invoice("Purchase", 20260402, mill,
+                  {GstCompany::line(basmati, 300'000, 600 * kCrore), GstCompany::line(golden, 100'000, 200 * kCrore)});
+        // Exempt goods bought at home and from another state.
+        const int64_t broken = g.item("Broken Rice Loose", 0, "1006");
+        const int64_t grains = g.party("Delhi Grain Traders", "Delhi", gstin_with_check("07AABCD1234K1Z"),
+                                       "Sundry Creditors");
+        g.invoice("Purchase", 20260403, mill, {GstCompany::line(broken, 100'000, 30 * kCrore + 1'234)});
+        g.invoice("Purchase", 20260404, grains, {GstCompany::line(broken, 200'000, 60 * kCrore + 5'678)});
+        g.invoice("Sales", 20260410, mumbai,
+                  {GstCompany::line(basmati, 50'000, 225 * kCrore), GstCompany::line(golden, 20'000, 90 * kCrore)});
+        g.invoice("Sales", 20260512, thane, {GstCompany::line(golden, 30'000, 135 * kCrore + 12'345)});
+        g.invoice("Sales", 20260620, pune, {GstCompany::line(basmati, 1'000, 45 * 100'000 * 100)});
+        g.invoice("Sales", 20260721, delhi, {GstCompany::line(basmati, 2'000, 90 * 100'000 * 100)});
+        g.invoice("Credit Note", 20260901, mumbai, {GstCompany::line(basmati, 100, 45 * 100'000 * 100)});
+        g.invoice("Credit Note", 20260902, delhi, {GstCompany::line(basmati, 100, 4'50'000 * 100)});
+        Voucher receipt;
+        receipt.vtype = g.vtype("Receipt");
+        receipt.date = 20261001;
+        receipt.entries = {GstCompany::entry(g.books.ledger_by_name("Cash")->id, 120 * kCrore),
+                           GstCompany::entry(mumbai, -120 * kCrore)};
+        g.books.save_voucher(receipt);
+        sales = g.sales;
+        debtors = g.books.group_by_name("Sundry Debtors")->id;
+        path = g.books.path;
+        g.books.close();
+    }
+};
+
+struct LeastWindow {
+    RiceYear year;
+    ReportApp shell{year.g.dir, year.path};
+    App& app = shell.app;
+
+    // The report painted in the least window, detailed (Alt+F5) when asked, and the labels of
+    // its rows: the texts of each part's first column past the serial numbers, save notes in
+    // italics, where that column holds text (rows that begin with a date, a GSTIN or a number
+    // are told apart by it). No canvas when the report cannot open.
+    struct Painted {
+        RecordingCanvas canvas{900, 600};
+        std::set<std::string> labels;
+        std::vector<std::pair<std::string, size_t>> named_figures;  // a cell and where its figures start
+    };
+    std::optional<Painted> paint(const RQuery& q, bool detailed) {
+        ReportScreen* report = shell.open_report(q, detailed);
+        if (!report) return std::nullopt;
+        Painted out;
+        app.paint(out.canvas);
+        for (const RPart& rp : report->table.parts) {
+            const size_t column = !rp.heads.empty() && rp.heads[0] == "Sr" ? 1 : 0;
+            std::set<std::string> texts;
+            bool figures = false;
+            for (const RLine& l : rp.rows) {
+                if (l.italic || column >= l.cells.size() || l.cells[column].empty()) continue;
+                figures = figures || figure_text(l.cells[column]);
+                texts.insert(l.cells[column]);
+            }
+            if (!figures) out.labels.insert(texts.begin(), texts.end());
+            for (const RLine& l : rp.rows)
+                if (l.figures_cell >= 0)
+                    out.named_figures.emplace_back(l.cells[static_cast<size_t>(l.figures_cell)], l.figures_at);
+        }
+        app.pop();
+        return out;
+    }
+};
+
+// Labels that differ but are drawn alike, each with what it was drawn as.
+std::vector<std::string> labels_drawn_alike(const RecordingCanvas& canvas, const std::set<std::string>& labels) {
+    std::map<std::string, std::set<std::string>> given;
+    for (const RecordingCanvas::Text& t : canvas.texts())
+        if (labels.count(t.text)) given[t.drawn].insert(t.text);
+    std::vector<std::string> found;
+    for (const auto& [drawn, texts] : given)
+        if (texts.size() > 1)
+            found.push_back("\"" + drawn + "\" for \"" + *texts.begin() + "\" and \"" + *texts.rbegin() + "\"");
+    return found;
+}
+
+// How many of the cells that run a name into figures were drawn, each with its figures whole
+// (a fault for each drawn with its figures cut): drawn whole, or as the name and beside it the
+// figures.
+size_t figures_whole_after_names(const LeastWindow::Painted& shown) {
+    std::set<std::string> cells, names, figures;
+    for (const auto& [cell, at] : shown.named_figures) {
+        cells.insert(cell);
+        names.insert(cell.substr(0, at));
+        figures.insert(cell.substr(at));
+    }
+    size_t drawn = 0;
+    const auto& texts = shown.canvas.texts();
+    for (const RecordingCanvas::Text& t : texts) {
+        if (cells.count(t.text)) {
+            ++drawn;
+            EXPECT_EQ(t.drawn, t.text);
+        } else if (names.count(t.text)) {
+            ++drawn;
+            const auto beside = std::find_if(texts.begin(), texts.end(), [&](const RecordingCanvas::Text& u) {
+                return u.box.top == t.box.top && u.box.left == t.box.right;
+            });
+            if (beside == texts.end()) {
+                ADD_FAILURE() << "nothing beside " << t.text;
+                continue;
+            }
+            EXPECT_TRUE(figures.count(beside->text)) << beside->text;
+            EXPECT_EQ(beside->drawn, beside->text);
+        }
+    }
+    return drawn;
+}
+
+}  // namespace
+
+// Every report of the catalogue and those reached by drilling down, condensed and detailed:
+// the title strip's name gives way to the screen's title, a party's account heads its name,
+// GSTIN and group apart from the title, the Day Book's item lines keep their figures, and the
+// returns' labels ("9B - ..." registered and unregistered, "Paid through ..." four times) stay
+// apart.
+TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
+    LeastWindow w;
+    size_t painted = 0;
+    const DrilledMasters masters{w.year.sales, w.year.mumbai, w.year.debtors, w.year.basmati};
+    each_report_view(masters, [&](const RQuery& q, bool detailed) {
+        SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
+        const auto shown = w.paint(q, detailed);
+        if (!shown) return;
+        ++painted;
+        // Figures whole; no text, a column's head least of all, shortened to its mark alone.
+        for (const RecordingCanvas::Text& t : shown->canvas.texts()) {
+            if (figure_text(t.text)) {
+                EXPECT_EQ(t.drawn, t.text);
+            }
+            EXPECT_NE(t.drawn, "\xE2\x80\xA6") << t.text;
+        }
+        EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
+        EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
+        EXPECT_EQ(labels_drawn_alike(shown->canvas, shown->labels), std::vector<std::string>{});
+    });
+    EXPECT_GT(painted, 60u);
+}
+
+// The detailed Day Book, the Sales Register and a party's account list each item under its
+// voucher with its quantity, rate and value, and the account each other ledger with its amount:
+// in the least window the names give way and the figures stay whole.
+TEST(LeastWindowScreens, ItemAndLedgerLinesKeepTheirFiguresWhole) {
+    LeastWindow w;
+    for (const RQuery& q :
+         {report_request("daybook"), report_request("daybook", 0, "Sales"), report_request("ledger", w.year.mumbai)}) {
+        SCOPED_TRACE(q.key);
+        const auto shown = w.paint(q, true);
+        ASSERT_TRUE(shown);
+        EXPECT_GE(figures_whole_after_names(*shown), 3u);
+        EXPECT_TRUE(shown->canvas.find_text_containing(" Nos @ "));
+    }
+}
+
+// GSTR-3B's row of inward supplies from composition suppliers and of exempt and nil rated
+// goods holds two values in one cell, inter-state and intra-state: both stay whole.
+TEST(LeastWindowScreens, BothValuesOfTheExemptInwardRowStayWhole) {
+    LeastWindow w;
+    const auto shown = w.paint(report_request("gstr3b"), false);
+    ASSERT_TRUE(shown);
+    const auto* both = shown->canvas.find_text("60,00,00,056.78 | 30,00,00,012.34");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->drawn, both->text);
+}
+
+}  // namespace least_window_screens_test
