@@ -83,8 +83,10 @@ public:
     // instead of opening another: the file's layout is read once.
     void open(const std::string& file, Db& opened);
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
-    // returns the path of its books.db. Leaves nothing open.
-    static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder);
+    // returns the path of its books.db. `finish`, when given, works on the new books before
+    // they get their folder: its failure leaves nothing behind. Leaves nothing open.
+    static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder,
+                                      const std::function<void(Books&)>& finish = nullptr);
     // Writes the details that differ from the stored ones; an unchanged detail is not
     // written, so it never goes to other copies as a change. With `opened` (stored_details as
     // the form was opened), refuses with kDetailsChangedElsewhere when the file holds others

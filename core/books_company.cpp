@@ -172,10 +172,7 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
         }
         fs::path candidate = it->path() / "books.db";
         std::error_code exists_ec;
-        if (!fs::exists(candidate, exists_ec)) {
-            remove_dead_numbered_folder(it->path());  // a number a killed creation or restore took
-            continue;
-        }
+        if (!fs::exists(candidate, exists_ec)) continue;
         try {
             out.push_back(read_listed_company(candidate.string()));
         } catch (const std::exception& e) {
@@ -273,7 +270,8 @@ CompanyInfo Books::stored_details() {
     return c;
 }
 
-std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder) {
+std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder,
+                                  const std::function<void(Books&)>& finish) {
     require(!trim(details.name).empty(), "Company name cannot be blank");
     check_company_details(details);
     require(folder >= 0, "Invalid data folder number " + std::to_string(folder));
@@ -299,6 +297,7 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
                   "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
         docsync::set_applying(b.db, false);
         tx.commit();
+        if (finish) finish(b);
         checkpoint_wal(b.db);  // the file alone then holds everything
     }
     details.path = staging.place(folder, kFirstCompanyFolder);

@@ -33,6 +33,10 @@ bool left_by_dead_work(const std::string& path);
 // the folder; never fails.
 void remove_dead_parts(const std::string& folder);
 
+// Renames `from` to `to` unless something named `to` is there: 0 when renamed, EEXIST when the
+// name is taken (nothing moved), else the system's error number.
+int rename_without_replacing(const std::string& from, const std::string& to);
+
 // A file on its way to `target`, written under a temporary name in the target's folder (which
 // must exist). What dead runs left in that folder is removed first. Until finish, the file is
 // removed again when the object goes, with any journal SQLite kept beside it.
