@@ -199,8 +199,10 @@ TEST(Crashes, ACreationKilledAnywhereLeavesNothingHalfMadeInTheList) {
         });
         kill_after(pid, ms);
     }
-    // No number is held by a folder without its books.
-    for (const auto& e : fs::directory_iterator(data)) {
+    // No number is held by a folder without its books (the kills may all come before the data
+    // folder is made).
+    std::error_code none;
+    for (const auto& e : fs::directory_iterator(data, none)) {
         if (e.path().filename().string()[0] != '.') {
             EXPECT_TRUE(fs::exists(e.path() / "books.db")) << e.path();
         }

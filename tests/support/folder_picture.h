@@ -1,8 +1,10 @@
 #pragma once
 // What a folder holds, to show that something left it as it was: every entry by its path inside
-// the folder, a file with its bytes and the time it was last written, a folder by its name.
+// the folder, a file by its size, a hash of its bytes and the time it was last written, a folder
+// by its name.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -18,7 +20,8 @@ inline std::map<std::string, std::string> folder_picture(const std::filesystem::
         }
         std::ifstream in(e.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        out[name] = bytes + "|written " + std::to_string(e.last_write_time().time_since_epoch().count());
+        out[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes)) +
+                    ", written " + std::to_string(e.last_write_time().time_since_epoch().count());
     }
     return out;
 }
