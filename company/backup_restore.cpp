@@ -12,6 +12,7 @@
 #include "app/menu_screen.h"
 #include "company/users.h"
 #include "core/books.h"
+#include "core/company_books.h"
 #include "core/company_staging.h"
 #include "core/db.h"
 #include "core/db_fault.h"
@@ -118,31 +119,26 @@ void copy_whole_backup(const std::string& backup, const std::string& to) {
         if (be(24, 4) == be(92, 4) && be(28, 4) * page != size) throw std::runtime_error(refusal);
     }
 
-    // Then every page as SQLite reads it, and the tables a company has.
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(backup.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    bool sound = rc == SQLITE_OK;
-    auto one_text = [db](const char* sql) {
-        std::string out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            out = t ? reinterpret_cast<const char*>(t) : "";
-        }
-        sqlite3_finalize(st);
-        return out;
-    };
-    if (sound) sound = one_text("PRAGMA quick_check") == "ok";
-    if (sound)
-        sound = one_text("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN ('meta','vouchers','ledgers')") ==
-                "3";
-    if (sound) sound = !one_text("SELECT v FROM meta WHERE k='name'").empty();
+    // Then a company's books, every page as SQLite reads it, and a name, read without writing
+    // anything to the backup or beside it.
+    Db db;
+    bool company = true, sound = false;
+    try {
+        company = look_at_books(db, backup);
+        auto one_text = [&db](const char* sql) {
+            Stmt s(db, sql);
+            return s.step() ? column_text(s.stmt, 0) : std::string();
+        };
+        sound = company && one_text("PRAGMA quick_check") == "ok" &&
+                !one_text("SELECT v FROM meta WHERE k='name'").empty();
+    } catch (const std::exception&) {
+        sound = false;
+    }
+    if (!company)
+        throw std::runtime_error("The backup " + fs::path(backup).filename().string() +
+                                 " is not a company's books; nothing was restored");
     if (!sound) throw std::runtime_error(refusal);
-    copy_database(db, to);
+    copy_database(db.handle, to);
 }
 
 void show_company_list(App& app) {
@@ -174,7 +170,7 @@ bool company_asks_login(const std::string& books_path) {
     std::error_code ec;
     if (!fs::exists(books_path, ec)) return false;
     Db db;
-    db.open(books_path);
+    open_company_books(db, books_path);
     return has_users_table(db) && users::login_required(db);
 }
 
@@ -200,7 +196,7 @@ std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, cons
         vacuum_into(app.books.db.handle, target);
     } else {
         Db db;
-        db.open(chosen->path);
+        open_company_books(db, chosen->path);
         require_own_login(db, user, password);
         vacuum_into(db.handle, target);
         db.close();

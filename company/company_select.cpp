@@ -16,6 +16,7 @@
 #include "company/online_state.h"
 #include "company/users.h"
 #include "core/books.h"
+#include "core/company_books.h"
 #include "core/dates.h"
 #include "core/text_fold.h"
 
@@ -56,8 +57,9 @@ void open_online_copy(App& a, const CompanyInfo& c) {
 
 std::string listed_company_name(const CompanyInfo& c) {
     if (c.fault.empty()) return c.name;
-    return "Company in folder " + fs::path(c.path).parent_path().filename().string() + " - cannot be opened: " +
-           c.fault;
+    const std::string folder = fs::path(c.path).parent_path().filename().string();
+    if (c.fault == kNotCompanyBooks) return "Folder " + folder + " - not a company: " + c.fault;
+    return "Company in folder " + folder + " - cannot be opened: " + c.fault;
 }
 
 std::vector<std::string> company_row_cells(const CompanyInfo& c, const std::string& first, int number) {

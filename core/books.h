@@ -77,14 +77,17 @@ public:
 
     // --- companies ---
     // Opens the file and loads everything: layout, details, seeding, working date, masters.
-    // A missing file, or one in the hidden folder of a creation, is refused, never made.
+    // A missing file, one in the hidden folder of a creation, or one that a look without writing
+    // finds to be no company's books (company_books.h), is refused, never made nor changed.
     void open(const std::string& file);
     // The same, going on with `opened`, a connection already open to the file (opening_builds'),
     // instead of opening another: the file's layout is read once.
     void open(const std::string& file, Db& opened);
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
-    // returns the path of its books.db. Leaves nothing open.
-    static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder);
+    // returns the path of its books.db. `finish`, when given, works on the new books before
+    // they get their folder: its failure leaves nothing behind. Leaves nothing open.
+    static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder,
+                                      const std::function<void(Books&)>& finish = nullptr);
     // Writes the details that differ from the stored ones; an unchanged detail is not
     // written, so it never goes to other copies as a change. With `opened` (stored_details as
     // the form was opened), refuses with kDetailsChangedElsewhere when the file holds others
@@ -337,8 +340,8 @@ public:
     bool kept_triggers_dropped = false;
     // Whether opening the file builds something that takes longer the more vouchers it holds (the
     // kept tables, or an index they search by) while it holds `vouchers` or more, looked at
-    // through `probe`, opened to the file here. Reads only; false for a file it cannot read, whose
-    // opening then says what is wrong. When false, `probe` is left open for open(file, probe).
+    // through `probe`, opened to the file here once a look found a company's books in it. Reads
+    // only; false for a file it cannot read or that is none, whose opening then says what is wrong. When false, `probe` is left open for open(file, probe).
     static bool opening_builds(Db& probe, const std::string& file, int64_t vouchers);
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
@@ -448,11 +451,13 @@ private:
 };
 
 // The companies in a data folder (one per numbered folder holding a books.db), by name. One
-// whose file cannot be read (a full disk, a read-only folder, a damaged file) is listed after
-// them with its folder and its `fault`, never left out.
+// whose file cannot be read (a full disk, a read-only folder, a damaged file) or is no company's
+// books is listed after them with its folder and its `fault`, never left out. Nothing in the
+// folder is written, nor removed but what a dead making of a company left (company_staging.h).
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
-// The keys the company list shows, read from one company's books.db; throws when it is none.
-// A file that may only be read is listed with its fault: it cannot be opened.
+// The keys the company list shows, read from one company's books.db without writing; throws
+// the machine's fault when it cannot be read. A file that may only be read is listed with its
+// fault, as is one that is no company's books (kNotCompanyBooks): neither can be opened.
 CompanyInfo read_listed_company(const std::string& path);
 
 // Company feature switches ("f_" + key); all on by default except "discount".

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include <string>
 
 #include "core/books.h"
+#include "core/company_books.h"
 #include "core/company_staging.h"
 #include "core/db_fault.h"
 #include "core/dates.h"
@@ -109,8 +112,8 @@ void check_company_details(const CompanyInfo& d) {
 // SQLite's code for a company file that may only be read (its folder or its disk is read-only,
 // or the file itself is); 0 when it may be written. Such a file is not opened: every save in it
 // would fail.
-int read_only_fault(sqlite3* handle, const fs::path& file) {
-    if (sqlite3_db_readonly(handle, "main") != 1) return 0;
+int read_only_fault(bool file_read_only, const fs::path& file) {
+    if (!file_read_only) return 0;
     return folder_is_read_only(file.string()) ? SQLITE_READONLY_DIRECTORY : SQLITE_READONLY;
 }
 
@@ -126,13 +129,18 @@ std::string listing_fault(const std::exception& e) {
 
 }  // namespace
 
-// Reads the company keys that the company list shows.
+// Reads the company keys that the company list shows, on a connection that writes nothing.
 CompanyInfo read_listed_company(const std::string& path) {
     const fs::path file(path);
-    Db db;
-    db.open(file.string(), false);  // a file gone since the folder was read is not made again
     CompanyInfo c;
     c.path = file.string();
+    c.folder = folder_number(file.parent_path());
+    Db db;
+    if (!look_at_books(db, c.path)) {
+        c.books_from = 0;
+        c.fault = kNotCompanyBooks;
+        return c;
+    }
     int version = 2;
     Stmt s(db, "SELECT k,v FROM meta");
     while (s.step()) {
@@ -151,8 +159,8 @@ CompanyInfo read_listed_company(const std::string& path) {
         else if (k == "cfg.data_ver") version = decimal(v);
     }
     c.old_data = version < Books::kDataVersion;
-    c.folder = folder_number(file.parent_path());
-    if (const int read_only = read_only_fault(db.handle, file)) c.fault = db_fault_reason(read_only, 0);
+    const bool file_read_only = folder_is_read_only(c.path) || ::access(c.path.c_str(), W_OK) != 0;
+    if (const int read_only = read_only_fault(file_read_only, file)) c.fault = db_fault_reason(read_only, 0);
     try {
         c.last_date = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
     } catch (const std::exception&) {
@@ -172,10 +180,7 @@ std::vector<CompanyInfo> list_companies(const std::string& data_folder) {
         }
         fs::path candidate = it->path() / "books.db";
         std::error_code exists_ec;
-        if (!fs::exists(candidate, exists_ec)) {
-            remove_dead_numbered_folder(it->path());  // a number a killed creation or restore took
-            continue;
-        }
+        if (!fs::exists(candidate, exists_ec)) continue;
         try {
             out.push_back(read_listed_company(candidate.string()));
         } catch (const std::exception& e) {
@@ -210,13 +215,14 @@ void Books::open(const std::string& file, Db& opened) {
     require(fs::is_regular_file(file, ec), "The company file " + file + " does not exist");
     require(!is_company_staging(fs::path(file).parent_path()),
             "The company in " + file + " was never finished and cannot be opened");
-    // A copy of the file cut short by a kill (an upgrade's) is never left to lie beside it.
-    remove_dead_parts(fs::path(file).parent_path().string());
+    // `opened` was opened once a look found the company's books in the file (opening_builds).
     if (opened.is_open())
         db.take_over(opened);
     else
-        db.open(file, false);
-    if (const int read_only = read_only_fault(db.handle, fs::path(file))) {
+        open_company_books(db, file);
+    // A copy of the file cut short by a kill (an upgrade's) is never left to lie beside it.
+    remove_dead_parts(fs::path(file).parent_path().string());
+    if (const int read_only = read_only_fault(sqlite3_db_readonly(db.handle, "main") == 1, fs::path(file))) {
         db.close();
         throw SqlFailure(db_fault_message(read_only, 0, false), read_only);
     }
@@ -273,7 +279,8 @@ CompanyInfo Books::stored_details() {
     return c;
 }
 
-std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder) {
+std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder,
+                                  const std::function<void(Books&)>& finish) {
     require(!trim(details.name).empty(), "Company name cannot be blank");
     check_company_details(details);
     require(folder >= 0, "Invalid data folder number " + std::to_string(folder));
@@ -299,6 +306,7 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
                   "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
         docsync::set_applying(b.db, false);
         tx.commit();
+        if (finish) finish(b);
         checkpoint_wal(b.db);  // the file alone then holds everything
     }
     details.path = staging.place(folder, kFirstCompanyFolder);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/books.h"
+#include "core/company_books.h"
 #include "core/kept_tables.h"
 #include "core/ledger_totals.h"
 #include "core/master_writes.h"
@@ -367,7 +368,7 @@ void Books::drop_kept_triggers() {
 bool Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
     bool builds = false;
     try {
-        probe.open(file, false);
+        open_company_books(probe, file);
         const KeptLayout layout(probe);
         bool missing = false;
         for (const KeptTables* family : kKeptFamilies) missing = missing || layout.missing(*family);

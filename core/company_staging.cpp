@@ -1,14 +1,33 @@
 #include "core/company_staging.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char kStagingPrefix[] = ".creating-";
+
+// What a making of a company puts in its hidden folder: the books and SQLite's files beside them.
+bool made_in_staging(const std::string& name) {
+    static const std::set<std::string> names = {"books.db", "books.db-wal", "books.db-shm", "books.db-journal"};
+    return names.count(name) > 0;
+}
+
+// Moves `from` to `to` unless something named `to` is there; false when it is.
+bool move_to_free_name(const fs::path& from, const fs::path& to) {
+    const int error = rename_without_replacing(from.string(), to.string());
+    if (error == EEXIST) return false;
+    if (error != 0)
+        throw fs::filesystem_error("cannot rename", from, to, std::error_code(error, std::generic_category()));
+    return true;
+}
 
 }  // namespace
 
@@ -17,20 +36,23 @@ bool is_company_staging(const fs::path& folder) {
 }
 
 bool remove_dead_staging(const fs::path& folder) {
-    if (!is_company_staging(folder) || !left_by_dead_work(folder.string())) return false;
+    if (!is_company_staging(folder)) return false;
+    // Only a name the program gives (its prefix and a number) and only what it puts there.
+    const std::string number = folder.filename().string().substr(sizeof kStagingPrefix - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    return true;
-}
-
-bool remove_dead_numbered_folder(const fs::path& folder) {
-    const std::string name = folder.filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return false;
-    std::error_code ec;
-    if (!fs::is_directory(fs::symlink_status(folder, ec)) || !fs::is_empty(folder, ec) || ec) return false;
-    if (!left_by_dead_work(folder.string())) return false;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!made_in_staging(it->path().filename().string()) || !fs::is_regular_file(it->symlink_status(ec)))
+            return false;
+        files.push_back(it->path());
+    }
+    if (ec || !left_by_dead_work(folder.string())) return false;
+    for (const fs::path& f : files) fs::remove(f, ec);
     // Removes only an empty folder: whatever moved in meanwhile stays.
-    return fs::remove(folder, ec) && !ec;
+    fs::remove(folder, ec);
+    return true;
 }
 
 CompanyStaging::CompanyStaging(const std::string& data_folder) : data_(data_folder) {
@@ -48,32 +70,30 @@ CompanyStaging::CompanyStaging(const std::string& data_folder) : data_(data_fold
 }
 
 CompanyStaging::~CompanyStaging() {
+    if (folder_.empty()) return;
     std::error_code ec;
     fs::remove_all(folder_, ec);
 }
 
 std::string CompanyStaging::place(int folder, int first) {
+    // The rename is the test and the claim in one step: a run in another window cannot take the
+    // same number, and no number is ever held by a folder without its books.
     fs::path target;
-    // The numbered folder is locked from its making until the books are in it, so that an empty
-    // one a killed run left behind is told from one this run is about to fill.
-    std::unique_ptr<WorkLock> claim;
     if (folder != 0) {
         target = data_ / std::to_string(folder);
-        fs::create_directories(target);
-        claim = std::make_unique<WorkLock>(target.string());
-        std::error_code ec;
-        if (fs::exists(target / "books.db", ec))
-            throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
+        if (!move_to_free_name(folder_, target)) {
+            // A folder of that number is there (an online company's, made before): the books go in
+            // beside what it holds, never over a books.db.
+            if (!move_to_free_name(fs::path(file()), target / "books.db"))
+                throw std::runtime_error("Data folder " + std::to_string(folder) + " is already in use");
+            return (target / "books.db").string();
+        }
     } else {
-        // create_directory is the test and the claim in one step: a run in another window
-        // cannot take the same number. A number an earlier run claimed and died with is free.
         for (folder = first;; ++folder) {
             target = data_ / std::to_string(folder);
-            remove_dead_numbered_folder(target);
-            if (!fs::exists(fs::symlink_status(target)) && fs::create_directory(target)) break;
+            if (move_to_free_name(folder_, target)) break;
         }
-        claim = std::make_unique<WorkLock>(target.string());
     }
-    fs::rename(fs::path(file()), target / "books.db");
+    folder_.clear();  // placed: it is the company's folder now
     return (target / "books.db").string();
 }

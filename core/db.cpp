@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "core/compensated_sum.h"
 #include "core/db_fault.h"
 #include "core/wal_batching_vfs.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -102,17 +105,75 @@ void set_up_sqlite() {
     install_wal_batching_vfs();
 }
 
+// A failure while the file was only being opened, in words that say nothing of the user's was
+// being saved. SQLite tells a read-only folder only as a file it cannot open (its shared-memory
+// file).
+[[noreturn]] void opening_failed(const std::string& path, const SqlFailure& e) {
+    const bool read_only = (e.code & 0xff) == SQLITE_CANTOPEN && folder_is_read_only(path);
+    const int code = read_only ? SQLITE_READONLY_DIRECTORY : e.code;
+    const std::string words = db_fault_message(code, e.system_errno, false);
+    if (words.empty()) throw e;
+    throw SqlFailure(words, code, e.system_errno);
+}
+
 }  // namespace
 
 void Db::open(const std::string& path, bool create) {
+    open_file(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+    try {
+        configure();
+        start_writing();
+    } catch (const SqlFailure& e) {
+        opening_failed(path, e);
+    }
+}
+
+void Db::open_to_read(const std::string& path) {
+    std::error_code ec;
+    // Beside a rollback journal SQLite, allowed to write, would roll another program's half
+    // written change back; read-only it refuses to read instead.
+    const bool journal = fs::exists(fs::symlink_status(fs::path(path + "-journal"), ec));
+    const bool log = fs::exists(fs::symlink_status(fs::path(path + "-wal"), ec));
+    // Otherwise the connection may write as far as SQLite goes, so that a log and shared memory
+    // it makes to read are removed again as it closes; nothing it runs may write.
+    open_file(path, journal ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    try {
+        if (!journal) sql_check(handle, "PRAGMA query_only=1");
+        // A log that was there is left as it was, never folded into the file at the close.
+        if (!journal && log) sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        configure();
+    } catch (const SqlFailure& e) {
+        opening_failed(path, e);
+    }
+}
+
+void Db::allow_writing(const std::string& path) {
+    if (sqlite3_db_readonly(handle, "main") == 1) {
+        open(path, false);
+        return;
+    }
+    try {
+        sql_check(handle, "PRAGMA query_only=0");
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        start_writing();
+    } catch (const SqlFailure& e) {
+        opening_failed(path, e);
+    }
+}
+
+void Db::start_writing() {
+    // FULL: a save the user was told about survives a power cut, not only a crash.
+    sql_check(handle, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+}
+
+void Db::open_file(const std::string& path, int flags) {
     close();
     set_up_sqlite();
     sqlite3* h = nullptr;
     // One owner at a time uses a connection (the App lock hands Books, its masters in memory
     // and this connection over whole), so SQLite's own lock around every call, a fifth of
     // reading a table row by row, guards nothing here.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     handle = h;
     static std::atomic<int64_t> openings{0};
     opening = ++openings;
@@ -121,17 +182,6 @@ void Db::open(const std::string& path, bool create) {
         if (!handle || sqlite3_system_errno(handle) != ENOENT) throw_if_machine_fault(handle, rc, false);
         throw std::runtime_error("cannot open " + path);
     }
-    try {
-        configure();
-    } catch (const SqlFailure& e) {
-        // Nothing of the user's was being saved while the file was only being opened. SQLite
-        // tells a read-only folder only as a file it cannot open (its shared-memory file).
-        const bool read_only = (e.code & 0xff) == SQLITE_CANTOPEN && folder_is_read_only(path);
-        const int code = read_only ? SQLITE_READONLY_DIRECTORY : e.code;
-        const std::string words = db_fault_message(code, e.system_errno, false);
-        if (words.empty()) throw;
-        throw SqlFailure(words, code, e.system_errno);
-    }
 }
 
 void Db::configure() {
@@ -139,8 +189,7 @@ void Db::configure() {
     sqlite3_busy_timeout(handle, kBusyWaitMs);
     sqlite3_create_function_v2(handle, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                nullptr, sum_step, sum_final, nullptr);
-    // FULL: a save the user was told about survives a power cut, not only a crash.
-    sql_check(handle, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    sql_check(handle, "PRAGMA foreign_keys=ON");
     // Every save is a savepoint, often nested in a long run's transaction (a generated year
     // of invoices, an import): their undo pages and temporary objects stay in memory instead
     // of a temporary file written at every save. The company's file and log are unchanged.

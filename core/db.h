@@ -35,6 +35,15 @@ public:
     // applies the connection settings. Throws the machine's fault in words (a read-only
     // folder, a full disk, a damaged file), else "cannot open " + path.
     void open(const std::string& path, bool create = true);
+    // Opens the file only to read it, writing nothing to it and leaving nothing new beside it
+    // (but SQLite's shared memory for a log another program left without it): no log switched
+    // on, no table made, no journal rolled back, no log folded in. Throws as open does; a file
+    // that another program left with a change half written (a hot rollback journal) cannot be
+    // read without writing, and its reading throws SQLITE_READONLY_ROLLBACK.
+    void open_to_read(const std::string& path);
+    // Goes on from open_to_read to the connection open would have made (opened again only when
+    // this one may not write), the file's layout already read.
+    void allow_writing(const std::string& path);
     // Finalizes every idle statement and lets go of the connection. A statement still held
     // by a Stmt keeps the connection alive until that Stmt gives it back.
     void close();
@@ -69,7 +78,9 @@ public:
     std::thread::id lent_from;
 
 private:
-    void configure();  // the connection settings, applied by open
+    void open_file(const std::string& path, int flags);
+    void configure();      // the connection settings, applied by every open
+    void start_writing();  // and those of a connection that writes
 };
 
 // What every statement says when another window held the company's file longer than the

@@ -137,22 +137,50 @@ void PartFile::discard() {
     path_.clear();
 }
 
-bool PartFile::finish(bool replace) {
+int rename_without_replacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST || errno == ENOTEMPTY) return EEXIST;
+    if (errno != EINVAL) return errno;
+    // A file system that cannot rename without replacing: the test and the rename are apart.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(fs::path(to), ec))) return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void PartFile::sync() {
     if (::fsync(fd_) != 0) failed(errno);
+}
+
+bool PartFile::finish(bool replace) {
+    sync();
     if (replace) {
         if (std::rename(path_.c_str(), target_.c_str()) != 0) failed(errno);
-    } else if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST) return false;
-        if (errno != EINVAL) failed(errno);
-        // A file system that cannot rename without replacing: the test and the rename are apart.
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(fs::path(target_), ec))) return false;
-        if (std::rename(path_.c_str(), target_.c_str()) != 0) failed(errno);
+    } else if (const int error = rename_without_replacing(path_, target_)) {
+        if (error == EEXIST) return false;
+        failed(error);
     }
     done_ = true;
     // The journal of a database written here is empty once it is whole; it goes with the name.
     for (const char* side : kSideFiles) ::unlink((path_ + side).c_str());
     return true;
+}
+
+void finish_together(const std::vector<PartFile*>& parts) {
+    for (PartFile* part : parts) part->sync();
+    std::vector<PartFile*> fresh, replacing;
+    for (PartFile* part : parts) {
+        std::error_code ec;
+        (fs::exists(fs::symlink_status(fs::path(part->target()), ec)) ? replacing : fresh).push_back(part);
+    }
+    size_t named = 0;
+    try {
+        for (; named < fresh.size(); ++named) fresh[named]->finish(true);
+    } catch (...) {
+        // The names given were new: without them every target is as it was.
+        for (size_t i = 0; i < named; ++i) ::unlink(fresh[i]->target().c_str());
+        throw;
+    }
+    for (PartFile* part : replacing) part->finish(true);
 }
 
 bool copy_file_whole(const std::string& from, const std::string& to, bool replace) {

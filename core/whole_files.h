@@ -6,6 +6,7 @@
 // run left behind is then told from what a running one, in this window or another, still writes.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class Db;
 struct sqlite3;
@@ -33,6 +34,10 @@ bool left_by_dead_work(const std::string& path);
 // the folder; never fails.
 void remove_dead_parts(const std::string& folder);
 
+// Renames `from` to `to` unless something named `to` is there: 0 when renamed, EEXIST when the
+// name is taken (nothing moved), else the system's error number.
+int rename_without_replacing(const std::string& from, const std::string& to);
+
 // A file on its way to `target`, written under a temporary name in the target's folder (which
 // must exist). What dead runs left in that folder is removed first. Until finish, the file is
 // removed again when the object goes, with any journal SQLite kept beside it.
@@ -55,6 +60,8 @@ public:
     // Gives the file up before the object goes: the temporary file is removed and the target
     // keeps what it held.
     void discard();
+    // Puts what was written on the disk, throwing as write does when it cannot.
+    void sync();
     // Puts what was written on the disk and gives it the target's name. With `replace` a file of
     // that name is replaced; without, one is kept and false is the answer (nothing written stays).
     bool finish(bool replace);
@@ -67,6 +74,13 @@ private:
     int fd_ = -1;
     bool done_ = false;
 };
+
+// Finishes files that belong together (finish with `replace`): all of them, or, when one cannot
+// be put on the disk or named, none, every target keeping what it held; the failure is thrown.
+// Each is on the disk before any gets its name, and the names new in their folders are given
+// first, so a failure that leaves one renamed (a rename over a name already there takes no room)
+// is past all likelihood.
+void finish_together(const std::vector<PartFile*>& parts);
 
 // Copies the file `from` to `to` whole or not at all (PartFile); false, with nothing written,
 // when `to` exists and `replace` is not set. "Cannot read <from>: <reason>" when it cannot be

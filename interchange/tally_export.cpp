@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "core/file_name_part.h"
+#include "core/whole_files.h"
 #include "interchange/tally_left_out.h"
 #include "interchange/tally_masters.h"
 #include "interchange/tally_vouchers.h"
@@ -25,8 +26,19 @@ std::string tally_file_stem(const std::string& company) {
 std::string export_tally_files(Books& books, const std::string& company, const std::string& folder) {
     const std::string stem = tally_file_stem(company);
     TallyLeftOut left_out;
-    write_file((fs::path(folder) / (stem + "-Masters.xml")).string(), tally_masters_xml(books, company, &left_out));
-    write_file((fs::path(folder) / (stem + "-Vouchers.xml")).string(), tally_vouchers_xml(books, company, 0, 0, &left_out));
+    // Tally imports the two together: both files are whole on the disk before either gets its
+    // name, so a failure never leaves new masters beside an earlier export's vouchers.
+    PartFile masters(output_folder_made((fs::path(folder) / (stem + "-Masters.xml")).string()));
+    {
+        const std::string text = tally_masters_xml(books, company, &left_out);
+        masters.write(text.data(), text.size());
+    }
+    PartFile vouchers((fs::path(folder) / (stem + "-Vouchers.xml")).string());
+    {
+        const std::string text = tally_vouchers_xml(books, company, 0, 0, &left_out);
+        vouchers.write(text.data(), text.size());
+    }
+    finish_together({&masters, &vouchers});
     std::string message = "Saved " + stem + "-Masters.xml and -Vouchers.xml in " + folder +
                           ". In Tally: Import > Masters, then Import > Transactions.";
     if (!left_out.empty()) message += " Left out (Tally's format has no place for them): " + left_out.text() + ".";

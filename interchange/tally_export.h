@@ -11,11 +11,11 @@ class Books;
 // file system's name length.
 std::string tally_file_stem(const std::string& company);
 
-// Writes <stem>-Masters.xml, then <stem>-Vouchers.xml (every voucher) into the folder, made
-// when missing, and gives the closing message, which names whatever the files could not carry.
-// Throws "Cannot write " and the path with the system's reason when a file cannot be written
-// (the folder's own failure when it cannot be made); a masters file written
-// before a failure stays.
+// Writes <stem>-Masters.xml and <stem>-Vouchers.xml (every voucher) into the folder, made when
+// missing, both or neither, and gives the closing message, which names whatever the files could
+// not carry. Throws "Cannot write " and the path with the system's reason when a file cannot be
+// written (the folder's own failure when it cannot be made), the program's words for a full
+// disk; either way both files there before stay as they were.
 std::string export_tally_files(Books& books, const std::string& company, const std::string& folder);
 
 // Sets the App's Tally export hook, which the data menu's row calls.

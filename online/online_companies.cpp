@@ -1,5 +1,6 @@
 #include "online/online_companies.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "app/popup_screens.h"
 #include "core/books.h"
 #include "core/sync_outbox.h"
+#include "core/whole_files.h"
 #include "online/office_client.h"
 #include "online/online_session.h"
 
@@ -17,14 +19,11 @@ namespace {
 
 // The new copy starts with every document waiting for upload and nothing downloaded yet. The
 // link is written here too, so a copy whose opening stops (a login, a failure) stays linked.
-void mark_online(const std::string& path, const std::string& company_id) {
-    Books b;
-    b.open(path);
+void mark_online(Books& b, const std::string& company_id) {
     b.set_meta("sync_rev", "0");
     b.set_meta("sync_company", company_id);
     docsync::clear_outbox(b.db);
     docsync::queue_all(b.db);
-    b.close();
 }
 
 // Opens the copy as the open online company.
@@ -79,15 +78,11 @@ void online_company_created(App& app, const CompanyInfo& info, const cloud::Comp
     std::string path;
     try {
         CompanyInfo details = info;
-        path = Books::create_company(app.data_path, details, cloud::company_folder(company));
-        try {
-            mark_online(path, company.id);
-        } catch (...) {
-            // A copy that is not linked would pass for a local company: it goes.
-            std::error_code ec;
-            fs::remove_all(fs::path(path).parent_path(), ec);
-            throw;
-        }
+        // Linked before it gets its folder: a copy that is not linked would pass for a local
+        // company, and a failure leaves nothing (the folder of that number may hold the user's
+        // files).
+        path = Books::create_company(app.data_path, details, cloud::company_folder(company),
+                                     [&company](Books& b) { mark_online(b, company.id); });
     } catch (const std::exception& e) {
         // The office has the company already: it stays in the list, and the user is told so
         // that it can be removed there, or opened once the folder is free.
@@ -123,13 +118,18 @@ void upload_company_done(App& app, const cloud::Company& company) {
     fs::path new_folder;
     try {
         new_folder = fs::path(app.data_path) / std::to_string(cloud::company_folder(company));
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(new_folder, ec)))
+        // Never over a folder of that number, not even an empty one of the user's.
+        const int error = rename_without_replacing(old_folder.string(), new_folder.string());
+        if (error == EEXIST)
             throw std::runtime_error("Data folder " + std::to_string(company.number) + " already exists");
-        fs::rename(old_folder, new_folder, ec);
-        if (ec) throw std::runtime_error("Could not move the data folder: " + ec.message());
+        if (error != 0) {
+            const std::error_code why(error, std::generic_category());
+            throw std::runtime_error("Could not move the data folder: " + why.message());
+        }
         moved = true;
-        mark_online((new_folder / "books.db").string(), company.id);
+        Books moved_books;
+        moved_books.open((new_folder / "books.db").string());
+        mark_online(moved_books, company.id);
     } catch (...) {
         // The company's screens must not stay over its closed database: they go, and the list
         // shows the company where its books now are.

@@ -30,6 +30,8 @@
 #include "platform/sound.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/folder_picture.h"
+#include "tests/support/foreign_databases.h"
 #include "tests/support/older_books.h"
 #include "tests/support/process_locks.h"
 #include "tests/support/small_disk.h"
@@ -382,6 +384,24 @@ std::vector<std::string> entries_of(const std::string& folder) {
     for (const auto& e : fs::recursive_directory_iterator(folder)) out.push_back(e.path().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+
+// Another program's database offered as a backup (one that keeps a write-ahead log) is refused
+// as no company's books, and neither it nor its folder is touched by the look.
+TEST(Restore, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+    BackupFixture f;
+    const fs::path folder = f.company.dir.path() / "B";
+    fs::create_directories(folder);
+    make_foreign_database((folder / "shop.db").string(),
+                          "CREATE TABLE customers(name TEXT); INSERT INTO customers VALUES('a');", true);
+    const auto before = folder_picture(folder);
+    const std::vector<std::string> data_before = entries_of(f.data());
+    restore_file(f.app, (folder / "shop.db").string());
+    EXPECT_EQ(f.app.message_text, "The backup shop.db is not a company's books; nothing was restored");
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_EQ(folder_picture(folder), before);
+    EXPECT_EQ(entries_of(f.data()), data_before);
 }
 
 // A backup the program made, then spoiled as a failed copy or a bad drive leaves it: each is

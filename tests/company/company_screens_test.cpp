@@ -37,6 +37,8 @@
 #include "platform/sound.h"
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
+#include "tests/support/folder_picture.h"
+#include "tests/support/foreign_databases.h"
 #include "tests/support/older_books.h"
 #include "tests/support/background_steps.h"
 #include "tests/support/small_disk.h"
@@ -221,12 +223,10 @@ TEST(CompanyList, CompaniesSortedByNameAndOpenedIntoHomeWithTheirYear) {
 
 // A company whose file cannot be read is listed with why, after the others; Enter on it tells
 // the reason again and leaves the list, and nothing offers to create a company over it.
-void expect_listed_with_fault(Session& s, const std::string& folder, const std::string& reason,
-                              const std::string& message) {
+void expect_listed_with_caption(Session& s, const std::string& caption, const std::string& message) {
     s.key(vkey(kF5));
     CompanySelect* list = s.list();
     ASSERT_NE(list, nullptr);
-    const std::string caption = "Company in folder " + folder + " - cannot be opened: " + reason;
     const Texts rows = choices(list->items);
     ASSERT_NE(std::find(rows.begin(), rows.end(), caption), rows.end()) << testing::PrintToString(rows);
     EXPECT_EQ(rows.back(), caption);
@@ -240,6 +240,28 @@ void expect_listed_with_fault(Session& s, const std::string& folder, const std::
     EXPECT_FALSE(s.app.company_open);
     ASSERT_NE(s.list(), nullptr);
     EXPECT_EQ(s.app.message_text, message);
+}
+
+void expect_listed_with_fault(Session& s, const std::string& folder, const std::string& reason,
+                              const std::string& message) {
+    expect_listed_with_caption(s, "Company in folder " + folder + " - cannot be opened: " + reason, message);
+}
+
+// Another program's database with a table of its own named meta: listed by its folder as no
+// company, and Enter on it refuses in plain words, never SQLite's, the file left as it was.
+TEST(CompanyList, AFileThatIsNoCompanysBooksIsListedAsNoneAndRefusedInPlainWords) {
+    Session s;
+    s.company("Alpha Traders");
+    const fs::path folder = fs::path(s.app.data_path) / "10005";
+    fs::create_directories(folder);
+    const std::string file = (folder / "books.db").string();
+    make_foreign_database(file, "CREATE TABLE meta(key TEXT, value TEXT); INSERT INTO meta VALUES('name','x');",
+                          false);
+    const auto before = folder_picture(folder);
+    expect_listed_with_caption(s, "Folder 10005 - not a company: the file is not a company's books",
+                               "The file " + file + " is not a company's books; it was left as it is");
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_EQ(folder_picture(folder), before);
 }
 
 TEST(CompanyList, DamagedFileIsListedWithItsReason) {

@@ -4,12 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/books.h"
 #include "core/books_stamp.h"
+#include "core/company_books.h"
 #include "core/sync_outbox.h"
+#include "tests/support/folder_picture.h"
+#include "tests/support/foreign_databases.h"
 #include "tests/support/temp_folder.h"
 
 namespace books_company_test {
@@ -184,13 +188,19 @@ TEST(Companies, StampsOfTwoOpeningsDifferAndAnOpenGoesOnWithTheConnectionGiven) 
     EXPECT_FALSE(again.ledgers.empty());
 }
 
-TEST(Companies, OpenOfAFileWithoutDetailsUsesOpenDefaults) {
+TEST(Companies, OpenOfBooksWithoutDetailsUsesOpenDefaults) {
     TempFolder dir;
-    fs::create_directories(dir.path() / "10042");
-    Db().open((dir.path() / "10042" / "books.db").string());  // an empty file: no details, no tables
+    CompanyInfo info = named("Gone");
+    const std::string file = Books::create_company(dir.file("Data"), info, 10042);
+    {
+        Db db;
+        db.open(file, false);
+        sql_check(db.handle, "DELETE FROM meta");  // no details, no seeding marks
+    }
     Books b;
-    b.open((dir.path() / "10042" / "books.db").string());
+    b.open(file);
     EXPECT_EQ(b.info.folder, 10042);
+    EXPECT_EQ(b.info.name, "");
     EXPECT_EQ(b.info.state, "");  // open reads missing texts as empty
     EXPECT_EQ(b.info.gst_reg_type, "Regular");
     EXPECT_DOUBLE_EQ(b.info.gst_comp_rate, 1.0);
@@ -256,6 +266,98 @@ TEST(Companies, ListSortsByNameAndListsAnUnreadableFileLastWithWhy) {
             EXPECT_TRUE(co.old_data);
             EXPECT_EQ(co.last_date, 20261130);
         }
+}
+
+// A books.db that is no company's books (another program's database, with a log or without, with
+// a table of its own named meta, left half written, or an empty file) is listed by its folder as
+// none and refused in plain words; neither the list nor an attempt to open it writes a byte to
+// it or leaves anything beside it.
+TEST(Companies, AFileThatIsNoCompanysBooksIsListedAsNoneRefusedAndLeftAsItWas) {
+    Company c;
+    c.create("Real Co");
+    const struct {
+        int folder;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {10001, [](const std::string& f) { make_foreign_database(f, "CREATE TABLE customers(name TEXT);", true); }},
+        {10002,
+         [](const std::string& f) {
+             make_foreign_database(f, "CREATE TABLE meta(key TEXT, value TEXT); INSERT INTO meta VALUES('name','x');"
+                                      "CREATE TABLE orders(id INTEGER);", false);
+         }},
+        {10003, [](const std::string& f) { make_foreign_database(f, "CREATE TABLE customers(name TEXT);", false); }},
+        {10004,
+         [](const std::string& f) {
+             // The program's table of settings alone is not its books.
+             make_foreign_database(f, "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT); INSERT INTO meta "
+                                      "VALUES('name','Lookalike');", true);
+         }},
+        {10006,
+         [](const std::string& f) {
+             make_foreign_database(f, "CREATE TABLE customers(name TEXT); INSERT INTO customers VALUES('a');", false);
+             leave_half_written(f);
+         }},
+        {10007, [](const std::string& f) { std::ofstream(f, std::ios::binary).flush(); }},
+    };
+    for (const auto& k : cases) {
+        fs::create_directories(fs::path(c.data()) / std::to_string(k.folder));
+        k.make((fs::path(c.data()) / std::to_string(k.folder) / "books.db").string());
+    }
+    ASSERT_TRUE(fs::exists(fs::path(c.data()) / "10006" / "books.db-journal"));
+    const auto before = folder_picture(c.data());
+
+    const std::vector<CompanyInfo> list = list_companies(c.data());
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[0].name, "Real Co");
+    EXPECT_EQ(list[0].fault, "");
+    for (size_t i = 1; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].path);
+        EXPECT_EQ(list[i].folder, cases[i - 1].folder);
+        EXPECT_EQ(list[i].fault, kNotCompanyBooks);
+        EXPECT_EQ(list[i].name, "");
+    }
+    EXPECT_EQ(folder_picture(c.data()), before);
+
+    for (const auto& k : cases) {
+        const std::string file = (fs::path(c.data()) / std::to_string(k.folder) / "books.db").string();
+        SCOPED_TRACE(file);
+        Books b;
+        EXPECT_EQ(error_of([&] { b.open(file); }), "The file " + file + " is not a company's books; it was left as it is");
+        EXPECT_FALSE(b.db.is_open());
+        Db probe;
+        EXPECT_FALSE(Books::opening_builds(probe, file, 0));
+        EXPECT_FALSE(probe.is_open());
+    }
+    EXPECT_EQ(folder_picture(c.data()), before);
+}
+
+// The list reads a company's own books without writing to them either, whether they keep a log
+// (as the program leaves them) or a rollback journal (as an older copy may), and both open.
+TEST(Companies, TheListWritesNothingToACompanysBooksAndBothJournalModesOpen) {
+    Company c;
+    const std::string logged = c.create("Logged Co");
+    const std::string journalled = c.create("Journalled Co");
+    {
+        Db db;
+        db.open(journalled, false);
+        sql_check(db.handle, "PRAGMA journal_mode=DELETE");
+    }
+    const auto before = folder_picture(c.data());
+    const std::vector<CompanyInfo> list = list_companies(c.data());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "Journalled Co");
+    EXPECT_EQ(list[1].name, "Logged Co");
+    for (const CompanyInfo& co : list) EXPECT_EQ(co.fault, "") << co.name;
+    EXPECT_EQ(folder_picture(c.data()), before);
+
+    for (const std::string& file : {logged, journalled}) {
+        Books b;
+        b.open(file);
+        EXPECT_EQ(b.ledgers.size(), 8u) << file;
+        Stmt mode(b.db, "PRAGMA journal_mode");
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(column_text(mode.stmt, 0), "wal") << file;
+    }
 }
 
 TEST(Companies, StandardLedgerRolesFollowNamesAndGroups) {

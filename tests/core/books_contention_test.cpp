@@ -199,6 +199,14 @@ TEST(Crashes, ACreationKilledAnywhereLeavesNothingHalfMadeInTheList) {
         });
         kill_after(pid, ms);
     }
+    // No number is held by a folder without its books (the kills may all come before the data
+    // folder is made).
+    std::error_code none;
+    for (const auto& e : fs::directory_iterator(data, none)) {
+        if (e.path().filename().string()[0] != '.') {
+            EXPECT_TRUE(fs::exists(e.path() / "books.db")) << e.path();
+        }
+    }
     for (const CompanyInfo& c : list_companies(data)) {
         EXPECT_EQ(c.path.find(".creating-"), std::string::npos) << c.path;
         EXPECT_EQ(integrity(c.path), "ok") << c.path;
@@ -273,44 +281,48 @@ TEST(CompanyCreation, AStagingFolderIsNeverListedNorOpenedAndOnlyAStaleOneIsClea
     EXPECT_EQ(listed[0].folder, 10000);
 }
 
-// A creation or restore killed after taking its number and before moving its books in leaves an
-// empty numbered folder. Once no live run holds it and it has stood a while, the list removes it
-// and the next company takes its number; a fresh one, a held one, or one with anything in it stays.
-TEST(CompanyCreation, AnEmptyNumberedFolderADeadRunLeftIsRemovedAndItsNumberTakenAgain) {
+// The data folder may be a folder of the user's: its folders, empty or not, numbered or not and
+// however old, stay through the list and the making of companies, which takes only numbers
+// nothing bears. Only what a dead making left in its hidden folder, as the program filled it,
+// goes; a hidden folder of that name holding anything else stays.
+TEST(CompanyCreation, TheUsersFoldersStayThroughTheListAndTheMakingOfCompanies) {
     TempFolder dir;
     const fs::path data = dir.path() / "Data";
     const auto aged = [](const fs::path& p) {
-        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
     };
-    fs::create_directories(data / "10000");  // left by a killed run
-    aged(data / "10000");
-    fs::create_directories(data / "10001");  // claimed just now by a run in another window
-    fs::create_directories(data / "10002" / "letters");  // somebody's files: never removed
-    aged(data / "10002");
-    fs::create_directories(data / "Old");  // not a company's number
-    aged(data / "Old");
-    fs::create_directories(data / "10003");  // held by a run that is still at work
-    aged(data / "10003");
-    const fs::path holding = dir.path() / "holding";
-    const pid_t holder = spawn([&] {
-        WorkLock claim((data / "10003").string());
-        std::ofstream(holding) << "held";
-        pause();
-    });
-    for (int i = 0; i < 2000 && !fs::exists(holding); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const char* user : {"2024", "2025", "10005", "10000", "Old", "10002/letters"})
+        fs::create_directories(data / user);
+    std::ofstream(data / "10002" / "letters" / "note.txt") << "the user's";
+    fs::create_directories(data / ".creating-77");  // a making killed before its books were whole
+    std::ofstream(data / ".creating-77" / "books.db") << "cut short";
+    std::ofstream(data / ".creating-77" / "books.db-journal") << "cut short";
+    fs::create_directories(data / ".creating-88");  // the same name, with something else in it
+    std::ofstream(data / ".creating-88" / "plan.txt") << "the user's";
+    for (const char* old : {"2024", "2025", "10005", "10000", "Old", "10002", "10002/letters", ".creating-77",
+                            ".creating-88"})
+        aged(data / old);
+    const std::set<std::string> users = {"2024", "2025", "10000", "10002", "10005", "Old", ".creating-88"};
+    const auto entries = [&] {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(data)) out.insert(e.path().filename().string());
+        return out;
+    };
 
     EXPECT_TRUE(list_companies(data.string()).empty());
-    std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(data)) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"10001", "10002", "10003", "Old"}));
+    EXPECT_EQ(entries(), users);
 
-    fs::create_directories(data / "10000");
-    aged(data / "10000");
     CompanyInfo info;
     info.name = "Next";
-    EXPECT_EQ(Books::create_company(data.string(), info, 0), (data / "10000" / "books.db").string());
-    kill(holder, SIGKILL);
-    exit_code(holder);
+    EXPECT_EQ(Books::create_company(data.string(), info, 0), (data / "10001" / "books.db").string());
+    info.name = "Online";  // an online company's number, whose folder the user made before
+    EXPECT_EQ(Books::create_company(data.string(), info, 10005), (data / "10005" / "books.db").string());
+    EXPECT_EQ(list_companies(data.string()).size(), 2u);
+    std::set<std::string> kept = users;
+    kept.insert("10001");
+    EXPECT_EQ(entries(), kept);
+    EXPECT_TRUE(fs::exists(data / "10002" / "letters" / "note.txt"));
+    EXPECT_TRUE(fs::exists(data / ".creating-88" / "plan.txt"));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "interchange/tally_xml_text.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/folder_picture.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/small_disk.h"
 
 namespace tally_export_test {
 
@@ -830,6 +832,33 @@ TEST(TallyExportFiles, AFileThatCannotBeWrittenIsNamed) {
               "Cannot make the folder " + blocker + ": Not a directory");
     EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", blocker + "/deep"); }),
               "Cannot make the folder " + blocker + "/deep: Not a directory");
+}
+
+// Tally imports the masters and the vouchers together: a disk that fills while they are written
+// leaves both files as they were (an earlier export's pair, or none), never today's masters
+// beside yesterday's vouchers, and the words say that nothing was saved.
+TEST(TallyExportFiles, ADiskFullMidwayLeavesBothFilesAsTheyWere) {
+    TallyBooks co;
+    co.payment(20260412);
+    const std::filesystem::path folder = co.dir.path() / "Exports";
+    SmallDisk disk(folder, 4 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    export_tally_files(co.books, "A&B Stores", folder.string());  // yesterday's pair
+    for (int day = 0; day < 150; ++day) co.payment(add_days(20260413, day));
+    const size_t masters = tally_masters_xml(co.books, "A&B Stores").size();
+    ASSERT_GT(tally_vouchers_xml(co.books, "A&B Stores", 0, 0).size(), masters + (64 << 10));
+    disk.leave(masters + (16 << 10));  // room for the masters, not for the vouchers
+
+    const std::string full = "The disk is full: nothing was saved; free some space and save again";
+    const auto yesterday = folder_picture(folder);
+    EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", folder.string()); }), full);
+    EXPECT_EQ(folder_picture(folder), yesterday);
+
+    for (const char* kind : {"-Masters.xml", "-Vouchers.xml"})
+        std::filesystem::remove(folder / ("A_B_Stores" + std::string(kind)));
+    const auto none = folder_picture(folder);
+    EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", folder.string()); }), full);
+    EXPECT_EQ(folder_picture(folder), none);
 }
 
 TEST(TallyExportFiles, BothFilesAreWellFormedAndReadBackToTheSameBooks) {

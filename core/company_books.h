@@ -1,0 +1,26 @@
+#pragma once
+// Telling a company's books from any other file, by what the program itself wrote into it (its
+// table of settings and its tables of accounts), read without writing anything. Any other file
+// (another program's database, an empty file, one left half made) is listed as no company,
+// refused in plain words, and stays byte for byte as it was.
+#include <string>
+
+class Db;
+
+// The reason the company list gives for a books.db that is no company's books.
+inline constexpr char kNotCompanyBooks[] = "the file is not a company's books";
+
+// The refusal to open such a file.
+std::string not_company_books_refusal(const std::string& path);
+
+// Whether the file open on `db` holds a company's books. The machine's faults (a damaged file, a
+// disk that cannot be read) throw in words, as does another window keeping the file busy.
+bool holds_company_books(Db& db);
+
+// Opens `db` on the file only to read it (Db::open_to_read) and tells whether it holds a
+// company's books; throws as holds_company_books does.
+bool look_at_books(Db& db, const std::string& path);
+
+// Opens `db` for writing on the file once a look at it found a company's books; otherwise throws
+// the refusal, having written nothing.
+void open_company_books(Db& db, const std::string& path);
