@@ -40,12 +40,12 @@ std::string single_line(const std::string& text) {
 
 }  // namespace
 
-void Page::fit_figure(double x, double y, double width, const std::string& figure, bool bold, double size,
-                      char align, bool italic) {
-    const std::string text = single_line(figure);
+void Page::fit_text(double x, double y, double width, const std::string& one_line, bool bold, double size, char align,
+                    bool italic) {
+    const std::string text = single_line(one_line);
     const double usable = width - 2;
     // Widths grow with the size, though a hinted face may not grow in exact proportion: a few
-    // steps bring the whole figure inside.
+    // steps bring the whole text inside.
     for (int step = 0; step < 8 && usable > 0; ++step) {
         const double tw = text_width(text, bold, size);
         if (tw <= usable || tw <= 0) break;
@@ -58,24 +58,9 @@ void Page::fit_figure(double x, double y, double width, const std::string& figur
     place(*this, x, y, width, text, bold, size, align, italic);
 }
 
-void Page::fit_text(double x, double y, double width, const std::string& one_line, bool bold, double size, char align,
-                    bool italic) {
-    const std::string text = single_line(one_line);
-    const double usable = width - 2;
-    std::string shown = text;
-    if (text_width(text, bold, size) > usable) {
-        std::string copy = text;
-        shown = "..";
-        while (!copy.empty()) {
-            const std::string tried = copy + "..";
-            if (text_width(tried, bold, size) <= usable) {
-                shown = tried;
-                break;
-            }
-            drop_last_cluster(copy);
-        }
-    }
-    place(*this, x, y, width, shown, bold, size, align, italic);
+void Page::fit_figure(double x, double y, double width, const std::string& figure, bool bold, double size,
+                      char align, bool italic) {
+    fit_text(x, y, width, figure, bold, size, align, italic);
 }
 
 std::vector<std::string> Page::wrap_text(const std::string& text, double width, bool bold, double size) {
@@ -193,6 +178,12 @@ CellLines Page::fit_cell(const std::string& text, double width, bool bold, doubl
     out.size = word_fit_size(text, width, bold, size, kLeastTextSize);
     out.lines = wrap_cell(text, width, bold, out.size, most);
     return out;
+}
+
+void Page::draw_cell(double x, double y, double width, const CellLines& cell, bool bold, char align, bool italic,
+                     double step) {
+    for (size_t k = 0; k < cell.lines.size(); ++k)
+        fit_text(x, y + step * static_cast<double>(k), width, cell.lines[k], bold, cell.size, align, italic);
 }
 
 double Page::word_fit_size(const std::string& text, double width, bool bold, double size, double least) {

@@ -20,14 +20,6 @@ namespace {
 
 using Call = RecordingPage::Call;
 
-// Texts cut with the fitting's ".." mark: heads, labels and names wrap instead.
-std::vector<std::string> cut_texts(const RecordingPage& p) {
-    std::vector<std::string> out;
-    for (const Call& c : p.texts())
-        if (c.text.find("..") != std::string::npos) out.push_back(c.text);
-    return out;
-}
-
 std::vector<std::string> all_texts(const RecordingPage& p) {
     std::vector<std::string> out;
     for (const Call& c : p.texts()) out.push_back(c.text);

@@ -1,7 +1,8 @@
 #pragma once
 // The rules every printed page keeps, checked on what a recording page drew: no text under the
-// least size, nothing past the foot, the paper's edges or a frame, no text over another, no word
-// broken without a hyphen, and the carried amounts of one page brought forward on the next.
+// least size, nothing past the foot, the paper's edges or a frame, no text over another or
+// across a rule, nothing cut with "..", no word broken without a hyphen, and the carried
+// amounts of one page brought forward on the next.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -89,6 +90,33 @@ inline std::vector<std::string> overlapping_texts(RecordingPage& p) {
                 if (across && down) out.push_back("\"" + a.text + "\" and \"" + b.text + "\"");
             }
     }
+    return out;
+}
+
+// Texts crossed by an upright rule of their page (a column's or a box's line running through
+// the letters), each with the rule's x.
+inline std::vector<std::string> texts_across_rules(RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const auto& page : pages_of(p))
+        for (const RecordingPage::Call& t : page) {
+            if (t.op != "text" || t.text.empty()) continue;
+            const double right = t.x + p.text_width(t.text, t.bold, t.size);
+            const double top = t.y - 0.7 * t.size, bottom = t.y + 0.2 * t.size;
+            for (const RecordingPage::Call& r : page)
+                if (r.op == "line" && std::abs(r.x - r.x2) < 1e-9 && r.x > t.x + 0.1 && r.x < right - 0.1 &&
+                    std::min(bottom, std::max(r.y, r.y2)) - std::max(top, std::min(r.y, r.y2)) > 0.1) {
+                    out.push_back("\"" + t.text + "\" across the rule at " + std::to_string(r.x));
+                    break;
+                }
+        }
+    return out;
+}
+
+// Texts cut with two dots where their room ended ("Polyoxyethylene..", "31-Mar-..").
+inline std::vector<std::string> cut_texts(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts())
+        if (c.text.find("..") != std::string::npos) out.push_back(c.text);
     return out;
 }
 
