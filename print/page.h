@@ -53,8 +53,9 @@ public:
     // more lines is shortened to that many and its last line ends with "…".
     std::vector<std::string> wrap_cell(const std::string& text, double width, bool bold, double size,
                                        size_t most = 0);
-    // The lines of a cell and the size to draw them at: a word wider than the cell is first set
-    // smaller, down to kLeastTextSize, and only a word too wide even then is broken (wrap_cell).
+    // The lines of a cell and the size to draw them at: a text that fits is one line as it stands;
+    // else a word wider than the cell is first set smaller, down to kLeastTextSize, and only a
+    // word too wide even then is broken (wrap_cell).
     CellLines fit_cell(const std::string& text, double width, bool bold, double size, size_t most = 0);
     // Draws a cell's lines (fit_cell) from baseline y, each next `step` below, at their size and
     // placed as fit_text places them.

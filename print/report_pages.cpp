@@ -295,13 +295,10 @@ struct ReportDrawing {
     }
 
     // A heading's text centred over the lines its width needs, `step` apart; y moves under them.
-    // A text that fits is drawn as it stands (the gap between a name and its period kept).
     // Without `draw` it is only measured.
     void heading_lines(const std::string& text, bool bold, double size, double step, bool draw = true) {
         const double w = W() - 72;
-        CellLines lines{{text}, size};
-        if (text.empty() || text.find_first_of("\r\n") != std::string::npos || page.text_width(text, bold, size) > w - 2)
-            lines = page.fit_cell(text, w, bold, size);
+        const CellLines lines = page.fit_cell(text, w, bold, size);
         if (draw) page.draw_cell(36, y, w, lines, bold, 'c', false, step);
         y += step * static_cast<double>(lines.lines.size());
     }

@@ -175,6 +175,12 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
 
 CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size, size_t most) {
     CellLines out;
+    // A line that fits is drawn as it stands, its blanks as typed.
+    if (!text.empty() && text.find_first_of("\r\n") == std::string::npos && text_width(text, bold, size) <= width - 2) {
+        out.lines = {text};
+        out.size = size;
+        return out;
+    }
     out.size = word_fit_size(text, width, bold, size, kLeastTextSize);
     out.lines = wrap_cell(text, width, bold, out.size, most);
     return out;

@@ -135,6 +135,31 @@ TEST(ReturnPages, Gstr1OfALargeYearOnA5KeepsTablesWhole) {
     EXPECT_EQ(b2c_pages, 1);
 }
 
+// The GSTR-1 of a month without a sale, on A5, for a company whose name is long: its heading
+// names the company, the GSTIN and the period whole, over the lines the page needs, on every
+// page; nothing is cut with "..", drawn over anything or past the frame.
+TEST(ReturnPages, EmptyGstr1OnA5NamesTheCompanyGstinAndPeriodWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    g.company([](CompanyInfo& c) { c.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Pvt Ltd"; });
+    RecordingPage p;
+    gstr1_tables_pdf(p, g.books, 20260501, 20260531);
+    EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(texts_past(p, p.width - 36), std::vector<std::string>{});
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    const std::string heading = g.books.info.name + " GSTIN " + g.books.info.gstin + " 1-May-26 to 31-May-26";
+    const auto pages = pages_of(p);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        std::vector<std::string> texts;
+        for (const Call& c : pages[n])
+            if (c.op == "text") texts.push_back(c.text);
+        EXPECT_TRUE(printed_whole(texts, heading)) << "page " << n + 1;
+    }
+}
+
 // FORM GSTR-3B on A4 and A5: every head and label whole over its lines (table 6's heads on two
 // lines or more), none set under the least size.
 TEST(ReturnPages, Gstr3bFormOnA4AndA5) {

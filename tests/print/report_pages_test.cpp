@@ -299,9 +299,6 @@ TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
         q.to = 20270331;
         const RTable t = build_report(co.books, q);
         ASSERT_NE(t.subtitle.find(name), std::string::npos);
-        // Wrapped lines join at one blank.
-        std::string subtitle = t.subtitle;
-        for (size_t at; (at = subtitle.find("  ")) != std::string::npos;) subtitle.erase(at, 1);
         RecordingPage p;
         report_pages(p, co.books, t);
         EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
@@ -315,7 +312,7 @@ TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
             std::vector<std::string> texts;
             for (const Call& c : pages[n])
                 if (c.op == "text" && (c.size == 8.5 || c.size == 11.5 || c.size == 13)) texts.push_back(c.text);
-            EXPECT_TRUE(printed_whole(texts, subtitle)) << "page " << n + 1;
+            EXPECT_TRUE(printed_whole(texts, t.subtitle)) << "page " << n + 1;
             EXPECT_TRUE(printed_whole(texts, t.title)) << "page " << n + 1;
             if (n == 0) {
                 EXPECT_TRUE(printed_whole(texts, name));

@@ -134,8 +134,19 @@ inline std::vector<std::string> row_beside(const std::vector<RecordingPage::Call
 // into it with blanks (a name or head wrapped over lines), or, after a line ending with a hyphen,
 // straight on: a word broken between its letters with the hyphen added at the break ("Manufac-",
 // "turing"), or at a hyphen of its own ("MACHINE-", "TOOLS"). A word broken without a hyphen
-// ("Manufa", "cturing") is not drawn whole.
-inline bool printed_whole(const std::vector<std::string>& texts, const std::string& whole) {
+// ("Manufa", "cturing") is not drawn whole. Blanks are read as a person reads them: a run of
+// them as one, and none at either end of a line.
+inline bool printed_whole(const std::vector<std::string>& drawn, const std::string& text) {
+    auto folded = [](const std::string& s) {
+        std::string out;
+        for (char ch : s)
+            if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    const std::string whole = folded(text);
+    std::vector<std::string> texts;
+    for (const std::string& t : drawn) texts.push_back(folded(t));
     enum class Join { blank, either, straight };
     // Whether the texts from k on go on with the whole from `at`, the first joined as `join` says.
     std::function<bool(size_t, size_t, Join)> goes_on = [&](size_t k, size_t at, Join join) {
