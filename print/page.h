@@ -103,6 +103,11 @@ struct ColumnCells {
                      char align) const;
     // The same for a figure (an amount, a quantity, a rate, a code): never cut (Page::fit_figure).
     void figure_cell(int index, double y, const std::string& text, bool bold, double size) const;
+    // The lines a text needs in column `index` (Page::fit_cell at the width column_cell gives it).
+    CellLines column_lines(int index, const std::string& text, bool bold, double size) const;
+    // Those lines drawn in the column from baseline y, `step` apart, as column_cell draws one.
+    void draw_column_lines(int index, double y, const CellLines& lines, bool bold, bool italic, char align,
+                           double step) const;
 };
 
 // A cell of a bordered grid: 7.6-point upright text inside column `index`, never cut (the grids

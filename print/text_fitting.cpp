@@ -215,6 +215,17 @@ void ColumnCells::figure_cell(int index, double y, const std::string& text, bool
     page.fit_figure(edges[index] + 2, y, edges[index + 1] - edges[index] - 4, text, bold, size, align, false);
 }
 
+CellLines ColumnCells::column_lines(int index, const std::string& text, bool bold, double size) const {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= edges.size()) return {};
+    return page.fit_cell(text, edges[index + 1] - edges[index] - 4, bold, size);
+}
+
+void ColumnCells::draw_column_lines(int index, double y, const CellLines& lines, bool bold, bool italic, char align,
+                                    double step) const {
+    for (size_t k = 0; k < lines.lines.size(); ++k)
+        column_cell(index, y + step * static_cast<double>(k), lines.lines[k], bold, lines.size, italic, align);
+}
+
 void grid_cell(Page& page, const std::vector<double>& edges, int index, double y, const std::string& text, bool bold,
                char align) {
     if (index < 0 || static_cast<size_t>(index) + 1 >= edges.size()) return;
