@@ -34,9 +34,12 @@ std::vector<PrintLine> company_block(Books& books) {
     return lines;
 }
 
-void box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value) {
+double box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value) {
     page.fit_text(x + 2, y + 9, width - 4, caption, false, 7.4, 'l', false);
-    page.fit_figure(x + 2, y + 20, width - 4, value, true, 8.6, 'l', false);
+    CellLines lines = page.fit_cell(value, width - 4, true, 8.6);
+    if (lines.lines.empty()) lines.lines.emplace_back();  // the value's place, kept when it is empty
+    page.draw_cell(x + 2, y + 20, width - 4, lines, true, 'l', false, 10);
+    return 26 + 10 * static_cast<double>(std::max<size_t>(lines.lines.size(), 1) - 1);
 }
 
 void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,

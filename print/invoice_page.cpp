@@ -164,9 +164,8 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     double row = 42;
     auto cell_row = [&](const std::string& left, const std::string& left_value, const std::string& right,
                         const std::string& right_value) {
-        box_field(page, S, row, h, left, left_value);
-        box_field(page, S + h, row, h, right, right_value);
-        row += 26;
+        const double left_height = box_field(page, S, row, h, left, left_value);
+        row += std::max(left_height, box_field(page, S + h, row, h, right, right_value));
         page.line(S, row, R, row, 0.4);
     };
     cell_row(number_label(base), number, "Dated", date_text(v.date));
@@ -182,8 +181,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     page.line(S + h, 42, S + h, row, 0.4);
     const std::string supply = trim(place_of_supply(books, v, party));
     if (!supply.empty()) {
-        box_field(page, S, row, R - S, "Place of Supply", state_and_code(supply));
-        row += 26;
+        row += box_field(page, S, row, R - S, "Place of Supply", state_and_code(supply));
         page.line(S, row, R, row, 0.4);
     }
     page.line(30, y + 2, S, y + 2, 0.4);
@@ -278,8 +276,10 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     // The names in the band go on over the lines their narrow cells need.
     const CellLines band_seller = page.fit_cell(company_print_name(books), c0 - 34, true, 8.6);
     const CellLines band_party = party ? page.fit_cell(party->name, R - c2 - 4, true, 8.6) : CellLines{};
+    const size_t number_lines = page.fit_cell(number, c1 - c0 - 4, true, 8.6).lines.size();
     const double band_bottom =
-        68 + 10.0 * static_cast<double>(std::max<size_t>({band_seller.lines.size(), band_party.lines.size(), 1}) - 1);
+        68 + 10.0 * static_cast<double>(
+                        std::max<size_t>({band_seller.lines.size(), band_party.lines.size(), number_lines, 1}) - 1);
     table.flow.page_head = [&](int n) {
         page_top(n);
         // The seller, the number and date, and the party: a page on its own says who issued it.

@@ -98,8 +98,8 @@ void build_columns(InvoiceTable& t, Books& books, bool composition, bool discoun
     std::vector<double> least_w;  // what it needs at the least size
     // A head keeps the cell padding of the figures under it, at its own size (items_heads).
     auto head_need = [&page](const std::string& head, const std::string& head2, double size, double size2) {
-        return std::max(page.text_width(head, false, size), head2.empty() ? 0.0 : page.text_width(head2, false, size2)) +
-               5;
+        const double second = head2.empty() ? 0.0 : page.text_width(head2, false, size2);
+        return std::max(page.text_width(head, false, size), second) + 5;
     };
     auto add = [&](const std::string& head, const std::string& head2, double usual, double figure, double least_figure,
                    char align) {

@@ -399,8 +399,9 @@ struct ReportDrawing {
                 part_title(part, true);
                 heads(part, l);
             };
-            flow.page_top = later_top() + (part.title.empty() ? 0 : kStep * static_cast<double>(title_lines(part, true).lines.size())) +
-                            heads_height(part, l);
+            const double continued_title =
+                part.title.empty() ? 0 : kStep * static_cast<double>(title_lines(part, true).lines.size());
+            flow.page_top = later_top() + continued_title + heads_height(part, l);
             for (const RLine& line : part.head_lines) row(line, part, l, false);
             // The last line goes to the next page with the total and the lines under it rather
             // than leave them alone there.

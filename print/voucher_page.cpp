@@ -171,10 +171,9 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     for (const InvLine* at : lines_in_reading_order(v.inv)) {
         const InvLine& line = *at;
         const StockItem* item = books.item_by_id(line.item);
-        const CellLines text =
-            stock_particulars(page, item ? item->name : std::string(),
-                              grouped_qty_text(line.qty, books.item_unit_symbol(line.item)) + stock_role_mark(line.role),
-                              name_w, 8.6);
+        const std::string quantity =
+            grouped_qty_text(line.qty, books.item_unit_symbol(line.item)) + stock_role_mark(line.role);
+        const CellLines text = stock_particulars(page, item ? item->name : std::string(), quantity, name_w, 8.6);
         flow.need(cell_height(text, 12, 10));
         page.draw_cell(56, P, name_w, text, false, 'l', false, 10);
         page.fit_figure(R - 100, P, 96, money_text(line.amount, true), false, 8.6, 'r', false);

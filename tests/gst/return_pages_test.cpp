@@ -142,7 +142,9 @@ TEST(ReturnPages, EmptyGstr1OnA5NamesTheCompanyGstinAndPeriodWhole) {
     GstCompany g;
     install_gst_reports();
     g.books.set_meta("prt.paper", "A5");
-    g.company([](CompanyInfo& c) { c.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Pvt Ltd"; });
+    g.company([](CompanyInfo& c) {
+        c.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Pvt Ltd";
+    });
     RecordingPage p;
     gstr1_tables_pdf(p, g.books, 20260501, 20260531);
     EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
@@ -157,6 +159,35 @@ TEST(ReturnPages, EmptyGstr1OnA5NamesTheCompanyGstinAndPeriodWhole) {
         for (const Call& c : pages[n])
             if (c.op == "text") texts.push_back(c.text);
         EXPECT_TRUE(printed_whole(texts, heading)) << "page " << n + 1;
+    }
+}
+
+// FORM GSTR-3B on A5 for a company whose name is long: the legal name beside its label and the
+// note at the foot of every page print whole over the lines they need, inside the page, clear
+// of the page number and of the tables.
+TEST(ReturnPages, Gstr3bFormOnA5NamesALongCompanyWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    const std::string name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited";
+    g.company([&](CompanyInfo& c) { c.name = name; });
+    RecordingPage p;
+    gstr3b_pdf(p, g.books, gstr3b_classify(g.books, 20260501, 20260531));
+    EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(texts_past(p, p.width - 40), std::vector<std::string>{});
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    EXPECT_EQ(drawn_outside(p, p.height - 10), std::vector<std::string>{});
+    const auto pages = pages_of(p);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        std::vector<std::string> texts;
+        for (const Call& c : pages[n])
+            if (c.op == "text") texts.push_back(c.text);
+        EXPECT_TRUE(printed_whole(texts, "Made by Bexla ERP from the books of " + name + "  (1-May-26 to 31-May-26)"))
+            << "page " << n + 1;
+        if (n == 0) {
+            EXPECT_TRUE(printed_whole(texts, name));
+        }
     }
 }
 

@@ -1210,6 +1210,8 @@ TEST(InvoicePage, LongNamesAndCroresStayInsideTheirCells) {
         for (const InvLine& l : lines) goods_total += l.amount;
         Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -goods_total * 18 / 100)});
         v.narration = "Against purchase order PO/MSCAMF/2026-27/000123 dated 1-Apr-26, delivered to Peenya godown";
+        v.ship_name = "Mahalaxmi Agro Exports Silvassa Warehouse and Container Freight Station";
+        v.ship_state = "Dadra & Nagar Haveli and Daman & Diu";
         RecordingPage p;
         invoice_copies(p, b.co.books, v);
         EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
@@ -1221,7 +1223,9 @@ TEST(InvoicePage, LongNamesAndCroresStayInsideTheirCells) {
         std::vector<std::string> texts;
         for (const Call& c : p.texts()) texts.push_back(c.text);
         for (const std::string& whole :
-             {buyer, goods, info.name, v.narration, std::string("Plot 45, MIDC Industrial Estate, Hadapsar, Pune, 411013"),
+             {buyer, goods, info.name, v.narration, v.ship_name,
+              std::string("Dadra & Nagar Haveli and Daman & Diu, Code : 26"),
+              std::string("Plot 45, MIDC Industrial Estate, Hadapsar, Pune, 411013"),
               std::string(": State Bank of India, Hadapsar Industrial Estate Branch"),
               std::string("9,87,65,43,210.99"), std::string("11,65,43,20,988.97"), std::string("98,76,54,32,100.00")})
             EXPECT_TRUE(printed_whole(texts, whole)) << whole;
