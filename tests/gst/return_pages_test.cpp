@@ -10,6 +10,8 @@
 #include "gst/gstr3b.h"
 #include "gst/gstr3b_form.h"
 #include "print/gstr1_tables.h"
+#include "print/report_pages.h"
+#include "reports/report_catalogue.h"
 #include "tests/support/gst_company.h"
 #include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
@@ -159,6 +161,54 @@ TEST(ReturnPages, EmptyGstr1OnA5NamesTheCompanyGstinAndPeriodWhole) {
         for (const Call& c : pages[n])
             if (c.op == "text") texts.push_back(c.text);
         EXPECT_TRUE(printed_whole(texts, heading)) << "page " << n + 1;
+    }
+}
+
+// The pages (from 1) a text starting so is drawn on.
+std::vector<int> pages_starting(const RecordingPage& p, const std::string& start) {
+    std::vector<int> out;
+    int page = 0;
+    for (const Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op == "text" && c.text.rfind(start, 0) == 0 && (out.empty() || out.back() != page)) out.push_back(page);
+    }
+    return out;
+}
+
+// A5 GSTR-1 of twenty goods sold in crores to a registered buyer and sixteen sold over the
+// counter: the B2B HSN summary runs over pages, and the B2C one after it, which a page holds
+// whole, is not begun at the foot of the page the B2B one ended on but kept whole on the next.
+// So is every table of the return that a page of its own holds.
+TEST(ReturnPages, Gstr1OnA5KeepsATableAPageHoldsWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    const int64_t crore = 100 * 100'000 * 100;
+    const int64_t patil = g.party("Patil Steel and Building Materials Private Limited", "Rajasthan",
+                                  gstin_with_check("08AAPFP1234K1Z"));
+    const int64_t walk_in = g.party("Walk-in", "Rajasthan");
+    for (int i = 0; i < 20; ++i) {
+        const int64_t item = g.item("Coil " + std::to_string(i), 18, std::to_string(72080000 + i * 10));
+        g.invoice("Sales", 20260410 + i % 10, patil, {GstCompany::line(item, 1000, 12 * crore + i)});
+    }
+    for (int i = 0; i < 16; ++i) {
+        const int64_t item = g.item("Retail " + std::to_string(i), 12, std::to_string(61000000 + i * 10));
+        g.invoice("Sales", 20260410 + i % 10, walk_in, {GstCompany::line(item, 10, 50000 + i)});
+    }
+    RecordingPage p;
+    gstr1_tables_pdf(p, g.books, 20260401, 20260430);
+    EXPECT_EQ(pages_starting(p, "HSN-wise summary - B2C (12)").size(), 1u);
+    const RTable document = gstr1_tables(g.books, 20260401, 20260430, build_report);
+    for (const RPart& part : document.parts) {
+        if (part.title.empty() || pages_starting(p, part.title).size() < 2) continue;
+        // Split: it must be too tall for a page of its own under a later page's heading.
+        RTable alone = document;
+        alone.parts = {part};
+        g.books.set_meta("prt.rpt_company", "No");
+        RecordingPage own;
+        report_pages(own, g.books, alone);
+        g.books.set_meta("prt.rpt_company", "Yes");
+        EXPECT_GT(pages_starting(own, part.title).size(), 1u) << part.title;
     }
 }
 
