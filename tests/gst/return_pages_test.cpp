@@ -164,17 +164,6 @@ TEST(ReturnPages, EmptyGstr1OnA5NamesTheCompanyGstinAndPeriodWhole) {
     }
 }
 
-// The pages (from 1) a text starting so is drawn on.
-std::vector<int> pages_starting(const RecordingPage& p, const std::string& start) {
-    std::vector<int> out;
-    int page = 0;
-    for (const Call& c : p.calls) {
-        if (c.op == "begin") ++page;
-        if (c.op == "text" && c.text.rfind(start, 0) == 0 && (out.empty() || out.back() != page)) out.push_back(page);
-    }
-    return out;
-}
-
 // A5 GSTR-1 of twenty goods sold in crores to a registered buyer and sixteen sold over the
 // counter: the B2B HSN summary runs over pages, and the B2C one after it, which a page holds
 // whole, is not begun at the foot of the page the B2B one ended on but kept whole on the next.

@@ -226,17 +226,6 @@ TEST(ReportPages, WideFiguresTurnThePageOrStepTheSizeDown) {
     }
 }
 
-// The pages (from 1) a part's rows are drawn on.
-std::vector<int> pages_with(const RecordingPage& p, const std::string& prefix) {
-    std::vector<int> out;
-    int page = 0;
-    for (const Call& c : p.calls) {
-        if (c.op == "begin") ++page;
-        if (c.op == "text" && c.text.rfind(prefix, 0) == 0 && (out.empty() || out.back() != page)) out.push_back(page);
-    }
-    return out;
-}
-
 // A table that fits a page of its own is kept whole, whatever stood on the page before it: the
 // first page under the company's heading, or a page another long table went on over with its
 // title and heads, is no measure of the page the table would move to.
@@ -267,10 +256,10 @@ TEST(ReportPages, ATableThatFitsAPageIsKeptWholeAfterAnyPage) {
             RecordingPage own;
             report_pages(own, co.books, alone);
             co.books.set_meta("prt.rpt_company", "Yes");
-            if (pages_with(own, "B row ").size() != 1) continue;
+            if (pages_starting(own, "B row ").size() != 1) continue;
             RecordingPage p;
             report_pages(p, co.books, table(before, rows));
-            EXPECT_EQ(pages_with(p, "B row ").size(), 1u);
+            EXPECT_EQ(pages_starting(p, "B row ").size(), 1u);
             ++kept;
         }
     }

@@ -27,6 +27,17 @@ inline std::vector<std::vector<RecordingPage::Call>> pages_of(const RecordingPag
     return pages;
 }
 
+// The pages (from 1) on which a text starting so is drawn, each once.
+inline std::vector<int> pages_starting(const RecordingPage& p, const std::string& start) {
+    std::vector<int> out;
+    int page = 0;
+    for (const RecordingPage::Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op == "text" && c.text.rfind(start, 0) == 0 && (out.empty() || out.back() != page)) out.push_back(page);
+    }
+    return out;
+}
+
 // The texts of one page (from 1).
 inline std::vector<std::string> page_texts(const RecordingPage& p, size_t page) {
     std::vector<std::string> out;
