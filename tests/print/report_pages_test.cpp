@@ -307,6 +307,17 @@ TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
                 EXPECT_TRUE(printed_whole(texts, name));
             }
         }
+        // As a PDF in the face's own measures: a valid file, the period whole on every page.
+        PdfPage vector(kA5Short, kA5Long);
+        report_pages(vector, co.books, t);
+        const std::string pdf = saved(co.dir, std::string(key) + ".pdf", write_vector_pdf(vector));
+        EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+        for (size_t n = 1; n <= vector.pages.size(); ++n) {
+            const std::string text =
+                run("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + pdf + "' -").out;
+            EXPECT_NE(text.find("1-Apr-26 to 31-Mar-27"), std::string::npos) << text;
+            EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        }
     }
 }
 

@@ -11,9 +11,12 @@
 #include "core/voucher.h"
 #include "print/amount_words.h"
 #include "print/company_block.h"
+#include "print/pdf_file.h"
+#include "print/pdf_page.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
+#include "tests/support/shell_run.h"
 
 namespace voucher_page_test {
 
@@ -176,6 +179,17 @@ TEST(VoucherPage, AReceiptPrintsItsLongNamesWhole) {
                                          std::string("Plot 45, MIDC Industrial Estate, Hadapsar, Pune, 411013")})
             EXPECT_TRUE(printed_whole(texts, whole)) << whole;
         EXPECT_TRUE(has_text(p, "12,34,56,78,901.23"));
+        // As a PDF in the face's own measures: a valid file, the number and the PIN whole.
+        PdfPage vector(paper == "A5" ? kA5Short : kA4Short, paper == "A5" ? kA5Long : kA4Long);
+        vector.begin_page();
+        voucher_page(vector, co.books, v, co.books.vtype_by_name("Receipt"));
+        vector.end_page();
+        const std::string pdf = saved(co.dir, "receipt-" + paper + ".pdf", write_vector_pdf(vector));
+        EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+        const std::string text = run("pdftotext -layout '" + pdf + "' -").out;
+        for (const char* whole : {"30001234567890", "411013", "12,34,56,78,901.23"})
+            EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
     }
 }
 
