@@ -86,7 +86,8 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
 // wider than usual takes its room from the description, which keeps at least a quarter of the
 // width; past that the figures are drawn smaller. Where that would leave a column less than its
 // widest figure and its heads need at the least size, every column gets that much first (the
-// description what its heads need), and what is left is shared towards what they want.
+// description what its heads and captions need), and what is left is shared towards what they
+// want.
 void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts, const FigureWidths& need,
                    const FigureWidths& least, size_t rows) {
     Page& page = t.flow.page;
@@ -114,8 +115,12 @@ void build_columns(InvoiceTable& t, Books& books, bool composition, bool discoun
     column(t, "Description of", t.has_items ? "Goods / Services" : "Services", 0, 'l');
     wanted.push_back(0);  // the description takes the rest
     least_w.push_back(0);
-    const double description_least = head_need(t.flow.columns[1].head, t.flow.columns[1].head2, kLeastTextSize,
-                                               kLeastTextSize);
+    // The description holds its heads and the captions of the amounts carried from page to page.
+    double description_least =
+        head_need(t.flow.columns[1].head, t.flow.columns[1].head2, kLeastTextSize, kLeastTextSize);
+    for (const char* caption : {"Carried Forward", "Brought Forward"})
+        description_least =
+            std::max(description_least, page.text_width(caption, true, kLeastTextSize) + 6 + 0.15 * kLeastTextSize);
     if (print_setting_yes(books, "col_hsn")) add("HSN/SAC", "", 52, need.hsn, least.hsn, 'l');
     // An inter-state invoice states each line's IGST rate beside it.
     if (t.interstate) add("IGST", "Rate", 34, need.igst, least.igst, 'r');
@@ -143,10 +148,15 @@ void build_columns(InvoiceTable& t, Books& books, bool composition, bool discoun
     std::vector<double> usual;
     for (const InvoiceColumn& c : t.flow.columns) usual.push_back(c.width);
     share_out(usual, 0.75 * w);
+    double taken = 0;
     bool short_of_least = false;
-    for (size_t i = 0; i < wanted.size(); ++i) short_of_least = short_of_least || t.flow.columns[i].width < least_w[i];
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        short_of_least = short_of_least || t.flow.columns[i].width < least_w[i];
+        taken += t.flow.columns[i].width;
+    }
+    short_of_least = short_of_least || w - taken < description_least;
     // The description keeps its quarter while the least widths leave it, and gives way down to
-    // what its heads need when they do not.
+    // what its heads and captions need when they do not.
     double all_least = 0;
     for (double l : least_w) all_least += l;
     if (short_of_least) share_out(least_w, std::max(0.75 * w, std::min(all_least, w - description_least)));

@@ -1174,7 +1174,7 @@ TEST(InvoicePage, EachDocumentPrintsWhatBelongsToIt) {
     }
 }
 
-// On A5 and A4, an invoice of a company whose lines are long, to a buyer whose name is one long
+// On A5 and A4, a long invoice of a company whose lines are long, to a buyer whose name is one long
 // word, of goods whose name is a long word, at rates of crores: the names go over the lines
 // their boxes and columns need (set smaller first, then broken with a hyphen) and never cross
 // a rule; every figure stays inside its cell, set smaller but never under the least size; the
@@ -1204,8 +1204,10 @@ TEST(InvoicePage, LongNamesAndCroresStayInsideTheirCells) {
         b.party = b.co.books.save_ledger(party);
         const std::string goods = "Polyoxyethylenesorbitanmonooleate Technical Grade";
         const int64_t poly = b.item(goods, "3402", 18);
-        const std::vector<InvLine> lines = {InvoiceBooks::line(poly, 1, 9'876'543'210.99),
-                                            InvoiceBooks::line(b.pen, 1'000, 98'765'432.10)};
+        // Enough lines to go on over pages, carrying their amounts forward.
+        std::vector<InvLine> lines = {InvoiceBooks::line(poly, 1, 9'876'543'210.99),
+                                      InvoiceBooks::line(b.pen, 1'000, 98'765'432.10)};
+        for (int i = 0; i < 40; ++i) lines.push_back(InvoiceBooks::line(b.ink, 1, 9'876'543.21));
         int64_t goods_total = 0;
         for (const InvLine& l : lines) goods_total += l.amount;
         Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -goods_total * 18 / 100)});
