@@ -46,6 +46,39 @@ void each_row(const RPart& part, const ReportRows* rows, const std::function<voi
     }
 }
 
+// A heading's lines in a width: as fit_cell lays them, except that a heading too long for one
+// line breaks first at its wide gaps, so each of its parts (a name, a GSTIN, a period) stays
+// whole on a line where it fits; a part too wide for a line goes over lines of its own.
+CellLines heading_cell(Page& page, const std::string& text, double width, bool bold, double size) {
+    CellLines cell = page.fit_cell(text, width, bold, size);
+    if (cell.lines.size() <= 1 || text.find("  ") == std::string::npos || text.find_first_of("\r\n") != std::string::npos)
+        return cell;
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < text.size();) {
+        const size_t gap = std::min(text.find("  ", at), text.size());
+        const std::string part = trim(text.substr(at, gap - at));
+        if (!part.empty()) parts.push_back(part);
+        at = text.find_first_not_of(' ', gap);
+        if (at == std::string::npos) break;
+    }
+    cell.lines.clear();
+    auto fits = [&](const std::string& s) { return page.text_width(s, bold, cell.size) <= width - 2; };
+    std::string line;
+    for (const std::string& part : parts) {
+        if (!line.empty() && fits(line + "  " + part)) {
+            line += "  " + part;
+            continue;
+        }
+        if (!line.empty()) cell.lines.push_back(line);
+        std::vector<std::string> pieces = page.wrap_cell(part, width, bold, cell.size);
+        line = pieces.back();
+        pieces.pop_back();
+        for (std::string& piece : pieces) cell.lines.push_back(std::move(piece));
+    }
+    if (!line.empty()) cell.lines.push_back(line);
+    return cell;
+}
+
 // The part's text size and its columns, sized so that every figure and the head over it fit.
 struct FittedPart {
     ColumnLayout layout;
@@ -298,7 +331,7 @@ struct ReportDrawing {
     // Without `draw` it is only measured.
     void heading_lines(const std::string& text, bool bold, double size, double step, bool draw = true) {
         const double w = W() - 72;
-        const CellLines lines = page.fit_cell(text, w, bold, size);
+        const CellLines lines = heading_cell(page, text, w, bold, size);
         if (draw) page.draw_cell(36, y, w, lines, bold, 'c', false, step);
         y += step * static_cast<double>(lines.lines.size());
     }

@@ -266,11 +266,8 @@ TEST(ReportPages, ATableThatFitsAPageIsKeptWholeAfterAnyPage) {
     EXPECT_GT(kept, 30);
 }
 
-// On A5 a long company name and the period after it in a report's subtitle go over the lines
-// the page's width needs, on every page of the Day Book and the Trial Balance: the name and the
-// period print whole at their own size, nothing cut with "..", nothing over anything.
-TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
-    const std::string name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited";
+void headings_wrap_on_every_page(const std::string& name) {
+    SCOPED_TRACE(name);
     CompanyFixture co(name);
     co.books.set_meta("prt.paper", "A5");
     const int64_t party = co.ledger("Mehta & Sons Wholesale Cloth Merchants", "Sundry Debtors");
@@ -302,6 +299,10 @@ TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
             for (const Call& c : pages[n])
                 if (c.op == "text" && (c.size == 8.5 || c.size == 11.5 || c.size == 13)) texts.push_back(c.text);
             EXPECT_TRUE(printed_whole(texts, t.subtitle)) << "page " << n + 1;
+            // The period keeps to one line.
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+                return text.find("1-Apr-26 to 31-Mar-27") != std::string::npos;
+            })) << "page " << n + 1;
             EXPECT_TRUE(printed_whole(texts, t.title)) << "page " << n + 1;
             if (n == 0) {
                 EXPECT_TRUE(printed_whole(texts, name));
@@ -319,6 +320,16 @@ TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
             EXPECT_EQ(text.find(".."), std::string::npos) << text;
         }
     }
+}
+
+// On A5 a long company name and the period after it in a report's subtitle go over the lines
+// the page's width needs, on every page of the Day Book and the Trial Balance: the name and the
+// period print whole at their own size, nothing cut with "..", nothing over anything. The second
+// name is one after which a plain word wrap would break the period itself over two lines.
+TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
+    for (const std::string name : {"Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited",
+                                   "Maharashtra Agro Industrial Products and Engineering Exports Private Limited"})
+        headings_wrap_on_every_page(name);
 }
 
 // The Day Book as a PDF, read back by pdftotext: its heads and every amount print whole.
