@@ -6,7 +6,6 @@
 
 #include "core/dates.h"
 #include "core/indian_states.h"
-#include "core/text_fold.h"
 #include "gst/gstr3b.h"
 #include "print/counting_page.h"
 #include "print/gstr3b_tables.h"
@@ -158,9 +157,16 @@ void gstr3b_pages(Page& real, Books& books, const Gstr3bFigures& f, int pages) {
                              date_text(f.to) + ")";
     FootedPage page(real, [&](Page& p, int n) {
         const double w = p.width - 80;
-        p.fit_text(40, p.height - 28, w, made, false, 7, 'c', true);
         const std::string of = pages > 0 ? " of " + std::to_string(pages) : "";
-        p.fit_text(40, p.height - 18, w, "Page " + std::to_string(n) + of, false, 7, 'r', false);
+        const std::string number = "Page " + std::to_string(n) + of;
+        // The note over the lines it needs, centred; past one line they keep clear of the page
+        // number under it at the right.
+        const double side = p.text_width(number, false, 7) + 6;
+        CellLines note = p.fit_cell(made, w, false, 7);
+        const double inset = note.lines.size() > 1 ? side : 0;
+        if (inset > 0) note = p.fit_cell(made, w - 2 * inset, false, 7);
+        p.draw_cell(40 + inset, p.height - 28, w - 2 * inset, note, false, 'c', true, 8);
+        p.fit_text(40, p.height - 18, w, number, false, 7, 'r', false);
     });
     page.begin_page();
     const double W = page.width, H = page.height, R = W - 40, w = W - 80;
@@ -173,9 +179,11 @@ void gstr3b_pages(Page& real, Books& books, const Gstr3bFigures& f, int pages) {
     page.text(40, 104, "1.   GSTIN", false, 8.6, false);
     page.text(180, 104, c.gstin, true, 8.6, false);
     page.text(40, 117, "2.   Legal name of the registered person", false, 8.6, false);
-    page.text(240, 117, trim(c.mailing).empty() ? c.name : c.mailing, true, 8.6, false);
+    // The name over the lines the room beside its label needs; the tables start under it.
+    const CellLines legal = page.fit_cell(company_print_name(books), R - 240, true, 8.6);
+    page.draw_cell(239, 117, R - 240, legal, true, 'l', false, 11);
 
-    Gstr3bState s{page, 137, 40, R, w};
+    Gstr3bState s{page, 137 + 11 * static_cast<double>(std::max<size_t>(legal.lines.size(), 1) - 1), 40, R, w};
     form_tables(s, f);
     // The whole closing text must end above the footer line, not only begin above H - 120.
     if (s.y > H - 120 || closing_text(page, 40, s.y, w, false) > H - 40) {

@@ -1,5 +1,7 @@
 #include "print/company_block.h"
 
+#include <algorithm>
+
 #include "core/books.h"
 #include "print/layout_ops.h"
 #include "print/output_files.h"
@@ -32,9 +34,12 @@ std::vector<PrintLine> company_block(Books& books) {
     return lines;
 }
 
-void box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value) {
+double box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value) {
     page.fit_text(x + 2, y + 9, width - 4, caption, false, 7.4, 'l', false);
-    page.fit_figure(x + 2, y + 20, width - 4, value, true, 8.6, 'l', false);
+    CellLines lines = page.fit_cell(value, width - 4, true, 8.6);
+    if (lines.lines.empty()) lines.lines.emplace_back();  // the value's place, kept when it is empty
+    page.draw_cell(x + 2, y + 20, width - 4, lines, true, 'l', false, 10);
+    return 26 + 10 * static_cast<double>(std::max<size_t>(lines.lines.size(), 1) - 1);
 }
 
 void party_block(PartyBox& box, const std::string& caption, const std::string& name, const std::string& address,
@@ -45,28 +50,29 @@ void party_block(PartyBox& box, const std::string& caption, const std::string& n
     const std::string shown_gstin = box.show_gst ? gstin : "";
     const std::string shown_state = box.show_gst ? state : "";
     page.text(L + 4, box.y + 9, caption, false, 7.4, false);
+    // Every text starts 4 in from the box's left line and ends 6 short of its right one: the name
+    // and the address over the lines they need (a word too wide set smaller, then broken with a
+    // hyphen), a GSTIN or state over the lines of the room beside its label.
+    const double w = R - L - 8;
     double line_y = box.y + 20;
-    for (const std::string& line : page.wrap_text(name, R - L - 10, true, 9)) {
-        page.text(L + 4, line_y, line, true, 9, false);
-        line_y += 10.5;
-    }
-    if (line_y == box.y + 20) line_y += 10.5;
-    for (const std::string& line : page.wrap_text(shown_address, R - L - 10, false, 7.8)) {
-        page.text(L + 4, line_y, line, false, 7.8, false);
-        line_y += 9.6;
-    }
-    if (!shown_gstin.empty()) {
-        page.text(L + 4, line_y, "GSTIN/UIN", false, 7.8, false);
-        page.text(L + 70, line_y, ": " + shown_gstin, false, 7.8, false);
-        line_y += 9.6;
-    }
+    const CellLines name_cell = page.fit_cell(name, w, true, 9);
+    page.draw_cell(L + 3, line_y, w, name_cell, true, 'l', false, 10.5);
+    line_y += 10.5 * static_cast<double>(std::max<size_t>(name_cell.lines.size(), 1));
+    const CellLines address_cell = page.fit_cell(shown_address, w, false, 7.8);
+    page.draw_cell(L + 3, line_y, w, address_cell, false, 'l', false, 9.6);
+    line_y += 9.6 * static_cast<double>(address_cell.lines.size());
+    auto labelled = [&](const char* label, const std::string& value) {
+        const CellLines cell = page.fit_cell(": " + value, R - L - 74, false, 7.8);
+        page.text(L + 4, line_y, label, false, 7.8, false);
+        page.draw_cell(L + 69, line_y, R - L - 74, cell, false, 'l', false, 9.6);
+        line_y += 9.6 * static_cast<double>(cell.lines.size());
+    };
+    if (!shown_gstin.empty()) labelled("GSTIN/UIN", shown_gstin);
     if (!shown_state.empty()) {
-        std::string text = ": " + shown_state;
+        std::string text = shown_state;
         const std::string code = print_state_code(shown_state);
         if (!code.empty()) text += ", Code : " + code;
-        page.text(L + 4, line_y, "State Name", false, 7.8, false);
-        page.text(L + 70, line_y, text, false, 7.8, false);
-        line_y += 9.6;
+        labelled("State Name", text);
     }
     // line_y is already the step after the last line drawn (after the name when none was).
     box.y = line_y + 2;

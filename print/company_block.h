@@ -19,8 +19,9 @@ struct PrintLine {
 std::vector<PrintLine> company_block(Books& books);
 
 // A captioned value in an invoice's header box of that width: the caption 9 below y, the value
-// 20 below, bold and whole (a number or date is drawn smaller rather than cut); y does not move.
-void box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value);
+// 20 below, bold and whole (a number or date drawn smaller rather than cut, words over the lines
+// they need, 10 apart); y does not move. Gives the height the field takes: 26 for one line.
+double box_field(Page& page, double x, double y, double width, const std::string& caption, const std::string& value);
 
 // The buyer or consignee box of an invoice: where it is drawn and what it shows.
 struct PartyBox {

@@ -50,7 +50,8 @@ std::vector<std::string> declaration_pieces(Page& page, Books& books, const std:
         const std::string text = print_setting_or(books, "decl" + std::to_string(i + 1), defaults[i]);
         if (text.empty()) continue;
         ++lines;
-        for (std::string& piece : page.wrap_text(text, width, false, 7.6)) pieces.push_back(std::move(piece));
+        // A word wider than the half is broken with a hyphen rather than run into the signature.
+        for (std::string& piece : page.wrap_cell(text, width + 2, false, 7.6)) pieces.push_back(std::move(piece));
     }
     return pieces;
 }
@@ -127,12 +128,17 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     const Ledger* party = books.ledger_by_id(v.party);
     const std::string party_caption = from_supplier ? "Supplier (Bill from)" : "Buyer (Bill to)";
 
-    // 1. Title, copy label and page number, on every page of the copy.
+    // 1. Title, copy label and page number, on every page of the copy: the title centred in the
+    // room the page number at its left and the label at its right leave it.
+    const std::string label = copy_label.empty() ? "" : "(" + copy_label + ")";
     auto page_top = [&](int n) {
-        page.fit_text(30, 34, w, title, true, 12, 'c', false);
-        if (!copy_label.empty()) page.fit_text(30, 34, w, "(" + copy_label + ")", false, 7.4, 'r', true);
         const std::string of = pages > 0 ? " of " + std::to_string(pages) : "";
-        page.fit_text(30, 34, w / 4, "Page " + std::to_string(n) + of, false, 7.4, 'l', false);
+        const std::string number_text = "Page " + std::to_string(n) + of;
+        const double side =
+            std::max(page.text_width(number_text, false, 7.4), page.text_width(label, false, 7.4) + 0.15 * 7.4) + 6;
+        page.fit_text(30 + side, 34, w - 2 * side, title, true, 12, 'c', false);
+        if (!label.empty()) page.fit_text(30, 34, w, label, false, 7.4, 'r', true);
+        page.fit_text(30, 34, w / 4, number_text, false, 7.4, 'l', false);
     };
     page_top(1);
 
@@ -145,16 +151,12 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
         x = 110;
     }
     double y = 54;
+    // Each line over the lines the block's width needs.
     for (const PrintLine& line : company_block(books)) {
-        const double size = line.bold ? 8.6 : 7.8;
-        for (const std::string& piece : page.wrap_text(line.text, S - x - 4, line.bold, size)) {
-            // A caption kept with its value may be wider than the block: drawn smaller, never cut.
-            if (page.text_width(piece, line.bold, size) <= S - x - 4)
-                page.text(x, y, piece, line.bold, size, false);
-            else
-                page.fit_figure(x - 1, y, S - x - 3, piece, line.bold, size, 'l', false);
-            y += line.bold ? 11 : 9.6;
-        }
+        const double step = line.bold ? 11 : 9.6;
+        const CellLines cell = page.fit_cell(line.text, S - x - 2, line.bold, line.bold ? 8.6 : 7.8);
+        page.draw_cell(x - 1, y, S - x - 2, cell, line.bold, 'l', false, step);
+        y += step * static_cast<double>(cell.lines.size());
     }
     if (!logo.empty() && y < 102) y = 102;
 
@@ -162,9 +164,8 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     double row = 42;
     auto cell_row = [&](const std::string& left, const std::string& left_value, const std::string& right,
                         const std::string& right_value) {
-        box_field(page, S, row, h, left, left_value);
-        box_field(page, S + h, row, h, right, right_value);
-        row += 26;
+        const double left_height = box_field(page, S, row, h, left, left_value);
+        row += std::max(left_height, box_field(page, S + h, row, h, right, right_value));
         page.line(S, row, R, row, 0.4);
     };
     cell_row(number_label(base), number, "Dated", date_text(v.date));
@@ -180,8 +181,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     page.line(S + h, 42, S + h, row, 0.4);
     const std::string supply = trim(place_of_supply(books, v, party));
     if (!supply.empty()) {
-        box_field(page, S, row, R - S, "Place of Supply", state_and_code(supply));
-        row += 26;
+        row += box_field(page, S, row, R - S, "Place of Supply", state_and_code(supply));
         page.line(S, row, R, row, 0.4);
     }
     page.line(30, y + 2, S, y + 2, 0.4);
@@ -218,29 +218,52 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
         {"Branch & IFS Code", print_setting(books, "bank_branch")}};
     double bank_label = 0;
     for (const auto& row : bank_rows) bank_label = std::max(bank_label, page.text_width(row.first, false, 7.6) + 4);
-    std::vector<std::vector<std::string>> bank_values;
+    std::vector<CellLines> bank_values;
     double bank_extra = 0;
     for (const auto& row : bank_rows) {
-        bank_values.push_back(row.second.empty() ? std::vector<std::string>{": "}
-                                                 : page.wrap_text(": " + row.second, R - half - bank_label - 4, true, 7.6));
-        bank_extra += 9.6 * static_cast<double>(bank_values.back().size() - 1);
+        bank_values.push_back(page.fit_cell(": " + row.second, R - half - bank_label - 4, true, 7.6));
+        bank_extra += 9.6 * static_cast<double>(std::max<size_t>(bank_values.back().lines.size(), 1) - 1);
     }
+    // The signature box names the company over the lines it needs: three stand above the
+    // signatory, and the box (and the bank details over it) rises for each more.
+    const bool sign = print_setting_yes(books, "sign_show");
+    const CellLines sign_name = page.fit_cell("for " + company_print_name(books), w / 2 - 4, true, 8.2);
+    const double sign_extra =
+        sign && !our_record(base) ? 10 * static_cast<double>(std::max<size_t>(sign_name.lines.size(), 3) - 3) : 0;
+    const double sign_top = H - 86 - sign_extra;
     // The blocks under the table must end above the bank details, the signature box and the
     // declaration, or they would be overprinted there: the table keeps at least that room.
     double bottom = H - 40;  // the top of the blocks at the foot of the last page
-    if (print_setting_yes(books, "sign_show")) bottom = H - 86;
-    if (bank) bottom = std::min(bottom, H - 150 - bank_extra);
+    if (sign) bottom = sign_top;
+    if (bank) bottom = std::min(bottom, H - 150 - bank_extra - sign_extra);
     if (!decl.empty()) bottom = std::min(bottom, H - 84 - 10.0 * static_cast<double>(decl.size()));
     // The amount in words over the lines the frame's width needs.
     auto words_lines = [&](int64_t total) { return page.wrap_text(inr_words(total), w - 8, true, 8.8); };
     auto words_height = [&](int64_t total) {
         return 26 + (words ? 11 * static_cast<double>(std::max<size_t>(words_lines(total).size(), 1) - 1) : 0);
     };
+    // The remarks over the lines their room needs.
+    const CellLines remarks_cell = remarks ? page.fit_cell(v.narration, w - 56, false, 8) : CellLines{};
+    const double remarks_height = 16 + 10 * static_cast<double>(std::max<size_t>(remarks_cell.lines.size(), 1) - 1);
+    // Reverse charge: the question and the tax on one line where they fit together, else the tax
+    // on a line under the question.
+    const std::string rcm_question = "Whether tax is payable on reverse charge basis :  Yes";
+    std::string rcm_tax;
+    if (v.rcm) {
+        int64_t igst = 0, cgst = 0, sgst = 0;
+        books.voucher_taxes(v, igst, cgst, sgst);
+        rcm_tax = "Tax on reverse charge:  " + (igst != 0 ? "IGST " + money_text(std::llabs(igst), true)
+                                                       : "CGST " + money_text(std::llabs(cgst), true) + ",  SGST " +
+                                                             money_text(std::llabs(sgst), true));
+    }
+    const bool rcm_one_line =
+        page.text_width(rcm_question, true, 7.8) + 12 + page.text_width(rcm_tax, false, 7.6) <= w - 10;
+    const double rcm_height = rcm_one_line ? 16 : 26;
     auto least_reserve = [&](const InvoiceTable& t) {
         double under = 16;
         if (words || eoe) under += words_height(t.grand_total);
-        if (v.rcm) under += 16;
-        if (remarks) under += 16;
+        if (v.rcm) under += rcm_height;
+        if (remarks) under += remarks_height;
         if (t.summary) under += tax_summary_height(t, books);
         if (composition && base == "Sales") under += 18;
         return H - 40 - bottom + under;
@@ -250,30 +273,26 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     // number, date and party in a band of its own, so every page says whose invoice it is.
     InvoiceTable table(page);
     const double c0 = 30 + 0.3 * w, c1 = c0 + 0.2 * w, c2 = c1 + 0.15 * w;
-    // The names in the band go on over a second line where their cells are narrow.
-    const std::vector<std::string> band_seller = page.wrap_cell(company_print_name(books), c0 - 34, true, 8.6, 2);
-    const std::vector<std::string> band_party =
-        party ? page.wrap_cell(party->name, R - c2 - 4, true, 8.6, 2) : std::vector<std::string>{};
+    // The names in the band go on over the lines their narrow cells need.
+    const CellLines band_seller = page.fit_cell(company_print_name(books), c0 - 34, true, 8.6);
+    const CellLines band_party = party ? page.fit_cell(party->name, R - c2 - 4, true, 8.6) : CellLines{};
+    const size_t number_lines = page.fit_cell(number, c1 - c0 - 4, true, 8.6).lines.size();
     const double band_bottom =
-        68 + 10.0 * static_cast<double>(std::max<size_t>({band_seller.size(), band_party.size(), 1}) - 1);
+        68 + 10.0 * static_cast<double>(
+                        std::max<size_t>({band_seller.lines.size(), band_party.lines.size(), number_lines, 1}) - 1);
     table.flow.page_head = [&](int n) {
         page_top(n);
         // The seller, the number and date, and the party: a page on its own says who issued it.
         page.line(30, 42, R, 42, 0.5);
-        double at = 51;
-        for (const std::string& line : band_seller) {
-            page.fit_text(32, at, c0 - 34, line, true, 8.6, 'l', false);
-            at += 10;
-        }
+        page.draw_cell(32, 51, c0 - 34, band_seller, true, 'l', false, 10);
+        const double at = 51 + 10 * static_cast<double>(band_seller.lines.size());
         if (!books.info.gstin.empty())
             page.fit_figure(32, at + 1, c0 - 34, "GSTIN/UIN: " + books.info.gstin, false, 7.4, 'l', false);
         box_field(page, c0, 42, c1 - c0, number_label(base), number);
         box_field(page, c1, 42, c2 - c1, "Dated", date_text(v.date));
         if (party) {
             page.fit_text(c2 + 2, 51, R - c2 - 4, party_caption, false, 7.4, 'l', false);
-            for (size_t i = 0; i < band_party.size(); ++i)
-                page.fit_text(c2 + 2, 62 + 10.0 * static_cast<double>(i), R - c2 - 4, band_party[i], true, 8.6, 'l',
-                              false);
+            page.draw_cell(c2 + 2, 62, R - c2 - 4, band_party, true, 'l', false, 10);
         }
         for (const double x : {c0, c1, c2}) page.line(x, 42, x, band_bottom, 0.4);
         page.line(30, 42, 30, band_bottom, 0.6);
@@ -302,25 +321,18 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
                               page.line(30, rule, R, rule, 0.5);
                           }});
     if (v.rcm)
-        blocks.push_back({16, [&](double at) {
+        blocks.push_back({rcm_height, [&](double at) {
                               // 7. Reverse charge.
-                              int64_t igst = 0, cgst = 0, sgst = 0;
-                              books.voucher_taxes(v, igst, cgst, sgst);
-                              const std::string tax = igst != 0 ? "IGST " + money_text(std::llabs(igst), true)
-                                                                : "CGST " + money_text(std::llabs(cgst), true) +
-                                                                      ",  SGST " + money_text(std::llabs(sgst), true);
-                              page.text(34, at + 11, "Whether tax is payable on reverse charge basis :  Yes", true, 7.8,
-                                        false);
-                              page.fit_text(half, at + 11, w / 2 - 4, "Tax on reverse charge:  " + tax, false, 7.6, 'r',
-                                            false);
-                              page.line(30, at + 16, R, at + 16, 0.5);
+                              page.fit_text(33, at + 11, w - 6, rcm_question, true, 7.8, 'l', false);
+                              page.fit_text(30, at + (rcm_one_line ? 11 : 21), w - 4, rcm_tax, false, 7.6, 'r', false);
+                              page.line(30, at + rcm_height, R, at + rcm_height, 0.5);
                           }});
     if (remarks)
-        blocks.push_back({16, [&](double at) {
+        blocks.push_back({remarks_height, [&](double at) {
                               // 8. Remarks.
                               page.text(34, at + 11, "Remarks :", false, 7.4, false);
-                              page.fit_text(80, at + 11, w - 56, v.narration, false, 8, 'l', true);
-                              page.line(30, at + 16, R, at + 16, 0.5);
+                              page.draw_cell(80, at + 11, w - 56, remarks_cell, false, 'l', true, 10);
+                              page.line(30, at + remarks_height, R, at + remarks_height, 0.5);
                           }});
     // 9. HSN/SAC tax summary.
     if (table.summary)
@@ -364,30 +376,25 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
 
     // 11. Bank details.
     if (bank) {
-        const double top = std::max(H - 140 - bank_extra, y + 10);
+        const double top = std::max(H - 140 - bank_extra - sign_extra, y + 10);
         page.text(half, top, "Company's Bank Details", false, 7.6, false);
         double ry = top + 10;
         for (size_t i = 0; i < 4; ++i) {
             page.text(half, ry, bank_rows[i].first, false, 7.6, false);
-            for (const std::string& piece : bank_values[i]) {
-                page.fit_figure(half + bank_label, ry, R - half - bank_label - 4, piece, true, 7.6, 'l', false);
-                ry += 9.6;
-            }
+            page.draw_cell(half + bank_label, ry, R - half - bank_label - 4, bank_values[i], true, 'l', false, 9.6);
+            ry += 9.6 * static_cast<double>(std::max<size_t>(bank_values[i].lines.size(), 1));
         }
     }
 
     // 12. Signature box: our signatory on what we issue; on our record of the other side's
     // document, whoever received it.
-    if (print_setting_yes(books, "sign_show")) {
-        page.line(half, H - 86, R, H - 86, 0.5);
-        page.line(half, H - 86, half, H - 40, 0.5);
+    if (sign) {
+        page.line(half, sign_top, R, sign_top, 0.5);
+        page.line(half, sign_top, half, H - 40, 0.5);
         if (our_record(base)) {
             page.fit_text(half, H - 44, w / 2 - 4, "Received by", false, 7.6, 'r', false);
         } else {
-            const std::vector<std::string> lines =
-                page.wrap_cell("for " + company_print_name(books), w / 2 - 4, true, 8.2, 2);
-            for (size_t i = 0; i < lines.size(); ++i)
-                page.fit_text(half, H - 76 + 10.0 * static_cast<double>(i), w / 2 - 4, lines[i], true, 8.2, 'r', false);
+            page.draw_cell(half, sign_top + 10, w / 2 - 4, sign_name, true, 'r', false, 10);
             page.fit_text(half, H - 44, w / 2 - 4, print_setting(books, "sign"), false, 7.6, 'r', false);
         }
     }
@@ -406,7 +413,7 @@ void draw_invoice(Page& page, Books& books, const Voucher& v, const VoucherType*
     // 14. Frame, 15. footer.
     page_box(page, 42, w, H - 82);
     if (print_setting_yes(books, "footer_show"))
-        page.fit_text(30, H - 28, w, footer_text(books, base), false, 7.4, 'c', false);
+        page.draw_cell(30, H - 28, w, page.fit_cell(footer_text(books, base), w, false, 7.4), false, 'c', false, 8.5);
 }
 
 }  // namespace

@@ -34,16 +34,17 @@ std::string gst_rate_cell(double rate) { return rate == 0 ? std::string() : qty_
 std::string total_cell(int64_t grand_total) { return "\u20B9 " + money_text(grand_total, true); }
 
 // The width each figure column needs for its widest text (cell padding included), found before
-// the first row is drawn so no amount, quantity or rate is cut.
+// the first row is drawn so no amount, quantity or rate is cut: at the sizes the figures are
+// drawn at, or, with `least`, at the least size, below which no figure is set.
 struct FigureWidths {
-    double qty = 0, incl_rate = 0, rate = 0, disc = 0, amount = 0;
+    double hsn = 0, igst = 0, qty = 0, incl_rate = 0, rate = 0, per = 0, disc = 0, amount = 0;
 };
 
-FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int64_t grand_total) {
+FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int64_t grand_total, bool least) {
     Page& page = t.flow.page;
     FigureWidths f;
-    auto wider = [&page](double& at, const std::string& text, bool bold, double size) {
-        at = std::max(at, page.text_width(text, bold, size) + 6);
+    auto wider = [&page, least](double& at, const std::string& text, bool bold, double size) {
+        at = std::max(at, page.text_width(text, bold, least ? kLeastTextSize : size) + 6);
     };
     std::set<std::string> units;
     double qty_total = 0;
@@ -53,6 +54,10 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
             const double r = books.line_gst_rate(l, ledger, t.rate_date);
             units.insert(unit);
             qty_total += l.qty;
+            const StockItem* item = books.item_by_id(l.item);
+            wider(f.hsn, item ? books.item_hsn(*item, v.date) : "", false, 8.2);
+            wider(f.igst, gst_rate_cell(r), false, 8.2);
+            wider(f.per, unit, false, 6.8);
             wider(f.qty, quantity_cell(l.qty, unit), true, 8.2);
             if (l.rate != 0) {
                 wider(f.incl_rate, incl_rate_cell(l, r), false, 8.2);
@@ -66,59 +71,97 @@ FigureWidths widest_figures(InvoiceTable& t, Books& books, const Voucher& v, int
     scan(v.inv, nullptr);
     if (units.size() == 1) wider(f.qty, quantity_cell(qty_total, *units.begin()), true, 8.2);
     for (const LedgerEntry& e : v.entries)
-        if (e.ledger != v.party && e.inv.empty()) wider(f.amount, money_text(t.sign * e.amount, true), true, 8.2);
+        if (e.ledger != v.party && e.inv.empty()) {
+            wider(f.amount, money_text(t.sign * e.amount, true), true, 8.2);
+            if (const Ledger* l = books.ledger_by_id(e.ledger); l && !t.has_items) {
+                wider(f.hsn, books.ledger_hsn(*l, v.date), false, 8.2);
+                wider(f.igst, gst_rate_cell(books.ledger_gst_rate(*l, t.rate_date)), false, 8.2);
+            }
+        }
     wider(f.amount, total_cell(grand_total), true, 10);
     return f;
 }
 
 // The columns of the settings and the voucher, their edges and their indices. A figure column
 // wider than usual takes its room from the description, which keeps at least a quarter of the
-// width; past that the figures are drawn smaller.
+// width; past that the figures are drawn smaller. Where that would leave a column less than its
+// widest figure and its heads need at the least size, every column gets that much first (the
+// description what its heads and captions need), and what is left is shared towards what they
+// want.
 void build_columns(InvoiceTable& t, Books& books, bool composition, bool discounts, const FigureWidths& need,
-                   size_t rows) {
+                   const FigureWidths& least, size_t rows) {
     Page& page = t.flow.page;
     const double R = page.width - 30, w = page.width - 60;
     // The usual widths are an A4 page's; smaller paper narrows them in proportion, so the
     // description keeps its share (the figures still get what their widest text needs).
     const double scale = std::min(1.0, w / (kA4Short - 60));
     std::vector<double> wanted;  // each column's width for its widest figure, never below the usual
+    std::vector<double> least_w;  // what it needs at the least size
     // A head keeps the cell padding of the figures under it, at its own size (items_heads).
-    auto head_need = [&page](const std::string& head, const std::string& head2) {
-        return std::max(page.text_width(head, false, 7.6), head2.empty() ? 0.0 : page.text_width(head2, false, 6.6)) +
-               5;
+    auto head_need = [&page](const std::string& head, const std::string& head2, double size, double size2) {
+        const double second = head2.empty() ? 0.0 : page.text_width(head2, false, size2);
+        return std::max(page.text_width(head, false, size), second) + 5;
     };
-    auto add = [&](const std::string& head, const std::string& head2, double usual, double figure, char align) {
+    auto add = [&](const std::string& head, const std::string& head2, double usual, double figure, double least_figure,
+                   char align) {
         usual *= scale;
         column(t, head, head2, usual, align);
-        wanted.push_back(std::max({usual, figure, head_need(head, head2)}));
+        wanted.push_back(std::max({usual, figure, head_need(head, head2, 7.6, 6.6)}));
+        least_w.push_back(std::max(least_figure, head_need(head, head2, kLeastTextSize, kLeastTextSize)));
     };
-    add("Sl", "No.", 20, page.text_width(std::to_string(rows), false, 8.2) + 6, 'c');
+    const std::string serials = std::to_string(rows);
+    add("Sl", "No.", 20, page.text_width(serials, false, 8.2) + 6, page.text_width(serials, false, kLeastTextSize) + 6,
+        'c');
     column(t, "Description of", t.has_items ? "Goods / Services" : "Services", 0, 'l');
     wanted.push_back(0);  // the description takes the rest
-    if (print_setting_yes(books, "col_hsn")) add("HSN/SAC", "", 52, 0, 'l');
+    least_w.push_back(0);
+    // The description holds its heads and the captions of the amounts carried from page to page.
+    double description_least =
+        head_need(t.flow.columns[1].head, t.flow.columns[1].head2, kLeastTextSize, kLeastTextSize);
+    for (const char* caption : {"Carried Forward", "Brought Forward"})
+        description_least =
+            std::max(description_least, page.text_width(caption, true, kLeastTextSize) + 6 + 0.15 * kLeastTextSize);
+    if (print_setting_yes(books, "col_hsn")) add("HSN/SAC", "", 52, need.hsn, least.hsn, 'l');
     // An inter-state invoice states each line's IGST rate beside it.
-    if (t.interstate) add("IGST", "Rate", 34, 0, 'r');
-    add("Quantity", "", 56, need.qty, 'c');
-    if (print_setting_yes(books, "incl_rate") && !composition) add("Rate", "(Incl. of Tax)", 54, need.incl_rate, 'r');
-    if (print_setting_yes(books, "col_rate")) add("Rate", "", 52, need.rate, 'r');
-    if (print_setting_yes(books, "col_per")) add("per", "", 30, 0, 'c');
-    if (print_setting_yes(books, "col_disc") && discounts) add("Disc. %", "", 34, need.disc, 'r');
-    add("Amount", "", 72, need.amount, 'r');
+    if (t.interstate) add("IGST", "Rate", 34, need.igst, least.igst, 'r');
+    add("Quantity", "", 56, need.qty, least.qty, 'c');
+    if (print_setting_yes(books, "incl_rate") && !composition)
+        add("Rate", "(Incl. of Tax)", 54, need.incl_rate, least.incl_rate, 'r');
+    if (print_setting_yes(books, "col_rate")) add("Rate", "", 52, need.rate, least.rate, 'r');
+    if (print_setting_yes(books, "col_per")) add("per", "", 30, need.per, least.per, 'c');
+    if (print_setting_yes(books, "col_disc") && discounts) add("Disc. %", "", 34, need.disc, least.disc, 'r');
+    add("Amount", "", 72, need.amount, least.amount, 'r');
+    // Each column from its floor towards what it wants, sharing the room the others leave.
+    auto share_out = [&](const std::vector<double>& floor, double room) {
+        double floors = 0, extra = 0;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            floors += floor[i];
+            extra += std::max(0.0, wanted[i] - floor[i]);
+        }
+        const double left = std::max(0.0, room - floors);
+        const double share = extra > left ? left / extra : 1.0;
+        for (size_t i = 0; i < wanted.size(); ++i)
+            t.flow.columns[i].width = floor[i] + std::max(0.0, wanted[i] - floor[i]) * share;
+    };
     // The widening comes out of the description, which keeps at least a quarter of the width;
     // past that each widened column gets its share of what is left and its figures shrink.
-    double usual = 0, extra = 0;
+    std::vector<double> usual;
+    for (const InvoiceColumn& c : t.flow.columns) usual.push_back(c.width);
+    share_out(usual, 0.75 * w);
+    double taken = 0;
+    bool short_of_least = false;
     for (size_t i = 0; i < wanted.size(); ++i) {
-        usual += t.flow.columns[i].width;
-        extra += wanted[i] - t.flow.columns[i].width;
+        short_of_least = short_of_least || t.flow.columns[i].width < least_w[i];
+        taken += t.flow.columns[i].width;
     }
-    const double room = std::max(0.0, 0.75 * w - usual);
-    const double share = extra > room ? room / extra : 1.0;
+    short_of_least = short_of_least || w - taken < description_least;
+    // The description keeps its quarter while the least widths leave it, and gives way down to
+    // what its heads and captions need when they do not.
+    double all_least = 0;
+    for (double l : least_w) all_least += l;
+    if (short_of_least) share_out(least_w, std::max(0.75 * w, std::min(all_least, w - description_least)));
     double others = 0;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        InvoiceColumn& c = t.flow.columns[i];
-        c.width += (wanted[i] - c.width) * share;
-        others += c.width;
-    }
+    for (size_t i = 0; i < wanted.size(); ++i) others += t.flow.columns[i].width;
     t.flow.columns[1].width = w - others;
     double x = 30;
     for (size_t i = 0; i < t.flow.columns.size(); ++i) {
@@ -228,18 +271,25 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     if (!line.batch.empty()) extra.push_back("Batch : " + line.batch);
     if (print_setting_yes(books, "descr"))
         for (std::string& piece : description_lines(line.descr)) extra.push_back(std::move(piece));
-    // The name of the goods prints whole: on as many lines as its column needs.
-    const double name_width = t.flow.columns[t.descr].width - 6;  // as column_cell's text fits
-    std::vector<std::string> name = page.wrap_text(item ? item->name : "", name_width, true, 9);
-    if (name.empty()) name.emplace_back();
-    items_page_break(t.flow, static_cast<double>(extra.size() + name.size()) * 10.4 + 2);
+    // The name of the goods prints whole: on as many lines as its column needs, a word too wide
+    // for it set smaller and then broken with a hyphen; the batch and description lines likewise.
+    const ColumnCells c = cells(t);
+    CellLines name = c.column_lines(t.descr, item ? item->name : "", true, 9);
+    if (name.lines.empty()) name.lines.emplace_back();
+    const double x = t.edges[t.descr] + 12, width = t.flow.columns[t.descr].width - 14;
+    std::vector<CellLines> extra_lines;
+    size_t under = 0;
+    for (const std::string& text : extra) {
+        extra_lines.push_back(page.fit_cell(text, width, false, 7.8));
+        under += extra_lines.back().lines.size();
+    }
+    items_page_break(t.flow, static_cast<double>(under + name.lines.size()) * 10.4 + 2);
     // The rate the books tax the line at, shown in its IGST column and its HSN/SAC summary row.
     const double r = books.line_gst_rate(line, ledger, t.rate_date);
     ++t.serial;
-    const ColumnCells c = cells(t);
     const double y = t.flow.y;
     c.figure_cell(t.sl, y, std::to_string(t.serial), false, 8.2);
-    c.column_cell(t.descr, y, name[0], true, 9, false, 0);
+    c.draw_column_lines(t.descr, y, name, true, false, 0, 10.4);
     const std::string hsn = item ? books.item_hsn(*item, v.date) : "";
     c.figure_cell(t.hsn, y, hsn, false, 8.2);
     c.figure_cell(t.igst_rate, y, gst_rate_cell(r), false, 8.2);
@@ -252,18 +302,14 @@ void invoice_item_row(InvoiceTable& t, Books& books, const Voucher& v, const Inv
     if (line.disc != 0) c.figure_cell(t.disc, y, discount_cell(line.disc), false, 8.2);
     c.figure_cell(t.amount, y, money_text(line.amount, true), true, 8.2);
     t.printed += line.amount;
-    t.flow.y += 10.4;
-    for (size_t i = 1; i < name.size(); ++i) {
-        c.column_cell(t.descr, t.flow.y, name[i], true, 9, false, 0);
-        t.flow.y += 10.4;
-    }
-    const double x = t.edges[t.descr] + 12, width = t.flow.columns[t.descr].width - 14;
-    for (const std::string& text : extra) {
-        // Only a row taller than a whole page gets here short of room: its lines run on.
-        items_page_break(t.flow, 9.6);
-        page.fit_text(x, t.flow.y, width, text, false, 7.8, 'l', true);
-        t.flow.y += 9.6;
-    }
+    t.flow.y += 10.4 * static_cast<double>(name.lines.size());
+    for (const CellLines& lines : extra_lines)
+        for (const std::string& text : lines.lines) {
+            // Only a row taller than a whole page gets here short of room: its lines run on.
+            items_page_break(t.flow, 9.6);
+            page.fit_text(x, t.flow.y, width, text, false, lines.size, 'l', true);
+            t.flow.y += 9.6;
+        }
     t.flow.y += 2;
     t.qty_total += line.qty;
     // A total of different units means nothing ("3 Nos + 2.375 Kg"): it is only printed when
@@ -303,7 +349,8 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
     }
     size_t serials = v.inv.size() + v.entries.size();  // at most one a stock line or a service
     for (const LedgerEntry& e : v.entries) serials += e.inv.size();
-    build_columns(t, books, composition, discounts, widest_figures(t, books, v, t.grand_total), serials);
+    build_columns(t, books, composition, discounts, widest_figures(t, books, v, t.grand_total, false),
+                  widest_figures(t, books, v, t.grand_total, true), serials);
     t.flow.top = top;
     t.flow.frame_top = 42;
     t.flow.carry = [&t](double y, const std::string& caption) {
@@ -325,13 +372,18 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         const Ledger* l = books.ledger_by_id(e.ledger);
         if (!l) continue;
         const int64_t a = t.sign * e.amount;
-        items_page_break(t.flow, 12.4);
-        const double y = t.flow.y;
         const bool plain = l->duty_head.empty() && !l->roundoff;
-        if (!t.has_items && plain) {
+        // A service is named as a stock line is; a charge or tax right-aligned in italic: each over
+        // the lines its column needs.
+        const bool service = !t.has_items && plain;
+        const CellLines name = c.column_lines(t.descr, l->name, true, service ? 9 : 8.6);
+        const double more = 10.4 * static_cast<double>(std::max<size_t>(name.lines.size(), 1) - 1);
+        items_page_break(t.flow, 12.4 + more);
+        const double y = t.flow.y;
+        if (service) {
             ++t.serial;
             c.figure_cell(t.sl, y, std::to_string(t.serial), false, 8.2);
-            c.column_cell(t.descr, y, l->name, true, 9, false, 0);
+            c.draw_column_lines(t.descr, y, name, true, false, 0, 10.4);
             const std::string hsn = books.ledger_hsn(*l, v.date);
             c.figure_cell(t.hsn, y, hsn, false, 8.2);
             const double rate = books.ledger_gst_rate(*l, t.rate_date);
@@ -340,7 +392,7 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
             sum.total += a;
             sum.rate = rate;
         } else {
-            c.column_cell(t.descr, y, l->name, true, 8.6, true, 'r');
+            c.draw_column_lines(t.descr, y, name, true, true, 'r', 10.4);
             if (t.has_items && plain && l->gst_applicable) {
                 const double rate = books.ledger_gst_rate(*l, t.rate_date);
                 if (rate > 0) {
@@ -359,7 +411,7 @@ void invoice_items(InvoiceTable& t, Books& books, const Voucher& v, const std::s
         c.figure_cell(t.amount, y, money_text(a, true), true, 8.2);
         t.printed += a;
         if (!l->duty_head.empty()) t.duty_sums[l->duty_head] += a;
-        t.flow.y += 11.4;
+        t.flow.y += 11.4 + more;
     }
 
     share_out_taxes(t, books, v);
@@ -474,29 +526,40 @@ double invoice_tax_summary(InvoiceTable& t, Books& books, double y) {
     total[static_cast<size_t>(last)] = money_text(all_tax, true);
 
     // A column of figures narrower than its widest figure or head takes the room from the
-    // HSN/SAC column, which keeps its widest code and at least a sixth of the width.
-    std::vector<double> need(columns, 0);
-    need[1] = page.text_width("Taxable", false, 7.6) + 6;
-    need[static_cast<size_t>(last)] = page.text_width("Tax Amount", false, 7.6) + 6;
-    for (size_t i = 2; i < columns; ++i) need[i] = std::max(need[i], page.text_width("Amount", false, 7.6) + 6);
-    for (size_t i = 0; i < columns; ++i) {
-        for (const auto& cells : rows) need[i] = std::max(need[i], page.text_width(cells[i], false, 7.6) + 6);
-        need[i] = std::max(need[i], page.text_width(total[i], true, 7.6) + 6);
-    }
+    // HSN/SAC column, which keeps its widest code and at least a sixth of the width; but first
+    // each gets what it needs at the least size, below which no figure is set.
+    auto needs = [&](double size) {
+        std::vector<double> need(columns, 0);
+        need[1] = page.text_width("Taxable", false, size) + 6;
+        need[static_cast<size_t>(last)] = page.text_width("Tax Amount", false, size) + 6;
+        for (size_t i = 2; i < columns; ++i) need[i] = std::max(need[i], page.text_width("Amount", false, size) + 6);
+        for (size_t i = 0; i < columns; ++i) {
+            for (const auto& cells : rows) need[i] = std::max(need[i], page.text_width(cells[i], false, size) + 6);
+            need[i] = std::max(need[i], page.text_width(total[i], true, size) + 6);
+        }
+        return need;
+    };
+    std::vector<double> need = needs(7.6);
+    const std::vector<double> least = needs(kLeastTextSize);
     need[0] = std::max(need[0] + 2, w / 6);
+    std::vector<double> widths;
+    for (size_t i = 0; i < columns; ++i) widths.push_back(xs[i + 1] - xs[i]);
+    for (size_t i = 1; i < columns; ++i) {
+        const double more = std::max(0.0, least[i] - widths[i]);
+        widths[i] += more;
+        widths[0] -= more;
+    }
     double short_by = 0;
-    for (size_t i = 1; i < columns; ++i) short_by += std::max(0.0, need[i] - (xs[i + 1] - xs[i]));
+    for (size_t i = 1; i < columns; ++i) short_by += std::max(0.0, need[i] - widths[i]);
     if (short_by > 0) {
-        const double share = std::min(1.0, std::max(0.0, xs[1] - xs[0] - need[0]) / short_by);
-        std::vector<double> widths;
-        for (size_t i = 0; i < columns; ++i) widths.push_back(xs[i + 1] - xs[i]);
+        const double share = std::min(1.0, std::max(0.0, widths[0] - need[0]) / short_by);
         for (size_t i = 1; i < columns; ++i) {
             const double more = std::max(0.0, need[i] - widths[i]) * share;
             widths[i] += more;
             widths[0] -= more;
         }
-        for (size_t i = 0; i < columns; ++i) xs[i + 1] = xs[i] + widths[i];
     }
+    for (size_t i = 0; i < columns; ++i) xs[i + 1] = xs[i] + widths[i];
 
     // The first column's texts stand as far in from the frame as the blocks above and below.
     auto first_cell = [&page, &xs](double at, const std::string& text, bool bold, char align) {

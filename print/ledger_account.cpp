@@ -13,6 +13,7 @@
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/voucher.h"
+#include "print/counting_page.h"
 #include "print/layout_ops.h"
 #include "print/page_flow.h"
 #include "print/print_settings.h"
@@ -98,13 +99,20 @@ struct LedgerDrawing {
             y += 10;
         }
     }
+    // A heading's text centred over the lines the text width needs, `step` apart; y moves `step`
+    // for each line. Gives the lines.
+    CellLines heading_lines(const std::string& text, bool bold, double size, double step) {
+        const CellLines cell = page.fit_cell(text, N(), bold, size);
+        page.draw_cell(30, y, N(), cell, bold, 'c', false, step);
+        y += step * static_cast<double>(cell.lines.size());
+        return cell;
+    }
 
     void heading(bool first) {
         y = 40;
         if (first) {
             const CompanyInfo& info = books.info;
-            page.fit_text(30, y, N(), company_print_name(books), true, 11, 'c', false);
-            y += 12;
+            heading_lines(company_print_name(books), true, 11, 12);
             std::string joined;
             for (const std::string& part : {info.address, info.city, info.state, info.pin}) {
                 const std::string t = trim(part);
@@ -112,15 +120,16 @@ struct LedgerDrawing {
             }
             if (!joined.empty()) centred_lines(joined, 0.6 * N());
             if (!info.email.empty()) {
-                const std::string text = "E-Mail : " + info.email;
-                page.fit_text(30, y, N(), text, false, 8.2, 'c', false);
-                const double w = std::min(page.text_width(text, false, 8.2), N());
-                page.line(30 + (N() - w) / 2, y + 2, 30 + (N() + w) / 2, y + 2, 0.4);
-                y += 12;
+                // Underlined, each line under its own text.
+                const CellLines mail = heading_lines("E-Mail : " + info.email, false, 8.2, 12);
+                for (size_t i = 0; i < mail.lines.size(); ++i) {
+                    const double w = std::min(page.text_width(mail.lines[i], false, mail.size), N());
+                    const double at = y - 12 * static_cast<double>(mail.lines.size() - i) + 2;
+                    page.line(30 + (N() - w) / 2, at, 30 + (N() + w) / 2, at, 0.4);
+                }
             }
             y += 4;
-            page.fit_text(30, y, N(), ledger.name, true, 11, 'c', false);
-            y += 11;
+            heading_lines(ledger.name, true, 11, 11);
             page.fit_text(30, y, N(), "Ledger Account", false, 8.2, 'c', false);
             y += 12;
             if (address) {
@@ -134,10 +143,8 @@ struct LedgerDrawing {
             y += 14;
         } else {
             // Every later page says whose account it is and for which period.
-            page.fit_text(30, y, N(), company_print_name(books), true, 9.5, 'c', false);
-            y += 11;
-            page.fit_text(30, y, N(), ledger.name, true, 9.5, 'c', false);
-            y += 10;
+            heading_lines(company_print_name(books), true, 9.5, 11);
+            heading_lines(ledger.name, true, 9.5, 10);
             page.fit_text(30, y, N(), date_text(from) + " to " + date_text(to), false, 8.2, 'c', false);
             y += 10;
         }
@@ -265,18 +272,19 @@ struct LedgerDrawing {
         if (names.empty()) names.emplace_back();
         // The first item's name beside "(as per details)": shortened to two lines of its room
         // there, or on a line of its own under it where that room is too narrow for a word.
-        std::vector<std::string> beside, below;
+        CellLines beside, below;
         const double beside_x = part_x + page.text_width(names[0], true, kNameSize) + 20;
         const double beside_w = type_x() - 6 - beside_x;
         if (others.size() >= 2 && !first_item.empty()) {
             if (beside_w >= 40)
-                beside = page.wrap_cell(first_item, beside_w, true, 8.6, 2);
+                beside = page.fit_cell(first_item, beside_w, true, 8.6);
             else
-                below = page.wrap_cell(first_item, d - 12, true, 8.6, 1);
+                below = page.fit_cell(first_item, d - 12, true, 8.6);
         }
         // A voucher type's word too wide for its column is set smaller before it is broken.
         const CellLines types = page.fit_cell(type, no_x() - type_x() - 4, true, kTypeSize);
-        const double name_h = kNameStep * static_cast<double>(std::max(names.size(), beside.size()) + below.size());
+        const double name_h =
+            kNameStep * static_cast<double>(std::max(names.size(), beside.lines.size()) + below.lines.size());
         const double height = std::max({11.0, name_h + 1, kTypeStep * static_cast<double>(types.lines.size()) + 3.5});
 
         std::vector<FlowLine> rows;
@@ -289,13 +297,8 @@ struct LedgerDrawing {
                                 page.fit_text(part_x, line_y, d - 6, text, true, kNameSize, 'l', false);
                                 line_y += kNameStep;
                             }
-                            for (size_t i = 0; i < beside.size(); ++i)
-                                page.fit_text(beside_x, at + kNameStep * static_cast<double>(i), beside_w, beside[i],
-                                              true, 8.6, 'l', false);
-                            for (const std::string& text : below) {
-                                page.fit_text(part_x + 6, line_y, d - 12, text, true, 8.6, 'l', false);
-                                line_y += kNameStep;
-                            }
+                            page.draw_cell(beside_x, at, beside_w, beside, true, 'l', false, kNameStep);
+                            page.draw_cell(part_x + 6, line_y, d - 12, below, true, 'l', false, kNameStep);
                             for (size_t i = 0; i < types.lines.size(); ++i)
                                 page.fit_text(type_x(), at + kTypeStep * static_cast<double>(i), no_x() - type_x() - 4,
                                               types.lines[i], true, types.size, 'l', false);
@@ -366,6 +369,16 @@ struct LedgerDrawing {
             heading(false);
             carried("Brought Forward");
         };
+        // A later page's lines begin under its shorter heading and the sums brought forward:
+        // what a voucher kept whole is measured against.
+        {
+            CountingPage counting(page);
+            LedgerDrawing later{counting, books, ledger, from, to};
+            later.page_no = page_no;
+            later.heading(false);
+            later.carried("Brought Forward");
+            flow.page_top = later.y;
+        }
         page.begin_page();
         heading(true);
         flow.body_top = y;

@@ -32,13 +32,15 @@ public:
     // The paper of the print settings ("paper", and "rpt_orient" for reports); nothing when the
     // device has fixed the size.
     void paper_size(Books& books, bool report);
-    // One line in a cell of that width, cut with ".." when too wide; align 'l', 'c' or 'r'. A line
-    // break inside the text prints as a blank. Only for descriptive text: figures use fit_figure.
+    // One line in a cell of that width, aligned 'l', 'c' or 'r': never cut; a text too wide at its
+    // size is drawn whole at a smaller size, but never below kLeastTextSize. A line break inside
+    // the text prints as a blank. A text that may be longer than its cell is laid over lines
+    // first (fit_cell), so that each line fits at its size.
     void fit_text(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                   bool italic);
-    // A figure (an amount, a date, a GSTIN, a voucher or invoice number) in a cell of that width:
-    // never cut, drawn whole at a smaller size when it is too wide at its own, but never below
-    // kLeastTextSize (a layout gives its figures the room they need at that size).
+    // A figure (an amount, a date, a GSTIN, a voucher or invoice number) in a cell of that width,
+    // fitted as fit_text fits a line: a figure is never broken over lines, so a layout gives its
+    // figures the room they need at kLeastTextSize.
     void fit_figure(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                     bool italic);
     // The text broken at line breaks, and at spaces into lines that fit the width; a word wider
@@ -51,9 +53,14 @@ public:
     // more lines is shortened to that many and its last line ends with "…".
     std::vector<std::string> wrap_cell(const std::string& text, double width, bool bold, double size,
                                        size_t most = 0);
-    // The lines of a cell and the size to draw them at: a word wider than the cell is first set
-    // smaller, down to kLeastTextSize, and only a word too wide even then is broken (wrap_cell).
+    // The lines of a cell and the size to draw them at: a text that fits is one line as it stands;
+    // else a word wider than the cell is first set smaller, down to kLeastTextSize, and only a
+    // word too wide even then is broken (wrap_cell).
     CellLines fit_cell(const std::string& text, double width, bool bold, double size, size_t most = 0);
+    // Draws a cell's lines (fit_cell) from baseline y, each next `step` below, at their size and
+    // placed as fit_text places them.
+    void draw_cell(double x, double y, double width, const CellLines& cell, bool bold, char align, bool italic,
+                   double step);
     // The size, from `size` down to `least` in steps of a quarter point, at which the text's
     // longest word fits a cell of that width; `least` when none does.
     double word_fit_size(const std::string& text, double width, bool bold, double size, double least);
@@ -96,6 +103,11 @@ struct ColumnCells {
                      char align) const;
     // The same for a figure (an amount, a quantity, a rate, a code): never cut (Page::fit_figure).
     void figure_cell(int index, double y, const std::string& text, bool bold, double size) const;
+    // The lines a text needs in column `index` (Page::fit_cell at the width column_cell gives it).
+    CellLines column_lines(int index, const std::string& text, bool bold, double size) const;
+    // Those lines drawn in the column from baseline y, `step` apart, as column_cell draws one.
+    void draw_column_lines(int index, double y, const CellLines& lines, bool bold, bool italic, char align,
+                           double step) const;
 };
 
 // A cell of a bordered grid: 7.6-point upright text inside column `index`, never cut (the grids

@@ -7,7 +7,7 @@ bool PageFlow::need(double height) {
 }
 
 bool PageFlow::keep(double height) {
-    if (fits(height) || y <= body_top || height > foot - body_top) return false;
+    if (fits(height) || y <= body_top || height > foot - (page_top > 0 ? page_top : body_top)) return false;
     turn();
     return true;
 }

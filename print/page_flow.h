@@ -15,8 +15,12 @@ struct PageFlow {
     Page& page;
     double y = 0;         // where the next line goes
     double foot = 0;      // no line's room passes it
-    double body_top = 0;  // where this page's lines began: a page of its own holds foot - body_top
+    double body_top = 0;  // where this page's lines began
     int page_no = 1;
+    // Where a later page's lines begin under the `open` in effect; 0 when that is where this
+    // page's began. A page of its own holds foot - page_top: a first page under a taller heading,
+    // or a page opened for another table's heads, is no measure of the next page.
+    double page_top = 0;
     // Draws what ends a page ("Carried Forward", rules, "continued to page n"); end_page follows.
     std::function<void(PageFlow&)> close{};
     // Draws what begins a later page (heading, heads, "Brought Forward") after begin_page and
@@ -28,8 +32,8 @@ struct PageFlow {
     // nothing on it yet takes the line whatever its height. True when the page turned.
     bool need(double height);
     // Room for a block kept together: turns the page when the block does not fit here but fits
-    // a page of its own; a taller block starts here, and its lines each ask need(). True when
-    // the page turned.
+    // a page of its own (from page_top); a taller block starts here, and its lines each ask
+    // need(). True when the page turned.
     bool keep(double height);
     // Closes this page and opens the next.
     void turn();

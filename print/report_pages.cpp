@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <tuple>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/books.h"
@@ -43,6 +44,39 @@ void each_row(const RPart& part, const ReportRows* rows, const std::function<voi
         for (const RLine& line : block) take(line);
         first += static_cast<int64_t>(block.size());
     }
+}
+
+// A heading's lines in a width: as fit_cell lays them, except that a heading too long for one
+// line breaks first at its wide gaps, so each of its parts (a name, a GSTIN, a period) stays
+// whole on a line where it fits; a part too wide for a line goes over lines of its own.
+CellLines heading_cell(Page& page, const std::string& text, double width, bool bold, double size) {
+    CellLines cell = page.fit_cell(text, width, bold, size);
+    if (cell.lines.size() <= 1 || text.find("  ") == std::string::npos || text.find_first_of("\r\n") != std::string::npos)
+        return cell;
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < text.size();) {
+        const size_t gap = std::min(text.find("  ", at), text.size());
+        const std::string part = trim(text.substr(at, gap - at));
+        if (!part.empty()) parts.push_back(part);
+        at = text.find_first_not_of(' ', gap);
+        if (at == std::string::npos) break;
+    }
+    cell.lines.clear();
+    auto fits = [&](const std::string& s) { return page.text_width(s, bold, cell.size) <= width - 2; };
+    std::string line;
+    for (const std::string& part : parts) {
+        if (!line.empty() && fits(line + "  " + part)) {
+            line += "  " + part;
+            continue;
+        }
+        if (!line.empty()) cell.lines.push_back(line);
+        std::vector<std::string> pieces = page.wrap_cell(part, width, bold, cell.size);
+        line = pieces.back();
+        pieces.pop_back();
+        for (std::string& piece : pieces) cell.lines.push_back(std::move(piece));
+    }
+    if (!line.empty()) cell.lines.push_back(line);
+    return cell;
 }
 
 // The part's text size and its columns, sized so that every figure and the head over it fit.
@@ -293,39 +327,48 @@ struct ReportDrawing {
         y += height;
     }
 
-    void company_heading() {
-        const CompanyInfo& info = books.info;
+    // A heading's text centred over the lines its width needs, `step` apart; y moves under them.
+    // Without `draw` it is only measured.
+    void heading_lines(const std::string& text, bool bold, double size, double step, bool draw = true) {
         const double w = W() - 72;
-        page.fit_text(36, y, w, company_print_name(books), true, 13, 'c', false);
-        y += 14;
-        std::string address = info.address;
-        if (!info.state.empty()) address += (address.empty() ? "" : ", ") + info.state;
-        for (const std::string& line : page.wrap_cell(address, w, false, 8.5)) {
-            page.fit_text(36, y, w, line, false, 8.5, 'c', false);
-            y += 11;
-        }
-        std::string ids = info.gstin.empty() ? "" : "GSTIN: " + info.gstin;
-        if (!info.phone.empty()) ids += (ids.empty() ? "" : "   ") + std::string("Ph: ") + info.phone;
-        for (const std::string& line : page.wrap_cell(ids, w, false, 8.5)) {
-            page.fit_text(36, y, w, line, false, 8.5, 'c', false);
-            y += 11;
-        }
+        const CellLines lines = heading_cell(page, text, w, bold, size);
+        if (draw) page.draw_cell(36, y, w, lines, bold, 'c', false, step);
+        y += step * static_cast<double>(lines.lines.size());
     }
 
-    // The heading of a page the caller has begun.
-    void heading(bool first) {
+    void company_heading() {
+        const CompanyInfo& info = books.info;
+        heading_lines(company_print_name(books), true, 13, 14);
+        std::string address = info.address;
+        if (!info.state.empty()) address += (address.empty() ? "" : ", ") + info.state;
+        heading_lines(address, false, 8.5, 11);
+        std::string ids = info.gstin.empty() ? "" : "GSTIN: " + info.gstin;
+        if (!info.phone.empty()) ids += (ids.empty() ? "" : "   ") + std::string("Ph: ") + info.phone;
+        heading_lines(ids, false, 8.5, 11);
+    }
+
+    // The heading of a page the caller has begun: the title and the subtitle (the company and
+    // the period) go over as many lines as the page's width needs.
+    void heading(bool first, bool draw = true) {
         y = 46;
         if (first && company) {
             company_heading();
             y += 4;
         }
-        page.fit_text(36, y, W() - 72, table.title, true, 11.5, 'c', false);
-        y += 13;
-        if (!table.subtitle.empty()) {
-            page.fit_text(36, y, W() - 72, table.subtitle, false, 8.5, 'c', false);
-            y += 12;
-        }
+        heading_lines(table.title, true, 11.5, 13, draw);
+        heading_lines(table.subtitle, false, 8.5, 12, draw);
         y += 4;
+    }
+    // Where a later page's lines begin under its heading.
+    double later_top() {
+        const double at = y;
+        heading(false, false);
+        return std::exchange(y, at);
+    }
+    // Later pages open with the heading alone (between tables).
+    void open_with_heading() {
+        flow.open = [this](PageFlow&) { heading(false); };
+        flow.page_top = later_top();
     }
 
     // The footer of the page, before it ends.
@@ -336,12 +379,18 @@ struct ReportDrawing {
             page.fit_text(W() - 236, H() - 22, 200, "Page " + std::to_string(flow.page_no), false, 7, 'r', false);
     }
 
-    // A part's title, marked on the pages it continues on.
-    double title_height(const RPart& part) const { return part.title.empty() ? 0 : kStep; }
+    // A part's title over the lines the width needs, marked on the pages it continues on.
+    CellLines title_lines(const RPart& part, bool continued) {
+        return page.fit_cell(continued ? part.title + " (continued)" : part.title, W() - 72, true, 9.5);
+    }
+    double title_height(const RPart& part) {
+        return part.title.empty() ? 0 : kStep * static_cast<double>(title_lines(part, false).lines.size());
+    }
     void part_title(const RPart& part, bool continued) {
         if (part.title.empty()) return;
-        page.fit_text(36, y, W() - 72, continued ? part.title + " (continued)" : part.title, true, 9.5, 'l', false);
-        y += kStep;
+        const CellLines lines = title_lines(part, continued);
+        page.draw_cell(36, y, W() - 72, lines, true, 'l', false, kStep);
+        y += kStep * static_cast<double>(lines.lines.size());
     }
 
     // The height of the whole part, title to tail lines; none for a long list read a block at a
@@ -383,6 +432,9 @@ struct ReportDrawing {
                 part_title(part, true);
                 heads(part, l);
             };
+            const double continued_title =
+                part.title.empty() ? 0 : kStep * static_cast<double>(title_lines(part, true).lines.size());
+            flow.page_top = later_top() + continued_title + heads_height(part, l);
             for (const RLine& line : part.head_lines) row(line, part, l, false);
             // The last line goes to the next page with the total and the lines under it rather
             // than leave them alone there.
@@ -401,7 +453,7 @@ struct ReportDrawing {
                 page.line(36, y - 9, W() - 36, y - 9, 0.8);
             }
             for (const RLine& line : part.tail_lines) row(line, part, l, true);
-            flow.open = [this](PageFlow&) { heading(false); };
+            open_with_heading();
             y += 8;
         }
     }
@@ -427,6 +479,7 @@ struct ReportDrawing {
             heading(false);
             both_heads();
         };
+        flow.page_top = later_top() + std::max(heads_height(a, la), heads_height(b, lb));
         const size_t n = std::max(a.rows.size(), b.rows.size());
         for (size_t i = 0; i < n; ++i) {
             const double height = std::max(i < a.rows.size() ? row_height(a.rows[i], a, la, false) : kStep,
@@ -444,7 +497,7 @@ struct ReportDrawing {
         if (b.has_total) cells(b.total, b, lb, true);
         y += totals;
         page.line(W() * 0.5, t - 9, W() * 0.5, y - 9, 0.3);
-        flow.open = [this](PageFlow&) { heading(false); };
+        open_with_heading();
     }
 
     // A page that the printer or the settings leave upright turns to landscape when a part's
@@ -473,7 +526,7 @@ struct ReportDrawing {
         // Lines end a step above the footer's rule.
         flow.foot = H() - 60 + kStep;
         flow.close = [this](PageFlow&) { footer(); };
-        flow.open = [this](PageFlow&) { heading(false); };
+        open_with_heading();
         page.begin_page();
         heading(true);
         flow.body_top = y;

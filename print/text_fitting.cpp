@@ -40,12 +40,12 @@ std::string single_line(const std::string& text) {
 
 }  // namespace
 
-void Page::fit_figure(double x, double y, double width, const std::string& figure, bool bold, double size,
-                      char align, bool italic) {
-    const std::string text = single_line(figure);
+void Page::fit_text(double x, double y, double width, const std::string& one_line, bool bold, double size, char align,
+                    bool italic) {
+    const std::string text = single_line(one_line);
     const double usable = width - 2;
     // Widths grow with the size, though a hinted face may not grow in exact proportion: a few
-    // steps bring the whole figure inside.
+    // steps bring the whole text inside.
     for (int step = 0; step < 8 && usable > 0; ++step) {
         const double tw = text_width(text, bold, size);
         if (tw <= usable || tw <= 0) break;
@@ -58,24 +58,9 @@ void Page::fit_figure(double x, double y, double width, const std::string& figur
     place(*this, x, y, width, text, bold, size, align, italic);
 }
 
-void Page::fit_text(double x, double y, double width, const std::string& one_line, bool bold, double size, char align,
-                    bool italic) {
-    const std::string text = single_line(one_line);
-    const double usable = width - 2;
-    std::string shown = text;
-    if (text_width(text, bold, size) > usable) {
-        std::string copy = text;
-        shown = "..";
-        while (!copy.empty()) {
-            const std::string tried = copy + "..";
-            if (text_width(tried, bold, size) <= usable) {
-                shown = tried;
-                break;
-            }
-            drop_last_cluster(copy);
-        }
-    }
-    place(*this, x, y, width, shown, bold, size, align, italic);
+void Page::fit_figure(double x, double y, double width, const std::string& figure, bool bold, double size,
+                      char align, bool italic) {
+    fit_text(x, y, width, figure, bold, size, align, italic);
 }
 
 std::vector<std::string> Page::wrap_text(const std::string& text, double width, bool bold, double size) {
@@ -190,9 +175,21 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
 
 CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size, size_t most) {
     CellLines out;
+    // A line that fits is drawn as it stands, its blanks as typed.
+    if (!text.empty() && text.find_first_of("\r\n") == std::string::npos && text_width(text, bold, size) <= width - 2) {
+        out.lines = {text};
+        out.size = size;
+        return out;
+    }
     out.size = word_fit_size(text, width, bold, size, kLeastTextSize);
     out.lines = wrap_cell(text, width, bold, out.size, most);
     return out;
+}
+
+void Page::draw_cell(double x, double y, double width, const CellLines& cell, bool bold, char align, bool italic,
+                     double step) {
+    for (size_t k = 0; k < cell.lines.size(); ++k)
+        fit_text(x, y + step * static_cast<double>(k), width, cell.lines[k], bold, cell.size, align, italic);
 }
 
 double Page::word_fit_size(const std::string& text, double width, bool bold, double size, double least) {
@@ -216,6 +213,17 @@ void ColumnCells::figure_cell(int index, double y, const std::string& text, bool
     if (index < 0 || static_cast<size_t>(index) + 1 >= edges.size()) return;
     const char align = static_cast<size_t>(index) < columns.size() ? columns[index].align : 'l';
     page.fit_figure(edges[index] + 2, y, edges[index + 1] - edges[index] - 4, text, bold, size, align, false);
+}
+
+CellLines ColumnCells::column_lines(int index, const std::string& text, bool bold, double size) const {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= edges.size()) return {};
+    return page.fit_cell(text, edges[index + 1] - edges[index] - 4, bold, size);
+}
+
+void ColumnCells::draw_column_lines(int index, double y, const CellLines& lines, bool bold, bool italic, char align,
+                                    double step) const {
+    for (size_t k = 0; k < lines.lines.size(); ++k)
+        column_cell(index, y + step * static_cast<double>(k), lines.lines[k], bold, lines.size, italic, align);
 }
 
 void grid_cell(Page& page, const std::vector<double>& edges, int index, double y, const std::string& text, bool bold,

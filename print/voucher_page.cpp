@@ -1,5 +1,6 @@
 #include "print/voucher_page.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -27,6 +28,38 @@ std::string bill_text(const BillAlloc& b) {
     std::string text = b.kind;
     if (!b.name.empty()) text += "  " + b.name;
     return text + "   " + money_text(std::llabs(b.amount), true);
+}
+
+// The room a cell's lines take down the page: `first` for the line the row starts with, `step`
+// for each line under it.
+double cell_height(const CellLines& cell, double first, double step) {
+    return first + step * static_cast<double>(std::max<size_t>(cell.lines.size(), 1) - 1);
+}
+
+// A stock line's particulars over the lines their cell needs: the item's name, and its quantity
+// with the mark of its side beside the name's last line where they fit, else under it.
+CellLines stock_particulars(Page& page, const std::string& name, const std::string& quantity, double width,
+                            double size) {
+    CellLines cell = page.fit_cell(name, width, false, size);
+    if (!cell.lines.empty() && page.text_width(cell.lines.back() + "   " + quantity, false, cell.size) <= width - 2) {
+        cell.lines.back() += "   " + quantity;
+        return cell;
+    }
+    for (std::string& line : page.wrap_cell(quantity, width, false, cell.size)) cell.lines.push_back(std::move(line));
+    return cell;
+}
+
+// The company's lines from baseline y, each over the lines its width needs (the name bold at
+// `name_size`, the others regular at 7.8), aligned as given; gives the y under the last.
+double company_lines(Page& page, Books& books, double x, double y, double width, char align, double name_size,
+                     double name_step) {
+    for (const PrintLine& line : company_block(books)) {
+        const double step = line.bold ? name_step : 9.6;
+        const CellLines cell = page.fit_cell(line.text, width, line.bold, line.bold ? name_size : 7.8);
+        page.draw_cell(x, y, width, cell, line.bold, align, false, step);
+        y += step * static_cast<double>(cell.lines.size());
+    }
+    return y;
 }
 
 // A long voucher goes on over further pages: a page that breaks is framed, carries its sums
@@ -81,14 +114,15 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     const double W = page.width, H = page.height, R = W - 30, N = W - 60;
     const bool by_to = books.meta("f_toby", "0") == "1";
     const std::string title = title_of(v, type);
-    page.fit_text(30, 34, N, title, true, 12, 'c', false);
-    double l = 54;
-    for (const PrintLine& line : company_block(books)) {
-        page.fit_text(34, l, 0.6 * N, line.text, line.bold, line.bold ? 9 : 7.8, 'l', false);
-        l += line.bold ? 11 : 9.6;
-    }
-    page.text(R - 150, 56, "No. : " + shown_number(v), true, 8.6, false);
-    page.text(R - 150, 68, "Dated : " + date_text(v.date), true, 8.6, false);
+    // The title over the lines it needs; the blocks under it move down by the lines it adds.
+    const CellLines title_cell = page.fit_cell(title, N, true, 12);
+    page.draw_cell(30, 34, N, title_cell, true, 'c', false, 13);
+    const double drop = cell_height(title_cell, 0, 13);
+    // The company's lines keep clear of the number and date at R - 150.
+    double l = company_lines(page, books, 34, 54 + drop, std::min(0.6 * N, R - 150 - 6 - 34), 'l', 9, 11);
+    page.fit_figure(R - 151, 56 + drop, 152, "No. : " + shown_number(v), true, 8.6, 'l', false);
+    page.fit_figure(R - 151, 68 + drop, 152, "Dated : " + date_text(v.date), true, 8.6, 'l', false);
+    l = std::max(l, 68 + drop + 9.6);
     auto heads = [&page, R](double at) {
         page.line(30, at, R, at, 0.5);
         page.text(36, at + 12, "Particulars", true, 8.4, false);
@@ -110,11 +144,15 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
     flow.y = heads(l);
     flow.body_top = flow.y;
     double& P = flow.y;
+    // Names and stock lines go over the lines the Particulars column needs, each line 10 under
+    // the one before; the row after them 12 under the last.
+    const double name_w = N - 240;
     for (const LedgerEntry& e : v.entries) {
-        flow.need(12);
+        const CellLines name = page.fit_cell(ledger_name(books, e.ledger), name_w, true, 9);
+        flow.need(cell_height(name, 12, 10));
         const bool dr = e.amount > 0;
         page.text(36, P, dr ? (by_to ? "By " : "Dr ") : (by_to ? "To " : "Cr "), false, 7.6, false);
-        page.fit_text(56, P, N - 240, ledger_name(books, e.ledger), true, 9, 'l', false);
+        page.draw_cell(56, P, name_w, name, true, 'l', false, 10);
         if (dr) {
             page.fit_figure(R - 200, P, 96, money_text(e.amount, true), false, 8.6, 'r', false);
             debit += e.amount;
@@ -122,23 +160,24 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
             page.fit_figure(R - 100, P, 96, money_text(-e.amount, true), false, 8.6, 'r', false);
             credit -= e.amount;
         }
-        P += 12;
+        P += cell_height(name, 12, 10);
         for (const BillAlloc& b : e.bills) {
-            flow.need(10);
-            page.fit_text(70, P, N - 260, bill_text(b), false, 7.4, 'l', true);
-            P += 10;
+            const CellLines bill = page.fit_cell(bill_text(b), N - 260, false, 7.4);
+            flow.need(cell_height(bill, 10, 9));
+            page.draw_cell(70, P, N - 260, bill, false, 'l', true, 9);
+            P += cell_height(bill, 10, 9);
         }
     }
     for (const InvLine* at : lines_in_reading_order(v.inv)) {
         const InvLine& line = *at;
-        flow.need(12);
         const StockItem* item = books.item_by_id(line.item);
-        const std::string text = (item ? item->name : std::string()) + "   " +
-                                 grouped_qty_text(line.qty, books.item_unit_symbol(line.item)) +
-                                 stock_role_mark(line.role);
-        page.fit_text(56, P, N - 240, text, false, 8.6, 'l', false);
+        const std::string quantity =
+            grouped_qty_text(line.qty, books.item_unit_symbol(line.item)) + stock_role_mark(line.role);
+        const CellLines text = stock_particulars(page, item ? item->name : std::string(), quantity, name_w, 8.6);
+        flow.need(cell_height(text, 12, 10));
+        page.draw_cell(56, P, name_w, text, false, 'l', false, 10);
         page.fit_figure(R - 100, P, 96, money_text(line.amount, true), false, 8.6, 'r', false);
-        P += 12;
+        P += cell_height(text, 12, 10);
     }
     if (!v.narration.empty()) {
         flow.need(27);
@@ -172,15 +211,13 @@ void journal_layout(Page& page, Books& books, const Voucher& v, const VoucherTyp
 void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& type) {
     const double W = page.width, H = page.height, R = W - 30, N = W - 60;
     const std::string title = title_of(v, &type);
-    double h = 34;
-    for (const PrintLine& line : company_block(books)) {
-        page.fit_text(30, h, N, line.text, line.bold, line.bold ? 11 : 7.8, 'c', false);
-        h += line.bold ? 13 : 9.6;
-    }
-    page.fit_text(30, h + 6, N, title, true, 11, 'c', false);
-    const double P = h + 22;
+    // The company's lines and the title, centred, each over the lines the width needs.
+    const double h = company_lines(page, books, 30, 34, N, 'c', 11, 13);
+    const CellLines title_cell = page.fit_cell(title, N, true, 11);
+    page.draw_cell(30, h + 6, N, title_cell, true, 'c', false, 13);
+    const double P = h + 22 + cell_height(title_cell, 0, 13);
     page.text(36, P, "No. : ", false, 8.4, false);
-    page.text(64, P, shown_number(v), true, 8.6, false);
+    page.fit_figure(63, P, R - 160 - 63 - 4, shown_number(v), true, 8.6, 'l', false);
     page.fit_text(R - 160, P, 154, "Dated : " + date_text(v.date), true, 8.6, 'r', false);
     auto heads = [&page, R](double at) {
         page.line(30, at, R, at, 0.6);
@@ -207,25 +244,31 @@ void cash_layout(Page& page, Books& books, const Voucher& v, const VoucherType& 
     flow.foot = H - 188;
     flow.y = P + 51;
     flow.body_top = flow.y;
+    // A ledger's name over the lines its room needs, each 10 under the one before.
+    const double name_w = W - 210;
+    auto name_of = [&](const LedgerEntry* e) { return page.fit_cell(ledger_name(books, e->ledger), name_w, true, 9); };
     for (const LedgerEntry* e : account) {
-        flow.need(12);
-        page.fit_text(56, flow.y, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
+        const CellLines name = name_of(e);
+        flow.need(cell_height(name, 12, 10));
+        page.draw_cell(56, flow.y, name_w, name, true, 'l', false, 10);
         page.fit_figure(R - 110, flow.y, 104, money_text(std::llabs(e->amount), true), false, 8.8, 'r', false);
         total += std::llabs(e->amount);
-        flow.y += 12;
+        flow.y += cell_height(name, 12, 10);
         for (const BillAlloc& b : e->bills) {
-            flow.need(10);
-            page.fit_text(70, flow.y, W - 230, bill_text(b), false, 7.4, 'l', true);
-            flow.y += 10;
+            const CellLines bill = page.fit_cell(bill_text(b), W - 230, false, 7.4);
+            flow.need(cell_height(bill, 10, 9));
+            page.draw_cell(70, flow.y, W - 230, bill, false, 'l', true, 9);
+            flow.y += cell_height(bill, 10, 9);
         }
     }
     flow.need(28);
     page.text(36, flow.y + 4, "Through :", false, 7.6, false);
     flow.y += 16;
     for (const LedgerEntry* e : through) {
-        flow.need(12);
-        page.fit_text(56, flow.y, W - 210, ledger_name(books, e->ledger), true, 9, 'l', false);
-        flow.y += 12;
+        const CellLines name = name_of(e);
+        flow.need(cell_height(name, 12, 10));
+        page.draw_cell(56, flow.y, name_w, name, true, 'l', false, 10);
+        flow.y += cell_height(name, 12, 10);
     }
     double U = flow.y;
     if (!trim(v.narration).empty()) {

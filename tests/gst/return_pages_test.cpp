@@ -10,6 +10,8 @@
 #include "gst/gstr3b.h"
 #include "gst/gstr3b_form.h"
 #include "print/gstr1_tables.h"
+#include "print/report_pages.h"
+#include "reports/report_catalogue.h"
 #include "tests/support/gst_company.h"
 #include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
@@ -19,14 +21,6 @@ namespace return_pages_test {
 namespace {
 
 using Call = RecordingPage::Call;
-
-// Texts cut with the fitting's ".." mark: heads, labels and names wrap instead.
-std::vector<std::string> cut_texts(const RecordingPage& p) {
-    std::vector<std::string> out;
-    for (const Call& c : p.texts())
-        if (c.text.find("..") != std::string::npos) out.push_back(c.text);
-    return out;
-}
 
 std::vector<std::string> all_texts(const RecordingPage& p) {
     std::vector<std::string> out;
@@ -174,6 +168,99 @@ TEST(ReturnPages, EmptyGstr1ReadsZeroInEveryTotal) {
         // Every other table's total as before: B2B's reads 0 invoices and 0.00.
         EXPECT_EQ(figures_between(texts, "0 invoices", "B2C (Large)"),
                   (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
+    }
+}
+
+// The GSTR-1 of a month without a sale, on A5, for a company whose name is long: its heading
+// names the company, the GSTIN and the period whole, over the lines the page needs, on every
+// page; nothing is cut with "..", drawn over anything or past the frame.
+TEST(ReturnPages, EmptyGstr1OnA5NamesTheCompanyGstinAndPeriodWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    g.company([](CompanyInfo& c) {
+        c.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Pvt Ltd";
+    });
+    RecordingPage p;
+    gstr1_tables_pdf(p, g.books, 20260501, 20260531);
+    EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(texts_past(p, p.width - 36), std::vector<std::string>{});
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    const std::string heading = g.books.info.name + " GSTIN " + g.books.info.gstin + " 1-May-26 to 31-May-26";
+    const auto pages = pages_of(p);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        std::vector<std::string> texts;
+        for (const Call& c : pages[n])
+            if (c.op == "text") texts.push_back(c.text);
+        EXPECT_TRUE(printed_whole(texts, heading)) << "page " << n + 1;
+    }
+}
+
+// A5 GSTR-1 of twenty goods sold in crores to a registered buyer and sixteen sold over the
+// counter: the B2B HSN summary runs over pages, and the B2C one after it, which a page holds
+// whole, is not begun at the foot of the page the B2B one ended on but kept whole on the next.
+// So is every table of the return that a page of its own holds.
+TEST(ReturnPages, Gstr1OnA5KeepsATableAPageHoldsWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    const int64_t crore = 100 * 100'000 * 100;
+    const int64_t patil = g.party("Patil Steel and Building Materials Private Limited", "Rajasthan",
+                                  gstin_with_check("08AAPFP1234K1Z"));
+    const int64_t walk_in = g.party("Walk-in", "Rajasthan");
+    for (int i = 0; i < 20; ++i) {
+        const int64_t item = g.item("Coil " + std::to_string(i), 18, std::to_string(72080000 + i * 10));
+        g.invoice("Sales", 20260410 + i % 10, patil, {GstCompany::line(item, 1000, 12 * crore + i)});
+    }
+    for (int i = 0; i < 16; ++i) {
+        const int64_t item = g.item("Retail " + std::to_string(i), 12, std::to_string(61000000 + i * 10));
+        g.invoice("Sales", 20260410 + i % 10, walk_in, {GstCompany::line(item, 10, 50000 + i)});
+    }
+    RecordingPage p;
+    gstr1_tables_pdf(p, g.books, 20260401, 20260430);
+    EXPECT_EQ(pages_starting(p, "HSN-wise summary - B2C (12)").size(), 1u);
+    const RTable document = gstr1_tables(g.books, 20260401, 20260430, build_report);
+    for (const RPart& part : document.parts) {
+        if (part.title.empty() || pages_starting(p, part.title).size() < 2) continue;
+        // Split: it must be too tall for a page of its own under a later page's heading.
+        RTable alone = document;
+        alone.parts = {part};
+        g.books.set_meta("prt.rpt_company", "No");
+        RecordingPage own;
+        report_pages(own, g.books, alone);
+        g.books.set_meta("prt.rpt_company", "Yes");
+        EXPECT_GT(pages_starting(own, part.title).size(), 1u) << part.title;
+    }
+}
+
+// FORM GSTR-3B on A5 for a company whose name is long: the legal name beside its label and the
+// note at the foot of every page print whole over the lines they need, inside the page, clear
+// of the page number and of the tables.
+TEST(ReturnPages, Gstr3bFormOnA5NamesALongCompanyWhole) {
+    GstCompany g;
+    install_gst_reports();
+    g.books.set_meta("prt.paper", "A5");
+    const std::string name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited";
+    g.company([&](CompanyInfo& c) { c.name = name; });
+    RecordingPage p;
+    gstr3b_pdf(p, g.books, gstr3b_classify(g.books, 20260501, 20260531));
+    EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(texts_past(p, p.width - 40), std::vector<std::string>{});
+    EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+    EXPECT_EQ(drawn_outside(p, p.height - 10), std::vector<std::string>{});
+    const auto pages = pages_of(p);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        std::vector<std::string> texts;
+        for (const Call& c : pages[n])
+            if (c.op == "text") texts.push_back(c.text);
+        EXPECT_TRUE(printed_whole(texts, "Made by Bexla ERP from the books of " + name + "  (1-May-26 to 31-May-26)"))
+            << "page " << n + 1;
+        if (n == 0) {
+            EXPECT_TRUE(printed_whole(texts, name));
+        }
     }
 }
 

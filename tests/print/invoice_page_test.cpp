@@ -1174,6 +1174,76 @@ TEST(InvoicePage, EachDocumentPrintsWhatBelongsToIt) {
     }
 }
 
+// On A5 and A4, a long invoice of a company whose lines are long, to a buyer whose name is one long
+// word, of goods whose name is a long word, at rates of crores: the names go over the lines
+// their boxes and columns need (set smaller first, then broken with a hyphen) and never cross
+// a rule; every figure stays inside its cell, set smaller but never under the least size; the
+// bank's name and number and the remarks print whole; nothing is cut with "..", nothing is drawn
+// over anything.
+TEST(InvoicePage, LongNamesAndCroresStayInsideTheirCells) {
+    for (const std::string paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        InvoiceBooks b;
+        b.co.books.set_meta("prt.paper", paper);
+        b.co.books.set_meta("prt.bank_name", "State Bank of India, Hadapsar Industrial Estate Branch");
+        b.co.books.set_meta("prt.bank_acno", "30001234567890");
+        b.co.books.set_meta("prt.narr", "Yes");
+        CompanyInfo info = b.co.books.info;
+        info.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited";
+        info.address = "Plot 45, MIDC Industrial Estate, Hadapsar";
+        info.city = "Pune";
+        info.pin = "411013";
+        info.state = "Maharashtra";
+        info.email = "accounts@mahalaxmi-agro-exports.example.com";
+        b.co.books.alter_company(info);
+        const std::string buyer = "SuperCalifragilisticExpialidociousTradingCompanyPvtLtd";
+        Ledger party = b.named(buyer, "Sundry Debtors");
+        party.state = "Karnataka";
+        party.gstin = gstin_with_check("29AAACM1234K1Z");
+        party.address = "No 12, 4th Cross, Peenya Industrial Area Phase II";
+        b.party = b.co.books.save_ledger(party);
+        const std::string goods = "Polyoxyethylenesorbitanmonooleate Technical Grade";
+        const int64_t poly = b.item(goods, "3402", 18);
+        // Enough lines to go on over pages, carrying their amounts forward.
+        std::vector<InvLine> lines = {InvoiceBooks::line(poly, 1, 9'876'543'210.99),
+                                      InvoiceBooks::line(b.pen, 1'000, 98'765'432.10)};
+        for (int i = 0; i < 40; ++i) lines.push_back(InvoiceBooks::line(b.ink, 1, 9'876'543.21));
+        int64_t goods_total = 0;
+        for (const InvLine& l : lines) goods_total += l.amount;
+        Voucher v = b.sale(lines, {CompanyFixture::entry(b.igst, -goods_total * 18 / 100)});
+        v.narration = "Against purchase order PO/MSCAMF/2026-27/000123 dated 1-Apr-26, delivered to Peenya godown";
+        v.ship_name = "Mahalaxmi Agro Exports Silvassa Warehouse and Container Freight Station";
+        v.ship_state = "Dadra & Nagar Haveli and Daman & Diu";
+        RecordingPage p;
+        invoice_copies(p, b.co.books, v);
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(texts_across_rules(p), std::vector<std::string>{});
+        EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+        EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+        EXPECT_EQ(drawn_outside(p, p.height), std::vector<std::string>{});
+        std::vector<std::string> texts;
+        for (const Call& c : p.texts()) texts.push_back(c.text);
+        for (const std::string& whole :
+             {buyer, goods, info.name, v.narration, v.ship_name,
+              std::string("Dadra & Nagar Haveli and Daman & Diu, Code : 26"),
+              std::string("Plot 45, MIDC Industrial Estate, Hadapsar, Pune, 411013"),
+              std::string(": State Bank of India, Hadapsar Industrial Estate Branch"),
+              std::string("9,87,65,43,210.99"), std::string("11,65,43,20,988.97"), std::string("98,76,54,32,100.00")})
+            EXPECT_TRUE(printed_whole(texts, whole)) << whole;
+        EXPECT_TRUE(has(p, ": 30001234567890"));
+        // As a PDF in the faces' own measures: a valid file, its figures whole, nothing cut.
+        PdfPage vector(paper == "A5" ? kA5Short : kA4Short, paper == "A5" ? kA5Long : kA4Long);
+        invoice_copies(vector, b.co.books, v);
+        const std::string pdf = saved(b.co.dir, "invoice-" + paper + ".pdf", write_vector_pdf(vector));
+        EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+        const std::string text = run("pdftotext -layout '" + pdf + "' -").out;
+        for (const char* figure : {"9,87,65,43,210.99", "11,65,43,20,988.97", "98,76,54,32,100.00", "30001234567890"})
+            EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+    }
+}
+
 // Small alignment: the carried and brought forward captions, and every right-aligned italic
 // caption of the table, keep the cell padding upright texts keep from the column rule; the
 // tax summary's HSN/SAC codes stand as far in from the frame as the blocks around them; on A5

@@ -200,6 +200,56 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     EXPECT_LE(ledger->x + p.text_width(ledger->text, true, 7.8), amount->x);
 }
 
+// On A5, the account of a party whose name is long, in books whose company's name and e-mail are
+// long: the headings of every page name the company and the account whole over the lines they
+// need, and the first item's long name beside "(as per details)" prints whole, never shortened;
+// nothing is cut, nothing is drawn over anything.
+TEST(LedgerAccount, LongNamesPrintWholeOnSmallPaper) {
+    const std::string company = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited";
+    CompanyFixture co(company);
+    co.books.set_meta("prt.paper", "A5");
+    CompanyInfo info = co.books.info;
+    info.email = "accounts.receivable@shree-mahalaxmi-agro-industrial-exports.example.com";
+    co.books.alter_company(info);
+    const std::string account = "Maharashtra State Co-operative Agricultural Marketing Federation Limited";
+    const std::string goods = "Polyoxyethylenesorbitanmonooleate Technical Grade";
+    const int64_t party = co.ledger(account, "Sundry Debtors");
+    const int64_t sales = co.books.ledger_by_name("Sales")->id;
+    const int64_t cgst = co.books.ledger_by_name("CGST")->id;
+    const int64_t poly = co.item(goods, "Kg");
+    for (int i = 0; i < 30; ++i) {
+        LedgerEntry sale = CompanyFixture::entry(sales, -10'000'000);
+        sale.inv = {CompanyFixture::line(poly, 100, 1000, 10'000'000)};
+        Voucher v = co.voucher("Sales", 20260410 + i % 20,
+                               {CompanyFixture::entry(party, 10'900'000), sale, CompanyFixture::entry(cgst, -900'000)});
+        v.party = party;
+        co.books.save_voucher(v);
+    }
+    RecordingPage p;
+    ledger_account_print(p, co.books, party, 20260401, 20260430, nullptr);
+    EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+    EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+    const auto pages = pages_of(p);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        std::vector<std::string> texts;
+        for (const Call& c : pages[n])
+            if (c.op == "text") {
+                texts.push_back(c.text);
+                EXPECT_EQ(c.text.find("\u2026"), std::string::npos) << c.text;
+            }
+        EXPECT_TRUE(printed_whole(texts, company)) << "page " << n + 1;
+        EXPECT_TRUE(printed_whole(texts, account)) << "page " << n + 1;
+        if (std::find(texts.begin(), texts.end(), "(as per details)") != texts.end()) {
+            EXPECT_TRUE(printed_whole(texts, goods)) << "page " << n + 1;
+        }
+        if (n == 0) {
+            EXPECT_TRUE(printed_whole(texts, "E-Mail : " + info.email));
+        }
+    }
+}
+
 // Patil's account holding a 60-line invoice (Sales, CGST, SGST and Round Off against the
 // items) after a small sale. On A4 and A5 every item line reaches some page above the foot,
 // each page that breaks inside the invoice carries its sums to the next, the first page holds

@@ -226,6 +226,112 @@ TEST(ReportPages, WideFiguresTurnThePageOrStepTheSizeDown) {
     }
 }
 
+// A table that fits a page of its own is kept whole, whatever stood on the page before it: the
+// first page under the company's heading, or a page another long table went on over with its
+// title and heads, is no measure of the page the table would move to.
+TEST(ReportPages, ATableThatFitsAPageIsKeptWholeAfterAnyPage) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    auto table = [](int before, int rows) {
+        RTable t;
+        t.title = "GSTR-1";
+        t.subtitle = "Sharma Traders  1-Apr-26 to 30-Apr-26";
+        RPart first({"Particulars with a head over three lines of its narrow column", "Debit", "Credit"}, {1, 6, 6},
+                    "lrr");
+        first.title = "HSN-wise summary - B2B (12)";
+        for (int i = 0; i < before; ++i) first.rows.push_back(RLine({"A" + std::to_string(i), "1.00", ""}));
+        RPart second = part_of(0, "HSN-wise summary - B2C (12)");
+        for (int i = 0; i < rows; ++i) second.rows.push_back(RLine({"B row " + std::to_string(i), "1.00", ""}));
+        t.parts = {first, second};
+        return t;
+    };
+    int kept = 0;
+    for (const int before : {3, 45}) {
+        for (int rows = 1; rows <= 40; ++rows) {
+            SCOPED_TRACE(std::to_string(before) + " lines before, " + std::to_string(rows) + " rows");
+            // The same table alone on a page under the heading of a later page.
+            RTable alone = table(0, rows);
+            alone.parts.erase(alone.parts.begin());
+            co.books.set_meta("prt.rpt_company", "No");
+            RecordingPage own;
+            report_pages(own, co.books, alone);
+            co.books.set_meta("prt.rpt_company", "Yes");
+            if (pages_starting(own, "B row ").size() != 1) continue;
+            RecordingPage p;
+            report_pages(p, co.books, table(before, rows));
+            EXPECT_EQ(pages_starting(p, "B row ").size(), 1u);
+            ++kept;
+        }
+    }
+    EXPECT_GT(kept, 30);
+}
+
+void headings_wrap_on_every_page(const std::string& name) {
+    SCOPED_TRACE(name);
+    CompanyFixture co(name);
+    co.books.set_meta("prt.paper", "A5");
+    const int64_t party = co.ledger("Mehta & Sons Wholesale Cloth Merchants", "Sundry Debtors");
+    const int64_t sales = co.books.ledger_by_name("Sales")->id;
+    for (int i = 0; i < 40; ++i) {
+        Voucher v = co.voucher("Journal", 20260410 + i % 20, {CompanyFixture::entry(party, 12'345'678'901'234 + i),
+                                                             CompanyFixture::entry(sales, -(12'345'678'901'234 + i))});
+        co.books.save_voucher(v);
+    }
+    for (const char* key : {"daybook", "tb"}) {
+        SCOPED_TRACE(key);
+        RQuery q;
+        q.key = key;
+        q.from = 20260401;
+        q.to = 20270331;
+        const RTable t = build_report(co.books, q);
+        ASSERT_NE(t.subtitle.find(name), std::string::npos);
+        RecordingPage p;
+        report_pages(p, co.books, t);
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});
+        const auto pages = pages_of(p);
+        if (std::string(key) == "daybook") {
+            EXPECT_GE(pages.size(), 2u);
+        }
+        for (size_t n = 0; n < pages.size(); ++n) {
+            std::vector<std::string> texts;
+            for (const Call& c : pages[n])
+                if (c.op == "text" && (c.size == 8.5 || c.size == 11.5 || c.size == 13)) texts.push_back(c.text);
+            EXPECT_TRUE(printed_whole(texts, t.subtitle)) << "page " << n + 1;
+            // The period keeps to one line.
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+                return text.find("1-Apr-26 to 31-Mar-27") != std::string::npos;
+            })) << "page " << n + 1;
+            EXPECT_TRUE(printed_whole(texts, t.title)) << "page " << n + 1;
+            if (n == 0) {
+                EXPECT_TRUE(printed_whole(texts, name));
+            }
+        }
+        // As a PDF in the face's own measures: a valid file, the period whole on every page.
+        PdfPage vector(kA5Short, kA5Long);
+        report_pages(vector, co.books, t);
+        const std::string pdf = saved(co.dir, std::string(key) + ".pdf", write_vector_pdf(vector));
+        EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+        for (size_t n = 1; n <= vector.pages.size(); ++n) {
+            const std::string text =
+                run("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" + pdf + "' -").out;
+            EXPECT_NE(text.find("1-Apr-26 to 31-Mar-27"), std::string::npos) << text;
+            EXPECT_EQ(text.find(".."), std::string::npos) << text;
+        }
+    }
+}
+
+// On A5 a long company name and the period after it in a report's subtitle go over the lines
+// the page's width needs, on every page of the Day Book and the Trial Balance: the name and the
+// period print whole at their own size, nothing cut with "..", nothing over anything. The second
+// name is one after which a plain word wrap would break the period itself over two lines.
+TEST(ReportPages, HeadingsWrapOnEveryPageOfSmallPaper) {
+    for (const std::string name : {"Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited",
+                                   "Maharashtra Agro Industrial Products and Engineering Exports Private Limited"})
+        headings_wrap_on_every_page(name);
+}
+
 // The Day Book as a PDF, read back by pdftotext: its heads and every amount print whole.
 TEST(ReportPages, DayBookPdfShowsHeadsAndAmountsWhole) {
     CompanyFixture co;

@@ -32,34 +32,50 @@ TEST(FitText, AlignsByTheWidthOfWhatIsDrawn) {
     }
 }
 
-TEST(FitText, CutsWithTwoDotsAtTheUsableWidth) {
+// Nothing on paper is cut: a line too wide for its cell is drawn whole at a smaller size, down
+// to the least size, and placed by its width at that size.
+TEST(FitText, SetsATooWideTextSmallerAndNeverCutsIt) {
     struct Case {
         std::string text;
         double width;
-        std::string drawn;
+        double size;
     };
     const std::vector<Case> cases = {
-        {"abcd", 22, "abcd"},                       // exactly width - 2
-        {"abcd", 21.99, "a.."},                     // 0.01 point narrower: cut
-        {"abcdef", 17, "a.."},
-        {"abc", 11, ".."},                          // not even one character fits with ".."
-        {"abc", 1, ".."},
-        {"a\xE2\x82\xB9\xE2\x82\xB9" "bc", 22, "a\xE2\x82\xB9.."},  // the rupee sign goes as a whole
-        {"a\xC3\xA9\xC3\xA9xyz", 22, "a\xC3\xA9.."},
-        {"स्टोर", 22, ".."},      // a conjunct goes as a whole: not "स्.." with the virama showing
-        {"முருகன்", 27, "மு.."},  // a letter keeps its sign: not "முர.."
-        {"", 10, ""},
+        {"abcd", 22, 10},                           // exactly width - 2
+        {"abcd", 21.99, 10 * 19.99 / 20},           // 0.01 point narrower: a little smaller
+        {"abcdef", 17, kLeastTextSize},             // would need 5 points: the least size
+        {"a\xE2\x82\xB9\xE2\x82\xB9" "bc", 22, 8},  // five characters in 20 points
+        {"स्टोर", 22, 8},
+        {"", 10, 10},
     };
     for (const Case& c : cases) {
         RecordingPage p;
         p.fit_text(0, 0, c.width, c.text, false, 10, 'l', false);
         ASSERT_EQ(p.texts().size(), 1u);
-        EXPECT_EQ(p.texts()[0].text, c.drawn) << c.text << " in " << c.width;
+        EXPECT_EQ(p.texts()[0].text, c.text) << c.text << " in " << c.width;
+        EXPECT_NEAR(p.texts()[0].size, c.size, 1e-9) << c.text << " in " << c.width;
+        EXPECT_EQ(p.texts()[0].text.find(".."), std::string::npos);
     }
-    // A cut text is right-aligned by the width of the cut text with its "..".
+    // Placed by its width at the size it is drawn: right-aligned 6 characters at 7.5 points.
     RecordingPage p;
-    p.fit_text(0, 0, 17, "abcdef", false, 10, 'r', false);
-    EXPECT_DOUBLE_EQ(p.texts()[0].x, 17 - 15 - 1);
+    p.fit_text(0, 0, 24.5, "abcdef", false, 10, 'r', false);
+    EXPECT_NEAR(p.texts()[0].size, 7.5, 1e-9);
+    EXPECT_NEAR(p.texts()[0].x, 24.5 - 22.5 - 1, 1e-9);
+}
+
+// A cell's lines as fit_cell lays them, drawn a step apart at their size: a word too wide for
+// the cell at its size is first set smaller.
+TEST(DrawCell, DrawsTheLinesAStepApartAtTheirSize) {
+    RecordingPage p;
+    const CellLines cell = p.fit_cell("Polyoxyethylene sorbitan", 52, true, 9);  // 15 letters in 50 points
+    EXPECT_EQ(cell.lines, (std::vector<std::string>{"Polyoxyethylene", "sorbitan"}));
+    EXPECT_DOUBLE_EQ(cell.size, 6.5);
+    p.draw_cell(10, 100, 52, cell, true, 'l', false, 10);
+    const auto t = p.texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_DOUBLE_EQ(t[1].y, 110);
+    EXPECT_DOUBLE_EQ(t[0].size, cell.size);
+    EXPECT_DOUBLE_EQ(t[0].x, 11);
 }
 
 TEST(WrapText, BreaksAtSpacesOnly) {

@@ -11,9 +11,12 @@
 #include "core/voucher.h"
 #include "print/amount_words.h"
 #include "print/company_block.h"
+#include "print/pdf_file.h"
+#include "print/pdf_page.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
+#include "tests/support/shell_run.h"
 
 namespace voucher_page_test {
 
@@ -128,6 +131,101 @@ TEST(VoucherPage, WordsOfLargeAmountsWrapInsideTheFrameOnA5) {
         std::vector<std::string> texts;
         for (const Call& c : p.texts()) texts.push_back(c.text);
         EXPECT_TRUE(printed_whole(texts, inr_words(amount))) << inr_words(amount);
+    }
+}
+
+// A company whose name, address and contact lines are long, as a tester's was.
+void long_particulars(CompanyFixture& co) {
+    CompanyInfo info = co.books.info;
+    info.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports Private Limited";
+    info.address = "Plot 45, MIDC Industrial Estate, Hadapsar";
+    info.city = "Pune";
+    info.pin = "411013";
+    info.state = "Maharashtra";
+    info.phone = "020-26870000";
+    info.email = "accounts@mahalaxmi-agro-exports.example.com";
+    co.books.alter_company(info);
+}
+
+std::vector<std::string> all_texts(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const Call& c : p.texts()) out.push_back(c.text);
+    return out;
+}
+
+// A receipt of crores from a party whose name is long into a bank ledger named with its account
+// number, on A5 and A4: the party, the bank with the whole number and the company's address to
+// its PIN print whole over the lines they need, nothing cut with "..", nothing over anything.
+TEST(VoucherPage, AReceiptPrintsItsLongNamesWhole) {
+    for (const std::string paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        CompanyFixture co;
+        long_particulars(co);
+        co.books.set_meta("prt.paper", paper);
+        const std::string party_name = "Maharashtra State Co-operative Agricultural Marketing Federation Limited";
+        const std::string bank_name = "State Bank of India Current Account No 30001234567890";
+        const int64_t party = co.ledger(party_name, "Sundry Debtors");
+        const int64_t bank = co.ledger(bank_name, "Bank Accounts");
+        Voucher v = co.voucher("Receipt", 20260412, {entry(party, -1'234'567'890'123), entry(bank, 1'234'567'890'123)});
+        v.number = "1";
+        RecordingPage p;
+        p.paper_size(co.books, false);
+        voucher_page(p, co.books, v, co.books.vtype_by_name("Receipt"));
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+        const std::vector<std::string> texts = all_texts(p);
+        for (const std::string& whole : {party_name, bank_name, co.books.info.name,
+                                         std::string("Plot 45, MIDC Industrial Estate, Hadapsar, Pune, 411013")})
+            EXPECT_TRUE(printed_whole(texts, whole)) << whole;
+        EXPECT_TRUE(has_text(p, "12,34,56,78,901.23"));
+        // As a PDF in the face's own measures: a valid file, the number and the PIN whole.
+        PdfPage vector(paper == "A5" ? kA5Short : kA4Short, paper == "A5" ? kA5Long : kA4Long);
+        vector.begin_page();
+        voucher_page(vector, co.books, v, co.books.vtype_by_name("Receipt"));
+        vector.end_page();
+        const std::string pdf = saved(co.dir, "receipt-" + paper + ".pdf", write_vector_pdf(vector));
+        EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+        const std::string text = run("pdftotext -layout '" + pdf + "' -").out;
+        for (const char* whole : {"30001234567890", "411013", "12,34,56,78,901.23"})
+            EXPECT_NE(text.find(whole), std::string::npos) << whole << "\n" << text;
+        EXPECT_EQ(text.find(".."), std::string::npos) << text;
+    }
+}
+
+// A Stock Journal on A5 and A4 of a company whose lines are long: they keep clear of "No. : 1"
+// and "Dated", and each stock line's name, quantity and the mark of its side print whole inside
+// the Particulars column, before the Debit column begins.
+TEST(VoucherPage, AStockJournalPrintsItsQuantitiesAndSidesWhole) {
+    for (const std::string paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        CompanyFixture co;
+        long_particulars(co);
+        co.books.set_meta("prt.paper", paper);
+        const int64_t coil = co.item("Hot Rolled Steel Coil", "Kg");
+        const int64_t poly = co.item("Polyoxyethylenesorbitanmonooleate Technical Grade");
+        Voucher v = co.voucher("Stock Journal", 20260413, {});
+        v.number = "1";
+        v.inv = {CompanyFixture::stock_line(coil, 1000, 5'000'000, 1),
+                 CompanyFixture::stock_line(poly, 1'00'000, 5'000'000, 2)};
+        RecordingPage p;
+        p.paper_size(co.books, false);
+        voucher_page(p, co.books, v, co.books.vtype_by_name("Stock Journal"));
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+        EXPECT_TRUE(has_text(p, "No. : 1"));
+        const std::vector<std::string> texts = all_texts(p);
+        for (const std::string& whole :
+             {std::string("Hot Rolled Steel Coil 1,000 Kg (consumed)"),
+              std::string("Polyoxyethylenesorbitanmonooleate Technical Grade 1,00,000 Nos (produced)"),
+              co.books.info.name})
+            EXPECT_TRUE(printed_whole(texts, whole)) << whole;
+        // The Particulars column ends where the Debit column begins.
+        for (const Call& c : p.texts())
+            if (c.x > 50 && c.x < 60 && c.y > 100) {
+                EXPECT_LE(c.x + p.text_width(c.text, c.bold, c.size), p.width - 30 - 200) << c.text;
+            }
     }
 }
 

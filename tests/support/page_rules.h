@@ -1,7 +1,8 @@
 #pragma once
 // The rules every printed page keeps, checked on what a recording page drew: no text under the
-// least size, nothing past the foot, the paper's edges or a frame, no text over another, no word
-// broken without a hyphen, and the carried amounts of one page brought forward on the next.
+// least size, nothing past the foot, the paper's edges or a frame, no text over another or
+// across a rule, nothing cut with "..", no word broken without a hyphen, and the carried
+// amounts of one page brought forward on the next.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -24,6 +25,17 @@ inline std::vector<std::vector<RecordingPage::Call>> pages_of(const RecordingPag
         }
     }
     return pages;
+}
+
+// The pages (from 1) on which a text starting so is drawn, each once.
+inline std::vector<int> pages_starting(const RecordingPage& p, const std::string& start) {
+    std::vector<int> out;
+    int page = 0;
+    for (const RecordingPage::Call& c : p.calls) {
+        if (c.op == "begin") ++page;
+        if (c.op == "text" && c.text.rfind(start, 0) == 0 && (out.empty() || out.back() != page)) out.push_back(page);
+    }
+    return out;
 }
 
 // The texts of one page (from 1).
@@ -92,6 +104,33 @@ inline std::vector<std::string> overlapping_texts(RecordingPage& p) {
     return out;
 }
 
+// Texts crossed by an upright rule of their page (a column's or a box's line running through
+// the letters), each with the rule's x.
+inline std::vector<std::string> texts_across_rules(RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const auto& page : pages_of(p))
+        for (const RecordingPage::Call& t : page) {
+            if (t.op != "text" || t.text.empty()) continue;
+            const double right = t.x + p.text_width(t.text, t.bold, t.size);
+            const double top = t.y - 0.7 * t.size, bottom = t.y + 0.2 * t.size;
+            for (const RecordingPage::Call& r : page)
+                if (r.op == "line" && std::abs(r.x - r.x2) < 1e-9 && r.x > t.x + 0.1 && r.x < right - 0.1 &&
+                    std::min(bottom, std::max(r.y, r.y2)) - std::max(top, std::min(r.y, r.y2)) > 0.1) {
+                    out.push_back("\"" + t.text + "\" across the rule at " + std::to_string(r.x));
+                    break;
+                }
+        }
+    return out;
+}
+
+// Texts cut with two dots where their room ended ("Polyoxyethylene..", "31-Mar-..").
+inline std::vector<std::string> cut_texts(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts())
+        if (c.text.find("..") != std::string::npos) out.push_back(c.text);
+    return out;
+}
+
 // The texts drawn on the line of a caption (same page, same baseline), the caption left out.
 inline std::vector<std::string> row_beside(const std::vector<RecordingPage::Call>& page, const std::string& caption) {
     std::vector<std::string> row;
@@ -106,8 +145,19 @@ inline std::vector<std::string> row_beside(const std::vector<RecordingPage::Call
 // into it with blanks (a name or head wrapped over lines), or, after a line ending with a hyphen,
 // straight on: a word broken between its letters with the hyphen added at the break ("Manufac-",
 // "turing"), or at a hyphen of its own ("MACHINE-", "TOOLS"). A word broken without a hyphen
-// ("Manufa", "cturing") is not drawn whole.
-inline bool printed_whole(const std::vector<std::string>& texts, const std::string& whole) {
+// ("Manufa", "cturing") is not drawn whole. Blanks are read as a person reads them: a run of
+// them as one, and none at either end of a line.
+inline bool printed_whole(const std::vector<std::string>& drawn, const std::string& text) {
+    auto folded = [](const std::string& s) {
+        std::string out;
+        for (char ch : s)
+            if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    };
+    const std::string whole = folded(text);
+    std::vector<std::string> texts;
+    for (const std::string& t : drawn) texts.push_back(folded(t));
     enum class Join { blank, either, straight };
     // Whether the texts from k on go on with the whole from `at`, the first joined as `join` says.
     std::function<bool(size_t, size_t, Join)> goes_on = [&](size_t k, size_t at, Join join) {
