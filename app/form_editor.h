@@ -24,6 +24,9 @@ struct Field {
     int column = 0;     // 0 main, 1 second column, above 1 the bottom group (other values: second)
     std::string heading;  // group heading drawn above the field
     std::string master;   // master kind behind a pick list ("ledger" ...)
+    // The master kind the value names where no `master` says it (a list that creates nothing,
+    // such as a group's "Under"): the value follows that master's renames.
+    std::string named;
     std::string list_title;
     int width = 260;      // width of the value box
     std::function<void()> on_change;
@@ -70,6 +73,8 @@ public:
     // Editor
     void layout(std::vector<Cell>& out) override;
     void draw_header(Painter& p, Rect area) override;
+    // Each value of a field that names a master (`master` or `named`) follows its renames.
+    bool follow_masters(int64_t since) override;
     // Runs the accept hook, after the confirm question when one is due.
     void accept() override;
     bool extra_key(const Key& k) override;
