@@ -282,8 +282,8 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
 
     // 4 - 12.
     const std::string under = v["under"];
-    const StockGroup* grp = under == "Primary" || under.empty() ? nullptr : b.stock_group_by_name(under);
-    it.grp = grp ? grp->id : 0;
+    it.grp = under_id(b.master_renames, MasterKind::stock_group, "Stock group", under,
+                      under == "Primary" ? nullptr : b.stock_group_by_name(under));
     it.kind = v["kind"] == "Services" ? "Services" : "Goods";
     const Unit* unit = b.unit_by_symbol(v["unit"]);
     it.unit = unit ? unit->id : 0;

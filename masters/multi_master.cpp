@@ -88,8 +88,8 @@ void save_sgroup_row(App& app, const Row& r, int64_t id) {
     check_name(app, "sgroup", id, cell(r, "name"), g.name);
     g.name = cell(r, "name");
     const std::string under = cell(r, "under");
-    const StockGroup* parent = under == "Primary" ? nullptr : b.stock_group_by_name(under);
-    g.parent = parent ? parent->id : 0;
+    g.parent = under_id(b.master_renames, MasterKind::stock_group, "Stock group", under,
+                        under == "Primary" ? nullptr : b.stock_group_by_name(under));
     b.save_stock_group(g);
 }
 
@@ -104,8 +104,8 @@ void save_item_row(App& app, const Row& r, int64_t id) {
     check_name(app, "item", id, cell(r, "name"), it.name);
     it.name = cell(r, "name");
     const std::string under = cell(r, "under");
-    const StockGroup* grp = under == "Primary" ? nullptr : b.stock_group_by_name(under);
-    it.grp = grp ? grp->id : 0;
+    it.grp = under_id(b.master_renames, MasterKind::stock_group, "Stock group", under,
+                      under == "Primary" ? nullptr : b.stock_group_by_name(under));
     const Unit* unit = b.unit_by_symbol(cell(r, "unit"));
     it.unit = unit ? unit->id : 0;
     it.hsn = cell(r, "hsn");
@@ -211,6 +211,7 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
     if (kind == "group") {
         columns.push_back(grid_column("name", "Name of Group", CellKind::text, 300, 'l'));
         columns.push_back(list_column(app, "under", "Under", 260, "group+primary", "", "List of Groups"));
+        columns.back().named = "group";
         columns.push_back(grid_column("alias", "Alias", CellKind::text, 200, 'l'));
     } else if (kind == "ledger") {
         columns.push_back(grid_column("name", "Name of Ledger", CellKind::text, 300, 'l'));
@@ -223,6 +224,7 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
     } else if (kind == "sgroup") {
         columns.push_back(grid_column("name", "Name of Stock Group", CellKind::text, 300, 'l'));
         columns.push_back(list_column(app, "under", "Under", 260, "sgroup+primary", "", "List of Stock Groups"));
+        columns.back().named = "sgroup";
     } else {
         columns.push_back(grid_column("name", "Name of Item", CellKind::text, 260, 'l'));
         columns.push_back(list_column(app, "under", "Under", 180, "sgroup+primary", "sgroup", "List of Stock Groups"));
@@ -292,8 +294,20 @@ void MultiMaster::save_all() {
     host.message(std::to_string(count) + (alter ? " master(s) altered" : " master(s) created"));
 }
 
+bool MultiMaster::follow_masters(int64_t since) {
+    bool changed = GridPopup::follow_masters(since);
+    if (!alter) return changed;
+    // A row's own master renamed elsewhere keeps its new name unless the name was typed here:
+    // saving the row's other cells never puts the old name back.
+    const std::string word = kind == "group" || kind == "ledger" || kind == "sgroup" ? kind : "item";
+    for (Row& r : rows)
+        if (!edited(r, "name") && follow_name(host.books.master_renames, word, since, r["name"])) changed = true;
+    return changed;
+}
+
 void MultiMaster::draw(Painter& p, Rect a) {
     area = a;
+    look_at_masters();
     if (cells.empty()) focus_first();
     const int T = a.top;
     // The whole work area: nothing below shows through.

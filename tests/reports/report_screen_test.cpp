@@ -582,6 +582,33 @@ TEST(ReportScreen, ChangeVoucherTypeAndNewVoucherLikeALine) {
 
 // Print and export hand the report on through the App's hooks ("Not available yet" until the
 // printing work sets them); Alt+A off a voucher line starts a Sales voucher.
+// The register of one voucher type keeps its type by name: another window renames the type, and
+// the register read again (F5) is that type's, under its new name, not an empty one.
+TEST(ReportScreen, ATypesRegisterFollowsTheTypeRenamedInAnotherWindow) {
+    Reports r;
+    VoucherType cash_sales;
+    cash_sales.name = "Cash Sales";
+    cash_sales.base = "Sales";
+    cash_sales.numbering = "Automatic";
+    r.app.books.save_vtype(cash_sales);
+    r.sale(10000, 20260405, "Cash Sales");
+    r.sale(20000, 20260406);
+    open_vtype_register(r.app, "Cash Sales");
+    ReportScreen* s = r.report();
+    ASSERT_NE(s, nullptr);
+    const int rows = s->row_count(0);
+    ASSERT_GT(rows, 0);
+
+    Books other;
+    other.open(r.app.books.path);
+    VoucherType renamed = *other.vtype_by_name("Cash Sales");
+    renamed.name = "Counter Sales";
+    other.save_vtype(renamed);
+    r.key(vkey(vk::F1 + 4));  // F5: read again
+    EXPECT_EQ(s->query.text, "Counter Sales");
+    EXPECT_EQ(s->row_count(0), rows);
+}
+
 TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     Reports r;
     const int64_t a = r.sale(1000, 20260405);
