@@ -53,6 +53,7 @@ void accept_group_form(App& app, FormEditor& form, int64_t id, const MasterDone&
         g.parent = 0;
     } else {
         const Group* parent = b.group_by_name(v["under"]);
+        if (!parent) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", v["under"]);
         if (!parent) throw std::runtime_error("Select Under (parent group)");
         g.parent = parent->id;
     }
@@ -122,6 +123,7 @@ void accept_cc_form(App& app, FormEditor& form, const std::string& kind, int64_t
         c.parent = 0;
     } else {
         const CostCentre* p = b.cost_centre_by_name(under);
+        if (!p) refuse_deleted_elsewhere(b.master_renames, MasterKind::cost_centre, "Cost centre", under);
         if (!p) throw std::runtime_error("Select Under (cost centre)");
         c.parent = p->id;
     }

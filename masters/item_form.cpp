@@ -289,6 +289,7 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
     it.unit = unit ? unit->id : 0;
     if (!unit && it.kind != "Services") {
         form.focus("unit");
+        refuse_deleted_elsewhere(b.master_renames, MasterKind::unit, "Unit", v["unit"]);
         throw std::runtime_error("Select the unit (Alt+C creates one)");
     }
     it.batches = v["batches"] == "Yes";
@@ -404,6 +405,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
         int64_t amount = 0;
         for (GridPopup::Row& r : g.rows) {
             const Godown* gd = books.godown_by_name(r["godown"]);
+            if (!gd) refuse_deleted_elsewhere(books.master_renames, MasterKind::godown, "Godown", r["godown"]);
             if (!gd) throw std::runtime_error("Select a godown");
             ItemOpening o;
             o.godown = gd->id;

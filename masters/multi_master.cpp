@@ -42,6 +42,7 @@ void save_group_row(App& app, const Row& r, int64_t id) {
     g.alias = cell(r, "alias");
     const std::string under = cell(r, "under");
     const Group* parent = b.group_by_name(under);
+    if (!parent) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", under);
     if (under != "Primary" && !parent) refuse("select Under");
     g.parent = under == "Primary" ? 0 : parent->id;
     if (id == 0 && g.parent == 0) refuse("new groups go under an existing group here");
@@ -57,6 +58,7 @@ void save_ledger_row(App& app, const Row& r, int64_t id) {
     check_name(app, "ledger", id, cell(r, "name"), l.name);
     l.name = cell(r, "name");
     const Group* g = b.group_by_name(cell(r, "under"));
+    if (!g) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", cell(r, "under"));
     if (!g) refuse("select Under");
     l.grp = g->id;
     const int64_t open = parse_amount(cell(r, "open"), nullptr);
@@ -110,6 +112,7 @@ void save_item_row(App& app, const Row& r, int64_t id) {
     it.unit = unit ? unit->id : 0;
     it.hsn = cell(r, "hsn");
     it.gst_rate = field_number(cell(r, "gst"), "GST %");
+    if (!unit) refuse_deleted_elsewhere(b.master_renames, MasterKind::unit, "Unit", cell(r, "unit"));
     if (!unit && it.kind != "Services") refuse("'" + it.name + "' has no unit - select one");
     // The godowns and batches of the stored opening stay unless quantity or rate was typed.
     if (id != 0 && !edited(r, "oq") && !edited(r, "orate")) {

@@ -94,14 +94,20 @@ TEST(MastersRenamedElsewhere, AFormFollowsRenamedMasters) {
     EXPECT_EQ(t.books().ledger_by_name("Mehta Traders")->grp, north);
 }
 
-// The stock group or godown an "Under" names is deleted in the other window: the save is refused
-// in words that say so, where it used to go under "Primary" without a word.
+// The stock group, godown or group an "Under" names is deleted in the other window: the save is
+// refused in words that say so, where it used to go under "Primary" without a word (or was
+// refused as if nothing had been chosen).
 TEST(MastersRenamedElsewhere, AnUnderDeletedElsewhereIsRefusedNotTakenForPrimary) {
     TwoWindows t([](CompanyFixture& co) {
         stock_masters(co);
         Godown g;
         g.name = "Yard";
         co.books.save_godown(g);
+        Group west;
+        west.name = "West Debtors";
+        west.parent = co.group("Sundry Debtors");
+        west.nature = 'A';
+        co.books.save_group(west);
     });
     FormEditor* f = t.open("item", 0);
     ASSERT_NE(f, nullptr);
@@ -122,6 +128,16 @@ TEST(MastersRenamedElsewhere, AnUnderDeletedElsewhereIsRefusedNotTakenForPrimary
     t.accept();
     EXPECT_EQ(f->error, "Godown 'Yard' was deleted in another window - choose another godown");
     EXPECT_EQ(t.books().godown_by_name("Shed"), nullptr);
+    t.app.pop();
+
+    f = t.open("ledger", 0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(t.set("name", "Mehta Traders"));
+    ASSERT_TRUE(t.set("under", "West Debtors"));
+    t.other.delete_master("group", t.other.group_by_name("West Debtors")->id);
+    t.accept();
+    EXPECT_EQ(f->error, "Group 'West Debtors' was deleted in another window - choose another group");
+    EXPECT_EQ(t.books().ledger_by_name("Mehta Traders"), nullptr);
 }
 
 // The multiple ledger alteration grid: the other window renames a ledger and its group; the row's
