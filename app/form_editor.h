@@ -24,9 +24,6 @@ struct Field {
     int column = 0;     // 0 main, 1 second column, above 1 the bottom group (other values: second)
     std::string heading;  // group heading drawn above the field
     std::string master;   // master kind behind a pick list ("ledger" ...)
-    // The master kind the value names where no `master` says it (a list that creates nothing,
-    // such as a group's "Under"): the value follows that master's renames.
-    std::string named;
     std::string list_title;
     int width = 260;      // width of the value box
     std::function<void()> on_change;
@@ -34,6 +31,9 @@ struct Field {
     // Empty text when the value is good, else the message shown.
     std::function<std::string(const std::string&)> validator;
     bool upper = false;   // typed value upper-cased before it is checked and stored
+    // The master kind the value names where no `master` says it (a list that creates nothing,
+    // such as a group's "Under"): the value follows that master's renames.
+    std::string named;
 };
 
 // A field with its key, label, cell kind and value width; the rest as a new Field has it.

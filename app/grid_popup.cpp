@@ -185,12 +185,16 @@ void GridPopup::escape() {
 
 bool GridPopup::follow_masters(int64_t since) {
     bool changed = false;
-    for (const GridColumn& c : columns) {
-        const std::string& word = c.named.empty() ? c.master : c.named;
-        for (Row& r : rows) {
-            auto cell = r.find(c.key);
-            if (cell != r.end() && follow_name(app->books.master_renames, word, since, cell->second)) changed = true;
-        }
+    for (const GridColumn& c : columns)
+        if (!c.master.empty() && follow_column(since, c.key, c.master)) changed = true;
+    return changed;
+}
+
+bool GridPopup::follow_column(int64_t since, const std::string& key, const std::string& word) {
+    bool changed = false;
+    for (Row& r : rows) {
+        auto cell = r.find(key);
+        if (cell != r.end() && follow_name(app->books.master_renames, word, since, cell->second)) changed = true;
     }
     return changed;
 }

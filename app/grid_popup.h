@@ -26,7 +26,6 @@ struct GridColumn {
     std::string list_title;
     // Typed text -> "" when acceptable, else the message shown; the cell then keeps its value.
     std::function<std::string(const std::string&)> validator;
-    std::string named;       // the master kind the column names where `master` does not say it
 };
 
 class GridPopup : public Editor {
@@ -43,8 +42,11 @@ public:
     // Editor
     void layout(std::vector<Cell>& out) override;
     void draw_header(Painter& p, Rect area) override;
-    // Each cell of a column that names a master (`master` or `named`) follows its renames.
+    // Each cell of a column whose list creates a master (`master`) follows its renames.
     bool follow_masters(int64_t since) override;
+    // Every row's cell `key`, a name of the master kind `word` ("item" ...), follows the renames
+    // read after `since`; true when one changed. For columns that name a master they do not create.
+    bool follow_column(int64_t since, const std::string& key, const std::string& word);
     // Drops the rows without a first column, hands the grid to on_accept and closes; a
     // refusal from on_accept keeps the grid open, every row as it was, with the refusal shown.
     void accept() override;

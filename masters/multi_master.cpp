@@ -214,7 +214,6 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
     if (kind == "group") {
         columns.push_back(grid_column("name", "Name of Group", CellKind::text, 300, 'l'));
         columns.push_back(list_column(app, "under", "Under", 260, "group+primary", "", "List of Groups"));
-        columns.back().named = "group";
         columns.push_back(grid_column("alias", "Alias", CellKind::text, 200, 'l'));
     } else if (kind == "ledger") {
         columns.push_back(grid_column("name", "Name of Ledger", CellKind::text, 300, 'l'));
@@ -227,7 +226,6 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
     } else if (kind == "sgroup") {
         columns.push_back(grid_column("name", "Name of Stock Group", CellKind::text, 300, 'l'));
         columns.push_back(list_column(app, "under", "Under", 260, "sgroup+primary", "", "List of Stock Groups"));
-        columns.back().named = "sgroup";
     } else {
         columns.push_back(grid_column("name", "Name of Item", CellKind::text, 260, 'l'));
         columns.push_back(list_column(app, "under", "Under", 180, "sgroup+primary", "sgroup", "List of Stock Groups"));
@@ -299,6 +297,8 @@ void MultiMaster::save_all() {
 
 bool MultiMaster::follow_masters(int64_t since) {
     bool changed = GridPopup::follow_masters(since);
+    // The Under of groups and stock groups creates nothing, so no column says its kind.
+    if ((kind == "group" || kind == "sgroup") && follow_column(since, "under", kind)) changed = true;
     if (!alter) return changed;
     // A row's own master renamed elsewhere keeps its new name unless the name was typed here:
     // saving the row's other cells never puts the old name back.

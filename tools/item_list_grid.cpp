@@ -202,10 +202,12 @@ void open_item_list(App& app, FormEditor& form, std::shared_ptr<ItemListRows> li
     GridColumn& what = column("what", "Item / HSN", CellKind::list, 260, 'l');
     what.options = [books](int) { return item_or_hsn_options(*books); };
     what.list_title = "Items and HSN";
-    what.named = "item";
     GridColumn& unit = column("unit", "Unit", CellKind::list, 70, 'l');
     unit.options = [books](int) { return unit_options(*books); };
-    unit.named = "unit";
+    g->on_masters_read = [g](int64_t since) {
+        const bool items = g->follow_column(since, "what", "item");
+        return g->follow_column(since, "unit", "unit") || items;
+    };
     unit.list_title = "Units";
     column("qty", "Quantity", CellKind::number, 100, 'r');
     column("value", "Value", CellKind::amount, 140, 'r');

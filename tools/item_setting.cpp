@@ -24,7 +24,7 @@ void item_setting_grid(App& app) {
     auto g = std::make_unique<GridPopup>();
     g->own_title = "Item Setting for Generate Sales - quantity in one invoice (blank = no limit)";
     Books* books = &app.books;
-    GridColumn item{"item", "Stock Item", CellKind::list, 300, 'l', {}, "", "Stock Items", {}, "item"};
+    GridColumn item{"item", "Stock Item", CellKind::list, 300, 'l', {}, "", "Stock Items", {}};
     item.options = [books](int) {
         std::vector<Opt> rows;
         for (const StockItem& it : books->items) {
@@ -34,11 +34,13 @@ void item_setting_grid(App& app) {
         }
         return rows;
     };
-    GridColumn min{"min", "At least", CellKind::number, 90, 'r', {}, "", "", {}, ""};
-    GridColumn max{"max", "At most", CellKind::number, 90, 'r', {}, "", "", {}, ""};
-    GridColumn dec{"dec", "Decimals", CellKind::list, 150, 'l', {}, "", "Quantity in decimals", {}, ""};
+    GridColumn min{"min", "At least", CellKind::number, 90, 'r', {}, "", "", {}};
+    GridColumn max{"max", "At most", CellKind::number, 90, 'r', {}, "", "", {}};
+    GridColumn dec{"dec", "Decimals", CellKind::list, 150, 'l', {}, "", "Quantity in decimals", {}};
     dec.options = [](int) { return option_list({kAsTheRunSays, "Yes", "No"}); };
     g->columns = {item, min, max, dec};
+    GridPopup* grid = g.get();
+    g->on_masters_read = [grid](int64_t since) { return grid->follow_column(since, "item", "item"); };
     for (const StockItem& it : app.books.items) {
         const ItemLimits l = item_limits(app.books, it.id);
         if (!(l.min > 0 || l.max > 0 || !l.dec.empty())) continue;

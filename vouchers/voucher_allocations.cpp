@@ -154,9 +154,9 @@ void VoucherScreen::bill_popup(size_t line, bool for_party) {
     auto g = std::make_unique<GridPopup>();
     GridPopup* grid = g.get();
     g->own_title = "Bill-wise Details for: " + led.name + "   (" + side_amount_text(a) + ")";
-    GridColumn type{"type", "Type of Ref", CellKind::list, 110, 'l', {}, "", "Method of Adj.", {}, ""};
+    GridColumn type{"type", "Type of Ref", CellKind::list, 110, 'l', {}, "", "Method of Adj.", {}};
     type.options = [](int) { return text_options({"New Ref", "Agst Ref", "Advance", "On Account"}); };
-    GridColumn name{"name", "Name", CellKind::rate, 170, 'l', {}, "", "Pending Bills", {}, ""};
+    GridColumn name{"name", "Name", CellKind::rate, 170, 'l', {}, "", "Pending Bills", {}};
     name.options = [pending](int) {
         std::vector<Opt> rows;
         for (const PendingBill& p : pending) {
@@ -169,9 +169,9 @@ void VoucherScreen::bill_popup(size_t line, bool for_party) {
         }
         return rows;
     };
-    GridColumn due{"due", "Due Date", CellKind::date, 100, 'l', {}, "", "", {}, ""};
-    GridColumn amt{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", "", {}, ""};
-    GridColumn side{"side", "Dr/Cr", CellKind::list, 50, 'l', {}, "", "Dr/Cr", {}, ""};
+    GridColumn due{"due", "Due Date", CellKind::date, 100, 'l', {}, "", "", {}};
+    GridColumn amt{"amt", "Amount", CellKind::amount, 120, 'r', {}, "", "", {}};
+    GridColumn side{"side", "Dr/Cr", CellKind::list, 50, 'l', {}, "", "Dr/Cr", {}};
     side.options = [](int) { return text_options({"Dr", "Cr"}); };
     g->columns = {type, name, due, amt, side};
 
@@ -273,9 +273,9 @@ void VoucherScreen::cc_popup(size_t line) {
     GridPopup* grid = g.get();
     g->own_title = "Cost Centre Allocations for: " + led->name + "  (" + money_text(a) + ")";
     App* owner = app;
-    GridColumn cc{"cc", "Cost Centre", CellKind::list, 220, 'l', {}, "cc", "List of Cost Centres", {}, ""};
+    GridColumn cc{"cc", "Cost Centre", CellKind::list, 220, 'l', {}, "cc", "List of Cost Centres", {}};
     cc.options = [owner](int) { return master_options(*owner, "cc"); };
-    GridColumn amt{"amt", "Amount", CellKind::amount, 140, 'r', {}, "", "", {}, ""};
+    GridColumn amt{"amt", "Amount", CellKind::amount, 140, 'r', {}, "", "", {}};
     g->columns = {cc, amt};
     for (const CcAlloc& x : lines[line].ccs) {
         const CostCentre* c = b.cost_centre_by_id(x.cc);
