@@ -11,6 +11,7 @@
 #include "bank/ledger_guess.h"
 #include "core/dates.h"
 #include "tests/support/bank_app.h"
+#include "tests/support/master_rename.h"
 
 namespace bank_entries_save_test {
 
@@ -189,9 +190,7 @@ TEST(BankEntriesSave, RowsFollowTheirLedgerRenamedOrDeletedInAnotherWindow) {
 
     Books other;
     other.open(f.master.co.file);
-    Ledger renamed = *other.ledger_by_id(id);
-    renamed.name = "Patel Agencies";
-    other.save_ledger(renamed);
+    rename_master(other, MasterKind::ledger, "Patel Agency", "Patel Agencies");
     f.key(0x10);  // any key: the window follows the other one
     EXPECT_EQ(p->rows[0].cells[5], "Patel Agencies");
     EXPECT_TRUE(f.master.drawn("Patel Agencies"));

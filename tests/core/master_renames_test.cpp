@@ -6,16 +6,11 @@
 
 #include "core/books.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/master_rename.h"
 
 namespace master_renames_test {
 
 namespace {
-
-void rename_godown(Books& b, const std::string& from, const std::string& to) {
-    Godown g = *b.godown_by_name(from);
-    g.name = to;
-    b.save_godown(g);
-}
 
 std::string followed(Books& b, MasterKind kind, int64_t since, const std::string& name, bool* gone = nullptr) {
     return followed_name(b.master_renames, kind, since, name, gone);
@@ -39,9 +34,9 @@ TEST(MasterRenames, KeptNamesFollowTheirMastersAcrossReadings) {
     const int64_t first = c.books.masters_reads;
 
     // Two godowns swap names in writes the next reading sees at once.
-    rename_godown(other, "North", "Spare");
-    rename_godown(other, "South", "North");
-    rename_godown(other, "Spare", "South");
+    rename_master(other, MasterKind::godown, "North", "Spare");
+    rename_master(other, MasterKind::godown, "South", "North");
+    rename_master(other, MasterKind::godown, "Spare", "South");
     ASSERT_TRUE(c.books.follow_file());
     const int64_t second = c.books.masters_reads;
     EXPECT_EQ(followed(c.books, MasterKind::godown, first, "North"), "South");
@@ -51,7 +46,7 @@ TEST(MasterRenames, KeptNamesFollowTheirMastersAcrossReadings) {
     EXPECT_EQ(followed(c.books, MasterKind::godown, second, "North"), "North");  // read after the swap
 
     // Renamed again at a later reading: a name kept since the first follows both renames.
-    rename_godown(other, "South", "Old North");
+    rename_master(other, MasterKind::godown, "South", "Old North");
     ASSERT_TRUE(c.books.follow_file());
     EXPECT_EQ(followed(c.books, MasterKind::godown, first, "North"), "Old North");
     EXPECT_EQ(followed(c.books, MasterKind::godown, second, "South"), "Old North");

@@ -10,6 +10,7 @@
 #include "core/books.h"
 #include "masters/multi_master.h"
 #include "tests/support/master_app.h"
+#include "tests/support/master_rename.h"
 
 namespace masters_renamed_elsewhere_test {
 
@@ -45,13 +46,6 @@ void stock_masters(CompanyFixture& co) {
     co.ledger("Rent", "Indirect Expenses");
 }
 
-template <class T, class Save>
-void rename(const T* found, const std::string& to, Save save) {
-    T record = *found;
-    record.name = to;
-    save(record);
-}
-
 }  // namespace
 
 // An item's Under and unit, and a ledger's Under, renamed in the other window while the form is
@@ -66,10 +60,8 @@ TEST(MastersRenamedElsewhere, AFormFollowsRenamedMasters) {
     t.paint();
     const int64_t group = t.books().stock_group_by_name("Fasteners")->id;
     const int64_t tray = t.books().unit_by_symbol("Tray")->id;
-    rename(t.other.stock_group_by_name("Fasteners"), "Fixings", [&](StockGroup& g) { t.other.save_stock_group(g); });
-    Unit u = *t.other.unit_by_symbol("Tray");
-    u.symbol = "Tr";
-    t.other.save_unit(u);
+    rename_master(t.other, MasterKind::stock_group, "Fasteners", "Fixings");
+    rename_master(t.other, MasterKind::unit, "Tray", "Tr");
     t.any_key();
     EXPECT_EQ(f->values["under"], "Fixings");
     EXPECT_EQ(f->values["unit"], "Tr");
@@ -88,7 +80,7 @@ TEST(MastersRenamedElsewhere, AFormFollowsRenamedMasters) {
     ASSERT_TRUE(t.set("under", "North Debtors"));
     t.paint();
     const int64_t north = t.books().group_by_name("North Debtors")->id;
-    rename(t.other.group_by_name("North Debtors"), "North Parties", [&](Group& g) { t.other.save_group(g); });
+    rename_master(t.other, MasterKind::group, "North Debtors", "North Parties");
     t.accept();
     ASSERT_EQ(t.app.message_text, "Created: Mehta Traders") << f->error;
     EXPECT_EQ(t.books().ledger_by_name("Mehta Traders")->grp, north);
@@ -153,8 +145,8 @@ TEST(MastersRenamedElsewhere, TheMultipleMastersGridKeepsTheOtherWindowsRename) 
     ASSERT_LT(row, g->rows.size());
     const int64_t id = t.books().ledger_by_name("Kapoor Stores")->id;
     const int64_t north = t.books().group_by_name("North Debtors")->id;
-    rename(t.other.ledger_by_name("Kapoor Stores"), "Kapoor Traders", [&](Ledger& l) { t.other.save_ledger(l); });
-    rename(t.other.group_by_name("North Debtors"), "North Parties", [&](Group& gr) { t.other.save_group(gr); });
+    rename_master(t.other, MasterKind::ledger, "Kapoor Stores", "Kapoor Traders");
+    rename_master(t.other, MasterKind::group, "North Debtors", "North Parties");
     t.any_key();
     EXPECT_EQ(g->rows[row]["name"], "Kapoor Traders");
     EXPECT_EQ(g->rows[row]["under"], "North Parties");
@@ -184,7 +176,7 @@ TEST(MastersRenamedElsewhere, ABudgetLineKeepsARenamedLedger) {
     ASSERT_EQ(t.app.top(), f);
     t.paint();
     const int64_t rent = t.books().ledger_by_name("Rent")->id;
-    rename(t.other.ledger_by_name("Rent"), "Shop Rent", [&](Ledger& l) { t.other.save_ledger(l); });
+    rename_master(t.other, MasterKind::ledger, "Rent", "Shop Rent");
     t.accept();
     ASSERT_EQ(t.app.message_text, "Created: Plan") << f->error;
     EXPECT_EQ(t.count("SELECT ref FROM budget_lines"), rent);

@@ -22,6 +22,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/error_of.h"
 #include "tests/support/generated_journals.h"
+#include "tests/support/master_rename.h"
 #include "tests/support/report_columns.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/two_line_voucher.h"
@@ -580,8 +581,6 @@ TEST(ReportScreen, ChangeVoucherTypeAndNewVoucherLikeALine) {
     EXPECT_NE(menu->items[1].caption, "Day Book (all voucher types)");
 }
 
-// Print and export hand the report on through the App's hooks ("Not available yet" until the
-// printing work sets them); Alt+A off a voucher line starts a Sales voucher.
 // The register of one voucher type keeps its type by name: another window renames the type, and
 // the register read again (F5) is that type's, under its new name, not an empty one.
 TEST(ReportScreen, ATypesRegisterFollowsTheTypeRenamedInAnotherWindow) {
@@ -601,14 +600,14 @@ TEST(ReportScreen, ATypesRegisterFollowsTheTypeRenamedInAnotherWindow) {
 
     Books other;
     other.open(r.app.books.path);
-    VoucherType renamed = *other.vtype_by_name("Cash Sales");
-    renamed.name = "Counter Sales";
-    other.save_vtype(renamed);
+    rename_master(other, MasterKind::vtype, "Cash Sales", "Counter Sales");
     r.key(vkey(vk::F1 + 4));  // F5: read again
     EXPECT_EQ(s->query.text, "Counter Sales");
     EXPECT_EQ(s->row_count(0), rows);
 }
 
+// Print and export hand the report on through the App's hooks ("Not available yet" until the
+// printing work sets them); Alt+A off a voucher line starts a Sales voucher.
 TEST(ReportScreen, PrintExportAndNewVoucherHandOffs) {
     Reports r;
     const int64_t a = r.sale(1000, 20260405);

@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "tests/support/canvas_queries.h"
 #include "tests/support/master_app.h"
+#include "tests/support/master_rename.h"
 #include "tests/support/sales_shop.h"
 #include "tools/generate_sales_form.h"
 #include "tools/sales_preview.h"
@@ -216,12 +217,8 @@ TEST(GenerateSalesForm, NamesFollowTheOtherWindowsRenamesAndADeletedLedgerIsSaid
     Books other;
     other.open(a.co.file);
     const int64_t cgst = a.books().ledger_by_name("CGST")->id;
-    Ledger c = *other.ledger_by_name("CGST");
-    c.name = "Output CGST";
-    other.save_ledger(c);
-    StockItem shirt = *other.item_by_name("Cotton Shirt");
-    shirt.name = "Cotton Tee";
-    other.save_item(shirt);
+    rename_master(other, MasterKind::ledger, "CGST", "Output CGST");
+    rename_master(other, MasterKind::item, "Cotton Shirt", "Cotton Tee");
     other.delete_master("ledger", other.ledger_by_name("Rounding")->id);
     a.accept();
     EXPECT_EQ(f->values["cgst"], "Output CGST");

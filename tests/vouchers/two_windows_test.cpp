@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/master_rename.h"
 #include "tests/support/voucher_app.h"
 
 namespace two_windows_test {
@@ -60,20 +61,6 @@ template <class Window>
 void fill(Window& w, const std::string& amount) {
     ASSERT_TRUE(w.type("l0:led", "Commission"));
     ASSERT_TRUE(w.type("l0:amt", amount));
-}
-
-// Gives the master of that kind and name a new name, as the other window's alteration does.
-void rename(Books& b, MasterKind kind, const std::string& from, const std::string& to) {
-    auto renamed = [&](const auto* found, auto save) {
-        auto record = *found;
-        record.name = to;
-        save(record);
-    };
-    if (kind == MasterKind::ledger) renamed(b.ledger_by_name(from), [&](Ledger& r) { b.save_ledger(r); });
-    if (kind == MasterKind::item) renamed(b.item_by_name(from), [&](StockItem& r) { b.save_item(r); });
-    if (kind == MasterKind::godown) renamed(b.godown_by_name(from), [&](Godown& r) { b.save_godown(r); });
-    if (kind == MasterKind::cost_centre)
-        renamed(b.cost_centre_by_name(from), [&](CostCentre& r) { b.save_cost_centre(r); });
 }
 
 // A Salary Payable account, an employee and an earnings pay head, besides the GST company.
@@ -383,7 +370,7 @@ TEST(TwoWindows, AVoucherFollowsMastersRenamedInTheOtherWindow) {
         VoucherScreen* sa = a.open(c.type);
         ASSERT_NE(sa, nullptr);
         for (const auto& [cell, text] : c.typed) ASSERT_TRUE(a.type(cell, text)) << cell << ": " << sa->error;
-        for (const auto& [kind, from, to] : c.renamed) rename(b.app.books, kind, from, to);
+        for (const auto& [kind, from, to] : c.renamed) rename_master(b.app.books, kind, from, to);
         a.app.key(Key{0x10, 0, false, false, false});  // any key: the window follows the file
         for (const auto& [kind, from, to] : c.renamed) EXPECT_TRUE(a.drawn(to)) << to;
         a.accept();
