@@ -25,6 +25,27 @@ void Editor::draw_footer(Painter&, Rect) {}
 
 bool Editor::extra_key(const Key&) { return false; }
 
+bool Editor::follow_masters(int64_t) { return false; }
+
+void Editor::look_at_masters() {
+    if (!app || !app->company_open || app->books_held()) return;
+    const int64_t now = app->books.masters_reads;
+    if (masters_seen == now) return;
+    const int64_t since = masters_seen;
+    masters_seen = now;
+    if (since < 0) return;
+    bool changed = follow_masters(since);
+    if (on_masters_read && on_masters_read(since)) changed = true;
+    if (!changed) return;
+    relayout();
+    // A value shown as loaded shows its new name; text the user is typing stays as typed.
+    if (fresh) {
+        const Cell* c = focused();
+        edit = c && c->get ? utf8_to_utf16(c->get()) : std::u16string();
+        caret = -1;
+    }
+}
+
 int Editor::find_cell(const std::string& key) const {
     for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i].key == key) return static_cast<int>(i);
@@ -214,6 +235,7 @@ std::shared_ptr<const std::vector<Opt>> Editor::kept_list_rows() {
 
 void Editor::draw(Painter& p, Rect a) {
     area = a;
+    look_at_masters();
     if (cells.empty()) focus_first();
     if (!is_popup()) p.fill(area.left, area.top, area.width(), area.height(), Theme::panel);
     draw_header(p, area);

@@ -34,6 +34,13 @@ public:
     // Sees every key first; true when it used the key.
     virtual bool extra_key(const Key& k);
     virtual void draw_footer(Painter& p, Rect area);
+    // Called when the masters in memory were read again after reading `since`: an editor that
+    // keeps names of masters gives them their names now (core/master_renames.h). True when a
+    // value changed.
+    virtual bool follow_masters(int64_t since);
+    // Follows the masters when they were read again since the last look (each key and
+    // drawing looks), the focused value's text too while it is as loaded.
+    void look_at_masters();
 
     // Index of the cell with that key (exact comparison), -1 when none.
     int find_cell(const std::string& key) const;
@@ -83,6 +90,12 @@ public:
     // read at each typed date: a date typed without its year falls in that period's financial
     // year; null: in the working date's.
     const int32_t* dates_period_from = nullptr;
+    // The reading of the masters (Books::masters_reads) that the names this editor keeps belong
+    // to; -1 until the first look, which takes the reading then.
+    int64_t masters_seen = -1;
+    // Names of masters a builder keeps beside the editor's own (a list set aside for the
+    // acceptance) follow the renames read after `since` here; true when one changed.
+    std::function<bool(int64_t since)> on_masters_read;
     bool in_accept = false;   // accept runs from Ctrl+A
     std::string error;
     std::vector<Cell> cells;

@@ -100,6 +100,7 @@ void Editor::create_master(const std::string& kind, std::function<void(const std
 
 bool Editor::key(const Key& k) {
     list_rows_.reset();
+    look_at_masters();
     if (!yes_no_rest_.empty()) {
         const bool plain = k.ch != 0 && !k.ctrl && !k.alt;
         if (plain && std::towlower(static_cast<wint_t>(k.ch)) == static_cast<wint_t>(yes_no_rest_.front())) {
@@ -410,7 +411,10 @@ void Editor::created_from_list(const std::string& key, const std::string& name) 
 bool Editor::books_moved() {
     // Another window may have made the master since the masters were read: before a name is
     // refused the books are looked at once more (one small read when nothing moved).
-    return app && app->company_open && !app->books_held() && app->books.follow_file();
+    if (!app || !app->company_open || app->books_held() || !app->books.follow_file()) return false;
+    // The names kept follow before the typed one is looked up and stored.
+    look_at_masters();
+    return true;
 }
 
 bool Editor::convert_list(Cell& c, std::string& t) {

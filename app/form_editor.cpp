@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
+#include "core/books.h"
+#include "core/master_renames.h"
 
 namespace {
 
@@ -205,6 +207,17 @@ void FormEditor::layout(std::vector<Cell>& out) {
 }
 
 // --- drawing ---
+
+bool FormEditor::follow_masters(int64_t since) {
+    bool changed = false;
+    for (const Field& f : fields) {
+        auto value = values.find(f.key);
+        if (value != values.end() &&
+            follow_name(app->books.master_renames, f.named.empty() ? f.master : f.named, since, value->second))
+            changed = true;
+    }
+    return changed;
+}
 
 void FormEditor::draw_header(Painter& p, Rect area) {
     fit_labels(*this, p, win_w());

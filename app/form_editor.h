@@ -31,6 +31,9 @@ struct Field {
     // Empty text when the value is good, else the message shown.
     std::function<std::string(const std::string&)> validator;
     bool upper = false;   // typed value upper-cased before it is checked and stored
+    // The master kind the value names where no `master` says it (a list that creates nothing,
+    // such as a group's "Under"): the value follows that master's renames.
+    std::string named;
 };
 
 // A field with its key, label, cell kind and value width; the rest as a new Field has it.
@@ -70,6 +73,8 @@ public:
     // Editor
     void layout(std::vector<Cell>& out) override;
     void draw_header(Painter& p, Rect area) override;
+    // Each value of a field that names a master (`master` or `named`) follows its renames.
+    bool follow_masters(int64_t since) override;
     // Runs the accept hook, after the confirm question when one is due.
     void accept() override;
     bool extra_key(const Key& k) override;

@@ -8,6 +8,8 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/theme.h"
+#include "core/books.h"
+#include "core/master_renames.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
@@ -181,6 +183,22 @@ void GridPopup::escape() {
 
 // --- drawing ---
 
+bool GridPopup::follow_masters(int64_t since) {
+    bool changed = false;
+    for (const GridColumn& c : columns)
+        if (!c.master.empty() && follow_column(since, c.key, c.master)) changed = true;
+    return changed;
+}
+
+bool GridPopup::follow_column(int64_t since, const std::string& key, const std::string& word) {
+    bool changed = false;
+    for (Row& r : rows) {
+        auto cell = r.find(key);
+        if (cell != r.end() && follow_name(app->books.master_renames, word, since, cell->second)) changed = true;
+    }
+    return changed;
+}
+
 void GridPopup::draw_header(Painter& p, Rect a) {
     const int W = grid_width();
     int x = 60;
@@ -193,6 +211,7 @@ void GridPopup::draw_header(Painter& p, Rect a) {
 
 void GridPopup::draw(Painter& p, Rect a) {
     area = a;
+    look_at_masters();
     if (cells.empty()) focus_first();
 
     const int T = a.top;

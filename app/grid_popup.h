@@ -43,6 +43,11 @@ public:
     void layout(std::vector<Cell>& out) override;
     void draw_header(Painter& p, Rect area) override;
     Rect error_band(const Rect& list, int height) const override;
+    // Each cell of a column whose list creates a master (`master`) follows its renames.
+    bool follow_masters(int64_t since) override;
+    // Every row's cell `key`, a name of the master kind `word` ("item" ...), follows the renames
+    // read after `since`; true when one changed. For columns that name a master they do not create.
+    bool follow_column(int64_t since, const std::string& key, const std::string& word);
     // Drops the rows without a first column, hands the grid to on_accept and closes; a
     // refusal from on_accept keeps the grid open, every row as it was, with the refusal shown.
     void accept() override;

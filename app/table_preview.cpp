@@ -43,7 +43,17 @@ std::vector<int> preview_column_widths(const std::vector<PreviewColumn>& columns
     return widths;
 }
 
+void TablePreview::look_at_masters() {
+    if (!app || !app->company_open || app->books_held()) return;
+    const int64_t now = app->books.masters_reads;
+    if (masters_seen == now) return;
+    const bool first = masters_seen < 0;
+    masters_seen = now;
+    if (!first && on_masters_read) on_masters_read();
+}
+
 bool TablePreview::key(const Key& k) {
+    look_at_masters();
     const int count = static_cast<int>(rows.size());
     const bool plain = !k.ctrl && !k.alt;
     if (k.ch == 0 && k.vk == 'A' && k.ctrl != k.alt) {
@@ -108,6 +118,7 @@ std::vector<Button> TablePreview::hints() {
 }
 
 void TablePreview::draw(Painter& p, Rect area) {
+    look_at_masters();
     const int x0 = area.left, y0 = area.top, y1 = area.bottom;
     const int W = area.width();
     const int count = static_cast<int>(rows.size());

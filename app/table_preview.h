@@ -2,6 +2,7 @@
 // The full-screen preview of rows an import has prepared but not written: the importer fills
 // it, the user walks the rows (handing rows to the importer's own keys), then saves them all
 // with Ctrl+A or discards them with Esc.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -54,6 +55,14 @@ public:
     // What each column holds, widest over the rows shown so far: where the columns would run
     // past a small window they share its width by it.
     std::vector<ColumnContent> measured;
+    // Called when the masters in memory were read again (another window renamed one): the
+    // importer fills the rows afresh, so a row shows its master's present name.
+    std::function<void()> on_masters_read;
+    int64_t masters_seen = -1;
+
+private:
+    // Calls on_masters_read once the masters were read again since the last look.
+    void look_at_masters();
 };
 
 // The widths of the columns on an area W wide: the 0-width columns share what the fixed ones

@@ -165,12 +165,18 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
     };
     const int64_t receipt = type_for("Receipt"), payment = type_for("Payment"), contra = type_for("Contra");
     std::vector<Voucher> out;
+    if (batch.bank != 0 && !books.ledger_by_id(batch.bank))
+        throw std::runtime_error("The bank ledger was deleted after the statement was read - nothing was saved");
     for (const auto& r : batch.rows) {
         if (!r.save) continue;
+        const std::string row = "Row of " + date_text(r.date) + " (" +
+                                money_text(r.amount < 0 ? -r.amount : r.amount, true) + ")";
         // A row on the bank ledger itself would be "Dr bank / Cr bank": it has no ledger.
-        if (r.ledger == 0 || r.ledger == batch.bank)
-            throw std::runtime_error("Row of " + date_text(r.date) + " (" + money_text(r.amount < 0 ? -r.amount : r.amount, true) +
-                                     ") has no ledger");
+        if (r.ledger == 0 || r.ledger == batch.bank) throw std::runtime_error(row + " has no ledger");
+        // Deleted (in another window) after it was chosen: the row is never saved to nothing.
+        if (!books.ledger_by_id(r.ledger))
+            throw std::runtime_error(row + ": its ledger was deleted after it was chosen - Enter on the row chooses "
+                                           "another");
         Voucher v;
         v.vtype = r.vtype == "Contra" ? contra : r.vtype == "Receipt" ? receipt : payment;
         v.date = r.date;

@@ -243,6 +243,7 @@ void show_preview(App& app, const std::shared_ptr<Job>& job) {
     preview->on_save = [a, job, p] { save_bank_entries(*a, job, p); };
     preview->on_enter = [a, job, p](int row) { choose_ledger(*a, job, p, row); };
     preview->on_key = [a, job, p](const Key& k, int row) { return preview_key(*a, job, p, k, row); };
+    preview->on_masters_read = [a, job, p] { fill_preview(*a, *p, *job); };
     app.push(std::move(preview));
 }
 
@@ -350,6 +351,7 @@ void new_party(App& app, const std::shared_ptr<Job>& job, TablePreview* preview,
     form->fields.push_back(form_field("narr", "Narration", CellKind::read_only, 500));
     form->fields.push_back(form_field("name", "Name", CellKind::text, 260));
     form->fields.push_back(list_field("under", "Under", 260, "List of Groups", [a] { return master_options(*a, "group"); }));
+    form->fields.back().named = "group";
     form->fields.push_back(form_field("upi", "UPI ID", CellKind::text, 260));
     form->fields.push_back(form_field("phone", "Phone", CellKind::text, 260));
     form->on_accept = [a, job, preview, index](FormEditor& f) { accept_new_party(*a, *job, preview, index, f); };

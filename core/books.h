@@ -15,6 +15,7 @@
 #include "core/balance_records.h"
 #include "core/company_info.h"
 #include "core/db.h"
+#include "core/master_renames.h"
 #include "core/masters.h"
 #include "core/stock_records.h"
 #include "core/text_fold.h"
@@ -64,9 +65,6 @@ struct TaxShare {
     double rate = 0;   // the GST (for a Cess ledger, the cess) rate applied
     double tax = 0;
 };
-
-// The kinds of master kept in memory, for refresh_master.
-enum class MasterKind { group, ledger, vtype, unit, stock_category, stock_group, godown, item, cost_centre };
 
 class Books {
 public:
@@ -392,6 +390,9 @@ public:
     // How many times the masters in memory were read (whole or one record): a list or figure kept
     // from them is kept no longer than this stays the same (BooksStamp).
     int64_t masters_reads = 0;
+    // What each of those readings found renamed or gone since the one before, in reading order,
+    // for the open file (core/master_renames.h).
+    std::vector<MasterRename> master_renames;
     std::function<void(const std::string&)> permission_hook;
     std::map<int64_t, NumberCacheEntry> number_cache;
     // What the number cache was last checked against: the file's data_version (moved on by

@@ -237,6 +237,8 @@ void Books::open(const std::string& file, Db& opened) {
     if (today == 0) today = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
     if (today == 0) today = info.books_from;
     reload();
+    // The masters of the file open before were no renames of this file's.
+    master_renames.clear();
     file_seen_version = db.scalar("PRAGMA data_version");
 }
 

@@ -287,6 +287,20 @@ void Books::reload() {
             new_godown_ids = ids_of(new_godowns), new_cost_centre_ids = ids_of(new_cost_centres),
             new_vtype_ids = ids_of(new_vtypes);
 
+    // What the screens' names follow: each master of the old reading renamed or gone in this one.
+    const int64_t reading = masters_reads + 1;
+    note_renames(master_renames, reading, MasterKind::group, groups, new_groups, &Group::name, &new_group_ids);
+    note_renames(master_renames, reading, MasterKind::ledger, ledgers, new_ledgers, &Ledger::name, &new_ledger_ids);
+    note_renames(master_renames, reading, MasterKind::vtype, vtypes, new_vtypes, &VoucherType::name, &new_vtype_ids);
+    note_renames(master_renames, reading, MasterKind::unit, units, new_units, &Unit::symbol);
+    note_renames(master_renames, reading, MasterKind::stock_group, stock_groups, new_stock_groups, &StockGroup::name);
+    note_renames(master_renames, reading, MasterKind::stock_category, stock_cats, new_stock_cats,
+                 &StockCategory::name);
+    note_renames(master_renames, reading, MasterKind::godown, godowns, new_godowns, &Godown::name, &new_godown_ids);
+    note_renames(master_renames, reading, MasterKind::item, items, new_items, &StockItem::name, &new_item_ids);
+    note_renames(master_renames, reading, MasterKind::cost_centre, cost_centres, new_cost_centres, &CostCentre::name,
+                 &new_cost_centre_ids);
+
     groups = std::move(new_groups);
     ledgers = std::move(new_ledgers);
     vtypes = std::move(new_vtypes);
@@ -311,7 +325,7 @@ void Books::reload() {
     cost_centre_ids = std::move(new_cost_centre_ids);
     vtype_ids = std::move(new_vtype_ids);
     masters_read_at = writes;
-    ++masters_reads;
+    masters_reads = reading;
 }
 
 bool Books::follow_file() {
@@ -321,7 +335,11 @@ bool Books::follow_file() {
     if (version == file_seen_version) return false;
     file_seen_version = version;
     read_details();
-    if (master_writes(db) != masters_read_at) reload();
+    if (master_writes(db) != masters_read_at) {
+        const size_t known = master_renames.size();
+        reload();
+        for (size_t i = known; i < master_renames.size(); ++i) master_renames[i].elsewhere = true;
+    }
     return true;
 }
 

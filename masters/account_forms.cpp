@@ -53,6 +53,7 @@ void accept_group_form(App& app, FormEditor& form, int64_t id, const MasterDone&
         g.parent = 0;
     } else {
         const Group* parent = b.group_by_name(v["under"]);
+        if (!parent) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", v["under"]);
         if (!parent) throw std::runtime_error("Select Under (parent group)");
         g.parent = parent->id;
     }
@@ -122,6 +123,7 @@ void accept_cc_form(App& app, FormEditor& form, const std::string& kind, int64_t
         c.parent = 0;
     } else {
         const CostCentre* p = b.cost_centre_by_name(under);
+        if (!p) refuse_deleted_elsewhere(b.master_renames, MasterKind::cost_centre, "Cost centre", under);
         if (!p) throw std::runtime_error("Select Under (cost centre)");
         c.parent = p->id;
     }
@@ -143,6 +145,23 @@ void accept_cc_form(App& app, FormEditor& form, const std::string& kind, int64_t
     }
     b.save_cost_centre(c);
     master_saved(app, kind == "employee" ? "employee" : "cc", id == 0, v["name"], done);
+}
+
+// The group or ledger each budget line names (no group and ledger share a name) follows its
+// renames: a line is never dropped at the save for a name its master gave up.
+std::function<bool(int64_t)> budget_lines_follow(App& app, std::vector<BudgetLine>& lines) {
+    return [a = &app, &lines](int64_t since) {
+        const std::vector<MasterRename>& renames = a->books.master_renames;
+        bool changed = false;
+        for (BudgetLine& l : lines) {
+            auto name = l.find("name");
+            if (name == l.end()) continue;
+            if (follow_name(renames, MasterKind::group, since, name->second) ||
+                follow_name(renames, MasterKind::ledger, since, name->second))
+                changed = true;
+        }
+        return changed;
+    };
 }
 
 }  // namespace
@@ -167,6 +186,7 @@ std::unique_ptr<FormEditor> group_form(App& app, int64_t id, MasterDone done, co
     add_field(*f, "alias", "(alias)", CellKind::text, 0);
     Field& under = add_field(*f, "under", "Under", CellKind::list, 0);
     under.options = [a] { return master_options(*a, "group+primary"); };
+    under.named = "group";
     under.list_title = "List of Groups";
     const auto primary = [f] { return f->values["under"] == "Primary"; };
     Field& nature = add_field(*f, "nature", "Nature of Group", CellKind::list, 0);
@@ -298,7 +318,9 @@ std::unique_ptr<FormEditor> cc_form(App& app, const std::string& kind, int64_t i
                  {"bank", c.bank}};
     App* a = &app;
     add_field(*f, "name", "Name", CellKind::text, 0);
-    add_field(*f, "under", "Under", CellKind::list, 0).options = [a] { return master_options(*a, "cc+primary"); };
+    Field& under = add_field(*f, "under", "Under", CellKind::list, 0);
+    under.options = [a] { return master_options(*a, "cc+primary"); };
+    under.named = "cc";
     if (employee) {
         add_field(*f, "join", "Date of joining", CellKind::date, 0);
         add_field(*f, "empno", "Employee Number", CellKind::text, 0).heading = "General Information";
@@ -385,6 +407,7 @@ std::unique_ptr<FormEditor> budget_form(App& app, int64_t id, MasterDone done, c
         budget_lines_grid(*a, lines, *f);
     };
     f->on_accept = [a, id, done, lines](FormEditor& form) { accept_budget_form(*a, form, id, done, *lines); };
+    f->on_masters_read = [follow = budget_lines_follow(app, *lines), lines](int64_t since) { return follow(since); };
     set_master_delete(*f, app, "budget", id);
     return form;
 }
@@ -403,6 +426,7 @@ void budget_lines_grid(App& app, const std::shared_ptr<BudgetLines>& lines, Form
     grid->columns.push_back(std::move(type));
     grid->columns.push_back(grid_column("amt", "Amount", CellKind::amount, 140, 'r'));
     for (const BudgetLine& l : *lines) grid->rows.push_back(l);
+    grid->on_masters_read = budget_lines_follow(app, grid->rows);
     FormEditor* f = &form;
     grid->on_accept = [lines, f](GridPopup& g) {
         lines->assign(g.rows.begin(), g.rows.end());
@@ -451,7 +475,11 @@ void accept_budget_form(App& app, FormEditor& form, int64_t id, const MasterDone
         };
         const Group* g = b.group_by_name(at("name"));
         const Ledger* led = g ? nullptr : b.ledger_by_name(at("name"));
-        if (!g && !led) continue;
+        if (!g && !led) {
+            refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", at("name"));
+            refuse_deleted_elsewhere(b.master_renames, MasterKind::ledger, "Ledger", at("name"));
+            continue;
+        }
         const std::string type = at("type");
         ins.bind(budget).bind(g ? "group" : "ledger").bind(g ? g->id : led->id);
         ins.bind(type.empty() ? std::string("On Nett Transactions") : type).bind(parse_amount(at("amt"), nullptr));

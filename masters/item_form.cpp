@@ -284,13 +284,14 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
 
     // 4 - 12.
     const std::string under = v["under"];
-    const StockGroup* grp = under == "Primary" || under.empty() ? nullptr : b.stock_group_by_name(under);
-    it.grp = grp ? grp->id : 0;
+    it.grp = under_id(b.master_renames, MasterKind::stock_group, "Stock group", under,
+                      under == "Primary" ? nullptr : b.stock_group_by_name(under));
     it.kind = v["kind"] == "Services" ? "Services" : "Goods";
     const Unit* unit = b.unit_by_symbol(v["unit"]);
     it.unit = unit ? unit->id : 0;
     if (!unit && it.kind != "Services") {
         form.focus("unit");
+        refuse_deleted_elsewhere(b.master_renames, MasterKind::unit, "Unit", v["unit"]);
         throw std::runtime_error("Select the unit (Alt+C creates one)");
     }
     it.batches = v["batches"] == "Yes";
@@ -406,6 +407,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
         int64_t amount = 0;
         for (GridPopup::Row& r : g.rows) {
             const Godown* gd = books.godown_by_name(r["godown"]);
+            if (!gd) refuse_deleted_elsewhere(books.master_renames, MasterKind::godown, "Godown", r["godown"]);
             if (!gd) throw std::runtime_error("Select a godown");
             ItemOpening o;
             o.godown = gd->id;

@@ -102,6 +102,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
     l.alias = v["alias"];
     if (!l.reserved) {
         const Group* g = b.group_by_name(v["under"]);
+        if (!g) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", v["under"]);
         if (!g) fail("Select Under (group)");
         l.grp = g->id;
     }
@@ -180,7 +181,7 @@ void accept_ledger_form(FormEditor& form, const std::shared_ptr<LedgerFormState>
             const Ledger* p = b.ledger_by_name(payable);
             if (!p) {
                 form.focus("payable");
-                fail("Ledger not found: " + payable);
+                fail(missing_master_text(b.master_renames, MasterKind::ledger, "Ledger", payable));
             }
             if (state.id != 0 && p->id == state.id) {
                 form.focus("payable");

@@ -13,6 +13,7 @@
 
 #include "app/form_editor.h"
 #include "app/grid_popup.h"
+#include "core/master_renames.h"
 
 class App;
 
@@ -72,6 +73,16 @@ template <class T>
 const T& stored_master(const T* found, const std::string& what) {
     if (!found) throw std::runtime_error("This " + what + " no longer exists");
     return *found;
+}
+// The id of the master an "Under" names, `found` by its name; 0 for "Primary", nothing or a
+// name no master has. A master deleted in another window after the form showed it is refused
+// in words that say so, never taken for "Primary".
+template <class T>
+int64_t under_id(const std::vector<MasterRename>& renames, MasterKind kind, const std::string& what,
+                 const std::string& under, const T* found) {
+    if (found) return found->id;
+    refuse_deleted_elsewhere(renames, kind, what, under);
+    return 0;
 }
 // Runs the writes in one savepoint: when any of them fails, every one is undone and the
 // masters in memory are read again before the failure goes on.

@@ -43,6 +43,7 @@ void save_group_row(App& app, const Row& r, int64_t id) {
     g.alias = cell(r, "alias");
     const std::string under = cell(r, "under");
     const Group* parent = b.group_by_name(under);
+    if (!parent) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", under);
     if (under != "Primary" && !parent) refuse("select Under");
     g.parent = under == "Primary" ? 0 : parent->id;
     if (id == 0 && g.parent == 0) refuse("new groups go under an existing group here");
@@ -58,6 +59,7 @@ void save_ledger_row(App& app, const Row& r, int64_t id) {
     check_name(app, "ledger", id, cell(r, "name"), l.name);
     l.name = cell(r, "name");
     const Group* g = b.group_by_name(cell(r, "under"));
+    if (!g) refuse_deleted_elsewhere(b.master_renames, MasterKind::group, "Group", cell(r, "under"));
     if (!g) refuse("select Under");
     l.grp = g->id;
     const int64_t open = parse_amount(cell(r, "open"), nullptr);
@@ -89,8 +91,8 @@ void save_sgroup_row(App& app, const Row& r, int64_t id) {
     check_name(app, "sgroup", id, cell(r, "name"), g.name);
     g.name = cell(r, "name");
     const std::string under = cell(r, "under");
-    const StockGroup* parent = under == "Primary" ? nullptr : b.stock_group_by_name(under);
-    g.parent = parent ? parent->id : 0;
+    g.parent = under_id(b.master_renames, MasterKind::stock_group, "Stock group", under,
+                        under == "Primary" ? nullptr : b.stock_group_by_name(under));
     b.save_stock_group(g);
 }
 
@@ -105,12 +107,13 @@ void save_item_row(App& app, const Row& r, int64_t id) {
     check_name(app, "item", id, cell(r, "name"), it.name);
     it.name = cell(r, "name");
     const std::string under = cell(r, "under");
-    const StockGroup* grp = under == "Primary" ? nullptr : b.stock_group_by_name(under);
-    it.grp = grp ? grp->id : 0;
+    it.grp = under_id(b.master_renames, MasterKind::stock_group, "Stock group", under,
+                      under == "Primary" ? nullptr : b.stock_group_by_name(under));
     const Unit* unit = b.unit_by_symbol(cell(r, "unit"));
     it.unit = unit ? unit->id : 0;
     it.hsn = cell(r, "hsn");
     it.gst_rate = field_gst_rate(cell(r, "gst"), "GST %");
+    if (!unit) refuse_deleted_elsewhere(b.master_renames, MasterKind::unit, "Unit", cell(r, "unit"));
     if (!unit && it.kind != "Services") refuse("'" + it.name + "' has no unit - select one");
     // The godowns and batches of the stored opening stay unless quantity or rate was typed.
     if (id != 0 && !edited(r, "oq") && !edited(r, "orate")) {
@@ -295,8 +298,22 @@ void MultiMaster::save_all() {
     host.message(std::to_string(count) + (alter ? " master(s) altered" : " master(s) created"));
 }
 
+bool MultiMaster::follow_masters(int64_t since) {
+    bool changed = GridPopup::follow_masters(since);
+    // The Under of groups and stock groups creates nothing, so no column says its kind.
+    if ((kind == "group" || kind == "sgroup") && follow_column(since, "under", kind)) changed = true;
+    if (!alter) return changed;
+    // A row's own master renamed elsewhere keeps its new name unless the name was typed here:
+    // saving the row's other cells never puts the old name back.
+    const std::string word = kind == "group" || kind == "ledger" || kind == "sgroup" ? kind : "item";
+    for (Row& r : rows)
+        if (!edited(r, "name") && follow_name(host.books.master_renames, word, since, r["name"])) changed = true;
+    return changed;
+}
+
 void MultiMaster::draw(Painter& p, Rect a) {
     area = a;
+    look_at_masters();
     if (cells.empty()) focus_first();
     const int T = a.top;
     // The whole work area: nothing below shows through.

@@ -1,6 +1,7 @@
 #pragma once
 // The multiple masters grid: many groups, ledgers, stock groups or stock items created or
 // altered at once, one per row, and saved together with Ctrl+A.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ public:
     std::vector<Button> hints() override;
     bool is_popup() override { return false; }
     void escape() override;
+    bool follow_masters(int64_t since) override;
 
     // The rows that count: named and, when altering, changed.
     int counted() const;

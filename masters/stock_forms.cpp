@@ -18,13 +18,6 @@ std::vector<Opt> with_first(const char* first, std::vector<Opt> rest) {
     return out;
 }
 
-// 0 for "Primary" or an empty Under, else the id the lookup finds (0 when none).
-template <class T>
-int64_t parent_id(const std::string& under, const T* found) {
-    if (under == "Primary" || under.empty()) return 0;
-    return found ? found->id : 0;
-}
-
 }  // namespace
 
 std::vector<Opt> uqc_options() {
@@ -128,6 +121,7 @@ std::unique_ptr<FormEditor> sgroup_form(App& app, int64_t id, MasterDone done, c
     App* a = &app;
     Field& under = add_field(*f, "under", "Under", CellKind::list, 0);
     under.options = [a] { return master_options(*a, "sgroup+primary"); };
+    under.named = "sgroup";
     under.list_title = "List of Stock Groups";
     add_field(*f, "add", "Should quantities of items be added", CellKind::yes_no, 0);
     f->on_accept = [a, id, done](FormEditor& form) {
@@ -135,7 +129,8 @@ std::unique_ptr<FormEditor> sgroup_form(App& app, int64_t id, MasterDone done, c
         StockGroup group;
         group.id = id;
         group.name = v["name"];
-        group.parent = parent_id(v["under"], a->books.stock_group_by_name(v["under"]));
+        group.parent = under_id(a->books.master_renames, MasterKind::stock_group, "Stock group", v["under"],
+                                a->books.stock_group_by_name(v["under"]));
         group.addable = v["add"] == "Yes";
         a->books.save_stock_group(group);
         master_saved(*a, "sgroup", id == 0, v["name"], done);
@@ -156,7 +151,9 @@ std::unique_ptr<FormEditor> godown_form(App& app, int64_t id, MasterDone done, c
     f->values = {{"name", g.name}, {"under", parent ? parent->name : "Primary"}, {"address", g.address}};
     add_field(*f, "name", "Name", CellKind::text, 0);
     App* a = &app;
-    add_field(*f, "under", "Under", CellKind::list, 0).options = [a] { return godown_parent_options(*a); };
+    Field& under = add_field(*f, "under", "Under", CellKind::list, 0);
+    under.options = [a] { return godown_parent_options(*a); };
+    under.named = "godown";
     add_field(*f, "address", "Address", CellKind::text, 0).width = 400;
     f->on_accept = [a, id, done](FormEditor& form) {
         auto& v = form.values;
@@ -164,7 +161,8 @@ std::unique_ptr<FormEditor> godown_form(App& app, int64_t id, MasterDone done, c
         godown.id = id;
         godown.name = v["name"];
         godown.address = v["address"];
-        godown.parent = parent_id(v["under"], a->books.godown_by_name(v["under"]));
+        godown.parent = under_id(a->books.master_renames, MasterKind::godown, "Godown", v["under"],
+                                 a->books.godown_by_name(v["under"]));
         a->books.save_godown(godown);
         master_saved(*a, "godown", id == 0, v["name"], done);
     };
@@ -186,6 +184,7 @@ std::unique_ptr<FormEditor> category_form(App& app, int64_t id, MasterDone done,
     App* a = &app;
     Field& under = add_field(*f, "under", "Under", CellKind::list, 0);
     under.options = [a] { return master_options(*a, "category+primary"); };
+    under.named = "category";
     under.list_title = "List of Stock Categories";
     f->on_accept = [a, id, done](FormEditor& form) {
         auto& v = form.values;

@@ -14,6 +14,7 @@
 #include "app/config_screen.h"
 #include "company/company_menus.h"
 #include "core/dates.h"
+#include "core/master_renames.h"
 #include "core/percent_text.h"
 #include "core/text_fold.h"
 #include "platform/free_memory.h"
@@ -168,7 +169,7 @@ int32_t month_start(int index) { return (index / 12) * 10000 + (index % 12 + 1) 
 
 }  // namespace
 
-ReportScreen::ReportScreen(App& a, const RQuery& q) : query(q) { app = &a; }
+ReportScreen::ReportScreen(App& a, const RQuery& q) : query(q), masters_seen(a.books.masters_reads) { app = &a; }
 
 ReportScreen::~ReportScreen() {
     // A year's list held whole leaves hundreds of megabytes free but held by the allocator.
@@ -244,8 +245,13 @@ bool ReportScreen::serial_on() {
 
 void ReportScreen::rebuild() {
     try {
-        const std::string prefix = config_prefix();
         App& a = *app;
+        // A register of one voucher type keeps the type by its name: renamed in another window,
+        // the register stays that type's rather than turning empty.
+        if (masters_seen != a.books.masters_reads && (query.key == "daybook" || query.key == "register"))
+            follow_name(a.books.master_renames, MasterKind::vtype, masters_seen, query.text);
+        masters_seen = a.books.masters_reads;
+        const std::string prefix = config_prefix();
         query.c_open = config_yes(a, prefix, "c_open", false);
         query.c_trans = config_yes(a, prefix, "c_trans", false);
         query.c_net = config_yes(a, prefix, "c_net", false);

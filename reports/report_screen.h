@@ -129,6 +129,7 @@ private:
     const std::vector<ColumnContent>& column_content(Painter& p, size_t index, const RPart& rp);
     std::vector<PartColumns> column_content_kept;
     uint64_t table_generation = 0;  // moves with every rebuild
+    int64_t masters_seen = 0;       // the reading of the masters the query's names belong to
     bool keep_whole = false;        // the next rebuild reads every row
     size_t most_rows = 0;           // the most rows a table of this screen held
     bool either_key(int code, bool ctrl);

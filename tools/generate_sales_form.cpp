@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "app/app.h"
 #include "app/config_screen.h"
 #include "app/form_editor.h"
 #include "core/date_parse.h"
 #include "core/dates.h"
+#include "core/master_renames.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
@@ -80,8 +82,11 @@ int64_t money(const Values& v, const std::string& key) {
     return parse_money(t.c_str(), t.size());
 }
 
+// 0 for a name no ledger has, unless the ledger was deleted in another window after the form
+// showed it: that is refused in words that say so, never left out of the invoices.
 int64_t ledger_id(const Books& books, const std::string& name) {
     const Ledger* l = books.ledger_by_name(trim(name));
+    if (!l) refuse_deleted_elsewhere(books.master_renames, MasterKind::ledger, "Ledger", name);
     return l ? l->id : 0;
 }
 
@@ -96,12 +101,14 @@ ListLine list_line(const Books& books, const ItemListRow& row) {
         line.hsn = trim(what.substr(4));
     } else {
         const StockItem* item = books.item_by_name(what);
+        if (!item) refuse_deleted_elsewhere(books.master_renames, MasterKind::item, "Stock item", what);
         if (!item) throw std::runtime_error("Not a stock item: " + what);
         line.item = item->id;
     }
     const std::string unit = cell("unit");
     if (!unit.empty()) {
         const Unit* u = books.unit_by_symbol(unit);
+        if (!u) refuse_deleted_elsewhere(books.master_renames, MasterKind::unit, "Unit", unit);
         line.unit = u ? u->id : 0;
     }
     line.qty = field_number(cell("qty"), "Quantity of " + what);
@@ -176,6 +183,7 @@ GenPlan read_generate_sales(const Books& books, int32_t period_from, int32_t per
         throw std::runtime_error("The dates must be inside the current period (Alt+F2)");
 
     const VoucherType* type = books.vtype_by_name(value_of(v, "vtype"));
+    if (!type) refuse_deleted_elsewhere(books.master_renames, MasterKind::vtype, "Voucher type", value_of(v, "vtype"));
     g.vtype = type ? type->id : 0;
     if (vtype_name) *vtype_name = type ? type->name : std::string();
     g.party = ledger_id(books, value_of(v, "party"));
@@ -375,6 +383,7 @@ void open_generate_sales(App& app) {
 
     Field& vt = field("vtype", "Voucher type", CellKind::list, 1);
     vt.heading = "Invoice";
+    vt.named = "vtype";
     list(vt, "Sales Voucher Types", [a = &app] {
         std::vector<Opt> out;
         for (const VoucherType& t : a->books.vtypes)
@@ -426,6 +435,14 @@ void open_generate_sales(App& app) {
     }
 
     auto items = std::make_shared<ItemListRows>();
+    // The item list set aside names items and units as the grid did: they follow renames too.
+    f->on_masters_read = [a = &app, items](int64_t since) {
+        bool changed = false;
+        for (ItemListRow& row : *items)
+            for (const auto& [key, word] : {std::pair<const char*, const char*>{"what", "item"}, {"unit", "unit"}})
+                if (follow_name(a->books.master_renames, word, since, row[key])) changed = true;
+        return changed;
+    };
     for (Field& x : f->fields)
         if (x.key == "list")
             x.on_change = [a = &app, f, items] {

@@ -204,6 +204,10 @@ void open_item_list(App& app, FormEditor& form, std::shared_ptr<ItemListRows> li
     what.list_title = "Items and HSN";
     GridColumn& unit = column("unit", "Unit", CellKind::list, 70, 'l');
     unit.options = [books](int) { return unit_options(*books); };
+    g->on_masters_read = [g](int64_t since) {
+        const bool items = g->follow_column(since, "what", "item");
+        return g->follow_column(since, "unit", "unit") || items;
+    };
     unit.list_title = "Units";
     column("qty", "Quantity", CellKind::number, 100, 'r');
     column("value", "Value", CellKind::amount, 140, 'r');

@@ -39,6 +39,8 @@ void item_setting_grid(App& app) {
     GridColumn dec{"dec", "Decimals", CellKind::list, 150, 'l', {}, "", "Quantity in decimals", {}};
     dec.options = [](int) { return option_list({kAsTheRunSays, "Yes", "No"}); };
     g->columns = {item, min, max, dec};
+    GridPopup* grid = g.get();
+    g->on_masters_read = [grid](int64_t since) { return grid->follow_column(since, "item", "item"); };
     for (const StockItem& it : app.books.items) {
         const ItemLimits l = item_limits(app.books, it.id);
         if (!(l.min > 0 || l.max > 0 || !l.dec.empty())) continue;

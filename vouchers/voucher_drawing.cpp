@@ -48,9 +48,12 @@ int64_t tax_on(int64_t taxable, double rate) {
 
 void VoucherScreen::draw(Painter& p, Rect a) {
     area = a;
+    look_at_masters();
+    // Deleted in another window, the type stays said until the voucher goes under another one.
+    if (error.empty()) error = type_gone_text();
     const int h = a.height() > 200 ? a.height() : 640;
     const VoucherType* t = app->books.vtype_by_id(vtype_id);
-    const int badge_w = p.text_width(t ? t->name : base, kBold) + 28;
+    const int badge_w = p.text_width(t ? t->name : type_shown, kBold) + 28;
     const bool badge_moved = badge_w != badge_w_;
     badge_w_ = badge_w;
     // A window made narrower or wider lays the grid out again as much as a lower one does.
@@ -98,7 +101,7 @@ void VoucherScreen::draw_header(Painter& p, Rect a) {
     const int y0 = a.top - scroll;
 
     const VoucherType* t = b.vtype_by_id(vtype_id);
-    const std::string badge = t ? t->name : base;
+    const std::string badge = t ? t->name : type_shown;
     const int bw = badge_width(badge);
     p.fill(12, y0 + 6, bw, 22, Theme::accent);
     p.text(12, y0 + 6, bw, 22, badge, Theme::text_on_accent, kBold, 'c');

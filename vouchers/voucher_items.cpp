@@ -52,6 +52,10 @@ double line_gst(VoucherScreen& s, const std::string& item) {
 
 }  // namespace
 
+bool names_lost_godown(Books& books, const VoucherScreen::InvLine& line) {
+    return !books.godown_by_name(line.godown) && deleted_elsewhere(books.master_renames, MasterKind::godown, line.godown);
+}
+
 VoucherScreen::InvLine screen_inv_line(VoucherScreen& s, const InvLine& l) {
     Books& b = s.app->books;
     VoucherScreen::InvLine out;
@@ -89,11 +93,14 @@ InvLine book_inv_line(VoucherScreen& s, bool lenient, const Voucher& v, const Vo
     InvLine out;
     const StockItem* it = b.item_by_name(l.item);
     if (!it) {
-        if (!lenient) throw std::runtime_error("Stock item not found: " + l.item);
+        if (!lenient)
+            throw std::runtime_error(missing_master_text(b.master_renames, MasterKind::item, "Stock item", l.item));
         return out;
     }
     out.item = it->id;
     const Godown* g = b.godown_by_name(l.godown);
+    // A godown deleted meanwhile is refused: the stock never moves quietly into another one.
+    if (!g && !lenient) refuse_deleted_elsewhere(b.master_renames, MasterKind::godown, "Godown", l.godown);
     out.godown = g ? g->id : (b.godowns.empty() ? 0 : b.godowns.front().id);
     out.batch = l.batch;
     // Saving refuses a quantity or discount that is no number; the screen's own figures read it as 0.

@@ -164,7 +164,7 @@ void VoucherScreen::layout(std::vector<Cell>& out) {
     width_ = W;
     laid_out_height = H;
     const VoucherType* t = b.vtype_by_id(vtype_id);
-    const std::string tname = t ? t->name : base;
+    const std::string tname = t ? t->name : type_shown;
     const bool editable_no = t && (t->numbering == "Manual" || t->numbering == "Automatic (Manual Override)");
 
     Cell& no = add_cell(out, "no", editable_no ? CellKind::text : CellKind::read_only,
@@ -452,7 +452,11 @@ void VoucherScreen::item_grid(std::vector<Cell>& out) {
     columns.clear();
     add_column(columns, "sr", "Sr", 34, 'c');
     add_column(columns, "item", mode == VoucherMode::stock_journal ? "" : "Name of Item", 0, 'l');
-    if (b.godowns.size() > 1) add_column(columns, "god", "Godown", 120, 'c');
+    // With one godown there is nothing to choose, unless a line names one deleted in another
+    // window: the refusal of that godown leaves the line's godown to be chosen again.
+    const bool godown_gone =
+        std::any_of(items.begin(), items.end(), [&](const InvLine& l) { return names_lost_godown(b, l); });
+    if (b.godowns.size() > 1 || godown_gone) add_column(columns, "god", "Godown", 120, 'c');
     if (batches && !is_order_base(base)) add_column(columns, "batch", "Batch", 100, 'c');
     // A composition company's bill of supply carries no tax: no rate to show or to take out.
     const bool untaxed = invoice && (base == "Sales" || base == "Credit Note") && composition();

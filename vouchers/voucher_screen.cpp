@@ -120,6 +120,8 @@ void VoucherScreen::start_new(const std::string& type_name, int32_t date) {
     if (!t) throw std::runtime_error("Voucher type not found: " + type_name);
     vtype_id = t->id;
     base = t->base;
+    type_shown = t->name;
+    masters_seen = b.masters_reads;
     keep_loaded_taxes_ = false;
     loaded_tax_basis_.reset();
     voucher = Voucher{};
@@ -164,6 +166,8 @@ void VoucherScreen::load(int64_t id) {
     const VoucherType* t = b.vtype_by_id(vtype_id);
     if (!t) throw std::runtime_error("Voucher type not found: " + std::to_string(vtype_id));
     base = t->base;
+    type_shown = t->name;
+    masters_seen = b.masters_reads;
     mode = mode_of(b, *t);
     date_cell = date_text(voucher.date);
     number = voucher.number;
@@ -420,6 +424,9 @@ void VoucherScreen::to_voucher(Voucher& out, bool lenient) {
             if (p.employee.empty() && p.pay_head.empty()) continue;
             const Ledger* head = b.ledger_by_name(p.pay_head);
             const CostCentre* emp = b.cost_centre_by_name(p.employee);
+            if (!lenient && !head) refuse_deleted_elsewhere(b.master_renames, MasterKind::ledger, "Pay head", p.pay_head);
+            if (!lenient && !emp)
+                refuse_deleted_elsewhere(b.master_renames, MasterKind::cost_centre, "Employee", p.employee);
             if (!lenient && (!head || !emp)) throw std::runtime_error("Select employee and pay head on every line");
             if (!head) continue;
             const PayHeadKind kind = pay_head_kind(head->payhead_type);
@@ -451,8 +458,50 @@ void VoucherScreen::to_voucher(Voucher& out, bool lenient) {
     }
 }
 
+std::string VoucherScreen::type_gone_text() const {
+    if (!app->company_open || app->books.vtype_by_id(vtype_id)) return "";
+    return "Voucher type '" + type_shown +
+           "' was deleted in another window - this voucher cannot be saved under it; choose another type (F4 to F9)";
+}
+
+bool VoucherScreen::follow_masters(int64_t since) {
+    const std::vector<MasterRename>& renames = app->books.master_renames;
+    bool changed = false;
+    auto follow = [&](MasterKind kind, std::string& name) {
+        if (follow_name(renames, kind, since, name)) changed = true;
+    };
+    for (std::string* name : {&party, &inv_ledger, &account, &ship_name}) follow(MasterKind::ledger, *name);
+    for (LedgerLine& l : lines) follow(MasterKind::ledger, l.ledger);
+    for (InvLine& l : items) {
+        follow(MasterKind::item, l.item);
+        follow(MasterKind::godown, l.godown);
+        follow(MasterKind::ledger, l.ledger);
+    }
+    for (PayLine& p : pay_lines) {
+        follow(MasterKind::cost_centre, p.employee);
+        follow(MasterKind::ledger, p.pay_head);
+    }
+    if (const VoucherType* t = app->books.vtype_by_id(vtype_id)) {
+        if (t->name != type_shown) {
+            type_shown = t->name;
+            changed = true;
+        }
+    } else {
+        // No number is shown that the save would not take: it takes none under a deleted type.
+        number.clear();
+        proposed_number.clear();
+        error = type_gone_text();
+        changed = true;
+    }
+    return changed;
+}
+
 void VoucherScreen::accept() {
     try {
+        if (const std::string gone = type_gone_text(); !gone.empty()) {
+            error = gone;
+            return;
+        }
         Voucher v;
         to_voucher(v, false);
         cc_signs_follow_entries(v);
@@ -663,7 +712,7 @@ int64_t voucher_ledger_id(VoucherScreen& screen, bool lenient, const std::string
     const Ledger* l = screen.app->books.ledger_by_name(name);
     if (l) return l->id;
     if (lenient || trim(name).empty()) return 0;
-    throw std::runtime_error("Ledger not found: " + name);
+    throw std::runtime_error(missing_master_text(screen.app->books.master_renames, MasterKind::ledger, "Ledger", name));
 }
 
 namespace {

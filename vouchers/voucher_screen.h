@@ -20,6 +20,7 @@
 inline int64_t amount_of(const std::string& text) { return parse_amount(text, nullptr); }
 
 class App;
+class Books;
 class FormEditor;
 struct Ledger;
 
@@ -99,6 +100,9 @@ public:
     bool extra_key(const Key& k) override;
     void draw_header(Painter& p, Rect area) override;
     void draw_footer(Painter& p, Rect area) override;
+    // Every name the voucher holds follows its master's rename; a voucher type deleted (the
+    // screen's own is followed by its id) leaves the header without a number.
+    bool follow_masters(int64_t since) override;
 
     // What a type switch takes from the old screen to the new one.
     struct Carry {
@@ -193,6 +197,10 @@ public:
     App* app = nullptr;
     int64_t vtype_id = 0;
     std::string base;
+    // The type's name as last read: the header keeps it once the type is deleted elsewhere.
+    std::string type_shown;
+    // The refusal while the voucher's type is deleted; empty while it is there.
+    std::string type_gone_text() const;
     Voucher voucher;
     // An alteration's voucher as it was opened: it is saved only over that version.
     std::optional<Voucher> opened;
@@ -285,6 +293,9 @@ Cell& add_cell(std::vector<Cell>& cells, const std::string& key, int kind, int x
 // "Ledger not found: " + name.
 int64_t voucher_ledger_id(VoucherScreen& screen, bool lenient, const std::string& name);
 VoucherScreen::InvLine screen_inv_line(VoucherScreen& screen, const InvLine& line);
+// The line names a godown deleted in another window meanwhile. A blank godown or another name
+// no godown has (an order's "Any") leaves the line's stock in the first godown.
+bool names_lost_godown(Books& books, const VoucherScreen::InvLine& line);
 InvLine book_inv_line(VoucherScreen& screen, bool lenient, const Voucher& v, const VoucherScreen::InvLine& line);
 // Every cost-centre allocation takes the sign of its entry's amount (saving and printing).
 void cc_signs_follow_entries(Voucher& v);

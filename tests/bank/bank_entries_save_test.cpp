@@ -11,6 +11,7 @@
 #include "bank/ledger_guess.h"
 #include "core/dates.h"
 #include "tests/support/bank_app.h"
+#include "tests/support/master_rename.h"
 
 namespace bank_entries_save_test {
 
@@ -170,6 +171,36 @@ TEST(BankEntriesSave, NothingStartsWithoutRowsARightOrALedger) {
     f.accept();
     EXPECT_EQ(f.app.message_text.rfind("Your role (", 0), 0u) << f.app.message_text;
     EXPECT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.vouchers(), 0);
+}
+
+// Another window renames the ledger the rows are on: the preview shows the new name and saves
+// on it. Deleted there, the save is refused in words that name the row, and saves none.
+TEST(BankEntriesSave, RowsFollowTheirLedgerRenamedOrDeletedInAnotherWindow) {
+    Saving f;
+    Ledger agency;
+    agency.name = "Patel Agency";
+    agency.grp = f.books().group_by_name("Sundry Debtors")->id;
+    const int64_t id = f.books().save_ledger(agency);
+    f.open_preview(2);
+    for (BankRow& r : f.job->batch.rows) r.ledger = id;
+    TablePreview* p = f.preview();
+    ASSERT_NE(p, nullptr);
+    f.master.drawn("");  // the frame after the key that opened it
+
+    Books other;
+    other.open(f.master.co.file);
+    rename_master(other, MasterKind::ledger, "Patel Agency", "Patel Agencies");
+    f.key(0x10);  // any key: the window follows the other one
+    EXPECT_EQ(p->rows[0].cells[5], "Patel Agencies");
+    EXPECT_TRUE(f.master.drawn("Patel Agencies"));
+
+    other.delete_master("ledger", id);
+    f.accept();
+    EXPECT_EQ(f.app.message_text, "Row of " + date_text(20260401) +
+                                      " (100.00): its ledger was deleted after it was chosen - Enter on the row "
+                                      "chooses another");
+    EXPECT_EQ(f.preview(), p);
     EXPECT_EQ(f.vouchers(), 0);
 }
 

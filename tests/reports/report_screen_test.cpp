@@ -22,6 +22,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/error_of.h"
 #include "tests/support/generated_journals.h"
+#include "tests/support/master_rename.h"
 #include "tests/support/report_columns.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/two_line_voucher.h"
@@ -578,6 +579,31 @@ TEST(ReportScreen, ChangeVoucherTypeAndNewVoucherLikeALine) {
     menu = dynamic_cast<MenuScreen*>(r.app.top());
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(menu->items[1].caption, "Day Book (all voucher types)");
+}
+
+// The register of one voucher type keeps its type by name: another window renames the type, and
+// the register read again (F5) is that type's, under its new name, not an empty one.
+TEST(ReportScreen, ATypesRegisterFollowsTheTypeRenamedInAnotherWindow) {
+    Reports r;
+    VoucherType cash_sales;
+    cash_sales.name = "Cash Sales";
+    cash_sales.base = "Sales";
+    cash_sales.numbering = "Automatic";
+    r.app.books.save_vtype(cash_sales);
+    r.sale(10000, 20260405, "Cash Sales");
+    r.sale(20000, 20260406);
+    open_vtype_register(r.app, "Cash Sales");
+    ReportScreen* s = r.report();
+    ASSERT_NE(s, nullptr);
+    const int rows = s->row_count(0);
+    ASSERT_GT(rows, 0);
+
+    Books other;
+    other.open(r.app.books.path);
+    rename_master(other, MasterKind::vtype, "Cash Sales", "Counter Sales");
+    r.key(vkey(vk::F1 + 4));  // F5: read again
+    EXPECT_EQ(s->query.text, "Counter Sales");
+    EXPECT_EQ(s->row_count(0), rows);
 }
 
 // Print and export hand the report on through the App's hooks ("Not available yet" until the

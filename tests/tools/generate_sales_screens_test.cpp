@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "tests/support/canvas_queries.h"
 #include "tests/support/master_app.h"
+#include "tests/support/master_rename.h"
 #include "tests/support/sales_shop.h"
 #include "tools/generate_sales_form.h"
 #include "tools/sales_preview.h"
@@ -188,6 +189,48 @@ TEST(GenerateSalesForm, TheItemListIsEditedInItsGrid) {
     grid->relayout();
     a.app.key(vkey('A', true));
     EXPECT_EQ(f->values["listinfo"], "(no line yet)");
+}
+
+// Another window renames the CGST ledger and an item of the item list while the form is open:
+// the form keeps them (where the invoices used to go without CGST and the item was "not a stock
+// item"). A ledger deleted there is refused in words that say so, never left out of the sales.
+TEST(GenerateSalesForm, NamesFollowTheOtherWindowsRenamesAndADeletedLedgerIsSaid) {
+    SalesApp a;
+    Ledger rounding;
+    rounding.name = "Rounding";
+    rounding.grp = a.books().group_by_name("Indirect Expenses")->id;
+    rounding.roundoff = true;
+    a.books().save_ledger(rounding);
+    FormEditor* f = a.week_form("50,000", "3");
+    ASSERT_TRUE(a.set("basis", kBasisItemwise));
+    ASSERT_TRUE(a.set("list", "Yes"));
+    auto* grid = dynamic_cast<GridPopup*>(a.app.top());
+    ASSERT_NE(grid, nullptr);
+    grid->rows = {{{"what", "Cotton Shirt"}, {"qty", "10"}, {"value", "5,000"}, {"vt", "Taxable"}}};
+    grid->relayout();
+    a.app.key(vkey('A', true));
+    ASSERT_EQ(a.form(), f);
+    f->values["ninv"] = "2";
+    f->values["roundl"] = "Rounding";
+    a.drawn("");  // the frame after the key: the form looks at the masters
+
+    Books other;
+    other.open(a.co.file);
+    const int64_t cgst = a.books().ledger_by_name("CGST")->id;
+    rename_master(other, MasterKind::ledger, "CGST", "Output CGST");
+    rename_master(other, MasterKind::item, "Cotton Shirt", "Cotton Tee");
+    other.delete_master("ledger", other.ledger_by_name("Rounding")->id);
+    a.accept();
+    EXPECT_EQ(f->values["cgst"], "Output CGST");
+    EXPECT_EQ(f->error, "Ledger 'Rounding' was deleted in another window - choose another ledger");
+    EXPECT_EQ(a.form(), f);
+
+    f->values["roundl"] = "Round Off";
+    const GenPlan plan = read_generate_sales(a.books(), a.app.period_from, a.app.period_to, f->values,
+                                             {{{"what", "Cotton Tee"}, {"qty", "1"}, {"value", "1"}}}, nullptr);
+    EXPECT_EQ(plan.cgst, cgst);
+    a.accept();
+    EXPECT_EQ(a.app.top()->title(), "Making the sales invoices") << f->error;
 }
 
 TEST(SalesPreviewScreen, ShowsThePlannedSalesAndSavesThemAll) {

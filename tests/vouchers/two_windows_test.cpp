@@ -2,13 +2,17 @@
 // saves, the other's saves and lists see at once, and nothing typed in either is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/theme.h"
 #include "tests/support/canvas_queries.h"
 #include "tests/support/screen_rules.h"
+#include "tests/support/master_rename.h"
 #include "tests/support/voucher_app.h"
 
 namespace two_windows_test {
@@ -60,6 +64,26 @@ template <class Window>
 void fill(Window& w, const std::string& amount) {
     ASSERT_TRUE(w.type("l0:led", "Commission"));
     ASSERT_TRUE(w.type("l0:amt", amount));
+}
+
+// A Salary Payable account, an employee and an earnings pay head, besides the GST company.
+void payroll_masters(CompanyFixture& c) {
+    c.books.set_meta("f_payroll", "1");
+    c.books.set_meta("f_costcentre", "1");
+    CostCentre e;
+    e.name = "Asha";
+    e.employee = true;
+    c.books.save_cost_centre(e);
+    c.ledger("Salary Payable", "Current Liabilities");
+    Ledger head;
+    head.name = "Basic Salary";
+    head.grp = c.group("Indirect Expenses");
+    head.payhead_type = "Earnings for Employees";
+    head.cost_centres = true;
+    c.books.save_ledger(head);
+    c.ledger("Commission", "Indirect Incomes");
+    c.ledger("HDFC Bank", "Bank Accounts");
+    c.item("Gadget");
 }
 
 std::vector<std::string> numbers(Books& b) {
@@ -356,6 +380,174 @@ TEST(TwoWindows, CompanyDetailsGoOnlyOverWhatTheFormWasOpenedOn) {
             EXPECT_EQ(a.books().meta("name"), "Renamed Here");
         }
     }
+}
+
+// B renames masters that A's open voucher names (a party, a sales ledger, an item, a godown, an
+// account, a line's ledger, an employee and a pay head): they are the same masters under new
+// names, so A's voucher shows the new names and saves on those masters.
+TEST(TwoWindows, AVoucherFollowsMastersRenamedInTheOtherWindow) {
+    struct Case {
+        const char* type;
+        std::vector<std::pair<const char*, const char*>> typed;  // cell, text
+        std::vector<std::tuple<MasterKind, const char*, const char*>> renamed;
+        std::vector<std::string> entries;  // the saved voucher's, by the masters' names now
+    };
+    const Case cases[] = {
+        {"Sales",
+         {{"party", "Jain Stores"}, {"sl", "Sales"}, {"i0:item", "Widget"}, {"i0:god", "South"}, {"i0:qty", "2"},
+          {"i0:rate", "100"}},
+         {{MasterKind::ledger, "Jain Stores", "Jain & Sons"},
+          {MasterKind::ledger, "Sales", "Sales Local"},
+          {MasterKind::item, "Widget", "Steel Rod"},
+          {MasterKind::godown, "South", "South Yard"}},
+         {"Jain & Sons 23600", "Sales Local -20000", "CGST -1800", "SGST -1800"}},
+        {"Receipt",
+         {{"acct", "HDFC Bank"}, {"l0:led", "Commission"}, {"l0:amt", "75"}},
+         {{MasterKind::ledger, "HDFC Bank", "HDFC Current"}, {MasterKind::ledger, "Commission", "Brokerage"}},
+         {"Brokerage -7500", "HDFC Current 7500"}},
+        {"Payroll",
+         {{"acct", "Salary Payable"}, {"p0:emp", "Asha"}, {"p0:head", "Basic Salary"}, {"p0:amt", "900"}},
+         {{MasterKind::cost_centre, "Asha", "Asha Rao"}, {MasterKind::ledger, "Basic Salary", "Basic Pay"}},
+         {"Basic Pay 90000", "Salary Payable -90000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VoucherApp a([](CompanyFixture& f) {
+            gst_company(f);
+            payroll_masters(f);
+            VoucherType receipt = *f.books.vtype_by_name("Receipt");
+            receipt.single_entry = true;
+            f.books.save_vtype(receipt);
+        });
+        OtherWindow b(a);
+        VoucherScreen* sa = a.open(c.type);
+        ASSERT_NE(sa, nullptr);
+        for (const auto& [cell, text] : c.typed) ASSERT_TRUE(a.type(cell, text)) << cell << ": " << sa->error;
+        for (const auto& [kind, from, to] : c.renamed) rename_master(b.app.books, kind, from, to);
+        a.app.key(Key{0x10, 0, false, false, false});  // any key: the window follows the file
+        for (const auto& [kind, from, to] : c.renamed) EXPECT_TRUE(a.drawn(to)) << to;
+        a.accept();
+        ASSERT_EQ(a.app.message_text.rfind("Saved " + std::string(c.type) + " No. 1", 0), 0u) << sa->error;
+        std::vector<std::string> got = a.entries(a.last_voucher());
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> want = c.entries;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        if (std::string(c.type) == "Sales") {
+            Stmt s(a.books().db, "SELECT i.item, i.godown FROM inv i");
+            ASSERT_TRUE(s.step());
+            EXPECT_EQ(sqlite3_column_int64(s.stmt, 0), a.books().item_by_name("Steel Rod")->id);
+            EXPECT_EQ(sqlite3_column_int64(s.stmt, 1), a.books().godown_by_name("South Yard")->id);
+        }
+    }
+}
+
+// B deletes masters that A's open voucher names and no voucher uses: A's save is refused in
+// words that say so, nothing is saved, and once another is chosen the voucher saves. A line's
+// godown stays to be chosen even when one godown is left.
+TEST(TwoWindows, AMasterDeletedInTheOtherWindowIsRefusedInWordsThatSaySo) {
+    struct Case {
+        const char* deleted_kind;
+        std::vector<const char*> deleted;
+        const char* refusal;
+        std::pair<const char*, const char*> chosen;  // cell, text
+    };
+    const Case cases[] = {
+        {"ledger", {"Delhi Mart"}, "Ledger 'Delhi Mart' was deleted in another window - choose another ledger",
+         {"party", "Jain Stores"}},
+        {"item", {"Gadget"}, "Stock item 'Gadget' was deleted in another window - choose another stock item",
+         {"i0:item", "Widget"}},
+        {"godown", {"South", "North"}, "Godown 'South' was deleted in another window - choose another godown",
+         {"i0:god", "Main Location"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        VoucherApp a([](CompanyFixture& f) {
+            gst_company(f);
+            payroll_masters(f);
+        });
+        OtherWindow b(a);
+        VoucherScreen* sa = a.open("Sales");
+        ASSERT_NE(sa, nullptr);
+        const std::string item = std::string(c.deleted_kind) == "item" ? "Gadget" : "Widget";
+        for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
+                 {"party", "Delhi Mart"}, {"sl", "Sales"}, {"i0:item", item}, {"i0:god", "South"}, {"i0:qty", "1"},
+                 {"i0:rate", "50"}})
+            ASSERT_TRUE(a.type(cell, text)) << cell << ": " << sa->error;
+        for (const char* name : c.deleted) {
+            const std::string kind = c.deleted_kind;
+            Books& bb = b.app.books;
+            const int64_t id = kind == "ledger" ? bb.ledger_by_name(name)->id
+                               : kind == "item" ? bb.item_by_name(name)->id
+                                                : bb.godown_by_name(name)->id;
+            bb.delete_master(kind, id);
+        }
+        a.accept();
+        EXPECT_EQ(sa->error, c.refusal);
+        EXPECT_EQ(a.screen(), sa);
+        EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+        if (std::string(c.deleted_kind) == "godown") {
+            EXPECT_GE(sa->find_cell("i0:god"), 0) << "no godown to choose";
+        }
+
+        ASSERT_TRUE(a.type(c.chosen.first, c.chosen.second)) << sa->error;
+        a.accept();
+        EXPECT_EQ(a.app.message_text, "Saved Sales No. 1") << sa->error;
+        EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1);
+    }
+}
+
+// B deletes an unused voucher type while A has a new voucher of it open: A is told the type
+// was deleted, its header shows no number the save would not take (the type's own No. 1 is
+// Sales' too), and the voucher goes on under another type.
+TEST(TwoWindows, AVoucherTypeDeletedInTheOtherWindowIsSaid) {
+    VoucherApp a([](CompanyFixture& f) {
+        gst_company(f);
+        VoucherType cash;
+        cash.name = "Cash Sales";
+        cash.base = "Sales";
+        cash.numbering = "Automatic";
+        f.books.save_vtype(cash);
+        Voucher v = f.voucher("Sales", 20260410,
+                              {f.entry(f.books.ledger_by_name("Jain Stores")->id, -1000),
+                               f.entry(f.books.ledger_by_name("Sales")->id, 1000)});
+        v.party = f.books.ledger_by_name("Jain Stores")->id;
+        f.books.save_voucher(v);
+    });
+    OtherWindow b(a);
+    VoucherScreen* sa = a.open("Cash Sales");
+    ASSERT_NE(sa, nullptr);
+    EXPECT_EQ(sa->number, "1");
+    ASSERT_TRUE(a.type("party", "Jain Stores"));
+    ASSERT_TRUE(a.type("sl", "Sales"));
+    ASSERT_TRUE(a.type("i0:item", "Widget"));
+    ASSERT_TRUE(a.type("i0:qty", "3"));
+    ASSERT_TRUE(a.type("i0:rate", "10"));
+    b.app.books.delete_master("vtype", b.app.books.vtype_by_name("Cash Sales")->id);
+
+    const std::string said =
+        "Voucher type 'Cash Sales' was deleted in another window - this voucher cannot be saved under it; choose "
+        "another type (F4 to F9)";
+    a.app.key(Key{0x10, 0, false, false, false});
+    EXPECT_EQ(sa->error, said);
+    EXPECT_TRUE(a.drawn("Cash Sales"));
+    EXPECT_EQ(sa->number, "") << "a number the save would not take";
+    a.accept();
+    EXPECT_EQ(sa->error, said);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1);
+
+    // F8: the same typing as a Sales invoice, under Sales' next number.
+    a.app.key(Key{vk::F1 + 7, 0, false, false, false});
+    VoucherScreen* sales = a.screen();
+    ASSERT_NE(sales, nullptr);
+    ASSERT_NE(sales, sa);
+    EXPECT_EQ(sales->number, "2");
+    EXPECT_EQ(sales->party, "Jain Stores");
+    ASSERT_EQ(sales->items.size(), 2u);  // Widget and the blank row for the next
+    EXPECT_EQ(sales->items[0].item, "Widget");
+    ASSERT_TRUE(a.type("sl", "Sales"));
+    a.accept();
+    EXPECT_EQ(a.app.message_text, "Saved Sales No. 2") << sales->error;
 }
 
 }  // namespace two_windows_test
