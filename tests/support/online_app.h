@@ -46,11 +46,13 @@ struct OnlineApp {
     ~OnlineApp() { settle(); }
 
     // Runs the background steps and their completions until none is left: no wait box on the
-    // stack, no step holding the books and nothing posted, for a while.
+    // stack, no step holding the books, no sync round on its way and nothing posted, for a
+    // while. A round still talking to the office posts nothing until it ends, however long a
+    // busy machine makes it.
     bool settle() {
         int quiet = 0;
         return run_until(window, [&] {
-            bool waiting = app.books_held() || window.posted_waiting() > 0;
+            bool waiting = app.books_held() || app.sync_running || window.posted_waiting() > 0;
             for (const auto& s : app.screens) waiting = waiting || s->title() == "Please wait";
             quiet = waiting ? 0 : quiet + 1;
             return quiet >= 30;
