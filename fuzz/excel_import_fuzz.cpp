@@ -15,23 +15,15 @@
 
 #include "core/books.h"
 #include "core/text_fold.h"
+#include "fuzz/fuzz_company.h"
 #include "interchange/excel_import_plan.h"
 #include "tools/item_list_grid.h"
 
 namespace {
 
 Books& company() {
-    static Books books;
-    static bool made = false;
-    if (!made) {
-        std::string folder = (std::filesystem::temp_directory_path() / "bexla-fuzz-XXXXXX").string();
-        if (!mkdtemp(folder.data())) std::abort();
-        CompanyInfo info;
-        info.name = "Fuzz Traders";
-        books.open(Books::create_company(folder, info, 0));
-        made = true;
-    }
-    return books;
+    static FuzzCompany made;
+    return made.books;
 }
 
 import_xl::SheetRows rows_of(std::string_view input) {

@@ -15,33 +15,20 @@
 
 #include "core/books.h"
 #include "core/sync_outbox.h"
+#include "fuzz/fuzz_company.h"
 #include "online/document_apply.h"
 #include "online/sync_documents.h"
 
 namespace {
 
-struct Company {
-    std::filesystem::path folder;
-    Books books;
-
+// A few rows for documents to meet: a party, an item and a voucher using them.
+struct Company : FuzzCompany {
     Company() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bexla-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        folder = pattern;
-        CompanyInfo info;
-        info.name = "Fuzz Traders";
-        books.open(Books::create_company((folder / "Data").string(), info, 0));
-        // A few rows for documents to meet: a party, an item and a voucher using them.
         sql_check(books.db.handle,
                   "INSERT INTO ledgers(name,grp,uid) SELECT 'Party',id,'L1' FROM groups WHERE name='Sundry Debtors';"
                   "INSERT INTO items(name,unit,uid) SELECT 'Soap',id,'I1' FROM units WHERE symbol='Nos';"
                   "INSERT INTO vouchers(vtype,date,uid) SELECT id,20260410,'V1' FROM vtypes WHERE name='Sales';");
         docsync::clear_outbox(books.db);
-    }
-    ~Company() {
-        books.close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 };
 

@@ -150,19 +150,22 @@ TEST(KeyScript, PauseEndsTheTick) {
 TEST(KeyScript, MeetingPointsWaitForAFileAndLeaveOne) {
     Frame f;
     Probe* p = f.push();
-    const std::string script = f.dir.file("keys.txt");
+    // The script lies a folder down, so the folder a "../x" would reach is still the test's own.
+    const std::filesystem::path scripts = f.dir.path() / "scripts";
+    std::filesystem::create_directory(scripts);
+    const std::string script = (scripts / "keys.txt").string();
     std::ofstream(script) << "a{MARK a-done}b{AWAIT other_done}c{MARK ../x}{AWAIT }{MARK}d";
     f.app.load_key_script(script);
     f.window.set_timer(App::kScriptTimer, 30);
     f.window.fire(App::kScriptTimer);
     EXPECT_EQ(p->keys.size(), 2u);
-    EXPECT_TRUE(std::filesystem::exists(f.dir.file("a-done")));
+    EXPECT_TRUE(std::filesystem::exists(scripts / "a-done"));
     f.window.fire(App::kScriptTimer);
     EXPECT_EQ(p->keys.size(), 2u);  // still waiting
-    std::ofstream(f.dir.file("other_done")) << "";
+    std::ofstream(scripts / "other_done") << "";
     f.window.fire(App::kScriptTimer);
     EXPECT_EQ(p->keys.size(), 4u);  // c and d: a name that could lead elsewhere is no meeting point
-    EXPECT_FALSE(std::filesystem::exists(f.dir.path().parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path() / "x"));
     EXPECT_TRUE(std::filesystem::exists(script + ".done"));
     EXPECT_EQ(parse_key_script(u"a{MARK a-done}b"), (std::vector<Key>{typed(u'a'), typed(u'b')}));
 }

@@ -54,7 +54,8 @@ TEST(ProgramFolders, OtherwiseTheUsersDataFolderIsMade) {
 TEST(ProgramFolders, SystemAndMissingFoldersAreNotUsable) {
     for (const char* f : {"/usr/bin", "/usr/local/bin", "/bin", "/sbin", "/usr", ""}) EXPECT_FALSE(folder_usable_for_data(f)) << f;
     EXPECT_FALSE(folder_usable_for_data("/no/such/folder/anywhere"));
-    EXPECT_TRUE(folder_usable_for_data(fs::temp_directory_path().string()));
+    TempFolder writable;
+    EXPECT_TRUE(folder_usable_for_data(writable.path().string()));
 }
 
 TEST(ProgramFolders, AppDataStandIn) {
