@@ -48,6 +48,10 @@ public:
     // order, or, with typed text, the exact, prefix and containing matches.
     std::vector<Opt> list_rows();
     void draw_cell(Painter& p, const Cell& c, int y);
+    // The text being typed in a cell, over its input box: the part around the caret when it is
+    // too wide for the box, with "…" where it goes on; the selection when the text is still the
+    // loaded value (marked when show_selection), else the caret.
+    void draw_typed(Painter& p, const Cell& c, int y, const std::string& text, bool show_selection);
     // Draws the pick-list panel; gives where it stands (empty when nothing was drawn).
     Rect draw_list(Painter& p, Rect area);
     // Where the error line stands: never over the focused field, the footer or the pick list.
@@ -86,6 +90,16 @@ public:
     bool advance_on_refresh = false;
 
 private:
+    // What a value too wide for its box shows while it is typed: the part around the caret,
+    // with "…" where the text goes on; the caret's byte in that part; whole when it all fits.
+    struct TextWindow {
+        std::string text;
+        size_t caret = 0;
+        bool whole = true;
+    };
+    TextWindow text_window(Painter& p, const std::string& text, size_t caret_at, int width, int font);
+    // Where the shown part of the focused value starts (a byte of it); npos: not shown yet.
+    size_t shown_from_ = std::string::npos;
     // The letters still to come of "Yes" or "No" after its first letter filled a yes/no cell
     // and moved on: typed next, they finish the word rather than reach the next cell.
     std::u16string yes_no_rest_;
