@@ -58,7 +58,7 @@ public:
     Rect error_band(const Rect& list) const;
     // Where the pick-list panel of that width stands in the last drawn area: where it leaves
     // the focused cell, its row and the fields around them in view.
-    Rect list_panel(int width) const;
+    virtual Rect list_panel(int width) const;
     // A cell's label and value box on the screen, as last drawn.
     Rect cell_rect(const Cell& c) const;
     // Stores the focused cell's text; false when a check failed, the setter threw or a

@@ -3,6 +3,7 @@
 // altered at once, one per row, and saved together with Ctrl+A.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/grid_popup.h"
@@ -16,6 +17,9 @@ public:
     std::vector<Button> hints() override;
     bool is_popup() override { return false; }
     void escape() override;
+    std::pair<int, int> column_span() override;
+    // The grid fills the work area: the list stands as an editor's does.
+    Rect list_panel(int width) const override { return Editor::list_panel(width); }
 
     // The rows that count: named and, when altering, changed.
     int counted() const;
