@@ -10,6 +10,8 @@
 #include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/figure_text.h"
+#include "core/number_text.h"
+#include "core/typed_number.h"
 #include "core/text_fold.h"
 #include "platform/text_scripts.h"
 
@@ -18,6 +20,14 @@ namespace {
 bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_only; }
 
 }  // namespace
+
+std::string shown_value(const Cell& c) {
+    std::string text = c.get ? c.get() : std::string();
+    double quantity = 0;
+    // A counted nothing ("0") stays as typed: the grouped form of nothing is blank.
+    if (c.quantity && typed_number(text, &quantity) && quantity != 0) text = grouped_qty_text(quantity, "");
+    return text;
+}
 
 void Editor::draw_header(Painter&, Rect) {}
 
@@ -250,7 +260,7 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
         const size_t units = is_focus ? edit.size() : utf8_to_utf16(c.get ? c.get() : std::string()).size();
         for (size_t i = 0; i < units; ++i) text += "\xE2\x80\xA2";
     } else {
-        text = is_focus ? utf16_to_utf8(edit) : (c.get ? c.get() : std::string());
+        text = is_focus ? utf16_to_utf8(edit) : shown_value(c);
     }
     if (!is_focus) {
         const Rgba ink = c.kind == CellKind::read_only ? Theme::label : Theme::text;

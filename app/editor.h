@@ -133,5 +133,8 @@ private:
     void created_from_list(const std::string& key, const std::string& name);
 };
 
+// What a cell shows while it is not being typed in: its value, a quantity grouped.
+std::string shown_value(const Cell& c);
+
 // Puts the text on the system clipboard as Unicode text (an empty text too).
 void set_clipboard_text(App& app, const std::string& text);

@@ -271,6 +271,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.masked = f.masked;
         c.on_change = f.on_change;
         c.upper = up;
+        c.quantity = f.quantity;
         c.focusable = f.kind != CellKind::read_only;
         out.push_back(std::move(c));
     }

@@ -31,6 +31,7 @@ struct Field {
     // Empty text when the value is good, else the message shown.
     std::function<std::string(const std::string&)> validator;
     bool upper = false;   // typed value upper-cased before it is checked and stored
+    bool quantity = false;  // the value is a quantity (Cell::quantity)
 };
 
 // A field with its key, label, cell kind and value width; the rest as a new Field has it.

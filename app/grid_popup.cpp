@@ -145,6 +145,7 @@ void GridPopup::layout(std::vector<Cell>& out) {
             }
             c.list_title = col.list_title;
             c.master = col.master;
+            c.quantity = col.quantity;
             if (ci == 0) {
                 c.group = "g";
                 c.ends_group = true;
@@ -311,7 +312,7 @@ Rect GridPopup::list_panel(int width) const {
 void GridPopup::draw_grid_cell(Painter& p, const Cell& c, int y) {
     const bool is_focus = c.key == focus_key;
     if (!is_focus) {
-        const std::string text = c.get ? c.get() : std::string();
+        const std::string text = shown_value(c);
         const char align = c.align == 'r' || c.align == 'c' ? c.align : 'l';
         // A figure (an amount, a quantity, a date) is drawn whole, never cut.
         if (figure_text(text)) p.figure(c.value_x, y, c.value_w, 22, text, Theme::text, 0, align);

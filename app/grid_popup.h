@@ -27,6 +27,7 @@ struct GridColumn {
     std::string list_title;
     // Typed text -> "" when acceptable, else the message shown; the cell then keeps its value.
     std::function<std::string(const std::string&)> validator;
+    bool quantity = false;  // the column's cells are quantities (Cell::quantity)
 };
 
 class GridPopup : public Editor {

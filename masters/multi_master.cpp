@@ -230,6 +230,7 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
         columns.push_back(grid_column("hsn", "HSN/SAC", CellKind::text, 90, 'l'));
         columns.push_back(grid_column("gst", "GST %", CellKind::number, 60, 'r'));
         columns.push_back(grid_column("oq", "Opening Qty", CellKind::number, 90, 'r'));
+        columns.back().quantity = true;
         columns.push_back(grid_column("orate", "Rate", CellKind::amount, 90, 'r'));
     }
     if (alter && app.company_open) fill_rows(*this);

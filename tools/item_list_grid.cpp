@@ -205,7 +205,7 @@ void open_item_list(App& app, FormEditor& form, std::shared_ptr<ItemListRows> li
     GridColumn& unit = column("unit", "Unit", CellKind::list, 70, 'l');
     unit.options = [books](int) { return unit_options(*books); };
     unit.list_title = "Units";
-    column("qty", "Quantity", CellKind::number, 100, 'r');
+    column("qty", "Quantity", CellKind::number, 100, 'r').quantity = true;
     column("value", "Value", CellKind::amount, 140, 'r');
     GridColumn& vt = column("vt", "Value is", CellKind::list, 110, 'l');
     vt.options = [](int) { return option_list({"Taxable", "With tax"}); };

@@ -835,6 +835,28 @@ TEST_F(EditorTest, FocusedValueTooWideFollowsTheCaret) {
     EXPECT_EQ(shown(), mark + "stuvwxyz0123456789!");
 }
 
+// A quantity reads grouped while it is not typed in, whatever form it was typed in; text that
+// reads as no number, nothing and a counted nothing stay as they are, and so does a number
+// that is no quantity.
+TEST(ShownValue, QuantitiesReadGrouped) {
+    struct Case {
+        std::string value;
+        bool quantity;
+        std::string shown;
+    } cases[] = {
+        {"2500", true, "2,500"},           {"1234567.5", true, "12,34,567.5"}, {"25,00", true, "2,500"},
+        {"(-)1500", true, "(-)1,500"},     {"0", true, "0"},                   {"", true, ""},
+        {"2 boxes", true, "2 boxes"},      {"2500", false, "2500"},
+    };
+    for (const Case& c : cases) {
+        Cell cell;
+        cell.kind = CellKind::number;
+        cell.quantity = c.quantity;
+        cell.get = [&c] { return c.value; };
+        EXPECT_EQ(shown_value(cell), c.shown) << c.value;
+    }
+}
+
 TEST_F(EditorTest, UnfocusedValuesAreNarrowedThenCut) {
     TestEditor& e = open();
     e.add("first", CellKind::text);
