@@ -103,7 +103,9 @@ int FormEditor::content_height() {
     int sums[3] = {0, 0, 0};
     for (const Field& f : fields)
         if (shown(f)) sums[group_of(f)] += f.heading.empty() ? 24 : 54;
-    int h = std::max(sums[0], sums[1]) + sums[2] + 60;
+    // Stacked, the second column's rows follow the main column's.
+    const int columns_h = columns().stacked ? sums[0] + sums[1] : std::max(sums[0], sums[1]);
+    int h = columns_h + sums[2] + 60;
     h += extra_height;
     if (!notes.empty() && (show_notes || warning)) h += 20 * static_cast<int>(notes.size()) + 24;
     return h;

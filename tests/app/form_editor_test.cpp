@@ -15,7 +15,7 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "tests/support/canvas_queries.h"
-#include "tests/support/screen_rules.h"
+#include "tests/support/least_window.h"
 #include "platform/sound.h"
 
 namespace form_editor_test {
@@ -491,20 +491,9 @@ TEST_F(FormTest, LongLabelsFitTheirBoxesRatherThanBeingSqueezed) {
     EXPECT_EQ(g.second_value_dx, 200);
 }
 
-// The least window (900 x 600): its screen area is 704 wide, left of the key panel.
-constexpr int kLeastWidth = 900, kLeastHeight = 600, kLeastArea = 900 - 196;
-
-// Every text of the screen area stands left of the key panel, none is drawn over another and
-// none runs past its box without "…".
-void expect_fits_the_least_window(const RecordingCanvas& c) {
-    for (const auto& t : c.texts()) {
-        if (t.box.top >= 56 && t.box.bottom <= kLeastHeight - 28 && t.box.left < kLeastArea) {
-            EXPECT_LE(t.box.right, kLeastArea) << t.text;
-        }
-    }
-    for (const std::string& s : screen_rules::texts_drawn_over(c)) ADD_FAILURE() << s;
-    for (const std::string& s : screen_rules::texts_cut_unmarked(c)) ADD_FAILURE() << s;
-}
+using least_window::kAreaRight;
+using least_window::kHeight;
+using least_window::kWidth;
 
 // A full-screen form built for a wide window, in the least one: its two columns share the
 // width, their labels whole (narrowed at most as any text is), every value box ends inside
@@ -534,11 +523,11 @@ TEST_F(FormTest, ColumnsShareTheLeastWindow) {
     f.show_notes = true;
     f.relayout();
     f.focus("name");
-    RecordingCanvas least(kLeastWidth, kLeastHeight);
+    RecordingCanvas least(kWidth, kHeight);
     app.paint(least);
-    expect_fits_the_least_window(least);
+    least_window::expect_fits(least);
     for (const Cell& c : f.cells) {
-        EXPECT_LE(c.value_x + c.value_w, kLeastArea - 24) << c.key;
+        EXPECT_LE(c.value_x + c.value_w, kAreaRight - 24) << c.key;
         EXPECT_GE(c.value_w, 100) << c.key;
         const RecordingCanvas::Text* label = least.find_text(c.label);
         ASSERT_NE(label, nullptr) << c.label;
@@ -587,9 +576,9 @@ TEST_F(FormTest, APopupTooWideForTwoColumnsStacksThem) {
     f.second_x = 610;
     f.second_value_dx = 210;
     f.relayout();
-    RecordingCanvas least(kLeastWidth, kLeastHeight);
+    RecordingCanvas least(kWidth, kHeight);
     app.paint(least);
-    expect_fits_the_least_window(least);
+    least_window::expect_fits(least);
     ASSERT_EQ(cell_keys(f), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     int y = -1;
     for (const Cell& c : f.cells) {
@@ -598,9 +587,16 @@ TEST_F(FormTest, APopupTooWideForTwoColumnsStacksThem) {
         EXPECT_GT(c.y, y) << c.key;
         y = c.y;
         EXPECT_GE(c.label_x, 24 + 16);
-        EXPECT_LE(c.value_x + c.value_w, kLeastArea - 24 - 18) << c.key;
+        EXPECT_LE(c.value_x + c.value_w, kAreaRight - 24 - 18) << c.key;
         EXPECT_EQ(least.find_text(c.label)->drawn, c.label);
     }
+    // The box holds every row, the stacked ones too.
+    bool box = false;
+    for (const auto& fill : least.fills())
+        if (fill.colour == Theme::panel && fill.rect.left < kAreaRight && fill.rect.top <= 56 + f.cells.front().y &&
+            fill.rect.bottom >= 56 + f.cells.back().y + 24)
+            box = true;
+    EXPECT_TRUE(box);
     f.focus("c");
     press(vk::Enter);
     EXPECT_EQ(f.focus_key, "d");
