@@ -31,6 +31,8 @@ std::string shown_value(const Cell& c) {
 
 void Editor::draw_header(Painter&, Rect) {}
 
+int Editor::content_end() { return 0; }
+
 void Editor::draw_footer(Painter&, Rect) {}
 
 bool Editor::extra_key(const Key&) { return false; }
@@ -97,16 +99,24 @@ void Editor::focus(const std::string& key) {
         list_sel = pick < 0 ? 0 : pick;
     }
 
-    // Bring the cell into view: a top too close to the bottom scrolls it up to stand 88 px
-    // above the bottom, one too close to the top scrolls it down to 44 px below the top.
+    bring_into_view(i);
+}
+
+void Editor::bring_into_view(int i) {
+    // A top too close to the bottom scrolls it up to stand 88 px above the bottom, one too
+    // close to the top scrolls it down to 44 px below the top.
     const Cell& f = cells[static_cast<size_t>(i)];
-    if (!f.pinned) {
-        const int visible = area.height() - footer_h;
-        if (visible > 0) {
-            if (f.y - scroll >= visible - 65) scroll = f.y - visible + 88;
-            if (f.y - scroll <= 21) scroll = std::max(0, f.y - 44);
-        }
-    }
+    if (f.pinned) return;
+    const int visible = area.height() - footer_h;
+    if (visible <= 0) return;
+    if (f.y - scroll >= visible - 65) scroll = f.y - visible + 88;
+    if (f.y - scroll <= 21) scroll = std::max(0, f.y - 44);
+    // At the last field what follows the cells (a form's notes) comes into view, as far as the
+    // field stays in view.
+    bool last = true;
+    for (size_t j = static_cast<size_t>(i) + 1; j < cells.size() && last; ++j) last = !editable(cells[j]);
+    const int end = content_end();
+    if (last && end > 0) scroll = std::max(scroll, std::min(end - visible, f.y - 44));
 }
 
 void Editor::focus_first() {

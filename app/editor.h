@@ -34,12 +34,17 @@ public:
     // Sees every key first; true when it used the key.
     virtual bool extra_key(const Key& k);
     virtual void draw_footer(Painter& p, Rect area);
+    // Where what the screen draws ends below its cells (content coordinates, before scrolling):
+    // focusing the last field scrolls it into view. 0: nothing follows the cells.
+    virtual int content_end();
 
     // Index of the cell with that key (exact comparison), -1 when none.
     int find_cell(const std::string& key) const;
     Cell* focused();
     // Rebuilds the cells from the data.
     void relayout();
+    // Scrolls the cell at that index into view, and at the last field what follows the cells.
+    void bring_into_view(int index);
     void focus(const std::string& key);
     void focus_first();
     void move_focus(int step);

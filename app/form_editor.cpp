@@ -113,6 +113,14 @@ int FormEditor::content_height() {
 
 bool FormEditor::is_yes(const std::string& key) { return values[key] == "Yes"; }
 
+int FormEditor::content_end() {
+    if (popup) return box_y() + 8 + content_height() + 8;
+    if (notes.empty() || !(show_notes || warning)) return 0;
+    int bottom = 0;
+    place_rows(&bottom);
+    return bottom + extra_height + 24 + 20 * static_cast<int>(notes.size()) + 8;
+}
+
 FormEditor::Columns FormEditor::columns() {
     Columns c;
     c.box_w = box_w();
@@ -290,7 +298,11 @@ void FormEditor::draw_header(Painter& p, Rect area) {
     label_need_[0] = need[0];
     label_need_[1] = need[1];
     const Columns fit = columns();
-    if (fit != laid_out_) relayout();
+    if (fit != laid_out_) {
+        // Laid out again, the field being typed in keeps its text and stays in view.
+        relayout();
+        if (const int at = find_cell(focus_key); at >= 0) bring_into_view(at);
+    }
 
     const int W = fit.box_w;
     const int bx = box_x();

@@ -74,6 +74,8 @@ public:
     // Runs the accept hook, after the confirm question when one is due.
     void accept() override;
     bool extra_key(const Key& k) override;
+    // The foot of the popup's box, or of a full-screen form's notes.
+    int content_end() override;
 
     // Height of the form's content: rows, notes and the reserved extra height.
     int content_height();

@@ -606,6 +606,34 @@ TEST_F(FormTest, APopupTooWideForTwoColumnsStacksThem) {
     EXPECT_EQ(f.cells.at(3).y, f.cells.at(0).y + 30);
 }
 
+// A form taller than the least window: the notes under its fields come into view when its last
+// field is reached, the field staying in view; a full-screen form's notes under its bottom group
+// too.
+TEST_F(FormTest, TheLastFieldBringsTheNotesIntoView) {
+    for (bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "popup" : "full screen");
+        std::vector<Field> fields;
+        for (int i = 0; i < 22; ++i) fields.push_back(field("f" + std::to_string(i)));
+        if (!popup) fields.push_back(field("bottom", CellKind::text, 2));
+        FormEditor& f = open(fields);
+        f.popup = popup;
+        f.notes = {"first note", "second note", "third note", "fourth note", "the last note"};
+        f.show_notes = true;
+        RecordingCanvas least(kWidth, kHeight);
+        app.paint(least);
+        f.focus(f.cells.back().key);
+        least.clear();
+        app.paint(least);
+        const RecordingCanvas::Text* note = least.find_text("the last note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_LE(note->box.bottom, least_window::kAreaBottom);
+        const Rect last = f.cell_rect(f.cells.back());
+        EXPECT_GE(last.top, least_window::kAreaTop);
+        EXPECT_LE(last.bottom, least_window::kAreaBottom);
+        app.pop();
+    }
+}
+
 TEST_F(FormTest, InputBoxAcceptsWithoutAskingClosesThenCallsBack) {
     std::string got = "(none)";
     size_t depth_in_callback = 0;
