@@ -4,9 +4,9 @@
 // with Ctrl+A or discards them with Esc.
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "app/figure_tiles.h"
 #include "app/screen.h"
 #include "app/table_columns.h"
 
@@ -40,7 +40,7 @@ public:
     std::string info;  // lines separated by "\n"
     std::string save_label = "Save";
     bool info_warning = false;  // the first info line is a warning
-    std::vector<std::pair<std::string, std::string>> tiles;  // caption, value
+    FigureTiles tiles;
     std::vector<PreviewColumn> columns;
     std::vector<PreviewRow> rows;
     std::function<void()> on_save;
