@@ -13,6 +13,7 @@
 #include "tests/tools/auto_entry_app.h"
 #include "tools/generate_sales_form.h"
 #include "tools/item_setting.h"
+#include "tools/profit_setting_screens.h"
 #include "tools/sales_preview.h"
 
 namespace least_window_tools_test {
@@ -161,6 +162,30 @@ TEST(LeastWindowTools, GeneratedSalesPreview) {
         EXPECT_EQ(t.drawn, t.text);
     }
     EXPECT_GT(figures, 20u);
+}
+
+// Item-wise profit %: its columns, built for a wide window, move into the least one, so each
+// item's average cost and sales rate read whole left of the key panel.
+TEST(LeastWindowTools, ItemWiseProfitGrid) {
+    LeastTools a;
+    a.open_auto_entry();
+    ASSERT_TRUE(a.choose("Profit Setting (profit % for Generate Sales)"));
+    ASSERT_TRUE(a.choose("Item-wise profit % (all items; new items separately)"));
+    ASSERT_NE(dynamic_cast<ProfitGrid*>(a.app.top()), nullptr);
+    const RecordingCanvas c = a.paint();
+    least_window::expect_fits(c);
+    for (const char* head : {"Average cost", "Profit %", "Sales rate"}) {
+        const RecordingCanvas::Text* t = c.find_text(head);
+        ASSERT_NE(t, nullptr) << head;
+        EXPECT_LE(t->box.right, least_window::kAreaRight) << head;
+    }
+    size_t rates = 0;
+    for (const auto& t : c.texts())
+        if (t.box.top > least_window::kAreaTop + 60 && figure_text(t.text)) {
+            ++rates;
+            EXPECT_EQ(t.drawn, t.text);
+        }
+    EXPECT_GE(rates, 2u);
 }
 
 }  // namespace least_window_tools_test
