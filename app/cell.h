@@ -49,4 +49,7 @@ struct Cell {
     bool ends_group = false;  // an empty value leaves the group
     std::function<void()> on_change;
     bool upper = false;
+    // A quantity: while it is not being typed in it reads grouped as amounts do ("2,500"),
+    // whatever form the typed text took.
+    bool quantity = false;
 };

@@ -10,6 +10,8 @@
 #include "app/scroll_marks.h"
 #include "app/theme.h"
 #include "core/figure_text.h"
+#include "core/number_text.h"
+#include "core/typed_number.h"
 #include "core/text_fold.h"
 #include "platform/text_scripts.h"
 
@@ -19,7 +21,17 @@ bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_on
 
 }  // namespace
 
+std::string shown_value(const Cell& c) {
+    std::string text = c.get ? c.get() : std::string();
+    double quantity = 0;
+    // A counted nothing ("0") stays as typed: the grouped form of nothing is blank.
+    if (c.quantity && typed_number(text, &quantity) && quantity != 0) text = grouped_qty_text(quantity, "");
+    return text;
+}
+
 void Editor::draw_header(Painter&, Rect) {}
+
+int Editor::content_end() { return 0; }
 
 void Editor::draw_footer(Painter&, Rect) {}
 
@@ -76,6 +88,7 @@ void Editor::focus_first_editable() {
 void Editor::focus(const std::string& key) {
     list_rows_.reset();
     focus_key = key;
+    shown_from_ = std::string::npos;
     const int i = find_cell(key);
     edit.clear();
     if (i >= 0 && cells[static_cast<size_t>(i)].get) edit = utf8_to_utf16(cells[static_cast<size_t>(i)].get());
@@ -107,16 +120,24 @@ void Editor::focus(const std::string& key) {
         list_sel = pick < 0 ? 0 : pick;
     }
 
-    // Bring the cell into view: a top too close to the bottom scrolls it up to stand 88 px
-    // above the bottom, one too close to the top scrolls it down to 44 px below the top.
+    bring_into_view(i);
+}
+
+void Editor::bring_into_view(int i) {
+    // A top too close to the bottom scrolls it up to stand 88 px above the bottom, one too
+    // close to the top scrolls it down to 44 px below the top.
     const Cell& f = cells[static_cast<size_t>(i)];
-    if (!f.pinned) {
-        const int visible = area.height() - footer_h;
-        if (visible > 0) {
-            if (f.y - scroll >= visible - 65) scroll = f.y - visible + 88;
-            if (f.y - scroll <= 21) scroll = std::max(0, f.y - 44);
-        }
-    }
+    if (f.pinned) return;
+    const int visible = area.height() - footer_h;
+    if (visible <= 0) return;
+    if (f.y - scroll >= visible - 65) scroll = f.y - visible + 88;
+    if (f.y - scroll <= 21) scroll = std::max(0, f.y - 44);
+    // At the last field what follows the cells (a form's notes) comes into view, as far as the
+    // field stays in view.
+    bool last = true;
+    for (size_t j = static_cast<size_t>(i) + 1; j < cells.size() && last; ++j) last = !editable(cells[j]);
+    const int end = content_end();
+    if (last && end > 0) scroll = std::max(scroll, std::min(end - visible, f.y - 44));
 }
 
 void Editor::focus_first() {
@@ -267,7 +288,7 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
         const size_t units = is_focus ? edit.size() : utf8_to_utf16(c.get ? c.get() : std::string()).size();
         for (size_t i = 0; i < units; ++i) text += "\xE2\x80\xA2";
     } else {
-        text = is_focus ? utf16_to_utf8(edit) : (c.get ? c.get() : std::string());
+        text = is_focus ? utf16_to_utf8(edit) : shown_value(c);
     }
     if (!is_focus) {
         const Rgba ink = c.kind == CellKind::read_only ? Theme::label : Theme::text;
@@ -279,34 +300,66 @@ void Editor::draw_cell(Painter& p, const Cell& c, int y) {
 
     p.fill(c.value_x - 3, y + 1, c.value_w + 6, 20, Theme::input_background);
     p.hline(c.value_x - 3, c.value_x + c.value_w + 3, y + 20, Theme::input_line);
-    // A left-aligned value too wide for its box shows its end, after "…".
-    std::string shown = text;
-    if (c.align != 'r' && c.align != 'c' && p.text_width(shown, c.font) > c.value_w) {
-        std::string rest = text;
-        while (true) {
-            // Whole clusters go, so no vowel sign is left without its letter.
-            const std::vector<size_t> starts = cluster_starts(rest);
-            if (starts.size() < 2) break;  // keep at least one cluster
-            rest.erase(0, starts[1]);
-            shown = "\xE2\x80\xA6" + rest;
-            if (p.text_width(shown, c.font) <= c.value_w) break;
-        }
+    draw_typed(p, c, y, text, true);
+}
+
+void Editor::draw_typed(Painter& p, const Cell& c, int y, const std::string& text, bool show_selection) {
+    // The caret's place in the text's bytes (the buffer counts UTF-16 units).
+    size_t caret_at = text.size();
+    if (caret >= 0 && caret < static_cast<int>(edit.size())) {
+        const std::u16string before = edit.substr(0, static_cast<size_t>(caret));
+        caret_at = c.masked ? before.size() * 3 : utf16_to_utf8(before).size();
     }
-    const int w = std::min(p.text_width(shown, c.font), static_cast<int>(c.value_w));
+    const TextWindow shown = text_window(p, text, caret_at, c.value_w, c.font);
+    const int w = p.text_width(shown.text, c.font);
     int start = c.value_x;
-    if (c.align == 'r') start = c.value_x + c.value_w - w;
-    if (c.align == 'c') start = c.value_x + (c.value_w - w) / 2;
+    if (shown.whole && c.align == 'r') start = c.value_x + c.value_w - w;
+    if (shown.whole && c.align == 'c') start = c.value_x + (c.value_w - w) / 2;
     const bool selected = fresh && !text.empty();
-    if (selected) p.fill(start - 1, y + 3, w + 2, 16, Theme::focus);
-    p.text(c.value_x, y, c.value_w, 22, shown, Theme::text, c.font, c.align == 'r' || c.align == 'c' ? c.align : 'l');
+    if (selected && show_selection) p.fill(start - 1, y + 3, w + 2, 16, Theme::focus);
+    p.text(start, y, c.value_x + c.value_w - start, 22, shown.text, Theme::text, c.font, 'l');
     if (selected) return;
-    int x = start + w + 1;
-    if (caret >= 0 && caret < static_cast<int>(edit.size()) && !c.masked) {
-        const int tail = p.text_width(utf16_to_utf8(edit.substr(static_cast<size_t>(caret))), c.font);
-        x = std::max(start, start + w + 1 - tail);
-    }
+    int x = start + std::min(p.text_width(shown.text.substr(0, shown.caret), c.font), w) + 1;
     if (text.empty() && c.align == 'c') x = c.value_x + c.value_w / 2;
     p.fill(x, y + 4, 1, 14, Theme::text);
+}
+
+Editor::TextWindow Editor::text_window(Painter& p, const std::string& text, size_t caret_at, int width, int font) {
+    const char* const mark = "\xE2\x80\xA6";  // "…"
+    if (p.text_width(text, font) <= width) {
+        shown_from_ = 0;
+        return {text, caret_at, true};
+    }
+    // Whole clusters only, so no vowel sign is parted from its letter.
+    std::vector<size_t> starts = cluster_starts(text);
+    starts.push_back(text.size());
+    auto part = [&](size_t from, size_t to) {
+        return (from > 0 ? std::string(mark) : std::string()) + text.substr(from, to - from) +
+               (to < text.size() ? std::string(mark) : std::string());
+    };
+    auto fits = [&](size_t from, size_t to) { return p.text_width(part(from, to), font) <= width; };
+    // The cluster the caret stands at (or before).
+    size_t at = 0;
+    while (at + 1 < starts.size() && starts[at + 1] <= caret_at) ++at;
+    size_t from = 0;
+    while (from < starts.size() && starts[from] < shown_from_) ++from;
+    if (shown_from_ == std::string::npos || from >= starts.size()) {
+        // First shown: the end, where typing goes on.
+        from = starts.size() - 1;
+        while (from > 0 && fits(starts[from - 1], text.size())) --from;
+    }
+    // The window moves only as far as the caret needs: left to it, or right until it shows.
+    if (from > at) from = at;
+    while (from < at && !fits(starts[from], starts[at])) ++from;
+    // Nothing is left blank at the end while text before the window could fill it.
+    while (from > 0 && fits(starts[from - 1], text.size())) --from;
+    size_t to = at;
+    while (to + 1 < starts.size() && fits(starts[from], starts[to + 1])) ++to;
+    if (to < at) to = at;  // one cluster wider than the box still shows
+    shown_from_ = starts[from];
+    const std::string shown = part(starts[from], starts[to]);
+    const size_t lead = from > 0 ? std::string(mark).size() : 0;
+    return {shown, lead + std::min(caret_at, starts[to]) - starts[from], false};
 }
 
 Rect Editor::cell_rect(const Cell& c) const {

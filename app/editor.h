@@ -41,12 +41,17 @@ public:
     // Follows the masters when they were read again since the last look (each key and
     // drawing looks), the focused value's text too while it is as loaded.
     void look_at_masters();
+    // Where what the screen draws ends below its cells (content coordinates, before scrolling):
+    // focusing the last field scrolls it into view. 0: nothing follows the cells.
+    virtual int content_end();
 
     // Index of the cell with that key (exact comparison), -1 when none.
     int find_cell(const std::string& key) const;
     Cell* focused();
     // Rebuilds the cells from the data.
     void relayout();
+    // Scrolls the cell at that index into view, and at the last field what follows the cells.
+    void bring_into_view(int index);
     void focus(const std::string& key);
     void focus_first();
     void move_focus(int step);
@@ -55,6 +60,10 @@ public:
     // order, or, with typed text, the exact, prefix and containing matches.
     std::vector<Opt> list_rows();
     void draw_cell(Painter& p, const Cell& c, int y);
+    // The text being typed in a cell, over its input box: the part around the caret when it is
+    // too wide for the box, with "…" where it goes on; the selection when the text is still the
+    // loaded value (marked when show_selection), else the caret.
+    void draw_typed(Painter& p, const Cell& c, int y, const std::string& text, bool show_selection);
     // Draws the pick-list panel; gives where it stands (empty when nothing was drawn).
     Rect draw_list(Painter& p, Rect area);
     // Where the error line of that height stands: never over the focused field, the footer or
@@ -66,7 +75,7 @@ public:
     void draw_error(Painter& p, const Rect& list);
     // Where the pick-list panel of that width stands in the last drawn area: where it leaves
     // the focused cell, its row and the fields around them in view.
-    Rect list_panel(int width) const;
+    virtual Rect list_panel(int width) const;
     // A cell's label and value box on the screen, as last drawn.
     Rect cell_rect(const Cell& c) const;
     // Stores the focused cell's text; false when a check failed, the setter threw or a
@@ -104,6 +113,16 @@ public:
     bool advance_on_refresh = false;
 
 private:
+    // What a value too wide for its box shows while it is typed: the part around the caret,
+    // with "…" where the text goes on; the caret's byte in that part; whole when it all fits.
+    struct TextWindow {
+        std::string text;
+        size_t caret = 0;
+        bool whole = true;
+    };
+    TextWindow text_window(Painter& p, const std::string& text, size_t caret_at, int width, int font);
+    // Where the shown part of the focused value starts (a byte of it); npos: not shown yet.
+    size_t shown_from_ = std::string::npos;
     // The letters still to come of "Yes" or "No" after its first letter filled a yes/no cell
     // and moved on: typed next, they finish the word rather than reach the next cell.
     std::u16string yes_no_rest_;
@@ -136,6 +155,9 @@ private:
     void created_from_key(const std::string& key, const std::string& name);
     void created_from_list(const std::string& key, const std::string& name);
 };
+
+// What a cell shows while it is not being typed in: its value, a quantity grouped.
+std::string shown_value(const Cell& c);
 
 // Puts the text on the system clipboard as Unicode text (an empty text too).
 void set_clipboard_text(App& app, const std::string& text);

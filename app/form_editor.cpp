@@ -23,6 +23,21 @@ int group_of(const Field& f) {
     return f.column > 1 ? 2 : 1;
 }
 
+// The column a group's labels and values line up with: the bottom group's are the main column's.
+int column_of(const Field& f) { return group_of(f) == 1 ? 1 : 0; }
+
+// A value box keeps at least this much of its width when the columns must share the window.
+constexpr int kLeastValue = 100;
+// Between the end of the main column's values and the second column's labels: the main
+// panel ends 26 before those labels, the second begins 14 before them.
+constexpr int kColumnGap = 32;
+// A popup keeps this much of the window free on either side.
+constexpr int kPopupMargin = 24;
+
+// The least label-to-value distance that still shows a label of that need whole: the text
+// narrowed as far as the painter narrows any text, and the room after it.
+int least_label_room(int need) { return need <= 12 ? need : (need - 12) * 70 / 100 + 1 + 12; }
+
 bool upper_cased(const Field& f) { return f.upper || f.key == "gstin" || f.key == "pan" || f.key == "ifsc"; }
 
 // Runs the accept hook; an exception becomes the form's error line and the form stays.
@@ -37,34 +52,6 @@ void run_accept_hook(FormEditor& form) {
         form.error = e.what();
         if (a) a->invalidate();
     }
-}
-
-// Gives every label the room it needs: a column's value boxes move right rather than a long
-// label being squeezed into a narrower font, as far as the values keep a useful width.
-void fit_labels(FormEditor& form, Painter& p, int window_width) {
-    int need[2] = {0, 0};
-    bool second_column = false;
-    for (const Field& f : form.fields) {
-        if (!shown(f)) continue;
-        const int column = group_of(f) == 1 ? 1 : 0;
-        second_column = second_column || column == 1;
-        if (!f.label.empty()) need[column] = std::max(need[column], p.text_width(f.label, 0) + 12);
-    }
-    constexpr int kValueRoom = 100;
-    int main_limit = form.popup ? (form.box_width != 0 ? form.box_width : 640) - 34 - 24 - kValueRoom
-                                : window_width - 24 - kValueRoom;
-    if (second_column) main_limit = std::min(main_limit, form.second_x - 26 - 24 - kValueRoom);
-    const int second_limit = window_width - 12 - form.second_x - kValueRoom;
-    bool moved = false;
-    if (need[0] > form.value_x && form.value_x < main_limit) {
-        form.value_x = std::min(need[0], main_limit);
-        moved = true;
-    }
-    if (need[1] > form.second_value_dx && form.second_value_dx < second_limit) {
-        form.second_value_dx = std::min(need[1], second_limit);
-        moved = true;
-    }
-    if (moved) form.relayout();
 }
 
 }  // namespace
@@ -99,9 +86,14 @@ std::vector<ConfigOption> FormBase::config_options() { return static_cast<FormEd
 
 int FormEditor::win_w() const { return app ? app->content_width : 1084; }
 
+int FormEditor::box_w() const {
+    const int asked = box_width != 0 ? box_width : 640;
+    return std::min(asked, std::max(200, win_w() - 2 * kPopupMargin));
+}
+
 int FormEditor::win_h() const { return app ? app->content_height : 690; }
 
-int FormEditor::box_x() { return popup ? std::max(40, (win_w() - box_w()) / 2 + 16) : 0; }
+int FormEditor::box_x() { return popup ? std::max(kPopupMargin + 16, (win_w() - box_w()) / 2 + 16) : 0; }
 
 int FormEditor::box_y() {
     if (!popup) return 0;
@@ -113,7 +105,9 @@ int FormEditor::content_height() {
     int sums[3] = {0, 0, 0};
     for (const Field& f : fields)
         if (shown(f)) sums[group_of(f)] += f.heading.empty() ? 24 : 54;
-    int h = std::max(sums[0], sums[1]) + sums[2] + 60;
+    // Stacked, the second column's rows follow the main column's.
+    const int columns_h = columns().stacked ? sums[0] + sums[1] : std::max(sums[0], sums[1]);
+    int h = columns_h + sums[2] + 60;
     h += extra_height;
     if (!notes.empty() && (show_notes || warning)) h += 20 * static_cast<int>(notes.size()) + 24;
     return h;
@@ -121,18 +115,99 @@ int FormEditor::content_height() {
 
 bool FormEditor::is_yes(const std::string& key) { return values[key] == "Yes"; }
 
+int FormEditor::content_end() {
+    if (popup) return box_y() + 8 + content_height() + 8;
+    if (notes.empty() || !(show_notes || warning)) return 0;
+    int bottom = 0;
+    place_rows(&bottom);
+    return bottom + extra_height + 24 + 20 * static_cast<int>(notes.size()) + 8;
+}
+
+FormEditor::Columns FormEditor::columns() {
+    Columns c;
+    c.box_w = box_w();
+    // Every value box ends inside the popup's frame, or 24 inside the window's content area.
+    const int right = popup ? c.box_w - 34 : win_w() - 24;
+    // The bottom group spans the form's width under both columns: beside a second column its
+    // values do not widen the main one.
+    int widest[2] = {0, 0}, bottom = 0;
+    bool second = false;
+    for (const Field& f : fields) {
+        if (!shown(f)) continue;
+        int& w = group_of(f) == 2 ? bottom : widest[column_of(f)];
+        w = std::max(w, f.width);
+        second = second || column_of(f) == 1;
+    }
+    if (!second) widest[0] = std::max(widest[0], bottom);
+    // Labels whole first: a long label moves its column's values right.
+    const int dx[2] = {std::max(value_x, label_need_[0]), std::max(second_value_dx, label_need_[1])};
+    const int least_value[2] = {std::min(widest[0], kLeastValue), std::min(widest[1], kLeastValue)};
+    const int least_dx[2] = {std::min(dx[0], label_need_[0] > 0 ? least_label_room(label_need_[0]) : value_x),
+                             std::min(dx[1], label_need_[1] > 0 ? least_label_room(label_need_[1]) : second_value_dx)};
+    c.second_x = second_x;
+    c.main_right = c.second_right = right;
+    if (!second) {
+        c.main_dx = std::max(std::min(dx[0], right - 24 - least_value[0]), least_dx[0]);
+        return c;
+    }
+    // As built, the values cut to their column where they would run past it.
+    c.main_dx = dx[0];
+    c.second_dx = dx[1];
+    c.main_right = second_x - kColumnGap;
+    if (24 + dx[0] + least_value[0] <= c.main_right && second_x + dx[1] + least_value[1] <= right) return c;
+    // Sharing the width: each column gets its least; then its labels whole, then its values
+    // as wide as built, as far as the room goes, each step shared in proportion to what the
+    // columns lack of it.
+    const int room = right - 24 - kColumnGap;
+    const int least[2] = {least_dx[0] + least_value[0], least_dx[1] + least_value[1]};
+    if (least[0] + least[1] <= room) {
+        int label[2] = {least_dx[0], least_dx[1]};
+        int value[2] = {least_value[0], least_value[1]};
+        int left = room - least[0] - least[1];
+        auto grow = [&left](int (&now)[2], const int (&want)[2]) {
+            const int lacking = want[0] - now[0] + want[1] - now[1];
+            if (lacking <= 0 || left <= 0) return;
+            const int given = std::min(left, lacking);
+            for (int i = 0; i < 2; ++i) now[i] += static_cast<int>(static_cast<int64_t>(given) * (want[i] - now[i]) / lacking);
+            left -= given;
+        };
+        grow(label, dx);
+        const int built[2] = {std::max(value[0], widest[0]), std::max(value[1], widest[1])};
+        grow(value, built);
+        c.main_dx = label[0];
+        c.second_dx = label[1];
+        c.main_right = 24 + label[0] + value[0];
+        c.second_x = c.main_right + kColumnGap;
+        c.second_right = right;
+        return c;
+    }
+    // One column: the second column's rows under the main column's, every label at the same
+    // distance from its value.
+    c.stacked = true;
+    const int value = std::max(least_value[0], least_value[1]);
+    c.main_dx = c.second_dx =
+        std::max(std::min(std::max(dx[0], dx[1]), right - 24 - value), std::max(least_dx[0], least_dx[1]));
+    c.second_x = 24;
+    c.main_right = c.second_right = right;
+    return c;
+}
+
 std::vector<std::pair<const Field*, int>> FormEditor::place_rows(int* bottom) {
     std::vector<std::pair<const Field*, int>> out;
+    const bool stacked = columns().stacked;
     const int start = popup ? box_y() + 36 : 50;
     int column_y[2] = {start, start};
-    for (const Field& f : fields) {
-        if (!shown(f) || group_of(f) == 2) continue;
-        int& y = column_y[group_of(f)];
+    auto place = [&](const Field& f, int& y) {
         if (!f.heading.empty()) y += 30;
         out.emplace_back(&f, y);
         y += 24;
-    }
+    };
+    for (const Field& f : fields)
+        if (shown(f) && (group_of(f) == 0 || (group_of(f) == 1 && !stacked))) place(f, column_y[group_of(f)]);
     int y = std::max(column_y[0], column_y[1]);
+    if (stacked)
+        for (const Field& f : fields)
+            if (shown(f) && group_of(f) == 1) place(f, y);
     if (!popup) {
         // The bottom group of a full-screen form stands on the lower edge of the content.
         int sum = 0;
@@ -140,12 +215,8 @@ std::vector<std::pair<const Field*, int>> FormEditor::place_rows(int* bottom) {
             if (shown(f) && group_of(f) == 2) sum += f.heading.empty() ? 24 : 54;
         if (sum != 0) y = std::max(y + 20, win_h() - sum - 28);
     }
-    for (const Field& f : fields) {
-        if (!shown(f) || group_of(f) != 2) continue;
-        if (!f.heading.empty()) y += 30;
-        out.emplace_back(&f, y);
-        y += 24;
-    }
+    for (const Field& f : fields)
+        if (shown(f) && group_of(f) == 2) place(f, y);
     if (bottom) *bottom = y;
     return out;
 }
@@ -153,26 +224,37 @@ std::vector<std::pair<const Field*, int>> FormEditor::place_rows(int* bottom) {
 // --- layout ---
 
 void FormEditor::layout(std::vector<Cell>& out) {
+    const Columns fit = columns();
+    laid_out_ = fit;
     const auto rows = place_rows();
     const int bx = box_x();
-    const int W = box_w();
-    for (const Field& f : fields) {
+    // Stacked, the cells follow the rows down the one column; else the order the fields were built.
+    std::vector<const Field*> order;
+    if (fit.stacked) {
+        for (const auto& row : rows) order.push_back(row.first);
+    } else {
+        for (const Field& f : fields) order.push_back(&f);
+    }
+    for (const Field* field : order) {
+        const Field& f = *field;
         auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == &f; });
         if (at == rows.end()) continue;  // not visible
         Cell c;
         c.key = f.key;
         c.kind = f.kind;
         c.label = f.label;
-        if (group_of(f) == 1) {
-            c.label_x = bx + second_x;
-            c.value_x = bx + second_x + second_value_dx;
+        int right;
+        if (column_of(f) == 1) {
+            c.label_x = bx + fit.second_x;
+            c.value_x = bx + fit.second_x + fit.second_dx;
+            right = fit.second_right;
         } else {
             c.label_x = bx + 24;
-            c.value_x = bx + 24 + value_x;
+            c.value_x = bx + 24 + fit.main_dx;
+            right = group_of(f) == 2 ? std::max(fit.main_right, fit.second_right) : fit.main_right;
         }
         c.y = at->second;
-        c.value_w = f.width;
-        if (popup) c.value_w = std::max(60, std::min(c.value_w, W - 34 - (c.value_x - bx)));
+        c.value_w = std::max(60, std::min(f.width, bx + right - c.value_x));
         c.align = 'l';
         c.font = 0;
         c.pinned = false;
@@ -201,6 +283,7 @@ void FormEditor::layout(std::vector<Cell>& out) {
         c.masked = f.masked;
         c.on_change = f.on_change;
         c.upper = up;
+        c.quantity = f.quantity;
         c.focusable = f.kind != CellKind::read_only;
         out.push_back(std::move(c));
     }
@@ -220,14 +303,29 @@ bool FormEditor::follow_masters(int64_t since) {
 }
 
 void FormEditor::draw_header(Painter& p, Rect area) {
-    fit_labels(*this, p, win_w());
-    const int W = box_w();
+    // The labels as this drawing measures them, and the window it has, may move the columns.
+    int need[2] = {0, 0};
+    for (const Field& f : fields)
+        if (shown(f) && !f.label.empty())
+            need[column_of(f)] = std::max(need[column_of(f)], p.text_width(f.label, 0) + 12);
+    label_need_[0] = need[0];
+    label_need_[1] = need[1];
+    const Columns fit = columns();
+    if (fit != laid_out_) {
+        // Laid out again, the field being typed in keeps its text and stays in view.
+        relayout();
+        if (const int at = find_cell(focus_key); at >= 0) bring_into_view(at);
+    }
+
+    const int W = fit.box_w;
     const int bx = box_x();
     const int by = box_y();
     const int top = area.top - scroll;
     int bottom = 0;
     const auto rows = place_rows(&bottom);
     const Rgba edge = warning ? Theme::error_text : Theme::accent;
+    // The group whose column a field's row stands in: stacked, the second column's are the main one's.
+    auto placed = [&](const Field& f) { return fit.stacked && group_of(f) == 1 ? 0 : group_of(f); };
 
     if (popup) {
         const int h = content_height();
@@ -243,7 +341,8 @@ void FormEditor::draw_header(Painter& p, Rect area) {
         p.text(bx + 24, top + by + 14, std::min(title_w, W - 48), 22, title,
                warning ? Theme::error_text : Theme::emphasis, 4, 'l');
     else
-        p.text(bx + 24, top + by + 6, title_w, 24, title, warning ? Theme::error_text : Theme::emphasis, 4, 'l');
+        p.text(bx + 24, top + by + 6, std::min(title_w, win_w() - 48), 24, title,
+               warning ? Theme::error_text : Theme::emphasis, 4, 'l');
 
     if (!popup) {
         // One panel behind each group of rows.
@@ -253,12 +352,12 @@ void FormEditor::draw_header(Painter& p, Rect area) {
             bool any = false;
         } spans[3];
         for (const auto& [f, y] : rows) {
-            Span& s = spans[group_of(*f)];
+            Span& s = spans[placed(*f)];
             s.any = true;
             s.top = std::min(s.top, y - (f->heading.empty() ? 0 : 30));
             s.bottom = std::max(s.bottom, y + 24);
         }
-        const int left[3] = {12, second_x - 14, 12};
+        const int left[3] = {12, fit.second_x - 14, 12};
         int right[3];
         const int limit = win_w() - 12;
         if (spans[1].any) {
@@ -268,10 +367,10 @@ void FormEditor::draw_header(Painter& p, Rect area) {
                 spans[g].top = shared_top;
                 spans[g].bottom = shared_bottom;
             }
-            right[0] = second_x - 26;
-            right[1] = right[2] = std::min(second_x + second_value_dx + 300, limit);
+            right[0] = fit.second_x - 26;
+            right[1] = right[2] = std::min(fit.second_x + fit.second_dx + 300, limit);
         } else {
-            right[0] = right[1] = right[2] = std::min(value_x + 444, limit);
+            right[0] = right[1] = right[2] = std::min(fit.main_dx + 444, limit);
         }
         for (int g = 0; g < 3; ++g) {
             if (!spans[g].any) continue;
@@ -282,21 +381,23 @@ void FormEditor::draw_header(Painter& p, Rect area) {
         }
     }
 
+    // A heading and its rule end where its column's values may end.
+    const int column_end[3] = {fit.main_right, fit.second_right, std::max(fit.main_right, fit.second_right)};
     for (const auto& [f, y] : rows) {
         if (f->heading.empty()) continue;
-        const int g = group_of(*f);
-        const int x = g == 1 ? bx + second_x : bx + 24;
-        p.text(x, top + y - 26, 400, 22, f->heading, Theme::emphasis, 1, 'l');
+        const int g = placed(*f);
+        const int x = g == 1 ? bx + fit.second_x : bx + 24;
+        const int end = bx + column_end[g];
+        p.text(x, top + y - 26, std::min(400, end - x), 22, f->heading, Theme::emphasis, 1, 'l');
         int length = g == 1 ? 440 : 500;
-        if (g == 2) length = std::min(second_x + 440, box_width != 0 ? W - 40 : 600);
-        int x1 = x + length;
-        if (popup) x1 = std::min(x1, bx - 16 + W - 18);
+        if (g == 2) length = std::min(fit.second_x + 440, box_width != 0 ? W - 40 : 600);
+        const int x1 = std::min(x + length, end);
         if (x1 > x) p.hline(x, x1, top + y - 4, Theme::rule);
     }
 
     if (!notes.empty() && (show_notes || warning)) {
         int y = bottom + extra_height + 24;
-        const int w = popup ? W - 48 : 900;
+        const int w = popup ? W - 48 : std::min(900, win_w() - 48);
         for (const std::string& note : notes) {
             p.text(bx + 24, top + y, w, 20, note, warning ? Theme::error_text : Theme::label, 2, 'l');
             y += 20;

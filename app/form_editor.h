@@ -31,6 +31,7 @@ struct Field {
     // Empty text when the value is good, else the message shown.
     std::function<std::string(const std::string&)> validator;
     bool upper = false;   // typed value upper-cased before it is checked and stored
+    bool quantity = false;  // the value is a quantity (Cell::quantity)
     // The master kind the value names where no `master` says it (a list that creates nothing,
     // such as a group's "Under"): the value follows that master's renames.
     std::string named;
@@ -78,6 +79,8 @@ public:
     // Runs the accept hook, after the confirm question when one is due.
     void accept() override;
     bool extra_key(const Key& k) override;
+    // The foot of the popup's box, or of a full-screen form's notes.
+    int content_end() override;
 
     // Height of the form's content: rows, notes and the reserved extra height.
     int content_height();
@@ -109,14 +112,37 @@ public:
     std::function<void()> on_delete;         // when set, Alt+D deletes
 
 protected:
-    // The popup box's width (also the measure of a full-screen form's title), the window's
-    // content measures as the App last painted them, and the popup's left (bx) and top (by);
-    // both 0 for a full-screen form.
-    int box_w() const { return box_width != 0 ? box_width : 640; }
+    // Where the columns stand in the window the form has, from the left of the form (bx): the
+    // labels' widths as last drawn give each column the room it needs, and no value box runs
+    // past the form's right edge. Side by side as built when that fits; sharing the width, the
+    // labels narrowed at most as far as any text is and the values down to a least width, when
+    // that fits; else the second column stands under the main one.
+    struct Columns {
+        int box_w = 640;       // the popup's width, at most the window's
+        int main_dx = 226;     // label-to-value distance of the main column and the bottom group
+        int second_x = 560;    // x of the second column's labels
+        int second_dx = 200;
+        int main_right = 0;    // no value box of the main column or the bottom group ends past it
+        int second_right = 0;
+        bool stacked = false;  // the second column's rows follow the main column's
+        bool operator==(const Columns&) const = default;
+    };
+    Columns columns();
+    // The popup box's width fitted to the window (also the measure of a full-screen form's
+    // title), the window's content measures as the App last painted them, and the popup's left
+    // (bx) and top (by); both 0 for a full-screen form.
+    int box_w() const;
     int win_w() const;
     int win_h() const;
     int box_x();
     int box_y();
+
+private:
+    // The widest visible label of the main column (with the bottom group) and of the second,
+    // with the room after it, as the last drawing measured them; 0 before the first.
+    int label_need_[2] = {0, 0};
+    // The columns the cells were last laid out in: a drawing that finds others lays them out again.
+    Columns laid_out_;
 };
 
 // The one-line input box: a date field when the label contains "Date", else a text field.

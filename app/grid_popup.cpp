@@ -10,6 +10,7 @@
 #include "app/theme.h"
 #include "core/books.h"
 #include "core/master_renames.h"
+#include "core/figure_text.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
@@ -32,6 +33,62 @@ int GridPopup::grid_width() const {
     return w;
 }
 
+std::pair<int, int> GridPopup::column_span() {
+    const int window = app ? app->content_width : 1084;
+    const int W = grid_width();
+    // The box as built stands 40 from the left; where that runs past the window it stands 24
+    // from either edge. Its columns start 20 inside it and end 36 inside it.
+    if (40 + W <= window - 24) return {60, W + 4};
+    return {44, window - 24 - 36};
+}
+
+GridPopup::Placed GridPopup::placed_columns() {
+    const auto [first, end] = column_span();
+    Placed out;
+    const int n = static_cast<int>(columns.size());
+    int total = 0;
+    for (const GridColumn& c : columns) {
+        out.w.push_back(c.width);
+        total += c.width;
+    }
+    const int room = end - first - 16 * std::max(0, n - 1);
+    if (total > room) {
+        // Names and other text give way first, down to a least width; figures keep theirs
+        // while they can, then give way in proportion, never below a few digits.
+        auto figure = [&](int i) {
+            const int k = columns[static_cast<size_t>(i)].kind;
+            return k == CellKind::number || k == CellKind::amount || k == CellKind::date;
+        };
+        for (bool figures : {false, true}) {
+            const int least = figures ? 40 : 60;
+            int spare = 0;
+            for (int i = 0; i < n; ++i)
+                if (figure(i) == figures) spare += std::max(0, out.w[static_cast<size_t>(i)] - least);
+            const int excess = total - room;
+            if (excess <= 0 || spare <= 0) continue;
+            const int take = std::min(excess, spare);
+            int taken = 0;
+            for (int i = 0; i < n; ++i) {
+                int& w = out.w[static_cast<size_t>(i)];
+                if (figure(i) != figures || w <= least) continue;
+                const int t = static_cast<int>((static_cast<int64_t>(take) * (w - least) + spare - 1) / spare);
+                const int cut = std::min({t, w - least, take - taken});
+                w -= cut;
+                taken += cut;
+            }
+            total -= taken;
+        }
+    }
+    int x = first;
+    for (int i = 0; i < n; ++i) {
+        out.x.push_back(x);
+        x += out.w[static_cast<size_t>(i)] + 16;
+    }
+    out.box_x = first - 20;
+    out.box_w = std::max(0, x - 16 + 36 - out.box_x);
+    return out;
+}
+
 int GridPopup::row_of(const std::string& cell_key) {
     const size_t colon = cell_key.find(':');
     if (colon == std::string::npos || colon == 0) return -1;
@@ -47,14 +104,13 @@ void GridPopup::layout(std::vector<Cell>& out) {
     const std::string first = columns[0].key;
     if (rows.empty() || !first_text(rows.back(), first).empty()) rows.emplace_back();
 
+    placed = placed_columns();
     const int count = static_cast<int>(rows.size());
     for (int r = 0; r < count; ++r) {
         const bool last = r == count - 1;
-        int x = 60;
         for (size_t ci = 0; ci < columns.size(); ++ci) {
             const GridColumn& col = columns[ci];
-            const int at = x;
-            x += col.width + 16;
+            const int at = placed.x[ci];
             // The blank last row holds only its first cell, and that one is never skipped.
             if (last ? ci != 0 : skip && skip(r, col.key)) continue;
 
@@ -63,7 +119,7 @@ void GridPopup::layout(std::vector<Cell>& out) {
             c.kind = col.kind;
             c.value_x = at;
             c.y = 76 + 22 * r;
-            c.value_w = col.width;
+            c.value_w = placed.w[ci];
             c.align = col.align;
             c.font = 0;
             c.focusable = true;
@@ -91,6 +147,7 @@ void GridPopup::layout(std::vector<Cell>& out) {
             }
             c.list_title = col.list_title;
             c.master = col.master;
+            c.quantity = col.quantity;
             if (ci == 0) {
                 c.group = "g";
                 c.ends_group = true;
@@ -200,31 +257,30 @@ bool GridPopup::follow_column(int64_t since, const std::string& key, const std::
 }
 
 void GridPopup::draw_header(Painter& p, Rect a) {
-    const int W = grid_width();
-    int x = 60;
-    for (const GridColumn& c : columns) {
-        p.text(x, a.top + 50, c.width, 22, c.heading, Theme::label, 3, c.align);
-        x += c.width + 16;
-    }
-    p.hline(52, W + 28, a.top + 72, Theme::rule);
+    for (size_t i = 0; i < columns.size() && i < placed.x.size(); ++i)
+        p.text(placed.x[i], a.top + 50, placed.w[i], 22, columns[i].heading, Theme::label, 3, columns[i].align);
+    p.hline(placed.box_x + 12, placed.box_x + placed.box_w - 12, a.top + 72, Theme::rule);
 }
 
 void GridPopup::draw(Painter& p, Rect a) {
     area = a;
     look_at_masters();
     if (cells.empty()) focus_first();
+    // The window may have changed since the cells were laid out.
+    if (placed_columns() != placed) relayout();
 
     const int T = a.top;
-    const int W = grid_width();
+    const int X = placed.box_x;
+    const int W = placed.box_w;
     const int H = box_height();
-    p.fill(40, T + 20, W, H, Theme::panel);
-    p.frame(40, T + 20, W, H, Theme::accent);
-    p.fill(40, T + 20, W, 26, Theme::accent);
-    p.text(52, T + 20, W - 24, 26, own_title, Theme::title_text, 1, 'l');
+    p.fill(X, T + 20, W, H, Theme::panel);
+    p.frame(X, T + 20, W, H, Theme::accent);
+    p.fill(X, T + 20, W, 26, Theme::accent);
+    p.text(X + 12, T + 20, W - 24, 26, own_title, Theme::title_text, 1, 'l');
 
     draw_header(p, a);
 
-    if (footer) p.text(60, T + 20 + H - 30, W - 40, 22, footer(), Theme::emphasis, 1, 'l');
+    if (footer) p.text(X + 20, T + 20 + H - 30, W - 40, 22, footer(), Theme::emphasis, 1, 'l');
 
     // Rows scrolled above the column heads are not drawn over them.
     for (const Cell& c : cells) {
@@ -243,32 +299,48 @@ Rect GridPopup::error_band(const Rect& list, int height) const {
     const int box_bottom = area.top + 20 + box_height();
     int y = box_bottom + 4;
     if (y + height > area.bottom) y = std::max(area.top, std::min(area.bottom, box_bottom - 30) - height - 2);
-    return beside_list(Rect{40, y, 40 + grid_width(), y + height}, list);
+    return beside_list(Rect{placed.box_x, y, placed.box_x + placed.box_w, y + height}, list);
 }
 
 int GridPopup::box_height() const { return 110 + 22 * static_cast<int>(rows.size()); }
 
+Rect GridPopup::list_panel(int width) const {
+    const Rect box{placed.box_x, area.top + 20, placed.box_x + placed.box_w,
+                   area.top + 20 + box_height()};
+    // Beside the box when the window leaves room for it there.
+    if (area.right - (box.right + 8) >= std::min(width, 316))
+        return Rect{std::max(box.right + 8, area.right - width), area.top, area.right, area.bottom};
+    constexpr int kEnough = 24 + 20 + 20 * 4 + 4;  // title, heads and four rows
+    const int left = std::max(area.left, area.right - width);
+    const Rect below{left, box.bottom + 4, area.right, area.bottom};
+    if (below.height() >= kEnough) return below;
+    const Cell* f = nullptr;
+    for (const Cell& c : cells)
+        if (c.key == focus_key) f = &c;
+    if (!f) return below;
+    // Else between the row being typed in and the line under the rows, or between the column
+    // heads and that row, whichever has room.
+    const Rect row = cell_rect(*f);
+    const int foot = std::min(area.bottom, footer ? box.bottom - 30 : box.bottom);
+    const Rect between{left, row.bottom + 2, area.right, foot - 2};
+    const Rect above{left, area.top + 74, area.right, row.top - 2};
+    if (between.height() >= kEnough) return between;
+    if (above.height() >= kEnough) return above;
+    const Rect under_row{left, row.bottom + 2, area.right, area.bottom};
+    return above.height() >= under_row.height() ? above : under_row;
+}
+
 void GridPopup::draw_grid_cell(Painter& p, const Cell& c, int y) {
     const bool is_focus = c.key == focus_key;
-    const std::string text = is_focus ? utf16_to_utf8(edit) : (c.get ? c.get() : std::string());
-    const char align = c.align == 'r' || c.align == 'c' ? c.align : 'l';
-    if (is_focus) {
-        p.fill(c.value_x - 3, y + 1, c.value_w + 6, 20, Theme::input);
-        p.hline(c.value_x - 3, c.value_x + c.value_w + 3, y + 20, Theme::input_line);
+    if (!is_focus) {
+        const std::string text = shown_value(c);
+        const char align = c.align == 'r' || c.align == 'c' ? c.align : 'l';
+        // A figure (an amount, a quantity, a date) is drawn whole, never cut.
+        if (figure_text(text)) p.figure(c.value_x, y, c.value_w, 22, text, Theme::text, 0, align);
+        else p.text(c.value_x, y, c.value_w, 22, text, Theme::text, 0, align);
+        return;
     }
-    p.text(c.value_x, y, c.value_w, 22, text, Theme::text, 0, align);
-    if (!is_focus || (fresh && !text.empty())) return;
-
-    const int tw = p.text_width(text, 0);
-    int x;
-    if (align == 'r') {
-        x = c.value_x + c.value_w;
-    } else if (align == 'c') {
-        x = c.value_x + (c.value_w + std::min(tw, c.value_w)) / 2;
-    } else {
-        x = c.value_x + std::min(c.value_w, tw + 1);
-    }
-    if (caret >= 0 && static_cast<size_t>(caret) < edit.size())
-        x -= p.text_width(utf16_to_utf8(edit.substr(static_cast<size_t>(caret))), 0);
-    p.fill(std::max(x, c.value_x), y + 4, 1, 14, Theme::text);
+    p.fill(c.value_x - 3, y + 1, c.value_w + 6, 20, Theme::input);
+    p.hline(c.value_x - 3, c.value_x + c.value_w + 3, y + 20, Theme::input_line);
+    draw_typed(p, c, y, utf16_to_utf8(edit), false);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cell.h"
@@ -26,6 +27,7 @@ struct GridColumn {
     std::string list_title;
     // Typed text -> "" when acceptable, else the message shown; the cell then keeps its value.
     std::function<std::string(const std::string&)> validator;
+    bool quantity = false;  // the column's cells are quantities (Cell::quantity)
 };
 
 class GridPopup : public Editor {
@@ -56,7 +58,7 @@ public:
     void escape() override;
     bool extra_key(const Key& k) override;
 
-    // Width of the box: 40 + each column's width + 16.
+    // Width of the box as built: 40 + each column's width + 16.
     int grid_width() const;
 
     std::string own_title;
@@ -75,6 +77,22 @@ public:
 protected:
     // One cell at the row's y: the focused one on the input colour with the text being typed.
     void draw_grid_cell(Painter& p, const Cell& c, int y);
+    // Where the box and the columns stand in the window the grid has: the box as built where it
+    // fits, else as wide as the window lets it be, its columns narrowed to fit it, the columns
+    // of names and other text first (down to a least width), then the figures' too.
+    struct Placed {
+        int box_x = 40, box_w = 0;
+        std::vector<int> x, w;  // each column's
+        bool operator==(const Placed&) const = default;
+    };
+    // Where the first column starts and where the last must end, in the window the grid has.
+    virtual std::pair<int, int> column_span();
+    Placed placed_columns();
+    // The columns as the cells were last laid out.
+    Placed placed;
+    // The pick list stands where it hides neither the column heads, the row being typed in,
+    // nor the line under the rows: beside the box, under it, or between them.
+    Rect list_panel(int width) const override;
 
 private:
     // The box's height: its title, heads and footer and a line a row.

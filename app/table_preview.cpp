@@ -128,19 +128,7 @@ void TablePreview::draw(Painter& p, Rect area) {
     p.text(x0, y0 + 30, W, 18, subtitle, Theme::label, 2, 'c');
 
     int y = y0 + 56;
-    if (!tiles.empty()) {
-        const int n = static_cast<int>(tiles.size());
-        const int t = (W - (n - 1) * 10 - 32) / n;
-        for (int i = 0; i < n; ++i) {
-            const int x = x0 + 16 + i * (t + 10);
-            p.fill(x, y, t, 56, Theme::band);
-            p.frame(x, y, t, 56, Theme::rule);
-            p.fill(x, y, 3, 56, Theme::accent);
-            p.text(x + 12, y0 + 62, t - 20, 16, tiles[i].first, Theme::label, 3, 'l');
-            p.text(x + 12, y0 + 80, t - 20, 26, tiles[i].second, Theme::text, 4, 'l');
-        }
-        y = y0 + 120;
-    }
+    if (!tiles.empty()) y += draw_figure_tiles(p, x0 + 16, y, W - 32, tiles, Theme::band) + 8;
 
     if (!info.empty()) {
         // A line longer than the screen is wide (the columns read, the opening balance and the

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "app/figure_tiles.h"
 #include "app/screen.h"
 #include "app/table_columns.h"
 
@@ -41,7 +41,7 @@ public:
     std::string info;  // lines separated by "\n"
     std::string save_label = "Save";
     bool info_warning = false;  // the first info line is a warning
-    std::vector<std::pair<std::string, std::string>> tiles;  // caption, value
+    FigureTiles tiles;
     std::vector<PreviewColumn> columns;
     std::vector<PreviewRow> rows;
     std::function<void()> on_save;

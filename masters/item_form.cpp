@@ -201,7 +201,7 @@ std::unique_ptr<FormEditor> item_form(App& app, int64_t id, MasterDone done, con
         return text_options({"FIFO", "Avg. Cost", "Std. Cost", "Last Purchase Cost"});
     };
     add_field(*f, "std", "Standard cost", CellKind::number, 0).visible = is("val", "Std. Cost");
-    add_field(*f, "reorder", "Reorder level", CellKind::number, 0);
+    add_field(*f, "reorder", "Reorder level", CellKind::number, 0).quantity = true;
     Field& gstapp = add_field(*f, "gstapp", "GST applicability", CellKind::list, 1);
     gstapp.heading = "Statutory Details";
     gstapp.options = [] { return text_options({"Applicable", "Not Applicable"}); };
@@ -216,7 +216,8 @@ std::unique_ptr<FormEditor> item_form(App& app, int64_t id, MasterDone done, con
     gst.validator = [](const std::string& t) { return gst_rate_refusal(t, "GST Rate %"); };
     add_field(*f, "cess", "Cess % (on value)", CellKind::number, 1).visible = gst_on;
     add_field(*f, "cessq", "Cess per unit (Rs)", CellKind::number, 1).visible = gst_on;
-    add_field(*f, "oq", "Opening Quantity (on " + date_text(b.info.books_from) + ")", CellKind::number, 2);
+    add_field(*f, "oq", "Opening Quantity (on " + date_text(b.info.books_from) + ")", CellKind::number, 2).quantity =
+        true;
     add_field(*f, "orate", "Opening Rate", CellKind::amount, 2);
     add_field(*f, "oval", "Opening Value", CellKind::amount, 2).on_change = [f, state] {
         item_openings_grid(*f, state);
@@ -375,6 +376,7 @@ void item_openings_grid(FormEditor& form, const std::shared_ptr<ItemFormState>& 
     grid->columns.push_back(std::move(godown));
     grid->columns.push_back(grid_column("batch", "Batch", CellKind::text, 110, 'l'));
     grid->columns.push_back(grid_column("qty", "Quantity", CellKind::number, 90, 'r'));
+    grid->columns.back().quantity = true;
     grid->columns.push_back(grid_column("rate", "Rate", CellKind::amount, 100, 'r'));
     grid->columns.push_back(grid_column("val", "Value", CellKind::amount, 120, 'r'));
     for (const ItemOpening& o : state.openings) {

@@ -236,6 +236,7 @@ MultiMaster::MultiMaster(App& app, const std::string& k, bool alt) : host(app), 
         gst.validator = [](const std::string& t) { return gst_rate_refusal(t, "GST %"); };
         columns.push_back(std::move(gst));
         columns.push_back(grid_column("oq", "Opening Qty", CellKind::number, 90, 'r'));
+        columns.back().quantity = true;
         columns.push_back(grid_column("orate", "Rate", CellKind::amount, 90, 'r'));
     }
     if (alter && app.company_open) fill_rows(*this);
@@ -318,13 +319,12 @@ void MultiMaster::draw(Painter& p, Rect a) {
     const int T = a.top;
     // The whole work area: nothing below shows through.
     p.fill(a.left, T, a.width(), a.height(), Theme::panel);
-    p.text(24, T + 6, 800, 26, own_title, Theme::text, 1, 'l');
+    // The window may have changed since the cells were laid out.
+    if (placed_columns() != placed) relayout();
+    p.text(24, T + 6, std::min(800, a.width() - 48), 26, own_title, Theme::text, 1, 'l');
     p.text(16, T + 38, 40, 26, "S.No", Theme::label, 3, 'l');
-    int x = 60;
-    for (const GridColumn& c : columns) {
-        p.text(x, T + 38, c.width, 26, c.heading, Theme::label, 3, c.align);
-        x += c.width + 16;
-    }
+    for (size_t i = 0; i < columns.size() && i < placed.x.size(); ++i)
+        p.text(placed.x[i], T + 38, placed.w[i], 26, columns[i].heading, Theme::label, 3, columns[i].align);
     p.hline(a.left, a.right, T + 64, Theme::rule);
     const int bottom = a.bottom - 30;
     for (const Cell& c : cells) {
@@ -333,7 +333,7 @@ void MultiMaster::draw(Painter& p, Rect a) {
         if (c.ends_group) p.text(16, y, 36, 22, std::to_string((c.y - 76) / 22 + 1) + ".", Theme::label, 0, 'r');
         draw_grid_cell(p, c, y);
     }
-    if (footer) p.text(16, a.bottom - 28, 900, 26, footer(), Theme::emphasis, 1, 'l');
+    if (footer) p.text(16, a.bottom - 28, std::min(900, a.width() - 32), 26, footer(), Theme::emphasis, 1, 'l');
     const Rect list = focus_has_list() ? draw_list(p, a) : Rect{};
     if (!error.empty()) draw_error(p, list);
 }
@@ -342,6 +342,11 @@ Rect MultiMaster::error_band(const Rect& list, int height) const {
     // Over the last rows, not over the count line it may speak of.
     const int bottom = area.bottom - 30;
     return beside_list(Rect{area.left, std::max(area.top, bottom - height), area.right, bottom}, list);
+}
+
+std::pair<int, int> MultiMaster::column_span() {
+    // The whole work area, the numbers of the rows on the left.
+    return {60, (host.content_width > 0 ? host.content_width : 1084) - 12};
 }
 
 std::vector<Button> MultiMaster::hints() {

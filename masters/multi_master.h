@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/grid_popup.h"
@@ -19,6 +20,9 @@ public:
     bool is_popup() override { return false; }
     void escape() override;
     bool follow_masters(int64_t since) override;
+    std::pair<int, int> column_span() override;
+    // The grid fills the work area: the list stands as an editor's does.
+    Rect list_panel(int width) const override { return Editor::list_panel(width); }
 
     // The rows that count: named and, when altering, changed.
     int counted() const;

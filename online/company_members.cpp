@@ -73,11 +73,23 @@ void UsersScreen::draw(Painter& p, Rect area) {
     }
     const int x0 = area.left, y0 = area.top, R = area.right;
     p.fill(area.left, area.top, area.width(), area.height(), Theme::background);
-    p.text(x0 + 24, y0 + 10, 800, 26, "Users of " + app->books.info.name, Theme::heading, 4, 'l');
+    p.text(x0 + 24, y0 + 10, std::min(800, R - x0 - 48), 26, "Users of " + app->books.info.name, Theme::heading, 4,
+           'l');
+    // The columns as built where the window is wide enough; in a narrower one the role keeps
+    // its width at the right and the login and the name share what is left.
+    int user_w = 360, name_x = x0 + 400, name_w = 260, role_x = x0 + 680, role_w = 220;
+    if (role_x + role_w > R - 16) {
+        role_w = 200;
+        role_x = R - 16 - role_w;
+        const int shared = role_x - 12 - (x0 + 28);
+        user_w = shared * 58 / 100 - 12;
+        name_x = x0 + 28 + user_w + 12;
+        name_w = role_x - 12 - name_x;
+    }
     p.fill(x0 + 16, y0 + 48, R - 32 - x0, 24, Theme::band);
-    p.text(x0 + 28, y0 + 48, 360, 24, "User", Theme::label, 3, 'l');
-    p.text(x0 + 400, y0 + 48, 260, 24, "Name", Theme::label, 3, 'l');
-    p.text(x0 + 680, y0 + 48, 220, 24, "Role", Theme::label, 3, 'l');
+    p.text(x0 + 28, y0 + 48, user_w, 24, "User", Theme::label, 3, 'l');
+    p.text(name_x, y0 + 48, name_w, 24, "Name", Theme::label, 3, 'l');
+    p.text(role_x, y0 + 48, role_w, 24, "Role", Theme::label, 3, 'l');
     int y = y0 + 76;
     for (size_t i = 0; i < members.size(); ++i, y += 22) {
         const cloud::Member& m = members[i];
@@ -85,9 +97,9 @@ void UsersScreen::draw(Painter& p, Rect area) {
         if (sel) p.fill(x0 + 16, y, R - 32 - x0, 22, Theme::selection);
         const Rgba colour = sel ? Theme::selection_text : Theme::text;
         const bool you = !m.user_id.empty() && m.user_id == app->session_user;
-        p.text(x0 + 28, y, 360, 22, m.email + (you ? "  (you)" : ""), colour, 0, 'l');
-        p.text(x0 + 400, y, 260, 22, m.full_name, colour, 0, 'l');
-        p.text(x0 + 680, y, 220, 22, role_display_name(m.role), colour, 1, 'l');
+        p.text(x0 + 28, y, user_w, 22, m.email + (you ? "  (you)" : ""), colour, 0, 'l');
+        p.text(name_x, y, name_w, 22, m.full_name, colour, 0, 'l');
+        p.text(role_x, y, role_w, 22, role_display_name(m.role), colour, 1, 'l');
     }
     y += 24;
     static const char* const kNotes[] = {
@@ -97,9 +109,15 @@ void UsersScreen::draw(Painter& p, Rect area) {
         "Alt+C: give an office staff login access.   Enter: change role or remove.   New logins are made in the "
         "office software.",
     };
+    // A note wider than the window goes on over another line.
+    const int note_w = R - 60 - x0;
     for (const char* note : kNotes) {
-        p.text(x0 + 28, y, R - 60 - x0, 20, note, Theme::label, 2, 'l');
-        y += 20;
+        if (p.text_width(note, 2) <= note_w) {
+            p.text(x0 + 28, y, note_w, 20, note, Theme::label, 2, 'l');
+            y += 20;
+        } else {
+            y += 20 * p.wrap_text(x0 + 28, y, note_w, 20, 3, note, Theme::label, 2);
+        }
     }
 }
 

@@ -209,7 +209,7 @@ void open_item_list(App& app, FormEditor& form, std::shared_ptr<ItemListRows> li
         return g->follow_column(since, "unit", "unit") || items;
     };
     unit.list_title = "Units";
-    column("qty", "Quantity", CellKind::number, 100, 'r');
+    column("qty", "Quantity", CellKind::number, 100, 'r').quantity = true;
     column("value", "Value", CellKind::amount, 140, 'r');
     GridColumn& vt = column("vt", "Value is", CellKind::list, 110, 'l');
     vt.options = [](int) { return option_list({"Taxable", "With tax"}); };

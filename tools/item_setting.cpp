@@ -34,8 +34,8 @@ void item_setting_grid(App& app) {
         }
         return rows;
     };
-    GridColumn min{"min", "At least", CellKind::number, 90, 'r', {}, "", "", {}};
-    GridColumn max{"max", "At most", CellKind::number, 90, 'r', {}, "", "", {}};
+    GridColumn min{"min", "At least", CellKind::number, 90, 'r', {}, "", "", {}, true};
+    GridColumn max{"max", "At most", CellKind::number, 90, 'r', {}, "", "", {}, true};
     GridColumn dec{"dec", "Decimals", CellKind::list, 150, 'l', {}, "", "Quantity in decimals", {}};
     dec.options = [](int) { return option_list({kAsTheRunSays, "Yes", "No"}); };
     g->columns = {item, min, max, dec};

@@ -1,5 +1,6 @@
 #include "tools/profit_setting_screens.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/app.h"
@@ -22,12 +23,16 @@ namespace {
 const char* const kSame = "Same profit % on all items";
 const char* const kItemWise = "Item-wise profit %";
 
-void draw_section_head(Painter& p, int y, const std::string& heading) {
-    p.fill(16, y, 900, 22, Theme::tint);
-    p.text(24, y, 300, 22, heading, Theme::accent_text, 3, 'l');
-    p.text(360, y, 150, 22, "Average cost", Theme::label, 3, 'r');
-    p.text(560, y, 80, 22, "Profit %", Theme::label, 3, 'r');
-    p.text(680, y, 150, 22, "Sales rate", Theme::label, 3, 'r');
+// The columns as built end at x 830; in a narrower window they move left by `shift`, the
+// item's name giving up the room.
+constexpr int kColumnsEnd = 830;
+
+void draw_section_head(Painter& p, int y, int width, int shift, const std::string& heading) {
+    p.fill(16, y, width - 32, 22, Theme::tint);
+    p.text(24, y, 300 + shift, 22, heading, Theme::accent_text, 3, 'l');
+    p.text(360 + shift, y, 150, 22, "Average cost", Theme::label, 3, 'r');
+    p.text(560 + shift, y, 80, 22, "Profit %", Theme::label, 3, 'r');
+    p.text(680 + shift, y, 150, 22, "Sales rate", Theme::label, 3, 'r');
 }
 
 }  // namespace
@@ -56,7 +61,7 @@ void ProfitGrid::layout(std::vector<Cell>& out) {
         Cell c;
         c.key = "p" + std::to_string(id);
         c.kind = CellKind::number;
-        c.value_x = 560;
+        c.value_x = 560 + shift;
         c.value_w = 80;
         c.y = y;
         c.align = 'r';
@@ -78,17 +83,26 @@ void ProfitGrid::layout(std::vector<Cell>& out) {
     }
 }
 
+void ProfitGrid::draw(Painter& p, Rect a) {
+    const int fitted = std::min(0, a.width() - 16 - kColumnsEnd);
+    if (fitted != shift) {
+        shift = fitted;
+        relayout();
+    }
+    Editor::draw(p, a);
+}
+
 void ProfitGrid::draw_header(Painter& p, Rect a) {
     if (!app) return;
     Books& books = app->books;
     const int y0 = a.top;
     const int s = scroll;
     const double common = setting_number(books, "profit_margin", "10");
-    p.text(24, y0 + 6 - s, 900, 24, "Profit Setting - Item-wise profit %", Theme::accent_text, 4, 'l');
-    p.text(24, y0 + 32 - s, 900, 18, "Blank = the common profit " + qty_text(common, "") +
+    p.text(24, y0 + 6 - s, a.width() - 48, 24, "Profit Setting - Item-wise profit %", Theme::accent_text, 4, 'l');
+    p.text(24, y0 + 32 - s, a.width() - 48, 18, "Blank = the common profit " + qty_text(common, "") +
                "%.  Sales rate = average cost + profit %.  Ctrl+A saves.", Theme::label, 2, 'l');
-    draw_section_head(p, y0 + 48 - s, "ITEMS WITH PROFIT SET (" + std::to_string(set_items.size()) + ")");
-    draw_section_head(p, y0 + new_head_y - s, "NEW ITEMS - PROFIT NOT SET YET (" + std::to_string(new_items.size()) + ")");
+    draw_section_head(p, y0 + 48 - s, a.width(), shift, "ITEMS WITH PROFIT SET (" + std::to_string(set_items.size()) + ")");
+    draw_section_head(p, y0 + new_head_y - s, a.width(), shift, "NEW ITEMS - PROFIT NOT SET YET (" + std::to_string(new_items.size()) + ")");
 
     for (const Cell& c : cells) {
         const int v = y0 + c.y - s;
@@ -97,7 +111,7 @@ void ProfitGrid::draw_header(Painter& p, Rect a) {
         const std::string typed = trim(c.key == focus_key ? utf16_to_utf8(edit) : texts[id]);
         const double pct = typed.empty() ? common : typed_number_or_zero(typed);
         const StockItem* it = books.item_by_id(id);
-        p.text(24, v, 330, 22, it ? it->name : "", Theme::text, 0, 'l');
+        p.text(24, v, 330 + shift, 22, it ? it->name : "", Theme::text, 0, 'l');
         const double k = costs.count(id) ? costs[id] : 0;
         std::string cost = "-", rate = "-";
         if (k != 0) {
@@ -106,8 +120,8 @@ void ProfitGrid::draw_header(Painter& p, Rect a) {
             const double r = (1 + pct / 100) * k;
             rate = r == 0 ? "" : money_text(to_paise(r), true);
         }
-        p.text(360, v, 150, 22, cost, Theme::label, 0, 'r');
-        p.text(680, v, 150, 22, rate, Theme::text, 1, 'r');
+        p.figure(360 + shift, v, 150, 22, cost, Theme::label, 0, 'r');
+        p.figure(680 + shift, v, 150, 22, rate, Theme::text, 1, 'r');
     }
 }
 

@@ -23,6 +23,7 @@ public:
     std::vector<Button> hints() override;
 
     // Editor
+    void draw(Painter& p, Rect area) override;
     void layout(std::vector<Cell>& out) override;
     void draw_header(Painter& p, Rect area) override;
     // Saves the changed texts and the mode "item", then closes; a refusal stays on the grid.
@@ -36,6 +37,7 @@ public:
     std::vector<int64_t> new_items;        // the rest, in the same order
     std::map<int64_t, double> costs;       // rupees a unit
     int new_head_y = 78;                   // content y of the second section heading
+    int shift = 0;                         // the columns moved left to fit a narrow window
 };
 
 // The Profit Setting menu; the caller pushes it.

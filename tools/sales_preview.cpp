@@ -6,10 +6,13 @@
 #include <set>
 
 #include "app/app.h"
+#include "app/figure_tiles.h"
 #include "app/menu_screen.h"
 #include "app/painter.h"
+#include "app/table_columns.h"
 #include "app/theme.h"
 #include "core/dates.h"
+#include "core/figure_text.h"
 #include "core/number_text.h"
 #include "core/report_records.h"
 #include "tools/generated_sales.h"
@@ -223,7 +226,7 @@ void SalesPreview::draw(Painter& p, Rect area) {
            books.info.name + "   " + vtype_name + "   " + date_text(req.from) + " to " + date_text(req.to),
            Theme::label, 2, 'c');
 
-    const std::pair<std::string, std::string> cards[7] = {
+    const FigureTiles cards = {
         {"INVOICES", int_text(n)},
         {"DAYS WITH SALES", int_text(days)},
         {"TAXABLE VALUE", money_text(taxable, true)},
@@ -232,60 +235,71 @@ void SalesPreview::draw(Painter& p, Rect area) {
         {"AVERAGE INVOICE", n == 0 ? std::string("-") : money_text(total / n, true)},
         {profit_card_label(taxable, cost), money_text(taxable - cost, true)},
     };
-    const int w = (W - 32 - 6 * 10) / 7;
-    for (int i = 0; i < 7; ++i) {
-        const int x = x0 + 16 + i * (w + 10);
-        p.fill(x, y0 + 56, w, 56, Theme::panel);
-        p.frame(x, y0 + 56, w, 56, Theme::rule);
-        p.fill(x, y0 + 56, 3, 56, Theme::accent);
-        p.text(x + 12, y0 + 62, w - 20, 16, cards[i].first, Theme::label, 3, 'l');
-        p.text(x + 12, y0 + 80, w - 20, 26, cards[i].second, Theme::text, 4, 'l');
-    }
+    int y = y0 + 56 + draw_figure_tiles(p, x0 + 16, y0 + 56, W - 32, cards, Theme::panel) + 8;
 
     std::string summary = int_text(lines) + " item line(s)";
     if (round_off != 0) summary += "    Round off " + money_text(round_off);
     if (issues > 0)
         summary += "    " + int_text(issues) + " could not be made: " + planner->note.substr(0, planner->note.find('\n'));
-    p.text(x0 + 16, y0 + 120, W - 32, 18, summary, issues > 0 ? Theme::error_text : Theme::label, 2, 'l');
+    p.text(x0 + 16, y, W - 32, 18, summary, issues > 0 ? Theme::error_text : Theme::label, 2, 'l');
+    y += 24;
 
     struct Column {
         const char* head;
         int width;
         char align;
     };
-    const Column cols[8] = {{"Sr", 50, 'r'},    {"Date", 90, 'l'},     {"Party", 190, 'l'}, {"Items", 0, 'l'},
-                            {"Lines", 60, 'r'}, {"Taxable", 120, 'r'}, {"GST", 100, 'r'},   {"Total", 120, 'r'}};
-    int xs[8], ws[8];
-    int x = x0 + 16;
-    for (int i = 0; i < 8; ++i) {
-        ws[i] = cols[i].width != 0 ? cols[i].width : std::max(120, W - 32 - 730);
-        xs[i] = x;
-        x += ws[i];
-    }
-    p.fill(x0 + 16, y0 + 144, W - 32, 26, Theme::panel);
-    for (int i = 0; i < 8; ++i) p.text(xs[i] + 4, y0 + 144, ws[i] - 8, 26, cols[i].head, Theme::label, 3, cols[i].align);
-
-    const int room = y1 - y0 - 204;
+    constexpr int kColumns = 8;
+    const Column cols[kColumns] = {{"Sr", 50, 'r'},    {"Date", 90, 'l'},     {"Party", 190, 'l'}, {"Items", 0, 'l'},
+                                   {"Lines", 60, 'r'}, {"Taxable", 120, 'r'}, {"GST", 100, 'r'},   {"Total", 120, 'r'}};
+    const int room = y1 - y - 60;
     const int rows = room > 43 ? room / 22 : 1;
     const int shown = n > rows ? rows - 1 : rows;
     if (sel < top) top = sel;
     if (sel >= top + shown) top = sel - shown + 1;
-    int y = y0 + 174;
-    for (int i = top; i < n && i < top + shown; ++i, y += 22) {
+    std::vector<std::vector<std::string>> cells;
+    for (int i = top; i < n && i < top + shown; ++i) {
         const PlannedSale& s = planner->sales[static_cast<size_t>(i)];
+        cells.push_back({std::to_string(i + 1), date_text(s.voucher.date), party_name(books, s.voucher),
+                         items_text(books, s.voucher), std::to_string(line_count(s.voucher)),
+                         money_text(s.taxable, true), money_text(s.tax, true), money_text(s.total, true)});
+    }
+    std::vector<int> xs(kColumns), ws(kColumns);
+    int x = x0 + 16;
+    for (int i = 0; i < kColumns; ++i) {
+        ws[i] = cols[i].width != 0 ? cols[i].width : std::max(120, W - 32 - 730);
+        xs[i] = x;
+        x += ws[i];
+    }
+    // Columns that would run past the screen (a small window) share its width instead, each
+    // figure column as wide as the widest figure shown in it: names give way first, then the
+    // rows take the small type.
+    bool small = false;
+    if (x > x0 + W - 16) {
+        std::vector<ColumnContent> measured(kColumns);
+        for (int i = 0; i < kColumns; ++i) {
+            measured[static_cast<size_t>(i)].weight = cols[i].width != 0 ? cols[i].width : 120;
+            measured[static_cast<size_t>(i)].head = p.text_width(cols[i].head, 3);
+        }
+        for (const auto& row : cells) measure_cells(p, measured, row, 0, 2);
+        const TableColumns fitted = fit_table_columns(measured, x0 + 6, W - 12);
+        xs = fitted.x;
+        ws = fitted.w;
+        small = fitted.small;
+    }
+    p.fill(x0 + 16, y, W - 32, 26, Theme::panel);
+    for (int i = 0; i < kColumns; ++i) p.text(xs[i] + 4, y, ws[i] - 8, 26, cols[i].head, Theme::label, 3, cols[i].align);
+
+    y += 30;
+    for (int i = top; i < n && i < top + shown; ++i, y += 22) {
         const bool hi = i == sel;
         if (hi) p.fill(x0 + 18, y, W - 36, 22, Theme::selection);
-        const std::string cells[8] = {std::to_string(i + 1),
-                                      date_text(s.voucher.date),
-                                      party_name(books, s.voucher),
-                                      items_text(books, s.voucher),
-                                      std::to_string(line_count(s.voucher)),
-                                      money_text(s.taxable, true),
-                                      money_text(s.tax, true),
-                                      money_text(s.total, true)};
-        for (int c = 0; c < 8; ++c) {
+        const std::vector<std::string>& row = cells[static_cast<size_t>(i - top)];
+        for (int c = 0; c < kColumns; ++c) {
             const Rgba colour = hi ? Theme::selection_text : (c == 3 ? Theme::label : Theme::text);
-            p.text(xs[c] + 4, y, ws[c] - 8, 22, cells[c], colour, 0, cols[c].align);
+            const std::string& cell = row[static_cast<size_t>(c)];
+            if (figure_text(cell)) p.figure(xs[c] + 4, y, ws[c] - 8, 22, cell, colour, small ? 2 : 0, cols[c].align);
+            else p.text(xs[c] + 4, y, ws[c] - 8, 22, cell, colour, small ? 2 : 0, cols[c].align);
         }
     }
     if (n == 0) {

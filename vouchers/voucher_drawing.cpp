@@ -2,6 +2,7 @@
 // the column heads, the item decorations, the GST details beside the ledger lines and the
 // totals band at the bottom. Drawing never raises for bad input: unknown masters leave their
 // part of a text empty and texts that are not numbers count as 0.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -161,12 +162,14 @@ void VoucherScreen::draw_balance_lines(Painter& p, int y0) {
         return;
     }
     if (mode != VoucherMode::invoice) return;
+    // The party's and the ship-to lines end inside the screen, however narrow the window.
+    const int line_w = std::min(760, content_width(area) - 178);
     if (const Ledger* l = b.ledger_by_name(party)) {
         std::string text = balance_text(l->id);
         const std::string gstin = b.ledger_gstin(*l, voucher_date());
         if (!gstin.empty()) text += "   GSTIN " + gstin;
         if (b.is_interstate(l->id)) text += "   (Inter-state)";
-        p.text(170, y0 + header_rows_y + 20, 760, 16, text, Theme::label, kSmall, 'l');
+        p.text(170, y0 + header_rows_y + 20, line_w, 16, text, Theme::label, kSmall, 'l');
     }
     int below = 60;
     if (shows_ship_to()) {
@@ -179,7 +182,7 @@ void VoucherScreen::draw_balance_lines(Painter& p, int y0) {
             if (!ship_state.empty()) text += ship_state + "   ";
             if (!ship_gstin.empty()) text += "GSTIN " + ship_gstin;
         }
-        p.text(170, y0 + header_rows_y + 60, 760, 16, text, Theme::label, kSmall, 'l');
+        p.text(170, y0 + header_rows_y + 60, line_w, 16, text, Theme::label, kSmall, 'l');
         below += 40;
     }
     if (const Ledger* l = b.ledger_by_name(inv_ledger); l && !is_stock_only_base(base) && !acc_invoice)

@@ -260,6 +260,7 @@ void VoucherScreen::item_cells(std::vector<Cell>& out, int kind, const std::stri
                                    items[i].amount_fixed = false;
                                });
                 q.value_w = c->width - 34;
+                q.quantity = true;
             }
             if (mode != VoucherMode::physical_stock) {
                 if (const ItemColumn* c = column("irate")) {

@@ -798,6 +798,65 @@ TEST_F(EditorTest, FocusedValueTooWideShowsItsEndAfterAnEllipsis) {
     EXPECT_TRUE(selection);
 }
 
+// A value wider than its box shows, while it is typed in, the part where the caret stands:
+// the box moves with the caret to the start and back to the end, "…" marking each side where
+// the text goes on, and the caret is drawn inside the box beside the letter it stands at.
+TEST_F(EditorTest, FocusedValueTooWideFollowsTheCaret) {
+    TestEditor& e = open();
+    e.values["a"] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    e.add("a", CellKind::text).value_w = 140;  // 20 characters of 7 px
+    const std::string mark = "\xE2\x80\xA6";
+    auto shown = [&] {
+        draw();
+        for (const auto& t : canvas.texts())
+            if (t.box.left >= 150 && t.box.top == 0) return t.drawn;
+        return std::string();
+    };
+    auto caret_x = [&] {
+        for (const auto& f : canvas.fills())
+            if (f.rect.width() == 1 && f.rect.height() == 14) return f.rect.left;
+        return -1;
+    };
+    press(vk::Home);
+    EXPECT_EQ(shown(), "abcdefghijklmnopqrs" + mark);
+    EXPECT_EQ(caret_x(), 151);
+    for (int i = 0; i < 18; ++i) press(vk::Right);  // the caret before "s", the last one shown
+    EXPECT_EQ(shown(), "abcdefghijklmnopqrs" + mark);
+    EXPECT_EQ(caret_x(), 150 + 18 * 7 + 1);
+    press(vk::Right);
+    press(vk::Right);  // before "u", past the right edge: the box moves on as far as the caret needs
+    const std::string moved = shown();
+    EXPECT_EQ(moved, mark + "cdefghijklmnopqrst" + mark);
+    EXPECT_EQ(moved.substr(moved.size() - 3), mark);
+    EXPECT_LE(caret_x(), 150 + 140);
+    press(vk::End);
+    EXPECT_EQ(shown(), mark + "rstuvwxyz0123456789");
+    type("!");
+    EXPECT_EQ(shown(), mark + "stuvwxyz0123456789!");
+}
+
+// A quantity reads grouped while it is not typed in, whatever form it was typed in; text that
+// reads as no number, nothing and a counted nothing stay as they are, and so does a number
+// that is no quantity.
+TEST(ShownValue, QuantitiesReadGrouped) {
+    struct Case {
+        std::string value;
+        bool quantity;
+        std::string shown;
+    } cases[] = {
+        {"2500", true, "2,500"},           {"1234567.5", true, "12,34,567.5"}, {"25,00", true, "2,500"},
+        {"(-)1500", true, "(-)1,500"},     {"0", true, "0"},                   {"", true, ""},
+        {"2 boxes", true, "2 boxes"},      {"2500", false, "2500"},
+    };
+    for (const Case& c : cases) {
+        Cell cell;
+        cell.kind = CellKind::number;
+        cell.quantity = c.quantity;
+        cell.get = [&c] { return c.value; };
+        EXPECT_EQ(shown_value(cell), c.shown) << c.value;
+    }
+}
+
 TEST_F(EditorTest, UnfocusedValuesAreNarrowedThenCut) {
     TestEditor& e = open();
     e.add("first", CellKind::text);

@@ -15,6 +15,7 @@
 #include "platform/manual_window.h"
 #include "platform/recording_canvas.h"
 #include "tests/support/canvas_queries.h"
+#include "tests/support/least_window.h"
 #include "platform/sound.h"
 
 namespace form_editor_test {
@@ -351,11 +352,19 @@ TEST_F(FormTest, RowsColumnsHeadingsAndTheBottomGroup) {
     EXPECT_EQ(notes.y, by + 36 + 30 + 24 + 24 + 30);
     EXPECT_EQ(notes.label_x, bx + 24);
     EXPECT_EQ(notes.value_w, 260);
-    f.fields[4].width = 500;
+    f.fields[4].width = 700;
     f.relayout();
-    EXPECT_EQ(f.cells[static_cast<size_t>(f.find_cell("notes"))].value_w, 640 - 34 - (24 + 226));  // cut to the box
-    const Cell& gst = f.cells[static_cast<size_t>(f.find_cell("gstin"))];
-    EXPECT_EQ(gst.value_w, 60);  // raised to the least width
+    const Cell& wide = f.cells[static_cast<size_t>(f.find_cell("notes"))];
+    EXPECT_EQ(wide.value_x + wide.value_w, bx - 16 + 640 - 18);  // cut to the box
+    // The second column of a form built wider than its popup shares the box with the main
+    // one: its values end inside the frame too, and are no narrower than the least width.
+    for (const char* key : {"name", "city", "gstin", "pan"}) {
+        const Cell& c = f.cells[static_cast<size_t>(f.find_cell(key))];
+        EXPECT_LE(c.value_x + c.value_w, bx - 16 + 640 - 18) << key;
+        EXPECT_GE(c.value_w, 100) << key;
+    }
+    const Cell& city = f.cells[static_cast<size_t>(f.find_cell("city"))];
+    EXPECT_LT(city.value_x + city.value_w, f.cells[static_cast<size_t>(f.find_cell("gstin"))].label_x);
 }
 
 TEST_F(FormTest, FullScreenDrawingPanelsHeadingsAndNotes) {
@@ -480,6 +489,149 @@ TEST_F(FormTest, LongLabelsFitTheirBoxesRatherThanBeingSqueezed) {
     paint();
     EXPECT_EQ(g.value_x, 226);
     EXPECT_EQ(g.second_value_dx, 200);
+}
+
+using least_window::kAreaRight;
+using least_window::kHeight;
+using least_window::kWidth;
+
+// A full-screen form built for a wide window, in the least one: its two columns share the
+// width, their labels whole (narrowed at most as any text is), every value box ends inside
+// the area, a long value ends in "…" while a figure stays whole; widened again, the columns
+// stand as built.
+TEST_F(FormTest, ColumnsShareTheLeastWindow) {
+    Field billwise = field("billwise", CellKind::yes_no);
+    billwise.label = "Maintain balances bill-by-bill";
+    Field address = field("address", CellKind::text, 1, "Mailing Details");
+    address.label = "Address";
+    address.width = 300;
+    Field upi = field("upi", CellKind::text, 1);
+    upi.label = "UPI ID (name@bank, more with commas)";
+    upi.width = 300;
+    Field gstin = field("gstin", CellKind::text, 1, "Tax Registration Details");
+    gstin.label = "GSTIN/UIN  (Alt+L: fetch)";
+    Field open_balance = field("open", CellKind::amount, 2);
+    open_balance.label = "Opening Balance (on 1-Apr-26)";
+    FormEditor& f = open({field("name"), billwise, address, upi, gstin, open_balance});
+    f.values = {{"name", "Mumbai Metal Works"},
+                {"billwise", "Yes"},
+                {"address", "Central Building, Shivaji Nagar, Near the Old Bus Stand, Pune"},
+                {"gstin", "27AAACM4567B1Z5"},
+                {"open", "12,34,56,789.00"}};
+    f.notes = {"Discount / freight in invoices: GST applicability = Applicable. Rate blank = the discount lowers each "
+               "item's taxable value;"};
+    f.show_notes = true;
+    f.relayout();
+    f.focus("name");
+    RecordingCanvas least(kWidth, kHeight);
+    app.paint(least);
+    least_window::expect_fits(least);
+    for (const Cell& c : f.cells) {
+        EXPECT_LE(c.value_x + c.value_w, kAreaRight - 24) << c.key;
+        EXPECT_GE(c.value_w, 100) << c.key;
+        const RecordingCanvas::Text* label = least.find_text(c.label);
+        ASSERT_NE(label, nullptr) << c.label;
+        EXPECT_EQ(label->drawn, c.label);
+    }
+    const Cell& name = f.cells.at(static_cast<size_t>(f.find_cell("name")));
+    const Cell& side = f.cells.at(static_cast<size_t>(f.find_cell("address")));
+    EXPECT_LT(name.value_x + name.value_w, side.label_x);  // side by side
+    const RecordingCanvas::Text* long_value = least.find_text(f.values["address"]);
+    ASSERT_NE(long_value, nullptr);
+    EXPECT_TRUE(long_value->drawn.ends_with("\xE2\x80\xA6"));
+    for (const char* figure : {"27AAACM4567B1Z5", "12,34,56,789.00"}) {
+        const RecordingCanvas::Text* t = least.find_text(figure);
+        ASSERT_NE(t, nullptr) << figure;
+        EXPECT_EQ(t->drawn, t->text);
+    }
+
+    // Widened, the columns stand as built; the long labels still move the second column's
+    // values right, and those still end inside the area rather than under the key panel.
+    paint();
+    const Cell& wide = f.cells.at(static_cast<size_t>(f.find_cell("address")));
+    EXPECT_EQ(wide.label_x, 560);
+    EXPECT_EQ(wide.value_x, 560 + RecordingCanvas::text_width(upi.label, FontSpec{14}) + 12);
+    EXPECT_EQ(wide.value_x + wide.value_w, 1084 - 24);
+}
+
+// A popup built wider than the least window, whose long labels could not share it: it stands
+// inside the screen area, its second column under the main one, every label at one distance
+// from its value, the rows and the focus going down the main column, then the second.
+TEST_F(FormTest, APopupTooWideForTwoColumnsStacksThem) {
+    std::vector<Field> fields;
+    for (const char* key : {"a", "b", "c"}) {
+        Field x = field(key);
+        x.label = std::string("Invoice in the name of the party that paid ") + key;
+        fields.push_back(x);
+    }
+    for (const char* key : {"d", "e"}) {
+        Field x = field(key, CellKind::text, 1, key == std::string("d") ? "Invoice" : "");
+        x.label = std::string("Quantity with unit decimals (kg) ") + key;
+        fields.push_back(x);
+    }
+    FormEditor& f = open(fields);
+    f.popup = true;
+    f.box_width = 1060;
+    f.value_x = 290;
+    f.second_x = 610;
+    f.second_value_dx = 210;
+    f.relayout();
+    RecordingCanvas least(kWidth, kHeight);
+    app.paint(least);
+    least_window::expect_fits(least);
+    ASSERT_EQ(cell_keys(f), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    int y = -1;
+    for (const Cell& c : f.cells) {
+        EXPECT_EQ(c.label_x, f.cells.front().label_x) << c.key;
+        EXPECT_EQ(c.value_x, f.cells.front().value_x) << c.key;
+        EXPECT_GT(c.y, y) << c.key;
+        y = c.y;
+        EXPECT_GE(c.label_x, 24 + 16);
+        EXPECT_LE(c.value_x + c.value_w, kAreaRight - 24 - 18) << c.key;
+        EXPECT_EQ(least.find_text(c.label)->drawn, c.label);
+    }
+    // The box holds every row, the stacked ones too.
+    bool box = false;
+    for (const auto& fill : least.fills())
+        if (fill.colour == Theme::panel && fill.rect.left < kAreaRight && fill.rect.top <= 56 + f.cells.front().y &&
+            fill.rect.bottom >= 56 + f.cells.back().y + 24)
+            box = true;
+    EXPECT_TRUE(box);
+    f.focus("c");
+    press(vk::Enter);
+    EXPECT_EQ(f.focus_key, "d");
+
+    paint();  // a wide window: two columns again
+    EXPECT_GT(f.cells.at(3).label_x, f.cells.at(0).label_x);
+    EXPECT_EQ(f.cells.at(3).y, f.cells.at(0).y + 30);
+}
+
+// A form taller than the least window: the notes under its fields come into view when its last
+// field is reached, the field staying in view; a full-screen form's notes under its bottom group
+// too.
+TEST_F(FormTest, TheLastFieldBringsTheNotesIntoView) {
+    for (bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "popup" : "full screen");
+        std::vector<Field> fields;
+        for (int i = 0; i < 22; ++i) fields.push_back(field("f" + std::to_string(i)));
+        if (!popup) fields.push_back(field("bottom", CellKind::text, 2));
+        FormEditor& f = open(fields);
+        f.popup = popup;
+        f.notes = {"first note", "second note", "third note", "fourth note", "the last note"};
+        f.show_notes = true;
+        RecordingCanvas least(kWidth, kHeight);
+        app.paint(least);
+        f.focus(f.cells.back().key);
+        least.clear();
+        app.paint(least);
+        const RecordingCanvas::Text* note = least.find_text("the last note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_LE(note->box.bottom, least_window::kAreaBottom);
+        const Rect last = f.cell_rect(f.cells.back());
+        EXPECT_GE(last.top, least_window::kAreaTop);
+        EXPECT_LE(last.bottom, least_window::kAreaBottom);
+        app.pop();
+    }
 }
 
 TEST_F(FormTest, InputBoxAcceptsWithoutAskingClosesThenCallsBack) {

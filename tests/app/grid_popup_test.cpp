@@ -442,6 +442,78 @@ TEST_F(GridTest, DrawingTheBoxHeadsFooterAndFocusedCell) {
     EXPECT_TRUE(band);
 }
 
+// A grid built wider than the least window (900 x 600), as the item-wise list of Generate Sales
+// is: the box stands inside the screen area, the columns of names give way while the figures'
+// keep their width, and nothing is drawn over anything or cut without "…". The pick list of the
+// row being typed in hides neither the column heads, that row, nor the line under the rows:
+// under the box while there is room there, else between the heads and the row.
+TEST_F(GridTest, ABoxWiderThanTheLeastWindowFitsItAndItsListHidesNothing) {
+    auto g = std::make_unique<GridPopup>();
+    g->own_title = "Item-wise list: what to sell (an item, or an HSN - its items are picked by what was bought)";
+    g->columns = {GridColumn{"what", "Item / HSN", CellKind::list, 260, 'l', {}, "", "Items and HSN", {}},
+                  GridColumn{"unit", "Unit", CellKind::list, 70, 'l', {}, "", "Units", {}},
+                  GridColumn{"qty", "Quantity", CellKind::number, 100, 'r', {}, "", "", {}},
+                  GridColumn{"value", "Value", CellKind::amount, 140, 'r', {}, "", "", {}},
+                  GridColumn{"vt", "Value is", CellKind::list, 110, 'l', {}, "", "Value is", {}}};
+    g->columns[0].options = [](int) {
+        std::vector<Opt> out;
+        for (const char* name : {"Stainless Steel Kitchen Rack with Four Shelves", "HSN 7323", "HSN 7418"})
+            out.push_back(Opt{name, "", "", false, "", {}, "", ""});
+        return out;
+    };
+    for (int i = 0; i < 2; ++i)
+        g->rows.push_back({{"what", "Stainless Steel Kitchen Rack with Four Shelves"},
+                           {"unit", "Nos"},
+                           {"qty", "2,500"},
+                           {"value", "12,34,56,789.00"},
+                           {"vt", "Taxable"}});
+    g->footer = [] { return "2 line(s)    quantity 5,000    value 24,69,13,578.00"; };
+    grid = g.get();
+    app.push(std::move(g));
+    auto paint = [this] {
+        canvas.resize(900, 600);
+        canvas.clear();
+        app.paint(canvas);
+    };
+    auto hidden_by_the_list = [this](const DeviceRect& r) {
+        for (const auto& f : canvas.fills())
+            if (f.colour == Theme::band && screen_rules::intersects(f.rect, r)) return true;
+        return false;
+    };
+    for (int rows : {3, 16}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        while (static_cast<int>(grid->rows.size()) < rows) grid->rows.push_back(grid->rows.front());
+        grid->relayout();
+        grid->focus(std::to_string(rows) + ":what");  // the blank row, with its list open
+        paint();
+        ASSERT_TRUE(grid->focus_has_list());
+        for (const std::string& s : screen_rules::texts_drawn_over(canvas)) ADD_FAILURE() << s;
+        for (const std::string& s : screen_rules::texts_cut_unmarked(canvas)) ADD_FAILURE() << s;
+        for (const auto& f : canvas.fills())
+            if (f.colour == Theme::panel && f.rect.top == 56 + 20) {
+                EXPECT_GE(f.rect.left, 24);
+                EXPECT_LE(f.rect.right, 900 - 196 - 24);
+            }
+        const Cell& qty = grid->cells.at(static_cast<size_t>(grid->find_cell("0:qty")));
+        const Cell& value = grid->cells.at(static_cast<size_t>(grid->find_cell("0:value")));
+        EXPECT_EQ(qty.value_w, 100);
+        EXPECT_EQ(value.value_w, 140);
+        EXPECT_LE(value.value_x + value.value_w, 900 - 196 - 24);
+        const RecordingCanvas::Text* figure = canvas.find_text("12,34,56,789.00");
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->drawn, figure->text);
+        ASSERT_NE(canvas.find_text("Items and HSN"), nullptr);
+        for (const char* kept : {"Item / HSN", "Unit", "Quantity", "Value", "Value is",
+                                 "2 line(s)    quantity 5,000    value 24,69,13,578.00"}) {
+            const RecordingCanvas::Text* t = canvas.find_text(kept);
+            ASSERT_NE(t, nullptr) << kept;
+            EXPECT_FALSE(hidden_by_the_list(t->box)) << kept;
+        }
+        const Rect row = grid->cell_rect(grid->cells.at(static_cast<size_t>(grid->find_cell(grid->focus_key))));
+        EXPECT_FALSE(hidden_by_the_list({row.left, row.top, row.right, row.bottom}));
+    }
+}
+
 }  // namespace
 
 }  // namespace grid_popup_test

@@ -7,6 +7,7 @@
 
 #include "core/books.h"
 #include "online/online_companies.h"
+#include "tests/support/least_window.h"
 #include "tests/support/online_app.h"
 
 namespace company_members_test {
@@ -101,6 +102,30 @@ TEST(Members, LoadStartsAfterTheFirstPaintAndMarksTheSignedInUser) {
     EXPECT_TRUE(role);
     s.settle();
     EXPECT_EQ(s.office.calls("company_users").size(), 1u);  // one load per screen, F5 for more
+}
+
+// In the least window (900 x 600) the columns share the room left of the key panel: a long
+// login and name end in their mark, the role reads whole, and the notes go on over more lines.
+TEST(Members, TheListFitsTheLeastWindow) {
+    MembersApp s;
+    s.office.add_user("accounts.department.head@shreebalajiricetraders.co.in", "pw",
+                      "Venkataraman Subramaniam Iyer Krishnamurthy");
+    s.office.set_role(s.company, "accounts.department.head@shreebalajiricetraders.co.in", "accountant");
+    s.open();
+    ASSERT_NE(s.screen, nullptr);
+    ASSERT_EQ(s.screen->members.size(), 2u);
+    RecordingCanvas c(least_window::kWidth, least_window::kHeight);
+    s.app.paint(c);
+    least_window::expect_fits(c);
+    for (const char* role : {"Role", "Office Administrator", "Accountant"}) {
+        const RecordingCanvas::Text* t = c.find_text(role);
+        ASSERT_NE(t, nullptr) << role;
+        EXPECT_EQ(t->drawn, t->text);
+    }
+    // The last note's end is drawn, on a line that shows whole.
+    const RecordingCanvas::Text* end = c.find_text_containing("software.");
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->drawn, end->text);
 }
 
 TEST(Members, GiveAccessChangeTheRoleAndRemove) {

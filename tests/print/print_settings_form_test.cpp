@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -14,6 +15,7 @@
 #include "core/books.h"
 #include "platform/crash_log.h"
 #include "platform/manual_window.h"
+#include "platform/recording_canvas.h"
 #include "platform/sound.h"
 #include "print/base64_text.h"
 #include "print/print_settings.h"
@@ -21,6 +23,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/least_window.h"
 #include "tests/support/png_bytes.h"
 #include "tests/support/print_app.h"
 #include "tests/support/temp_folder.h"
@@ -174,6 +177,34 @@ TEST(PrintSectionForm, FieldsValuesGeometryAndSave) {
     EXPECT_EQ(form->box_width, 700);
     EXPECT_EQ(form->value_x, 300);
     EXPECT_EQ(form->values["paper"], "A4");
+}
+
+// Every section's form in the least window (900 x 600), the invoice's in two columns and with a
+// long footer: it stands left of the key panel with nothing drawn over anything, the footer
+// ending in its mark, with its first field in focus and with its last.
+TEST(PrintSectionForm, EverySectionFitsTheLeastWindow) {
+    PrintApp s;
+    s.app.books.set_meta("prt.footer", "This is a Computer Generated Invoice and needs no signature; subject to Jaipur jurisdiction");
+    const std::pair<const char*, const char*> sections[] = {
+        {"invoice", "Invoice"}, {"bank", "Bank and Declaration"}, {"ledger", "Ledger Account"}, {"report", "Page and Reports"}};
+    for (const auto& [section, title] : sections) {
+        SCOPED_TRACE(section);
+        print_section(s.app, section, title);
+        auto* form = dynamic_cast<FormEditor*>(s.app.top());
+        ASSERT_NE(form, nullptr);
+        for (bool last : {false, true}) {
+            if (last) form->focus(form->cells.back().key);
+            RecordingCanvas c(least_window::kWidth, least_window::kHeight);
+            s.app.paint(c);
+            least_window::expect_fits(c);
+            if (section == std::string("invoice") && !last) {
+                const RecordingCanvas::Text* footer = c.find_text(s.app.books.meta("prt.footer"));
+                ASSERT_NE(footer, nullptr);
+                EXPECT_TRUE(footer->drawn.ends_with("\xE2\x80\xA6")) << footer->drawn;
+            }
+        }
+        s.app.pop();
+    }
 }
 
 // A user whose role may not alter the company changes no print setting on any road: the

@@ -258,6 +258,50 @@ TEST(VoucherDrawing, TheBadgeFitsItsNameAndTheNumberFollowsIt) {
     }
 }
 
+// A quantity typed without grouping reads grouped in the item grid once the focus has left
+// it, as the totals under the grid and the printed invoice write it; while it is typed in it
+// reads as the user types it.
+TEST(VoucherDrawing, QuantitiesReadGroupedOnceTyped) {
+    VoucherApp v(gst_company);
+    v.books().today = 20260510;
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    ASSERT_TRUE(v.type("sl", "Sales"));
+    ASSERT_TRUE(v.type("i0:item", "Widget"));
+    ASSERT_TRUE(v.type("i0:qty", "2500"));
+    ASSERT_TRUE(v.type("i0:rate", "10"));
+    s->focus("narr");
+    Painted done(v);
+    EXPECT_TRUE(done.has("2,500"));
+    EXPECT_FALSE(done.has("2500"));
+    s->focus("i0:qty");
+    s->edit = utf8_to_utf16("12500");
+    s->fresh = false;
+    Painted typing(v);
+    EXPECT_TRUE(typing.has("12500"));
+}
+
+// The ship-to line under the party, for a long address, in the smallest window (900 x 600):
+// it ends inside the screen area, narrowed or with its mark, never under the key panel.
+TEST(VoucherDrawing, TheShipToLineEndsInsideTheLeastWindow) {
+    VoucherApp v(gst_company);
+    v.books().today = 20260510;
+    VoucherScreen* s = v.open("Sales");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(v.type("party", "Jain Stores"));
+    ASSERT_TRUE(s->shows_ship_to());
+    s->ship_name = "Jain Stores Warehouse";
+    s->ship_addr = "Plot 14, RIICO Industrial Area, Sitapura Phase Two, Tonk Road, Near Chokhi Dhani, Jaipur - 302022";
+    s->ship_state = "Rajasthan";
+    RecordingCanvas c(900, 600);
+    v.app.paint(c);
+    const RecordingCanvas::Text* t = c.find_text_containing("Sitapura Phase Two");
+    ASSERT_NE(t, nullptr);
+    EXPECT_LE(t->box.right, 900 - 196);
+    EXPECT_TRUE(t->drawn == t->text || t->drawn.ends_with("\xE2\x80\xA6")) << t->drawn;
+}
+
 // A sales invoice in the smallest window (900 x 600) of a company with godowns and batches, its
 // line worth hundreds of crores: every head of the item grid stands inside the screen area,
 // "Amount" too, the line's figures are whole, and the key panel's keys end inside the panel,
