@@ -158,11 +158,12 @@ void VoucherScreen::draw_balance_lines(Painter& p, int y0) {
     Books& b = app->books;
     if (mode == VoucherMode::single_entry || mode == VoucherMode::payroll) {
         if (const Ledger* l = b.ledger_by_name(account))
-            p.text(120, y0 + header_rows_y + 22, 600, 18, balance_text(l->id), Theme::label, kItalic, 'l');
+            p.text(120, y0 + header_rows_y + 22, std::min(600, content_width(area) - 128), 18, balance_text(l->id),
+                   Theme::label, kItalic, 'l');
         return;
     }
     if (mode != VoucherMode::invoice) return;
-    // The party's and the ship-to lines end inside the screen, however narrow the window.
+    // The party's, the ship-to and the ledger's lines end inside the screen, however narrow the window.
     const int line_w = std::min(760, content_width(area) - 178);
     if (const Ledger* l = b.ledger_by_name(party)) {
         std::string text = balance_text(l->id);
@@ -186,7 +187,8 @@ void VoucherScreen::draw_balance_lines(Painter& p, int y0) {
         below += 40;
     }
     if (const Ledger* l = b.ledger_by_name(inv_ledger); l && !is_stock_only_base(base) && !acc_invoice)
-        p.text(170, y0 + header_rows_y + below, 600, 16, balance_text(l->id), Theme::label, kSmall, 'l');
+        p.text(170, y0 + header_rows_y + below, std::min(600, line_w), 16, balance_text(l->id), Theme::label, kSmall,
+               'l');
 }
 
 void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {

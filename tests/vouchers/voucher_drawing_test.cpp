@@ -302,6 +302,49 @@ TEST(VoucherDrawing, TheShipToLineEndsInsideTheLeastWindow) {
     EXPECT_TRUE(t->drawn == t->text || t->drawn.ends_with("\xE2\x80\xA6")) << t->drawn;
 }
 
+// The balance lines in the smallest window (900 x 600), their figures in crores: a payment's
+// account balance and an invoice's sales ledger balance end inside the screen area, whole.
+TEST(VoucherDrawing, TheBalanceLinesEndInsideTheLeastWindow) {
+    VoucherApp v([](CompanyFixture& c) {
+        gst_company(c);
+        c.ledger("Rent", "Indirect Expenses");
+    });
+    v.books().today = 20260510;
+    struct Case {
+        std::string type;
+        std::function<void()> fill;
+        std::string balance;
+    } cases[] = {
+        {"Payment",
+         [&v] {
+             ASSERT_TRUE(v.type("l0:led", "Rent"));
+             ASSERT_TRUE(v.type("l0:amt", "1,23,45,67,890"));
+         },
+         "Cur Bal: 0.00  \u2192  1,23,45,67,890.00 Cr"},
+        {"Sales",
+         [&v] {
+             ASSERT_TRUE(v.type("party", "Jain Stores"));
+             ASSERT_TRUE(v.type("sl", "Sales"));
+             ASSERT_TRUE(v.type("i0:item", "Widget"));
+             ASSERT_TRUE(v.type("i0:qty", "1000"));
+             ASSERT_TRUE(v.type("i0:rate", "1234567.89"));
+         },
+         "Cur Bal: 0.00  \u2192  1,23,45,67,890.00 Cr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_NE(v.open(c.type), nullptr);
+        ASSERT_NO_FATAL_FAILURE(c.fill());
+        RecordingCanvas canvas(900, 600);
+        v.app.paint(canvas);
+        const RecordingCanvas::Text* t = canvas.find_text(c.balance);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->drawn, t->text);
+        EXPECT_LE(t->box.right, 900 - 196);
+        v.app.pop();
+    }
+}
+
 // A sales invoice in the smallest window (900 x 600) of a company with godowns and batches, its
 // line worth hundreds of crores: every head of the item grid stands inside the screen area,
 // "Amount" too, the line's figures are whole, and the key panel's keys end inside the panel,
