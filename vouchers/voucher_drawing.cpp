@@ -27,6 +27,9 @@ constexpr int kNormal = 0, kBold = 1, kSmall = 2, kSmallBold = 3, kItalic = 5;
 
 int content_width(const Rect& a) { return a.width() - 12 > 400 ? a.width() - 12 : 1150; }
 
+// The reverse-charge note stands right of its Yes/No cell, 700 wide where the screen has room.
+int rcm_note_width(const Rect& a) { return std::min(700, content_width(a) - 16 - VoucherScreen::kRcmNoteX); }
+
 const char* weekday_name(int32_t date) {
     static const char* const names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     // 1 January 2024 was a Monday.
@@ -57,11 +60,18 @@ void VoucherScreen::draw(Painter& p, Rect a) {
     const int badge_w = p.text_width(t ? t->name : type_shown, kBold) + 28;
     const bool badge_moved = badge_w != badge_w_;
     badge_w_ = badge_w;
+    // The rows under the reverse-charge note move down by the lines it takes.
+    std::vector<std::string> note = rcm_note_lines(p, rcm_note_width(a));
+    const bool note_moved = std::max<size_t>(1, note.size()) != std::max<size_t>(1, rcm_note_.size());
+    rcm_note_ = std::move(note);
     // A window made narrower or wider lays the grid out again as much as a lower one does.
     if (!cells.empty() && (h != laid_out_height || content_width(a) != width_ || badge_moved)) {
         const std::string key = focus_key;
         relayout();
         if (!key.empty() && find_cell(key) >= 0) focus(key);
+    } else if (!cells.empty() && note_moved) {
+        // Only rows moved: the cell being typed in keeps what was typed.
+        relayout();
     }
     try {
         to_voucher(preview, true);
@@ -256,8 +266,8 @@ void VoucherScreen::draw_item_notes(Painter& p, int y0, int bottom) {
     }
 }
 
-void VoucherScreen::draw_rcm_note(Painter& p, int y0) {
-    if (rcm_y == 0 || !rcm) return;
+std::vector<std::string> VoucherScreen::rcm_note_lines(Painter& p, int width) {
+    if (!rcm || !rcm_applies()) return {};
     int64_t igst = 0, cgst = 0, sgst = 0;
     try {
         Voucher v;
@@ -273,8 +283,26 @@ void VoucherScreen::draw_rcm_note(Painter& p, int y0) {
     const std::string payer = !inward       ? "buyer, GSTR-1 4B"
                               : composition() ? "company, shown in CMP-08 row 2, inward supplies under reverse charge"
                                               : "company, shown in GSTR-3B 3.1(d) and ITC 4A(3)";
-    p.text(310, y0 + rcm_y, 700, 22, "Tax on reverse charge (paid by the " + payer + "):  " + amounts,
-           Theme::emphasis, kSmall, 'l');
+    const std::string sentence = "Tax on reverse charge (paid by the " + payer + "):";
+    const std::string whole = sentence + "  " + amounts;
+    // One line wherever the painter shows it whole, narrowing it to no less than 70 %.
+    if (static_cast<long long>(p.text_width(whole, kSmall)) * 70 <= static_cast<long long>(width) * 100) return {whole};
+    // Too wide for that: the words go on over more lines, and the amounts stay together
+    // (with their gaps) after the last of them, or on a line of their own.
+    std::vector<std::string> lines = p.wrap_lines(sentence, width, kSmall);
+    if (lines.empty()) lines.emplace_back();
+    if (const std::string last = lines.back() + "  " + amounts; p.text_width(last, kSmall) <= width)
+        lines.back() = last;
+    else
+        lines.push_back(amounts);
+    return lines;
+}
+
+void VoucherScreen::draw_rcm_note(Painter& p, int y0) {
+    if (rcm_y == 0) return;
+    for (size_t i = 0; i < rcm_note_.size(); ++i)
+        p.text(kRcmNoteX, y0 + rcm_y + kRcmNoteLineH * static_cast<int>(i), rcm_note_width(area), 22, rcm_note_[i],
+               Theme::emphasis, kSmall, 'l');
 }
 
 void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {

@@ -605,7 +605,7 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
             'l');
         r.label = "Reverse Charge (RCM)";
         r.label_x = 46;
-        y += 24;
+        y += 24 + kRcmNoteLineH * (std::max<int>(1, static_cast<int>(rcm_note_.size())) - 1);
     } else {
         rcm_y = 0;
     }

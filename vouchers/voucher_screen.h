@@ -225,6 +225,8 @@ public:
     bool grid_small = false;
     int32_t header_rows_y = 52, grid_top_y = 100, consumption_top_y = 0, production_top_y = 0, extra_heads_y = 0,
             extra_top_y = 0, rcm_y = 0, lines_end_y = 0, footer_top_y = 300;
+    // Where the reverse-charge note stands beside its cell, and the step between its lines.
+    static constexpr int kRcmNoteX = 310, kRcmNoteLineH = 18;
     Voucher preview;
     // The ledgers' balances in the books as last read, while the books' stamp stays the same:
     // drawing reads them every frame, the books only when they change.
@@ -267,6 +269,11 @@ private:
     void draw_balance_lines(Painter& p, int y0);
     void draw_item_notes(Painter& p, int y0, int bottom);
     void draw_rcm_note(Painter& p, int y0);
+    // The reverse-charge note in lines no wider than width; none when the voucher is not under
+    // reverse charge.
+    std::vector<std::string> rcm_note_lines(Painter& p, int width);
+    // The note's lines as last drawn: the layout leaves room for as many.
+    std::vector<std::string> rcm_note_;
     void draw_ledger_notes(Painter& p, int y0, int bottom);
 
     int y_ = 0;  // the layout's current row while it runs

@@ -10,6 +10,7 @@
 #include "core/books.h"
 #include "platform/recording_canvas.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/least_window.h"
 #include "tests/support/voucher_app.h"
 
 namespace gst_regimes_test {
@@ -27,6 +28,25 @@ void composition_company(CompanyFixture& c) {
     supplier.grp = c.group("Sundry Creditors");
     supplier.state = "Rajasthan";
     c.books.save_ledger(supplier);
+}
+
+// gst_company's books with the same local supplier, under the regular scheme.
+void regular_company(CompanyFixture& c) {
+    gst_company(c);
+    Ledger supplier;
+    supplier.name = "Patel Metals";
+    supplier.grp = c.group("Sundry Creditors");
+    supplier.state = "Rajasthan";
+    c.books.save_ledger(supplier);
+}
+
+// Runs of spaces as one: the words of a note read the same whichever line they went to.
+std::string words_of(const std::string& text) {
+    std::string out;
+    for (char ch : text)
+        if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
 }
 
 std::vector<std::string> column_keys(VoucherScreen* s) {
@@ -153,6 +173,66 @@ TEST(CompositionVoucher, ReverseChargeNoteNamesTheStatementTheCompanyFiles) {
     v.accept();
     EXPECT_EQ(s->error, "");
     EXPECT_EQ(v.entries(v.last_voucher()), (std::vector<std::string>{"Patel Metals -100000", "Purchase 100000"}));
+}
+
+// An invoice of over a hundred crores under reverse charge, in the least window: the note goes
+// on over as many lines as it needs inside the screen area, every word and figure of it read,
+// the amounts kept together, and the row below it (a sale's e-commerce operator) moved down
+// clear of it.
+TEST(ReverseChargeNote, ReadWholeInTheLeastWindow) {
+    struct Case {
+        const char* name;
+        void (*books)(CompanyFixture&);
+        const char* type;
+        const char* party;
+        const char* sentence;
+    } cases[] = {
+        {"regular purchase", regular_company, "Purchase", "Patel Metals",
+         "Tax on reverse charge (paid by the company, shown in GSTR-3B 3.1(d) and ITC 4A(3)):"},
+        {"composition purchase", composition_company, "Purchase", "Patel Metals",
+         "Tax on reverse charge (paid by the company, shown in CMP-08 row 2, inward supplies under reverse "
+         "charge):"},
+        {"regular sale", regular_company, "Sales", "Jain Stores", "Tax on reverse charge (paid by the buyer, GSTR-1 4B):"},
+    };
+    const std::string amounts = "CGST 11,11,11,110.10   SGST 11,11,11,110.10";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoucherApp v(c.books);
+        v.app.books.today = 20260510;
+        VoucherScreen* s = v.open(c.type);
+        ASSERT_NE(s, nullptr);
+        // 1,000 at 12,34,567.89: 1,23,45,67,890.00 taxable, 9 % of it each of CGST and SGST.
+        ASSERT_NO_FATAL_FAILURE(enter_widgets(v, c.party, c.type, "1000", "1234567.89"));
+        ASSERT_TRUE(v.type("rcm", "Yes"));
+        const std::string operator_gstin = gstin_with_check("29AABCF1234K1Z");
+        if (std::string(c.type) == "Sales") {
+            ASSERT_TRUE(v.type("eco", operator_gstin));
+        }
+        ASSERT_TRUE(v.type("narr", "Steel coils for the new shed"));
+        RecordingCanvas canvas{least_window::kWidth, least_window::kHeight};
+        v.app.paint(canvas);
+        least_window::expect_fits(canvas);
+
+        const auto& texts = canvas.texts();
+        size_t first = texts.size();
+        for (size_t i = 0; i < texts.size() && first == texts.size(); ++i)
+            if (texts[i].text.rfind("Tax on reverse charge", 0) == 0) first = i;
+        ASSERT_LT(first, texts.size());
+        std::string joined;
+        bool amounts_together = false;
+        for (size_t i = first; i < texts.size() && texts[i].box.left == texts[first].box.left &&
+                               texts[i].colour == texts[first].colour;
+             ++i) {
+            EXPECT_EQ(texts[i].drawn, texts[i].text) << "cut";
+            joined += texts[i].drawn + " ";
+            if (texts[i].drawn.find(amounts) != std::string::npos) amounts_together = true;
+        }
+        EXPECT_EQ(words_of(joined), words_of(std::string(c.sentence) + " " + amounts));
+        EXPECT_TRUE(amounts_together) << joined;
+        if (std::string(c.type) == "Sales") {
+            EXPECT_NE(canvas.find_text_containing(operator_gstin), nullptr);
+        }
+    }
 }
 
 TEST(NoteAfterRateChange, CreditNoteTakesTheRateOfItsOriginalInvoice) {
