@@ -299,7 +299,13 @@ std::string Books::validate_voucher(const Voucher& v) {
         if (!e.ccs.empty()) {
             Total ccs;
             for (const CcAlloc& c : e.ccs) {
-                if (!cost_centre_by_id(c.cc)) return "Cost centre not found";
+                // The allocation holds the centre by id: one another window deleted is named as
+                // this window last read it.
+                if (!cost_centre_by_id(c.cc)) {
+                    const std::string gone = name_deleted_elsewhere(master_renames, MasterKind::cost_centre, c.cc);
+                    if (gone.empty()) return "Cost centre not found";
+                    return missing_master_text(master_renames, MasterKind::cost_centre, "Cost centre", gone);
+                }
                 if (!amount_fits(c.amount)) return too_large(l->name);
                 ccs.add(c.amount);
             }

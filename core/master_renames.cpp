@@ -17,7 +17,7 @@ std::string followed_name(const std::vector<MasterRename>& renames, MasterKind k
                                [](int64_t at, const MasterRename& r) { return at < r.reading; });
     for (; it != renames.end(); ++it) {
         const MasterRename& r = *it;
-        if (r.kind != kind || r.reading <= applied || r.from != key) continue;
+        if (r.kind != kind || r.reading <= applied || !equals_ci(r.from, key)) continue;
         if (r.to.empty()) {
             if (gone) *gone = true;
             return now;
@@ -61,8 +61,15 @@ bool follow_name(const std::vector<MasterRename>& renames, const std::string& wo
 bool deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind, const std::string& name) {
     const std::string key = lower(trim(name));
     return !key.empty() && std::any_of(renames.begin(), renames.end(), [&](const MasterRename& r) {
-        return r.kind == kind && r.elsewhere && r.to.empty() && r.from == key;
+        return r.kind == kind && r.elsewhere && r.to.empty() && equals_ci(r.from, key);
     });
+}
+
+std::string name_deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind, int64_t id) {
+    const auto found = std::find_if(renames.rbegin(), renames.rend(), [&](const MasterRename& r) {
+        return r.kind == kind && r.elsewhere && r.to.empty() && r.id == id;
+    });
+    return found == renames.rend() ? std::string() : found->from;
 }
 
 std::string missing_master_text(const std::vector<MasterRename>& renames, MasterKind kind, const std::string& what,

@@ -16,9 +16,10 @@ enum class MasterKind { group, ledger, vtype, unit, stock_category, stock_group,
 struct MasterRename {
     int64_t reading = 0;  // the reading of the masters that found it (Books::masters_reads after it)
     MasterKind kind = MasterKind::ledger;
-    std::string from;     // the old name (a unit's symbol) as the name indexes key it: lower(trim)
+    std::string from;     // the old name (a unit's symbol), trimmed: matched without regard to case
     std::string to;       // the new name; empty when the master is gone
     bool elsewhere = false;  // found while following another connection's writes
+    int64_t id = 0;       // the master's, for what holds it by id (a cost-centre allocation)
 };
 
 // Adds what became of each record of `before` in `after`, matched by id: a new name (any change
@@ -40,7 +41,7 @@ void note_renames(std::vector<MasterRename>& out, int64_t reading, MasterKind ki
         const std::string* now =
             found != ids->end() && found->second < after.size() ? &(after[found->second].*name) : nullptr;
         if (now && *now == r.*name) continue;
-        out.push_back(MasterRename{reading, kind, lower(trim(r.*name)), now ? *now : std::string(), false});
+        out.push_back(MasterRename{reading, kind, trim(r.*name), now ? *now : std::string(), false, r.id});
     }
 }
 
@@ -62,6 +63,9 @@ bool follow_name(const std::vector<MasterRename>& renames, const std::string& wo
 // True when following another window's writes found the master of that kind and name deleted
 // (while this window had the file open).
 bool deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind, const std::string& name);
+// The name the master of that kind and id had when following another window's writes found it
+// deleted; empty when that was not found.
+std::string name_deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind, int64_t id);
 
 // The refusal of a name that no master of the kind has: "<what> '<name>' was deleted in another
 // window ..." when following another window's writes found it deleted, else

@@ -278,8 +278,10 @@ void VoucherScreen::cc_popup(size_t line) {
     GridColumn amt{"amt", "Amount", CellKind::amount, 140, 'r', {}, "", "", {}};
     g->columns = {cc, amt};
     for (const CcAlloc& x : lines[line].ccs) {
+        // A centre deleted in another window keeps the name it had, so its row says which it was.
         const CostCentre* c = b.cost_centre_by_id(x.cc);
-        g->rows.push_back({{"cc", c ? c->name : ""}, {"amt", money_text(std::llabs(x.amount), true)}});
+        const std::string name = c ? c->name : name_deleted_elsewhere(b.master_renames, MasterKind::cost_centre, x.cc);
+        g->rows.push_back({{"cc", name}, {"amt", money_text(std::llabs(x.amount), true)}});
     }
     auto others = [](const GridPopup& gp, int except) {
         int64_t s = 0;
@@ -300,6 +302,9 @@ void VoucherScreen::cc_popup(size_t line) {
         int64_t sum = 0;
         for (const GridPopup::Row& row : gp.rows) {
             const CostCentre* c = owner->books.cost_centre_by_name(cell_of(row, "cc"));
+            if (!c)
+                refuse_deleted_elsewhere(owner->books.master_renames, MasterKind::cost_centre, "Cost centre",
+                                         cell_of(row, "cc"));
             if (!c) throw std::runtime_error("Select a cost centre");
             out.push_back(CcAlloc{c->id, parse_amount(cell_of(row, "amt"), nullptr)});
             sum = add_clamped(sum, out.back().amount);

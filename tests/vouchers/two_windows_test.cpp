@@ -497,6 +497,61 @@ TEST(TwoWindows, AMasterDeletedInTheOtherWindowIsRefusedInWordsThatSaySo) {
     }
 }
 
+// A's payment allocates its line to a cost centre, held by id, that B then deletes (no voucher
+// uses it): A's save names the centre as A read it and says it was deleted in another window,
+// nothing is saved, and the line keeps its ledger and amount; its allocations show the centre
+// and refuse it the same way; once another centre is allocated the payment saves.
+TEST(TwoWindows, ACostCentreDeletedInTheOtherWindowIsRefusedByName) {
+    VoucherApp a([](CompanyFixture& f) {
+        f.books.set_meta("f_costcentre", "1");
+        f.ledger("Rent", "Indirect Expenses");
+        Ledger rent = *f.books.ledger_by_name("Rent");
+        rent.cost_centres = true;
+        f.books.save_ledger(rent);
+        f.cost_centre("Delhi Branch");
+        f.cost_centre("Mumbai Branch");
+    });
+    a.books().today = 20260601;
+    OtherWindow b(a);
+    VoucherScreen* sa = a.open("Payment");
+    ASSERT_NE(sa, nullptr);
+    ASSERT_TRUE(a.type("l0:led", "Rent"));
+    ASSERT_TRUE(a.type("l0:amt", "1000"));
+    auto* g = dynamic_cast<GridPopup*>(a.app.top());
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(type_into(g, "0:cc", "Delhi Branch"));
+    g->accept();
+    ASSERT_EQ(a.screen(), sa) << g->error;
+    ASSERT_EQ(sa->lines[0].ccs.size(), 1u);
+
+    b.app.books.delete_master("cc", b.app.books.cost_centre_by_name("Delhi Branch")->id);
+    a.accept();
+    EXPECT_EQ(sa->error, "Cost centre 'Delhi Branch' was deleted in another window - choose another cost centre");
+    EXPECT_EQ(a.screen(), sa);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+    EXPECT_EQ(sa->lines[0].ledger, "Rent");
+    EXPECT_EQ(sa->lines[0].amount, "1,000.00");
+    EXPECT_EQ(sa->lines[0].ccs.size(), 1u);
+
+    // The allocation shows the centre it had, refused the same way until another is chosen.
+    sa->cc_popup(0);
+    g = dynamic_cast<GridPopup*>(a.app.top());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->rows.size(), 1u);
+    EXPECT_EQ(g->rows[0]["cc"], "Delhi Branch");
+    g->accept();
+    EXPECT_EQ(g->error, "Cost centre 'Delhi Branch' was deleted in another window - choose another cost centre");
+    ASSERT_EQ(a.app.top(), g);
+    ASSERT_TRUE(type_into(g, "0:cc", "Mumbai Branch"));
+    g->accept();
+    ASSERT_EQ(a.screen(), sa) << g->error;
+    a.accept();
+    EXPECT_EQ(a.app.message_text.rfind("Saved Payment No. 1", 0), 0u) << sa->error;
+    const Voucher saved = a.books().load_voucher(a.last_voucher());
+    ASSERT_EQ(saved.entries[0].ccs.size(), 1u);
+    EXPECT_EQ(saved.entries[0].ccs[0].cc, a.books().cost_centre_by_name("Mumbai Branch")->id);
+}
+
 // B deletes an unused voucher type while A has a new voucher of it open: A is told the type
 // was deleted, its header shows no number the save would not take (the type's own No. 1 is
 // Sales' too), and the voucher goes on under another type.
