@@ -83,8 +83,7 @@ void start_job(App& app, const tally_live::Company& company, const std::string& 
     job->books_from = company.books_from;
     job->end_date = end_date;
     if (!new_company) {
-        App* a = &app;
-        app.confirm("Import " + company.name + " into " + app.books.info.name + "?", [a, job] {
+        app.confirm("Import " + company.name + " into " + app.books.info.name + "?", [job] {
             job->new_company = false;
             live_start(job);
         });

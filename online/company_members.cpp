@@ -106,8 +106,8 @@ void UsersScreen::draw(Painter& p, Rect area) {
         "Office administrators always have full access to every company of the business; they are not listed here.",
         "Company Administrator: everything including users.   Accountant: vouchers, masters, import, backup.",
         "Data Entry: new vouchers and masters, no alteration of saved vouchers.   Viewer: reports only.",
-        "Alt+C: give an office staff login access.   Enter: change role or remove.   New logins are made in the "
-        "office software.",
+        ("Alt+C: give an office staff login access.   Enter: change role or remove.   New logins are made in the "
+         "office software."),
     };
     // A note wider than the window goes on over another line.
     const int note_w = R - 60 - x0;

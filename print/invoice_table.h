@@ -50,7 +50,7 @@ struct InvoiceTable {
     bool summary = false;  // the HSN/SAC tax summary is printed under the table
     int32_t rate_date = 0;  // whose GST rates the lines take (gst_rate_date)
 
-    explicit InvoiceTable(Page& page) : flow{page} {}
+    explicit InvoiceTable(Page& page) : flow{{page}} {}
 };
 
 // Draws the whole table from `top` (page breaks included) for the voucher of that base type.

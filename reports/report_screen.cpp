@@ -410,7 +410,7 @@ std::shared_ptr<const ReportRows> ReportScreen::list_rows() {
             give_back_free_memory();
         }
     };
-    auto reader = std::make_shared<Reader>(app->books);
+    auto reader = std::shared_ptr<Reader>(new Reader{app->books, nullptr});
     rows->read = [a = app, q = query, serial = serial_on(), reader](int64_t first, int64_t n) {
         if (!reader->window) reader->window = list_window(a->books, q);
         if (!reader->window) return std::vector<RLine>();

@@ -212,7 +212,8 @@ TEST(GstinAnswer, Refusals) {
     };
     for (const auto& [result, text] : cases) {
         SCOPED_TRACE(result.body);
-        EXPECT_EQ(error_of([&] { read_taxpayer_answer(result, "33ABCDE1234F1Z5"); }), text);
+        const HttpResult& answered = result;  // a lambda takes a variable, not a binding
+        EXPECT_EQ(error_of([&] { read_taxpayer_answer(answered, "33ABCDE1234F1Z5"); }), text);
     }
 }
 

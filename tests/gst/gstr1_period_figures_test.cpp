@@ -98,12 +98,19 @@ void make_trade(GstCompany& g) {
     auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
     std::vector<int64_t> sales;
     for (int n = 0; n < 90; ++n) {
-        const int32_t date = 20260401 + static_cast<int32_t>(pick(0, 3)) * 100 + static_cast<int32_t>(pick(1, 28));
+        // One pick to a statement: the order a compiler takes the operands of one expression
+        // in is its own, and the books must be the same whichever built the test.
+        const auto month = static_cast<int32_t>(pick(0, 3));
+        const auto day = static_cast<int32_t>(pick(1, 28));
+        const int32_t date = 20260401 + month * 100 + day;
         const int64_t party = parties[static_cast<size_t>(pick(0, static_cast<int64_t>(parties.size()) - 1))];
         std::vector<InvLine> lines;
-        for (int64_t k = pick(1, 3); k > 0; --k)
-            lines.push_back(GstCompany::line(items[static_cast<size_t>(pick(0, 5))], static_cast<double>(pick(1, 9)),
-                                             pick(1000, 4000000)));
+        for (int64_t k = pick(1, 3); k > 0; --k) {
+            const int64_t amount = pick(1000, 4000000);
+            const auto qty = static_cast<double>(pick(1, 9));
+            const auto item = static_cast<size_t>(pick(0, 5));
+            lines.push_back(GstCompany::line(items[item], qty, amount));
+        }
         InvoiceExtras extras;
         if (pick(0, 4) == 0) extras.charges.push_back({freight, pick(500, 50000)});
         const bool counter = pick(0, 3) == 0;

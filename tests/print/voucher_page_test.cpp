@@ -307,7 +307,7 @@ TEST(PartyBlock, LinesFollowTheFlagsAndMoveY) {
 
 TEST(ItemsPageBreak, ContinuedOnTheNextPageWithHeads) {
     RecordingPage p;
-    ItemsTable t{p};
+    ItemsTable t{{p}};
     t.left = 30;
     t.right = 565;
     t.text_width = 535;

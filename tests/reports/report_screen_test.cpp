@@ -750,7 +750,8 @@ TEST(ReportScreen, OptionRowsByReport) {
 TEST(ReportScreen, LongListsMoveThroughAWindowAsThroughTheWholeList) {
     Reports r;
     const GeneratedJournals g = generate_journals(r.app.books, 900);
-    for (const auto& [key, id] : {std::pair<std::string, int64_t>{"daybook", 0}, {"ledger", g.ledgers[0]}}) {
+    for (const auto& [report_key, id] : {std::pair<std::string, int64_t>{"daybook", 0}, {"ledger", g.ledgers[0]}}) {
+        const std::string& key = report_key;  // a lambda below takes a variable, not a binding
         RQuery q;
         q.key = key;
         q.id = id;
