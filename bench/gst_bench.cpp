@@ -2,9 +2,10 @@
 // the GSTR-1 data of one month and of the whole year, the GSTR-1 summary report of a month and
 // of the year (with its GST checks: the screen the user opens), the GSTR-3B report of a month,
 // and the year's vouchers read as the returns read them in turn with nothing done (the reading's
-// share of the year's GSTR-1, which reads its sales a batch ahead). Goals: at 100,000 vouchers
-// each month under 100 ms; at 1,000,000 the GSTR-1 of a month under 300 ms and of the year (its
-// screen too) under 2 s, growing with the invoices and no faster.
+// share of the year's GSTR-1, which reads its sales a batch ahead); and a small shop's GSTR-1
+// screen of a quarter. Goals: at 100,000 vouchers each month under 100 ms; at 1,000,000 the
+// GSTR-1 of a month under 300 ms and of the year (its screen too) under 2 s, growing with the
+// invoices and no faster; the small shop's quarter under 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -103,6 +104,37 @@ void BM_gstr3b_month(benchmark::State& state) {
     }
 }
 
+// A small shop's books: a year of 2,000 vouchers on a few dozen masters, whose quarter's
+// GSTR-1 screen the owner opens: the reading of a few hundred vouchers is all there is to wait
+// for.
+Books& small_shop_books() {
+    struct Opened {
+        TempFolder folder;
+        Books books;
+    };
+    static Opened o;
+    if (!o.books.db.handle) {
+        BookSpec spec;
+        spec.ledgers = 60;
+        spec.items = 40;
+        spec.godowns = 1;
+        spec.vouchers = 2000;
+        o.books.open(copy_of_books(spec, o.folder.path().string()));
+    }
+    return o.books;
+}
+void BM_gstr1_summary_small_quarter(benchmark::State& state) {
+    Books& books = small_shop_books();
+    RQuery q = month_query("gstr1");
+    q.from = 20260401;
+    q.to = 20260630;
+    for (auto _ : state) {
+        RTable t;
+        gstr1_summary(t, books, q);
+        benchmark::DoNotOptimize(t);
+    }
+}
+
 // What the user waits for is the wall time: these run on a machine doing other work too.
 const bool registered = [] {
     for (auto* b : {benchmark::RegisterBenchmark("BM_gstr1_data_month", BM_gstr1_data_month),
@@ -114,6 +146,9 @@ const bool registered = [] {
         b->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
         if (million_wanted()) b->Arg(1000000);
     }
+    benchmark::RegisterBenchmark("BM_gstr1_summary_small_quarter", BM_gstr1_summary_small_quarter)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     return true;
 }();
 

@@ -340,8 +340,11 @@ private:
     static constexpr size_t kMostReaders = 6;
     static_assert(kMostReaders * kBatches <= kAheadBatches);
     // Opening the readers' connections costs about what a month's return costs at a hundred
-    // thousand vouchers a year: only a longer period (a quarter, a year) is shared.
+    // thousand vouchers a year: only a longer period (a quarter, a year) is shared, and only
+    // when it holds enough vouchers to keep the readers busy. Each connection reads the whole
+    // schema first (16 ms in all), which at a small shop's quarter is most of the reading.
     static constexpr int32_t kStretchDays = 4, kShareFromDays = 45;
+    static constexpr int64_t kShareFromVouchers = 1000;
     // How long the shared readers' start waits for another window's save before one reader
     // reads it all.
     static constexpr int kLockWaitMs = 200;
@@ -373,7 +376,8 @@ private:
     // and the screens' pages pushed out for pages read once).
     void share_days(const std::string& path) {
         if (path.empty() || std::thread::hardware_concurrency() == 1 || !real_date(from_) || !real_date(to_) ||
-            date_to_days(to_) - date_to_days(from_) < kShareFromDays || sqlite3_get_autocommit(db_.handle) == 0)
+            date_to_days(to_) - date_to_days(from_) < kShareFromDays || sqlite3_get_autocommit(db_.handle) == 0 ||
+            !holds_vouchers(kShareFromVouchers))
             return;
         try {
             std::vector<std::unique_ptr<Lane>> shared;
@@ -393,6 +397,13 @@ private:
         } catch (const std::exception&) {
             types_.clear();
         }
+    }
+
+    // Whether the period holds at least `least` vouchers of any type; counting stops there.
+    bool holds_vouchers(int64_t least) const {
+        Stmt s(db_, "SELECT COUNT(*) FROM (SELECT 1 FROM vouchers WHERE date BETWEEN ? AND ? LIMIT ?)");
+        s.bind(from_).bind(to_).bind(least);
+        return s.step() && sqlite3_column_int64(s.stmt, 0) >= least;
     }
 
     // Opens the readers' connections, each on a thread of its own, while the calling thread

@@ -384,7 +384,13 @@ TEST(GstPeriodData, ReadAheadRefusesTheFileToTheCallerAndEndsCleanlyOnAFailure) 
     EXPECT_EQ(g.books.load_voucher(last).id, last);
     EXPECT_EQ(sales_of(g).size(), 3u);
 
-    // A failure where a voucher is made on a reading thread reaches the caller too.
+    // A failure where a voucher is made on a reading thread reaches the caller too: a quarter
+    // of a thousand vouchers and more is shared among the reading threads.
+    sql_check(g.books.db.handle,
+              ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+               "INSERT INTO vouchers(vtype,number,date) SELECT " +
+               std::to_string(g.books.vtype_by_name("Sales")->id) + ",'B'||i,20260501+i%28 FROM n")
+                  .c_str());
     EXPECT_THROW(each_period_voucher_made<int>(
                      g.books, kApr1, kJun30, "Sales", [](const Voucher&, int&) { throw std::runtime_error("bad"); },
                      [](int&) {}),
