@@ -1,10 +1,12 @@
-// Timings of the helpers every screen and report calls many times, and of one prepared
-// statement round trip through the statement cache.
+// Timings of the helpers every screen and report calls many times, of one prepared
+// statement round trip through the statement cache, and of making a new company.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include "core/books.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/number_text.h"
@@ -65,5 +67,31 @@ BENCHMARK(BM_stmt_round_trip);
 // The same inside one open savepoint: the statements alone, without a commit per row.
 void BM_stmt_round_trip_in_savepoint(benchmark::State& state) { round_trip(state, true); }
 BENCHMARK(BM_stmt_round_trip_in_savepoint);
+
+// Making a new company, its folder removed again after each so every one is made beside the
+// same few. Copied from the process's image of new books (laid out at the first, before the
+// timing), and laid out statement by statement as a copy that fails is.
+void create_company(benchmark::State& state, NewBooksLayout layout) {
+    TempFolder folder;
+    const std::string data = folder.file("Data");
+    auto make = [&] {
+        CompanyInfo info;
+        info.name = "Sharma Traders";
+        return Books::create_company(data, info, 0, nullptr, layout);
+    };
+    std::filesystem::remove_all(std::filesystem::path(make()).parent_path());
+    for (auto _ : state) {
+        const std::string file = make();
+        state.PauseTiming();
+        std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+        state.ResumeTiming();
+    }
+}
+
+void BM_create_company(benchmark::State& state) { create_company(state, NewBooksLayout::copied); }
+BENCHMARK(BM_create_company)->Unit(benchmark::kMillisecond);
+
+void BM_create_company_laid_out(benchmark::State& state) { create_company(state, NewBooksLayout::laid_out); }
+BENCHMARK(BM_create_company_laid_out)->Unit(benchmark::kMillisecond);
 
 }  // namespace

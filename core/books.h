@@ -66,6 +66,10 @@ struct TaxShare {
     double tax = 0;
 };
 
+// How a new company's file gets what every company's books begin with: copied page for page
+// from the image the process laid out once, or laid out in the file itself.
+enum class NewBooksLayout { copied, laid_out };
+
 class Books {
 public:
     Books() = default;
@@ -83,9 +87,15 @@ public:
     void open(const std::string& file, Db& opened);
     // Creates a company in a new numbered folder (0: the next free one from 10000) and
     // returns the path of its books.db. `finish`, when given, works on the new books before
-    // they get their folder: its failure leaves nothing behind. Leaves nothing open.
+    // they get their folder: its failure leaves nothing behind. Leaves nothing open. The file
+    // starts as a copy of the process's image of new books unless `layout` says to lay it out
+    // statement by statement (the road a failed copy takes), which makes the same books.
     static std::string create_company(const std::string& data_folder, CompanyInfo& details, int folder,
-                                      const std::function<void(Books&)>& finish = nullptr);
+                                      const std::function<void(Books&)>& finish = nullptr,
+                                      NewBooksLayout layout = NewBooksLayout::copied);
+    // What every new company's books hold before its details go in, whatever they are: the
+    // layout, the default masters and settings, the upgrade's indexes and statistics.
+    void lay_out_new_books();
     // Writes the details that differ from the stored ones; an unchanged detail is not
     // written, so it never goes to other copies as a change. With `opened` (stored_details as
     // the form was opened), refuses with kDetailsChangedElsewhere when the file holds others

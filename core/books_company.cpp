@@ -12,6 +12,7 @@
 #include "core/company_staging.h"
 #include "core/db_fault.h"
 #include "core/dates.h"
+#include "core/new_books_image.h"
 #include "core/number_text.h"
 #include "core/sync_outbox.h"
 #include "core/utf16.h"
@@ -282,7 +283,7 @@ CompanyInfo Books::stored_details() {
 }
 
 std::string Books::create_company(const std::string& data_folder, CompanyInfo& details, int folder,
-                                  const std::function<void(Books&)>& finish) {
+                                  const std::function<void(Books&)>& finish, NewBooksLayout layout) {
     require(!trim(details.name).empty(), "Company name cannot be blank");
     check_company_details(details);
     require(folder >= 0, "Invalid data folder number " + std::to_string(folder));
@@ -293,9 +294,7 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
         Books b;
         b.db.open(staging.file());
         b.path = staging.file();
-        b.ensure_schema();
-        b.seed_defaults();
-        b.upgrade();
+        if (layout == NewBooksLayout::laid_out || !copy_new_books_image(b.db, staging.file())) b.lay_out_new_books();
         b.alter_company(details);
         b.reload();
         Tx tx(b.db);
@@ -313,6 +312,12 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
     }
     details.path = staging.place(folder, kFirstCompanyFolder);
     return details.path;
+}
+
+void Books::lay_out_new_books() {
+    ensure_schema();
+    seed_defaults();
+    upgrade();
 }
 
 void Books::alter_company(const CompanyInfo& d, const CompanyInfo* opened) {
