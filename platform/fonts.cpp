@@ -5,13 +5,33 @@
 #include <functional>
 #include <mutex>
 
+// The leak checker of the sanitized builds (GCC says so with a macro, clang with a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define BEXLA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BEXLA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef BEXLA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 std::mutex g_mutex;
 
 // One configuration for the process: loading it reads the font caches, which is slow.
 FcConfig* config() {
-    static FcConfig* c = FcInitLoadConfigAndFonts();
+    static FcConfig* c = [] {
+#ifdef BEXLA_LEAK_CHECKED
+        // fontconfig loses a few blocks while it parses the system's configuration (Debian's
+        // rule that rejects bitmap fonts), once a process. Told here to pass over them, the leak
+        // checker need not start a symbolizer at every exit to match them to a suppression.
+        __lsan::ScopedDisabler not_ours;
+#endif
+        return FcInitLoadConfigAndFonts();
+    }();
     return c;
 }
 
