@@ -290,11 +290,8 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
     // The file is built in a hidden folder of its own and moved into place only when it is
     // complete, so a failure or a kill never leaves a half-made company in the list.
     CompanyStaging staging(data_folder);
-    {
-        Books b;
-        b.db.open(staging.file());
-        b.path = staging.file();
-        if (layout == NewBooksLayout::laid_out || !copy_new_books_image(b.db, staging.file())) b.lay_out_new_books();
+    // What is this company's own in new books: its details and the ledgers they call for.
+    const auto fill = [&details](Books& b) {
         b.alter_company(details);
         b.reload();
         Tx tx(b.db);
@@ -307,6 +304,23 @@ std::string Books::create_company(const std::string& data_folder, CompanyInfo& d
                   "('Sales','Purchase','CGST','SGST','IGST','Round Off')");
         docsync::set_applying(b.db, false);
         tx.commit();
+    };
+    {
+        Books b;
+        b.db.open(staging.file());
+        b.path = staging.file();
+        if (layout == NewBooksLayout::copied && copy_new_books_image(b.db, staging.file(), fill)) {
+            // Filled in the image: this connection has not read the layout, and needs it only
+            // for `finish`.
+            if (finish) {
+                b.info = details;
+                b.info.path = b.path;
+                b.reload();
+            }
+        } else {
+            b.lay_out_new_books();
+            fill(b);
+        }
         if (finish) finish(b);
         checkpoint_wal(b.db);  // the file alone then holds everything
     }

@@ -393,10 +393,16 @@ void write_if_needed(Db& db, const std::function<bool()>& needed, const std::fun
 }
 
 void checkpoint_wal(Db& db) {
-    Stmt s(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    // The row is (busy, log frames, frames checkpointed); busy means a reader held it back.
-    if (s.step() && sqlite3_column_int64(s.stmt, 0) != 0)
+    // Called, unlike the pragma, it needs no statement, so a connection that has not read the
+    // file's layout yet (a new company's, just copied) does not read it for this.
+    const int rc = sqlite3_wal_checkpoint_v2(db.handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // Busy: another connection's reader or writer held it back.
+    if (rc == SQLITE_BUSY)
         throw std::runtime_error("The company's file is in use by another program; close it there and try again");
+    if (rc == SQLITE_OK) return;
+    if (busy(rc)) throw std::runtime_error(kCompanyBusy);
+    throw_if_machine_fault(db.handle, rc, true);
+    throw SqlFailure("checkpoint: " + errmsg(db.handle), sqlite3_extended_errcode(db.handle));
 }
 
 bool checkpoint_idle(Db& db) {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -446,26 +447,37 @@ TEST(Restore, ADamagedOrCutShortBackupIsRefusedAndLeavesNothing) {
     EXPECT_EQ(f.app.message_text, "Restored as a new company (500000). Nothing existing was overwritten.");
 }
 
-// The statement at which the child process kills itself, as a kill -9 from outside would stop it.
-std::string kill_at;
+// Where the child process kills itself, as a kill -9 from outside would stop it: as a
+// connection is about to run a statement that begins with `statement`, or, with `at_close`, as a
+// connection that ran one closes.
+struct KillPoint {
+    std::string statement;
+    bool at_close = false;
+};
+KillPoint kill_at;
+std::set<void*> ran_statement;
 
-int kill_at_statement(unsigned type, void*, void*, void* text) {
-    if (type == SQLITE_TRACE_STMT && text && std::string_view(static_cast<const char*>(text)).starts_with(kill_at))
-        raise(SIGKILL);
+// `subject` is the statement (of a connection about to run it) or the connection that closes.
+int kill_at_statement(unsigned type, void*, void* subject, void* text) {
+    if (type == SQLITE_TRACE_STMT && text &&
+        std::string_view(static_cast<const char*>(text)).starts_with(kill_at.statement)) {
+        if (!kill_at.at_close) raise(SIGKILL);
+        ran_statement.insert(sqlite3_db_handle(static_cast<sqlite3_stmt*>(subject)));
+    }
+    if (type == SQLITE_TRACE_CLOSE && ran_statement.count(subject)) raise(SIGKILL);
     return 0;
 }
 
 int trace_connection(sqlite3* db, char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, kill_at_statement, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_CLOSE, kill_at_statement, nullptr);
     return SQLITE_OK;
 }
 
-// Runs the work in a child process that is killed when any connection it opens is about to run
-// a statement that begins with `statement`; true when it was killed there.
-bool killed_at(const std::string& statement, const std::function<void()>& work) {
+// Runs the work in a child process that is killed at `point`; true when it was killed there.
+bool killed_at(const KillPoint& point, const std::function<void()>& work) {
     const pid_t pid = fork();
     if (pid == 0) {
-        kill_at = statement;
+        kill_at = point;
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(&trace_connection));
         work();
         _exit(0);
@@ -486,12 +498,13 @@ TEST(Restore, KilledAtAnyStepLeavesNothingListedNorLinked) {
     const std::string backup = f.backup(f.company.file, f.company.dir.file("Online"));
     f.app.shut_company();
     const fs::path data(f.data());
-    const char* const steps[] = {
-        "DELETE FROM meta WHERE substr(k,1,5)='sync_'",  // between the copy and the clean-up
-        "PRAGMA wal_checkpoint",                         // cleaned up, not yet in its folder
+    const std::string clean_up = "DELETE FROM meta WHERE substr(k,1,5)='sync_'";
+    const KillPoint steps[] = {
+        {clean_up, false},  // between the copy and the clean-up
+        {clean_up, true},   // cleaned up and folded into the file, not yet in its folder
     };
-    for (const char* step : steps) {
-        SCOPED_TRACE(step);
+    for (const KillPoint& step : steps) {
+        SCOPED_TRACE(step.statement + (step.at_close ? ", at its connection's close" : ""));
         ASSERT_TRUE(killed_at(step, [&] { restore_file(f.app, backup); })) << "never reached";
         const std::vector<CompanyInfo> listed = list_companies(data.string());
         ASSERT_EQ(listed.size(), 1u);

@@ -188,6 +188,32 @@ TEST(NewBooksImage, AFailedCopyLeavesTheFileEmptyForLayingOutAndTheNextCopyWorks
     EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM groups"), 28);
 }
 
+TEST(NewBooksImage, WhatAFailedFillWroteReachesNeitherItsFileNorTheNextCopy) {
+    TempFolder dir;
+    const std::string file = dir.file("books.db");
+    Db db;
+    db.open(file);
+    const auto failing = [](Books& b) {
+        sql_check(b.db.handle, "INSERT INTO godowns(name) VALUES('Left Behind')");
+        throw std::runtime_error("refused");
+    };
+    EXPECT_THROW(copy_new_books_image(db, file, failing), std::runtime_error);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master"), 0);
+
+    Db next;
+    next.open(dir.file("next.db"));
+    ASSERT_TRUE(copy_new_books_image(next, dir.file("next.db"), [](Books& b) {
+        sql_check(b.db.handle, "INSERT INTO godowns(name) VALUES('Filled')");
+    }));
+    EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM godowns WHERE name='Left Behind'"), 0);
+    EXPECT_EQ(next.scalar("SELECT COUNT(*) FROM godowns WHERE name='Filled'"), 1);
+
+    Db plain;
+    plain.open(dir.file("plain.db"));
+    ASSERT_TRUE(copy_new_books_image(plain, dir.file("plain.db")));
+    EXPECT_EQ(plain.scalar("SELECT COUNT(*) FROM godowns WHERE name IN ('Left Behind','Filled')"), 0);
+}
+
 }  // namespace
 
 }  // namespace new_books_image_test
