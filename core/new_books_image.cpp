@@ -61,10 +61,9 @@ bool filled_image(NewBooksImage& image, const std::string& file, const std::func
             NewBooksImage& image;
             Books& w;
             ~PutBack() {
-                if (sqlite3_exec(w.db.handle, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK ||
-                    sqlite3_get_autocommit(w.db.handle) == 0) {
-                    w.db.close();
-                }
+                sqlite3_exec(w.db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+                // Still in the transaction: what the fill wrote could not be undone.
+                if (sqlite3_get_autocommit(w.db.handle) == 0) w.db.close();
                 image.db.take_over(w.db);
             }
         } put_back{image, w};
