@@ -11,6 +11,7 @@
 
 #include "core/compensated_sum.h"
 #include "core/db_fault.h"
+#include "core/sqlite_sanitized_memory.h"
 #include "core/wal_batching_vfs.h"
 
 namespace fs = std::filesystem;
@@ -101,7 +102,10 @@ void finalize_cache(Db& db) {
 // opened at once took longer than one after another). Nothing here reads that count.
 void set_up_sqlite() {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(once, [] {
+        install_sqlite_sanitized_memory();
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
     install_wal_batching_vfs();
 }
 

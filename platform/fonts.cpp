@@ -5,15 +5,8 @@
 #include <functional>
 #include <mutex>
 
-// The leak checker of the sanitized builds (GCC says so with a macro, clang with a feature).
-#if defined(__SANITIZE_ADDRESS__)
-#define BEXLA_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BEXLA_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef BEXLA_LEAK_CHECKED
+// The sanitized builds have a leak checker.
+#ifdef BEXLA_ADDRESS_CHECKED
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -24,7 +17,7 @@ std::mutex g_mutex;
 // One configuration for the process: loading it reads the font caches, which is slow.
 FcConfig* config() {
     static FcConfig* c = [] {
-#ifdef BEXLA_LEAK_CHECKED
+#ifdef BEXLA_ADDRESS_CHECKED
         // fontconfig loses a few blocks while it parses the system's configuration (Debian's
         // rule that rejects bitmap fonts), once a process. Told here to pass over them, the leak
         // checker need not start a symbolizer at every exit to match them to a suppression.
