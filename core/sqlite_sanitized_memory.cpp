@@ -32,11 +32,12 @@ constexpr uint32_t kLarge = kClasses;
 constexpr uint32_t kLargest = 65536;
 constexpr size_t kMostKept = size_t{64} << 20;
 
-uint32_t class_size(uint32_t klass) {
+constexpr uint32_t class_size(uint32_t klass) {
     if (klass < 4) return 16 * (klass + 1);
     const uint32_t p = 64u << ((klass - 4) / 4);
     return p + p / 4 * ((klass - 4) % 4 + 1);
 }
+static_assert(class_size(3) == 64 && class_size(4) == 80 && class_size(kClasses - 1) == kLargest);
 
 uint32_t class_of(uint32_t size) {
     if (size <= 64) return size <= 16 ? 0 : (size + 15) / 16 - 1;
@@ -161,14 +162,7 @@ __attribute__((no_sanitize("address"))) void* mem_realloc(void* p, int n) {
     Header* h = header_of(p);
     const uint32_t size = round8(n);
     const uint32_t old = h->size;
-    if (h->klass != kLarge && size <= class_size(h->klass)) {
-        h->size = size;
-        if (size > old)
-            ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(p) + old, size - old);
-        else
-            ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + size, old - size);
-        return p;
-    }
+    if (h->klass != kLarge && size <= class_size(h->klass)) return hand_out(h, size);
     void* q = mem_malloc(n);
     if (!q) return nullptr;
     std::memcpy(q, p, std::min(old, size));
