@@ -6,6 +6,7 @@
 #include "core/books.h"
 #include "core/company_books.h"
 #include "core/kept_tables.h"
+#include "core/lasting_ids.h"
 #include "core/ledger_totals.h"
 #include "core/master_writes.h"
 #include "core/open_bill_groups.h"
@@ -28,7 +29,7 @@ namespace {
 const char* const kBaseScript = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT);
 CREATE TABLE IF NOT EXISTS groups(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   alias TEXT,
   parent INTEGER NOT NULL DEFAULT 0,
@@ -38,7 +39,7 @@ CREATE TABLE IF NOT EXISTS groups(
   subledger INTEGER NOT NULL DEFAULT 0,
   sortkey INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS ledgers(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   alias TEXT,
   grp INTEGER NOT NULL,
@@ -58,7 +59,7 @@ CREATE TABLE IF NOT EXISTS ledgers(
   gst_rate REAL DEFAULT 0,
   duty_rate REAL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS vtypes(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   base TEXT NOT NULL,
   abbr TEXT,
@@ -76,27 +77,27 @@ CREATE TABLE IF NOT EXISTS vtypes(
   single_entry INTEGER DEFAULT 1,
   inv_mode TEXT);
 CREATE TABLE IF NOT EXISTS units(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   symbol TEXT NOT NULL UNIQUE COLLATE NOCASE,
   formal TEXT,
   decimals INTEGER DEFAULT 0,
   uqc TEXT);
 CREATE TABLE IF NOT EXISTS stock_cats(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   parent INTEGER DEFAULT 0);
 CREATE TABLE IF NOT EXISTS stock_groups(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   parent INTEGER DEFAULT 0,
   addable INTEGER DEFAULT 1);
 CREATE TABLE IF NOT EXISTS godowns(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   parent INTEGER DEFAULT 0,
   address TEXT);
 CREATE TABLE IF NOT EXISTS items(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   alias TEXT,
   grp INTEGER DEFAULT 0,
@@ -118,7 +119,7 @@ CREATE TABLE IF NOT EXISTS item_openings(
   rate REAL,
   amount INTEGER);
 CREATE TABLE IF NOT EXISTS cost_centres(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   parent INTEGER DEFAULT 0,
   employee INTEGER DEFAULT 0,
@@ -127,7 +128,7 @@ CREATE TABLE IF NOT EXISTS cost_centres(
   designation TEXT, emp_no TEXT, gender TEXT, pan TEXT, aadhaar TEXT, uan TEXT, pf TEXT,
   esi TEXT, bank TEXT, phone TEXT, email TEXT, address TEXT);
 CREATE TABLE IF NOT EXISTS vouchers(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   vtype INTEGER NOT NULL REFERENCES vtypes(id),
   number TEXT,
   date INTEGER NOT NULL,
@@ -182,7 +183,7 @@ CREATE TABLE IF NOT EXISTS inv(
   mfg INTEGER DEFAULT 0,
   expiry INTEGER DEFAULT 0);
 CREATE TABLE IF NOT EXISTS budgets(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL UNIQUE COLLATE NOCASE,
   from_d INTEGER,
   to_d INTEGER);
@@ -321,6 +322,7 @@ void Books::ensure_schema() {
     // older file together.
     for (const Migration& m : kMigrations)
         write_if_needed(db, [&] { return !has_column(m.table, m.column); }, [&] { sql_check(db.handle, m.sql); });
+    keep_ids_lasting(db);
     // An item's opening rows are found by item on every save; an older file gets the index at
     // its first open, under the write lock like the columns.
     write_if_needed(
