@@ -218,6 +218,8 @@ public:
     VoucherType check_for_save(Voucher& v);
     void write_voucher(Voucher& v, const VoucherType& type, bool was_new);
     Voucher load_voucher(int64_t id);
+    // Whether the file holds a voucher of that id (an id once a voucher's is never another's).
+    bool voucher_exists(int64_t id);
     void insert_inv_line(const InvLine& line, int64_t voucher, int64_t entry, int64_t seq);
     std::string voucher_caption(int64_t id);
     void delete_voucher(int64_t id);

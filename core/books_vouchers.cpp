@@ -340,9 +340,7 @@ int64_t Books::save_voucher(Voucher& v, const Voucher* opened) {
     Tx tx(db);
     if (opened) {
         // An alteration goes only over the version it was opened from.
-        Stmt s(db, "SELECT COUNT(*) FROM vouchers WHERE id=?");
-        s.bind(opened->id);
-        if (!s.step() || sqlite3_column_int64(s.stmt, 0) == 0) throw std::runtime_error(kVoucherDeletedElsewhere);
+        if (!voucher_exists(opened->id)) throw std::runtime_error(kVoucherDeletedElsewhere);
         if (!(load_voucher(opened->id) == *opened)) throw std::runtime_error(kVoucherChangedElsewhere);
     }
     const VoucherType type = check_for_save(v);
@@ -352,6 +350,12 @@ int64_t Books::save_voucher(Voucher& v, const Voucher* opened) {
     keep_number_top(type);
     tx.commit();
     return v.id;
+}
+
+bool Books::voucher_exists(int64_t id) {
+    Stmt s(db, "SELECT 1 FROM vouchers WHERE id=?");
+    s.bind(id);
+    return s.step();
 }
 
 VoucherType Books::check_for_save(Voucher& v) {

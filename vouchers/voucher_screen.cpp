@@ -502,6 +502,12 @@ void VoucherScreen::accept() {
             error = gone;
             return;
         }
+        // An alteration of a voucher deleted meanwhile is told so before its number is checked:
+        // another voucher may have taken the number since.
+        if (altering && opened && !app->books.voucher_exists(opened->id)) {
+            error = kVoucherDeletedElsewhere;
+            return;
+        }
         Voucher v;
         to_voucher(v, false);
         cc_signs_follow_entries(v);

@@ -223,6 +223,36 @@ TEST(TwoWindows, AnAlterationGoesOnlyOverTheVersionItWasOpenedFrom) {
     (void)s2;
 }
 
+// A has a receipt open for alteration; B deletes it and enters the same receipt again, which
+// takes an id of its own: A's save is refused as of a deleted voucher and B's receipt is kept
+// as B entered it, where A's alteration used to go over it.
+TEST(TwoWindows, AnAlterationOfAVoucherDeletedAndEnteredAgainIsRefused) {
+    auto receipt = [](CompanyFixture& c, Books& b) {
+        return c.voucher("Receipt", 20260410, {c.entry(b.ledger_by_name("Cash")->id, 50000),
+                                               c.entry(b.ledger_by_name("Commission")->id, -50000)});
+    };
+    VoucherApp a([&](CompanyFixture& c) {
+        receipts_company(c, "Automatic");
+        Voucher v = receipt(c, c.books);
+        c.books.save_voucher(v);
+    });
+    OtherWindow b(a);
+    const int64_t id = a.last_voucher();
+    VoucherScreen* sa = a.open("Receipt", id);
+    ASSERT_NE(sa, nullptr);
+    b.app.books.delete_voucher(id);
+    Voucher again = receipt(a.co, b.app.books);
+    const int64_t entered = b.app.books.save_voucher(again);
+    EXPECT_NE(entered, id);
+
+    ASSERT_TRUE(a.type("narr", "Paid by cheque"));
+    a.accept();
+    EXPECT_EQ(sa->error, kVoucherDeletedElsewhere);
+    EXPECT_EQ(a.screen(), sa);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1);
+    EXPECT_EQ(a.books().load_voucher(entered).narration, "");
+}
+
 // The refusal of an alteration that the other window changed meanwhile, given while the Ship To
 // list is open beside it in the least window: every word of it drawn whole, beside the list and
 // never over it.
@@ -497,31 +527,45 @@ TEST(TwoWindows, AMasterDeletedInTheOtherWindowIsRefusedInWordsThatSaySo) {
     }
 }
 
+namespace {
+
+// A Payment of 1,000 to Rent allocated whole to the centre, left open; null (with the test's
+// failure) when any step of it is refused.
+VoucherScreen* payment_allocated_to(VoucherApp& a, const std::string& centre) {
+    VoucherScreen* s = a.open("Payment");
+    if (!s || !a.type("l0:led", "Rent") || !a.type("l0:amt", "1000")) return nullptr;
+    auto* g = dynamic_cast<GridPopup*>(a.app.top());
+    if (!g || !type_into(g, "0:cc", centre)) return nullptr;
+    g->accept();
+    EXPECT_EQ(a.screen(), s) << g->error;
+    return a.screen() == s ? s : nullptr;
+}
+
+// Cost centres on, and a Rent ledger whose lines are allocated to them.
+void rent_by_centres(CompanyFixture& f) {
+    f.books.set_meta("f_costcentre", "1");
+    f.ledger("Rent", "Indirect Expenses");
+    Ledger rent = *f.books.ledger_by_name("Rent");
+    rent.cost_centres = true;
+    f.books.save_ledger(rent);
+}
+
+}  // namespace
+
 // A's payment allocates its line to a cost centre, held by id, that B then deletes (no voucher
 // uses it): A's save names the centre as A read it and says it was deleted in another window,
 // nothing is saved, and the line keeps its ledger and amount; its allocations show the centre
 // and refuse it the same way; once another centre is allocated the payment saves.
 TEST(TwoWindows, ACostCentreDeletedInTheOtherWindowIsRefusedByName) {
     VoucherApp a([](CompanyFixture& f) {
-        f.books.set_meta("f_costcentre", "1");
-        f.ledger("Rent", "Indirect Expenses");
-        Ledger rent = *f.books.ledger_by_name("Rent");
-        rent.cost_centres = true;
-        f.books.save_ledger(rent);
+        rent_by_centres(f);
         f.cost_centre("Delhi Branch");
         f.cost_centre("Mumbai Branch");
     });
     a.books().today = 20260601;
     OtherWindow b(a);
-    VoucherScreen* sa = a.open("Payment");
+    VoucherScreen* sa = payment_allocated_to(a, "Delhi Branch");
     ASSERT_NE(sa, nullptr);
-    ASSERT_TRUE(a.type("l0:led", "Rent"));
-    ASSERT_TRUE(a.type("l0:amt", "1000"));
-    auto* g = dynamic_cast<GridPopup*>(a.app.top());
-    ASSERT_NE(g, nullptr);
-    ASSERT_TRUE(type_into(g, "0:cc", "Delhi Branch"));
-    g->accept();
-    ASSERT_EQ(a.screen(), sa) << g->error;
     ASSERT_EQ(sa->lines[0].ccs.size(), 1u);
 
     b.app.books.delete_master("cc", b.app.books.cost_centre_by_name("Delhi Branch")->id);
@@ -535,7 +579,7 @@ TEST(TwoWindows, ACostCentreDeletedInTheOtherWindowIsRefusedByName) {
 
     // The allocation shows the centre it had, refused the same way until another is chosen.
     sa->cc_popup(0);
-    g = dynamic_cast<GridPopup*>(a.app.top());
+    auto* g = dynamic_cast<GridPopup*>(a.app.top());
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->rows.size(), 1u);
     EXPECT_EQ(g->rows[0]["cc"], "Delhi Branch");
@@ -603,6 +647,127 @@ TEST(TwoWindows, AVoucherTypeDeletedInTheOtherWindowIsSaid) {
     ASSERT_TRUE(a.type("sl", "Sales"));
     a.accept();
     EXPECT_EQ(a.app.message_text, "Saved Sales No. 2") << sales->error;
+}
+
+}  // namespace two_windows_test
+
+namespace two_windows_test {
+
+namespace {
+
+// In the other window's books: a new master of the kind, the newest of its table.
+int64_t make_master(Books& b, const std::string& kind, const std::string& name) {
+    if (kind == "ledger") {
+        Ledger l;
+        l.name = name;
+        l.grp = b.group_by_name(name == "Office Rent" || name == "Staff Welfare" ? "Indirect Expenses" : "Sundry Debtors")->id;
+        l.state = "Rajasthan";
+        return b.save_ledger(l);
+    }
+    if (kind == "item") {
+        StockItem it;
+        it.name = name;
+        it.unit = b.unit_by_symbol("Nos")->id;
+        it.gst_rate = name == "Copper Wire" ? 18 : 12;
+        return b.save_item(it);
+    }
+    if (kind == "godown") {
+        Godown g;
+        g.name = name;
+        return b.save_godown(g);
+    }
+    if (kind == "cc") {
+        CostCentre c;
+        c.name = name;
+        return b.save_cost_centre(c);
+    }
+    VoucherType t;
+    t.name = name;
+    t.base = name == "Cash Sale" ? "Sales" : "Credit Note";
+    t.numbering = "Automatic";
+    return b.save_vtype(t);
+}
+
+}  // namespace
+
+// B makes a master, A picks it, B deletes it as a mistake and makes another of its kind under
+// another name, which takes an id of its own: A's save is refused by the name A chose, in words
+// that say it was deleted, and nothing is written; the new master is never taken for it.
+TEST(TwoWindows, AMasterDeletedAndAnotherMadeInItsPlaceIsNotTakenForIt) {
+    struct Case {
+        const char* kind;
+        const char* made;
+        const char* made_after;
+        const char* type;
+        std::vector<std::pair<const char*, const char*>> typed;  // cell, text
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ledger", "Gupta Traders", "Zeta Agencies", "Sales",
+         {{"party", "Gupta Traders"}, {"sl", "Sales"}, {"i0:item", "Widget"}, {"i0:qty", "1"}, {"i0:rate", "150"}},
+         "Ledger 'Gupta Traders' was deleted in another window - choose another ledger"},
+        {"ledger", "Office Rent", "Staff Welfare", "Journal",
+         {{"l0:led", "Office Rent"}, {"l0:amt", "500"}, {"l1:side", "Cr"}, {"l1:led", "Cash"}},
+         "Ledger 'Office Rent' was deleted in another window - choose another ledger"},
+        {"item", "Copper Wire", "Zinc Bar", "Sales",
+         {{"party", "Jain Stores"}, {"sl", "Sales"}, {"i0:item", "Copper Wire"}, {"i0:qty", "1"}, {"i0:rate", "150"}},
+         "Stock item 'Copper Wire' was deleted in another window - choose another stock item"},
+        {"godown", "North Store", "South Store", "Sales",
+         {{"party", "Jain Stores"}, {"sl", "Sales"}, {"i0:item", "Widget"}, {"i0:god", "North Store"}, {"i0:qty", "1"},
+          {"i0:rate", "150"}},
+         "Godown 'North Store' was deleted in another window - choose another godown"},
+        {"vtype", "Cash Sale", "Credit Note B", "Cash Sale",
+         {{"party", "Jain Stores"}, {"sl", "Sales"}, {"i0:item", "Widget"}, {"i0:qty", "1"}, {"i0:rate", "150"}},
+         "Voucher type 'Cash Sale' was deleted in another window - this voucher cannot be saved under it; choose "
+         "another type (F4 to F9)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made);
+        VoucherApp a(gst_company);
+        OtherWindow b(a);
+        const std::string kind = c.kind;
+        const int64_t made = make_master(b.app.books, kind, c.made);
+        a.app.key(Key{0x10, 0, false, false, false});  // A reads the masters B wrote
+        VoucherScreen* sa = a.open(c.type);
+        ASSERT_NE(sa, nullptr);
+        for (const auto& [cell, text] : c.typed) ASSERT_TRUE(a.type(cell, text)) << cell << ": " << sa->error;
+        const int64_t vouchers = a.count("SELECT COUNT(*) FROM vouchers");
+
+        b.app.books.delete_master(kind, made);
+        const int64_t after = make_master(b.app.books, kind, c.made_after);
+        EXPECT_NE(after, made) << "an id once a master's is given to another";
+        a.app.key(Key{0x10, 0, false, false, false});
+        // The fields keep the name typed, never the new master's.
+        for (const auto& [cell, text] : c.typed) {
+            if (std::string(text) != c.made) continue;
+            const int at = sa->find_cell(cell);
+            ASSERT_GE(at, 0) << cell;
+            EXPECT_EQ(sa->cells[at].get(), c.made) << cell;
+        }
+        a.accept();
+        EXPECT_EQ(sa->error, c.refusal);
+        EXPECT_EQ(a.screen(), sa);
+        EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), vouchers) << "a voucher was written";
+    }
+}
+
+// A payment's allocation holds its cost centre by id: B deletes the centre A allocated to and
+// makes another, and A's save is refused by the centre's name with nothing written.
+TEST(TwoWindows, ACostCentreDeletedAndAnotherMadeIsNotTakenForIt) {
+    VoucherApp a(rent_by_centres);
+    a.books().today = 20260601;
+    OtherWindow b(a);
+    const int64_t east = make_master(b.app.books, "cc", "Branch East");
+    a.app.key(Key{0x10, 0, false, false, false});
+    VoucherScreen* sa = payment_allocated_to(a, "Branch East");
+    ASSERT_NE(sa, nullptr);
+
+    b.app.books.delete_master("cc", east);
+    EXPECT_NE(make_master(b.app.books, "cc", "Branch West"), east);
+    a.accept();
+    EXPECT_EQ(sa->error, "Cost centre 'Branch East' was deleted in another window - choose another cost centre");
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM cc_allocs"), 0);
 }
 
 }  // namespace two_windows_test
