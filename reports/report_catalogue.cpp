@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -175,6 +176,27 @@ std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q) {
         return bills_window(books, q, q.key == "receivable");
     }
     return nullptr;
+}
+
+void require_report_master(Books& books, const RQuery& q) {
+    if (q.id == 0) return;
+    struct Held {
+        MasterKind kind;
+        const char* what;
+        bool found;
+    };
+    const std::string& k = q.key;
+    const std::optional<Held> held =
+        k == "ledger" || k == "lmonth" || k == "interest" || k == "receivable" || k == "payable"
+            ? Held{MasterKind::ledger, "Ledger", books.ledger_by_id(q.id) != nullptr}
+        : k == "item"                ? Held{MasterKind::item, "Stock item", books.item_by_id(q.id) != nullptr}
+        : k == "group"               ? Held{MasterKind::group, "Group", books.group_by_id(q.id) != nullptr}
+        : k == "cc" || k == "payslip" ? Held{MasterKind::cost_centre, "Cost centre", books.cost_centre_by_id(q.id) != nullptr}
+                                     : std::optional<Held>();
+    if (!held || held->found) return;
+    const std::string name = name_deleted_elsewhere(books.master_renames, held->kind, q.id);
+    if (name.empty()) throw std::runtime_error(std::string(held->what) + " not found");
+    throw std::runtime_error(std::string(held->what) + " '" + name + "' was deleted in another window");
 }
 
 RTable build_report(Books& books, const RQuery& q) {

@@ -42,6 +42,12 @@ RTable build_report(Books& books, const RQuery& q);
 // ledger's account); null when it is built whole.
 std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q);
 
+// Refuses a report of one master (a ledger's account, an item's vouchers, a group's summary ...)
+// whose master the books no longer hold, by the name it had: deleted in another window, "<What>
+// '<name>' was deleted in another window". An id once a master's is never another's, so the
+// report never shows another master's figures either way.
+void require_report_master(Books& books, const RQuery& q);
+
 // The two small reports the dispatcher builds itself.
 RTable stock_item_vouchers(Books& books, const RQuery& q);
 RTable godown_summary(Books& books, const RQuery& q);

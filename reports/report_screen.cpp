@@ -251,6 +251,7 @@ void ReportScreen::rebuild() {
         if (masters_seen != a.books.masters_reads && (query.key == "daybook" || query.key == "register"))
             follow_name(a.books.master_renames, MasterKind::vtype, masters_seen, query.text);
         masters_seen = a.books.masters_reads;
+        require_report_master(a.books, query);
         const std::string prefix = config_prefix();
         query.c_open = config_yes(a, prefix, "c_open", false);
         query.c_trans = config_yes(a, prefix, "c_trans", false);

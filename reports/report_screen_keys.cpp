@@ -111,7 +111,8 @@ bool ReportScreen::key(const Key& k) {
                 app->books.read_details();
                 app->books.reload();
                 rebuild();
-                app->message("Refreshed");
+                // A report whose master was deleted says so rather than that it was refreshed.
+                app->message(error.empty() ? "Refreshed" : error, !error.empty());
                 return true;
             case vk::F1 + 1: break;
             case vk::F1 + 8:

@@ -183,3 +183,34 @@ TEST(MastersRenamedElsewhere, ABudgetLineKeepsARenamedLedger) {
 }
 
 }  // namespace masters_renamed_elsewhere_test
+
+namespace masters_renamed_elsewhere_test {
+
+// The other window makes a unit, this window's Stock Item Creation picks it, the other deletes
+// it and makes another unit, which takes an id of its own: the form keeps the unit it showed
+// and refuses it by name; the item is not made with the new unit.
+TEST(MastersRenamedElsewhere, AUnitDeletedAndAnotherMadeIsNotTakenForIt) {
+    TwoWindows t([](CompanyFixture&) {});
+    Unit crate;
+    crate.symbol = "Crt";
+    crate.formal = "Crates";
+    const int64_t made = t.other.save_unit(crate);
+    t.any_key();
+    FormEditor* f = t.open("item", 0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(t.set("name", "Hex Bolt"));
+    ASSERT_TRUE(t.set("unit", "Crt"));
+    t.paint();
+    t.other.delete_master("unit", made);
+    Unit tub;
+    tub.symbol = "Tub";
+    tub.formal = "Tubs";
+    EXPECT_NE(t.other.save_unit(tub), made);
+    t.any_key();
+    EXPECT_EQ(f->values["unit"], "Crt");
+    t.accept();
+    EXPECT_EQ(f->error, "Unit 'Crt' was deleted in another window - choose another unit");
+    EXPECT_EQ(t.books().item_by_name("Hex Bolt"), nullptr);
+}
+
+}  // namespace masters_renamed_elsewhere_test

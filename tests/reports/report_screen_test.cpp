@@ -805,3 +805,63 @@ TEST(ReportScreen, LongListsMoveThroughAWindowAsThroughTheWholeList) {
 }
 
 }  // namespace report_screen_test
+
+namespace report_screen_test {
+
+// A ledger's account, or an item's vouchers, is open while another window deletes its master
+// and makes another of the kind: read again (F5) the report says the master was deleted, by
+// its name, and shows nothing of the new master.
+TEST(ReportScreen, AReportOfAMasterDeletedElsewhereSaysSoAndShowsNoOther) {
+    struct Case {
+        const char* key;
+        const char* kind;
+        const char* made;
+        const char* made_after;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"ledger", "ledger", "Gupta Traders", "Zeta Agencies", "Ledger 'Gupta Traders' was deleted in another window"},
+        {"item", "item", "Copper Wire", "Zinc Bar", "Stock item 'Copper Wire' was deleted in another window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Reports r;
+        Books other;
+        other.open(r.app.books.path);
+        const std::string kind = c.kind;
+        auto make = [&](const std::string& name) {
+            if (kind == "item") {
+                StockItem it;
+                it.name = name;
+                it.unit = other.unit_by_symbol("Nos")->id;
+                return other.save_item(it);
+            }
+            Ledger l;
+            l.name = name;
+            l.grp = other.group_by_name("Sundry Debtors")->id;
+            return other.save_ledger(l);
+        };
+        const int64_t made = make(c.made);
+        r.key(vkey(0x10));  // any key: the window reads the masters the other wrote
+        RQuery q;
+        q.key = c.key;
+        q.id = made;
+        q.from = 20260401;
+        q.to = 20260430;
+        r.app.push(make_report_screen(r.app, q));
+        ReportScreen* s = r.report();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->error.empty()) << s->error;
+
+        other.delete_master(kind, made);
+        EXPECT_NE(make(c.made_after), made);
+        r.key(vkey(vk::F1 + 4));  // F5: read again
+        EXPECT_EQ(r.message(), c.said);
+        EXPECT_EQ(s->error, c.said);
+        const RecordingCanvas painted = r.paint();
+        for (const auto& t : painted.texts())
+            EXPECT_EQ(t.text.find(c.made_after), std::string::npos) << "the new master's report: " << t.text;
+    }
+}
+
+}  // namespace report_screen_test
