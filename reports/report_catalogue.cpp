@@ -189,10 +189,11 @@ void require_report_master(Books& books, const RQuery& q) {
     const std::optional<Held> held =
         k == "ledger" || k == "lmonth" || k == "interest" || k == "receivable" || k == "payable"
             ? Held{MasterKind::ledger, "Ledger", books.ledger_by_id(q.id) != nullptr}
-        : k == "item"                ? Held{MasterKind::item, "Stock item", books.item_by_id(q.id) != nullptr}
-        : k == "group"               ? Held{MasterKind::group, "Group", books.group_by_id(q.id) != nullptr}
-        : k == "cc" || k == "payslip" ? Held{MasterKind::cost_centre, "Cost centre", books.cost_centre_by_id(q.id) != nullptr}
-                                     : std::optional<Held>();
+        : k == "item"    ? Held{MasterKind::item, "Stock item", books.item_by_id(q.id) != nullptr}
+        : k == "group"   ? Held{MasterKind::group, "Group", books.group_by_id(q.id) != nullptr}
+        : k == "cc"      ? Held{MasterKind::cost_centre, "Cost centre", books.cost_centre_by_id(q.id) != nullptr}
+        : k == "payslip" ? Held{MasterKind::cost_centre, "Employee", books.cost_centre_by_id(q.id) != nullptr}
+                         : std::optional<Held>();
     if (!held || held->found) return;
     const std::string name = name_deleted_elsewhere(books.master_renames, held->kind, q.id);
     if (name.empty()) throw std::runtime_error(std::string(held->what) + " not found");
