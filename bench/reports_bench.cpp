@@ -22,6 +22,7 @@
 #include "bench/book_generator.h"
 #include "core/books.h"
 #include "reports/report_catalogue.h"
+#include "tests/support/reused_ids.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -139,6 +140,19 @@ void BM_build_stock_totals(benchmark::State& state) {
     }
 }
 
+// The first open of books an earlier build left, whose masters' and vouchers' tables are
+// rebuilt so their ids are never given twice: the open as a whole, on the wall clock.
+void BM_first_open_of_ids_reused(benchmark::State& state) {
+    Opened& o = opened(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        o.books.close();
+        make_ids_reused(o.file);
+        state.ResumeTiming();
+        o.books.open(o.file);
+    }
+}
+
 // A month cut by the last day: whole months from the totals, the cut one from its entries.
 void BM_all_balances_to_mid_month(benchmark::State& state) {
     Books& books = year_books(state.range(0));
@@ -151,7 +165,8 @@ const bool registered = [] {
                     benchmark::RegisterBenchmark("BM_all_balances_to_mid_month", BM_all_balances_to_mid_month),
                     benchmark::RegisterBenchmark("BM_build_ledger_totals", BM_build_ledger_totals),
                     benchmark::RegisterBenchmark("BM_build_voucher_month_totals", BM_build_voucher_month_totals),
-                    benchmark::RegisterBenchmark("BM_build_stock_totals", BM_build_stock_totals)}) {
+                    benchmark::RegisterBenchmark("BM_build_stock_totals", BM_build_stock_totals),
+                    benchmark::RegisterBenchmark("BM_first_open_of_ids_reused", BM_first_open_of_ids_reused)}) {
         b->Apply(year_sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     return true;

@@ -9,6 +9,7 @@
 #include "core/books.h"
 #include "core/lasting_ids.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/reused_ids.h"
 
 namespace lasting_ids_test {
 
@@ -42,17 +43,6 @@ std::vector<std::string> rows(Db& db) {
     }
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// The file as builds before lasting ids left it: the same layout and rows, its tables declared
-// without AUTOINCREMENT, so the next row made takes the id of a deleted highest one.
-void as_earlier_builds_left_it(const std::string& file) {
-    Db db;
-    db.open(file);
-    sql_check(db.handle, ("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql,' AUTOINCREMENT','') "
-                          "WHERE type='table' AND name IN (" + lasting_id_tables() + "); PRAGMA writable_schema=OFF; "
-                          "DELETE FROM sqlite_sequence WHERE name IN (" + lasting_id_tables() + ")")
-                             .c_str());
 }
 
 }  // namespace
@@ -91,7 +81,7 @@ TEST(LastingIds, BooksOfEarlierBuildsKeepEveryRowAndGiveNoIdTwice) {
     const std::vector<std::string> new_rows = rows(f.books.db);
     f.books.close();
 
-    as_earlier_builds_left_it(f.file);
+    make_ids_reused(f.file);
     {
         Db earlier;
         earlier.open(f.file);
