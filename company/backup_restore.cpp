@@ -123,8 +123,10 @@ void copy_whole_backup(const std::string& backup, const std::string& to) {
     // anything to the backup or beside it.
     Db db;
     bool company = true, sound = false;
+    int version = 0;
     try {
         company = look_at_books(db, backup);
+        version = company ? stored_data_version(db) : 0;
         auto one_text = [&db](const char* sql) {
             Stmt s(db, sql);
             return s.step() ? column_text(s.stmt, 0) : std::string();
@@ -137,6 +139,10 @@ void copy_whole_backup(const std::string& backup, const std::string& to) {
     if (!company)
         throw std::runtime_error("The backup " + fs::path(backup).filename().string() +
                                  " is not a company's books; nothing was restored");
+    if (version > Books::kDataVersion)
+        throw std::runtime_error("The backup " + fs::path(backup).filename().string() +
+                                 " was saved by a newer version of Bexla ERP (data version " + std::to_string(version) +
+                                 "); restore it with that version; nothing was restored");
     if (!sound) throw std::runtime_error(refusal);
     copy_database(db.handle, to);
 }

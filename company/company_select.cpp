@@ -131,8 +131,10 @@ void CompanySelect::refill() {
                 if (c.sync_company == oc.id) copy = c;
             if (!matches(copy, oc.name, oc.number)) continue;
             const bool here = linked.count(oc.id) > 0;
-            const std::string first =
-                oc.name + (!here ? "  (first open downloads it)" : copy.old_data ? "  [upgrade]" : "");
+            const std::string first = oc.name + (!here             ? "  (first open downloads it)"
+                                                 : copy.old_data   ? "  [upgrade]"
+                                                 : copy.newer_data ? "  [newer version]"
+                                                                   : "");
             MenuItem row;
             row.caption = oc.name;
             row.cells = company_row_cells(copy, first, oc.number);
@@ -168,8 +170,10 @@ void CompanySelect::refill() {
                 continue;
             }
             row.caption = c.name;
-            row.cells = company_row_cells(
-                c, c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : ""), c.folder);
+            row.cells = company_row_cells(c,
+                                          c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : "") +
+                                              (c.newer_data ? "  [newer version]" : ""),
+                                          c.folder);
             const std::string file = c.path;
             if (copy) {
                 row.action = [ap, c] { ap->prepare_company(c.path, [ap, c] { open_online_copy(*ap, c); }); };

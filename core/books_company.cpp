@@ -160,6 +160,7 @@ CompanyInfo read_listed_company(const std::string& path) {
         else if (k == "cfg.data_ver") version = decimal(v);
     }
     c.old_data = version < Books::kDataVersion;
+    c.newer_data = version > Books::kDataVersion;
     const bool file_read_only = folder_is_read_only(c.path) || ::access(c.path.c_str(), W_OK) != 0;
     if (const int read_only = read_only_fault(file_read_only, file)) c.fault = db_fault_reason(read_only, 0);
     try {

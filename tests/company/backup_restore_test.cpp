@@ -405,6 +405,28 @@ TEST(Restore, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(entries_of(f.data()), data_before);
 }
 
+// Books a newer version saved are neither backed up nor restored by this one: each is refused in
+// plain words, and the company, the backup and both folders stay as they were.
+TEST(Restore, BooksOfANewerVersionAreNeitherBackedUpNorRestored) {
+    BackupFixture f;
+    const std::string dest = f.company.dir.file("Backups");
+    const std::string backup = f.backup(f.company.file, dest);
+    for (const std::string& file : {backup, f.company.file})
+        make_foreign_database(file, "UPDATE meta SET v='99' WHERE k='cfg.data_ver'", false);
+    const auto backups = folder_picture(dest);
+    const auto data = folder_picture(f.data());
+
+    restore_file(f.app, backup);
+    EXPECT_EQ(f.app.message_text, "The backup " + fs::path(backup).filename().string() +
+                                      " was saved by a newer version of Bexla ERP (data version 99); restore it with "
+                                      "that version; nothing was restored");
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }),
+              "This company was saved by a newer version of Bexla ERP (data version 99); open it with that version");
+    EXPECT_EQ(folder_picture(dest), backups);
+    EXPECT_EQ(folder_picture(f.data()), data);
+}
+
 // A backup the program made, then spoiled as a failed copy or a bad drive leaves it: each is
 // refused before anything is written, and the Data folder stays exactly as it was.
 TEST(Restore, ADamagedOrCutShortBackupIsRefusedAndLeavesNothing) {

@@ -425,6 +425,23 @@ TEST(CompanyList, CopiesOfOnlineCompaniesAndOldDataAreMarked) {
     EXPECT_TRUE(s.list()->notes[0].starts_with("[upgrade] 1 company is in the older data structure"));
 }
 
+// Books a newer version saved are listed with their mark beside the name, as older ones are with
+// theirs, and Enter refuses them in plain words, writing nothing to them nor beside them.
+TEST(CompanyList, BooksOfANewerVersionAreMarkedAndRefusedUntouched) {
+    Session s;
+    const std::string file = s.company("Future Co", {}, [](Books& b) { b.set_meta("cfg.data_ver", "99"); });
+    const auto before = folder_picture(fs::path(file).parent_path());
+    expect_listed_with_caption(
+        s, "Future Co", "This company was saved by a newer version of Bexla ERP (data version 99); open it with that version");
+    EXPECT_TRUE(s.app.message_error);
+    Texts shown;
+    for (const MenuItem& r : s.list()->items)
+        if (!r.cells.empty() && !r.heading) shown.push_back(r.cells[0]);
+    EXPECT_EQ(shown, Texts{"Future Co  [newer version]"});
+    EXPECT_TRUE(s.list()->notes.empty());
+    EXPECT_EQ(folder_picture(fs::path(file).parent_path()), before);
+}
+
 TEST(CompanyList, CopyOfAnOnlineCompanyOpensWhileSignedOutAndKeepsItsLink) {
     Session s;
     const std::string path = s.company("Shared Co", {}, [](Books& b) { b.set_meta("sync_company", "c-42"); });
