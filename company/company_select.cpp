@@ -58,7 +58,7 @@ void open_online_copy(App& a, const CompanyInfo& c) {
 std::string listed_company_name(const CompanyInfo& c) {
     if (c.fault.empty()) return c.name;
     const std::string folder = fs::path(c.path).parent_path().filename().string();
-    if (c.fault == kNotCompanyBooks) return "Folder " + folder + " - not a company: " + c.fault;
+    if (c.fault == kNotCompanyBooks || c.fault == kBooksFolder) return "Folder " + folder + " - not a company: " + c.fault;
     return "Company in folder " + folder + " - cannot be opened: " + c.fault;
 }
 

@@ -1,5 +1,7 @@
 #include "core/company_books.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -11,6 +13,11 @@
 
 std::string not_company_books_refusal(const std::string& path) {
     return "The file " + path + " is not a company's books; it was left as it is";
+}
+
+int read_only_books_code(const std::string& path) {
+    if (!folder_is_read_only(path) && ::access(path.c_str(), W_OK) == 0) return 0;
+    return folder_is_read_only(path) ? SQLITE_READONLY_DIRECTORY : SQLITE_READONLY;
 }
 
 int stored_data_version(Db& db) {
@@ -89,7 +96,7 @@ bool look_at_books(Db& db, const std::string& path) {
     return holds_company_books(db);
 }
 
-void open_company_books(Db& db, const std::string& path) {
+void read_company_books(Db& db, const std::string& path) {
     if (!look_at_books(db, path)) {
         db.close();
         throw std::runtime_error(not_company_books_refusal(path));
@@ -98,6 +105,14 @@ void open_company_books(Db& db, const std::string& path) {
     if (const int version = stored_data_version(db); version > Books::kDataVersion) {
         db.close();
         throw std::runtime_error(newer_books_refusal(version));
+    }
+}
+
+void open_company_books(Db& db, const std::string& path) {
+    read_company_books(db, path);
+    if (const int read_only = read_only_books_code(path)) {
+        db.close();
+        throw SqlFailure(db_fault_message(read_only, 0, false), read_only);
     }
     db.allow_writing(path);
 }

@@ -18,6 +18,13 @@ inline constexpr char kNotCompanyBooks[] = "the file is not a company's books";
 
 // The refusal to open such a file.
 std::string not_company_books_refusal(const std::string& path);
+// The reason the company list gives for a books.db that is a folder.
+inline constexpr char kBooksFolder[] = "books.db is a folder";
+
+// SQLite's code for books that may only be read (their folder or its disk is read-only, or the
+// file itself is); 0 when they may be written. Such books are not opened for writing: every save
+// in them would fail.
+int read_only_books_code(const std::string& path);
 
 // The data version the books open on `db` were saved with (`cfg.data_ver`; 2 in books from
 // before it was kept).
@@ -34,6 +41,11 @@ bool holds_company_books(Db& db);
 // company's books; throws as holds_company_books does.
 bool look_at_books(Db& db, const std::string& path);
 
+// Opens `db` only to read the file (look_at_books) once the look found a company's books of this
+// version or an older one; otherwise throws the refusal, having written nothing.
+void read_company_books(Db& db, const std::string& path);
+
 // Opens `db` for writing on the file once a look at it found a company's books of this version or
-// an older one; otherwise throws the refusal, having written nothing.
+// an older one, which may be written; otherwise throws the refusal (in the machine's words for
+// books that may only be read), having written nothing.
 void open_company_books(Db& db, const std::string& path);

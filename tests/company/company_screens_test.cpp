@@ -264,6 +264,16 @@ TEST(CompanyList, AFileThatIsNoCompanysBooksIsListedAsNoneAndRefusedInPlainWords
     EXPECT_EQ(folder_picture(folder), before);
 }
 
+TEST(CompanyList, ABooksDbThatIsAFolderIsSaidToBeOne) {
+    Session s;
+    s.company("Alpha Traders");
+    const fs::path folder = fs::path(s.app.data_path) / "10005" / "books.db";
+    fs::create_directories(folder);
+    expect_listed_with_caption(s, "Folder 10005 - not a company: books.db is a folder",
+                               "The company file " + folder.string() + " is a folder, not a company's books");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST(CompanyList, DamagedFileIsListedWithItsReason) {
     Session s;
     s.company("Alpha Traders");

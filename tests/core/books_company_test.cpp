@@ -14,6 +14,7 @@
 #include "core/sync_outbox.h"
 #include "tests/support/folder_picture.h"
 #include "tests/support/foreign_databases.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace books_company_test {
@@ -409,6 +410,37 @@ TEST(Companies, BooksOfANewerVersionAreListedAsSuchAndRefusedUntouched) {
     EXPECT_FALSE(Books::opening_builds(probe, file, 0));
     EXPECT_FALSE(probe.is_open());
     EXPECT_EQ(folder_picture(c.data()), before);
+}
+
+// Books the user may not write (the file read-only, its folder not) are listed with why and
+// refused by an open in the program's words; neither leaves a file beside them. A books.db that
+// is a folder is said to be one.
+TEST(Companies, BooksThatMayNotBeWrittenAreReadWithoutFilesBesideThem) {
+    Company c;
+    const std::string file = c.create("Locked Co");
+    const fs::path folder = fs::path(c.data()) / "10001" / "books.db";
+    fs::create_directories(folder);
+    {
+        ReadOnlyFolder read_only(file);  // the file alone, bound over itself read-only
+        if (!read_only.read_only()) GTEST_SKIP() << "no way to make a file read-only here";
+        const auto before = folder_picture(c.data());
+        const auto listed = list_companies(c.data());
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0].name, "Locked Co");
+        EXPECT_EQ(listed[0].fault, "the file is read-only");
+        EXPECT_EQ(listed[1].folder, 10001);
+        EXPECT_EQ(listed[1].fault, kBooksFolder);
+        EXPECT_EQ(folder_picture(c.data()), before);
+        Books b;
+        EXPECT_EQ(error_of([&] { b.open(file); }),
+                  "The file is read-only: ask for the right to write to it, then open it again");
+        EXPECT_EQ(error_of([&] { b.open(folder.string()); }),
+                  "The company file " + folder.string() + " is a folder, not a company's books");
+        EXPECT_EQ(folder_picture(c.data()), before);
+    }
+    Books b;
+    b.open(file);
+    EXPECT_EQ(b.info.name, "Locked Co");
 }
 
 // The list reads a company's own books without writing to them either, whether they keep a log
