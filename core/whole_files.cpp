@@ -291,7 +291,8 @@ void finish_together(const std::vector<PartFile*>& parts) {
     std::vector<size_t> named;
     try {
         for (size_t i : order) {
-            parts[i]->finish(true);
+            // A name that was new is given without replacing what may have come meanwhile.
+            if (!parts[i]->finish(kept[i] != nullptr)) parts[i]->failed(EEXIST);
             named.push_back(i);
         }
     } catch (const std::exception& e) {
