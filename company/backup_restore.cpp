@@ -36,17 +36,17 @@ namespace {
 
 std::string folder_of(const std::string& books_path) { return fs::path(books_path).parent_path().filename().string(); }
 
-// SQLite's words when the backup's name is taken: a second backup within the same second.
-const char kBackupExists[] = "output file already exists";
-
 // Writes the backup under a temporary name beside the target, which it gets only when whole; a
-// failure removes what was written. The name goes to SQLite as a bound value, never as SQL
-// text: any folder name works, quotes included. A fault of the machine (a full disk) is told in
-// the program's words, any other failure in SQLite's.
-void vacuum_into(sqlite3* handle, const std::string& target) {
+// failure removes what was written. False, with nothing written, when the target's name is taken
+// (by another backup within the same second). The name goes to SQLite as a bound value, never as
+// SQL text: any folder name works, quotes included. A fault of the machine (a full disk) is told
+// in the program's words, any other failure in SQLite's.
+bool vacuum_into(sqlite3* handle, const std::string& target) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(fs::path(target), ec))) throw std::runtime_error(kBackupExists);
+    if (fs::exists(fs::symlink_status(fs::path(target), ec))) return false;
     PartFile part(target);
+    // The copy only reads the books: a connection that was opened only to look at them lets it.
+    sql_check(handle, "PRAGMA query_only=0");
     sqlite3_stmt* stmt = nullptr;
     std::string error;
     if (sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK) {
@@ -60,7 +60,7 @@ void vacuum_into(sqlite3* handle, const std::string& target) {
     }
     sqlite3_finalize(stmt);
     if (!error.empty()) throw std::runtime_error(error);
-    if (!part.finish(false)) throw std::runtime_error(kBackupExists);
+    return part.finish(false);
 }
 
 bool has_users_table(Db& db) {
@@ -123,8 +123,10 @@ void copy_whole_backup(const std::string& backup, const std::string& to) {
     // anything to the backup or beside it.
     Db db;
     bool company = true, sound = false;
+    int version = 0;
     try {
         company = look_at_books(db, backup);
+        version = company ? stored_data_version(db) : 0;
         auto one_text = [&db](const char* sql) {
             Stmt s(db, sql);
             return s.step() ? column_text(s.stmt, 0) : std::string();
@@ -137,6 +139,10 @@ void copy_whole_backup(const std::string& backup, const std::string& to) {
     if (!company)
         throw std::runtime_error("The backup " + fs::path(backup).filename().string() +
                                  " is not a company's books; nothing was restored");
+    if (version > Books::kDataVersion)
+        throw std::runtime_error("The backup " + fs::path(backup).filename().string() +
+                                 " was saved by a newer version of Bexla ERP (data version " + std::to_string(version) +
+                                 "); restore it with that version; nothing was restored");
     if (!sound) throw std::runtime_error(refusal);
     copy_database(db.handle, to);
 }
@@ -152,7 +158,8 @@ std::string company_label(const CompanyInfo& company) {
     return company.name + " (" + folder_of(company.path) + ")";
 }
 
-std::string backup_file_name(const std::string& company_name, const std::string& folder, const std::tm& local) {
+std::string backup_file_name(const std::string& company_name, const std::string& folder, const std::tm& local,
+                             int copy) {
     std::string safe = company_name;
     for (char& c : safe) {
         const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -160,7 +167,7 @@ std::string backup_file_name(const std::string& company_name, const std::string&
     }
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string tail = "-" + folder + "-" + stamp + ".db";
+    const std::string tail = "-" + folder + "-" + stamp + (copy > 1 ? "-" + std::to_string(copy) : "") + ".db";
     // SQLite writes the copy beside a journal named after it ("-journal" added), which must fit
     // the file system's name length too.
     return file_name_part(safe, tail.size() + std::string("-journal").size()) + tail;
@@ -170,7 +177,7 @@ bool company_asks_login(const std::string& books_path) {
     std::error_code ec;
     if (!fs::exists(books_path, ec)) return false;
     Db db;
-    open_company_books(db, books_path);
+    read_company_books(db, books_path);
     return has_users_table(db) && users::login_required(db);
 }
 
@@ -188,17 +195,29 @@ std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, cons
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string target =
-        (fs::path(folder) / backup_file_name(chosen->name, folder_of(chosen->path), local)).string();
+    // Each backup gets a name of its own, a later one within the same second too.
+    const auto copy_into = [&](sqlite3* handle) {
+        for (int copy = 1; copy <= 1000; ++copy) {
+            const std::string target =
+                (fs::path(folder) / backup_file_name(chosen->name, folder_of(chosen->path), local, copy)).string();
+            if (vacuum_into(handle, target)) return target;
+        }
+        throw std::runtime_error("Cannot write a backup in " + folder + ": every name of this second is taken");
+    };
 
+    std::string target;
     if (app.company_open && same_file(app.books.path, chosen->path)) {
         app.require("backup_data");
-        vacuum_into(app.books.db.handle, target);
+        target = copy_into(app.books.db.handle);
     } else {
+        // The books are only read, unless their login has to be checked (which records it).
         Db db;
-        open_company_books(db, chosen->path);
-        require_own_login(db, user, password);
-        vacuum_into(db.handle, target);
+        read_company_books(db, chosen->path);
+        if (has_users_table(db) && users::login_required(db)) {
+            open_company_books(db, chosen->path);
+            require_own_login(db, user, password);
+        }
+        target = copy_into(db.handle);
         db.close();
     }
     app.backups_path = folder;

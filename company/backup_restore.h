@@ -16,8 +16,9 @@ bool same_file(const std::string& a, const std::string& b);
 std::string company_label(const CompanyInfo& company);
 // "Kavya_Stores-10003-20260405-153012.db": every byte of the name that is not an ASCII letter
 // or digit becomes "_", and a long name is cut so the whole file name (and SQLite's journal beside it) fits the
-// file system.
-std::string backup_file_name(const std::string& company_name, const std::string& folder, const std::tm& local);
+// file system. A later backup within the same second is the `copy`th: "...-153012-2.db".
+std::string backup_file_name(const std::string& company_name, const std::string& folder, const std::tm& local,
+                             int copy = 1);
 
 // --- backup ---
 // Pushes the backup form; "No company in " + data path when there is none.

@@ -98,9 +98,9 @@ void copy_kept(const fs::path& from, const fs::path& to) {
     }
 }
 
-// Copies what lies beside books.db (its journal files aside) into a new folder; false when
-// there is nothing else to keep.
-bool copy_other_files(const fs::path& folder, const fs::path& into) {
+// Copies what lies beside books.db (its journal files aside) into a new folder, `made` set once
+// the folder is made; false when there is nothing else to keep.
+bool copy_other_files(const fs::path& folder, const fs::path& into, bool& made) {
     std::vector<fs::path> others;
     for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
         const std::string n = e.path().filename().string();
@@ -109,6 +109,7 @@ bool copy_other_files(const fs::path& folder, const fs::path& into) {
     }
     if (others.empty()) return false;
     make_copy_folder(into);
+    made = true;
     for (const fs::path& p : others) copy_kept(p, into / p.filename());
     return true;
 }
@@ -230,13 +231,15 @@ void delete_company_files(App& app, const std::string& name) {
         // list would offer.
         if (!copy_books_file(app.books.db, copy.string(), false))
             throw std::runtime_error(copy.string() + " already exists");
+        bool made_others = false;
         try {
-            kept_others = copy_other_files(folder, others);
+            kept_others = copy_other_files(folder, others, made_others);
         } catch (...) {
-            // Nothing is deleted, so half a copy is not kept either.
+            // Nothing is deleted, so half a copy is not kept either; a folder of that name the
+            // copy did not make (one made meanwhile) is not its to remove.
             std::error_code ec;
             fs::remove(copy, ec);
-            fs::remove_all(others, ec);
+            if (made_others) fs::remove_all(others, ec);
             throw;
         }
     } catch (const std::exception& e) {

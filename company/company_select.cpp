@@ -58,7 +58,7 @@ void open_online_copy(App& a, const CompanyInfo& c) {
 std::string listed_company_name(const CompanyInfo& c) {
     if (c.fault.empty()) return c.name;
     const std::string folder = fs::path(c.path).parent_path().filename().string();
-    if (c.fault == kNotCompanyBooks) return "Folder " + folder + " - not a company: " + c.fault;
+    if (c.fault == kNotCompanyBooks || c.fault == kBooksFolder) return "Folder " + folder + " - not a company: " + c.fault;
     return "Company in folder " + folder + " - cannot be opened: " + c.fault;
 }
 
@@ -131,8 +131,10 @@ void CompanySelect::refill() {
                 if (c.sync_company == oc.id) copy = c;
             if (!matches(copy, oc.name, oc.number)) continue;
             const bool here = linked.count(oc.id) > 0;
-            const std::string first =
-                oc.name + (!here ? "  (first open downloads it)" : copy.old_data ? "  [upgrade]" : "");
+            const std::string first = oc.name + (!here             ? "  (first open downloads it)"
+                                                 : copy.old_data   ? "  [upgrade]"
+                                                 : copy.newer_data ? "  [newer version]"
+                                                                   : "");
             MenuItem row;
             row.caption = oc.name;
             row.cells = company_row_cells(copy, first, oc.number);
@@ -168,8 +170,10 @@ void CompanySelect::refill() {
                 continue;
             }
             row.caption = c.name;
-            row.cells = company_row_cells(
-                c, c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : ""), c.folder);
+            row.cells = company_row_cells(c,
+                                          c.name + (copy ? "  (online copy)" : "") + (c.old_data ? "  [upgrade]" : "") +
+                                              (c.newer_data ? "  [newer version]" : ""),
+                                          c.folder);
             const std::string file = c.path;
             if (copy) {
                 row.action = [ap, c] { ap->prepare_company(c.path, [ap, c] { open_online_copy(*ap, c); }); };

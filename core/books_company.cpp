@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -110,14 +108,6 @@ void check_company_details(const CompanyInfo& d) {
     require(d.gst_from == 0 || valid_date(d.gst_from), "Invalid GST applicable date");
 }
 
-// SQLite's code for a company file that may only be read (its folder or its disk is read-only,
-// or the file itself is); 0 when it may be written. Such a file is not opened: every save in it
-// would fail.
-int read_only_fault(bool file_read_only, const fs::path& file) {
-    if (!file_read_only) return 0;
-    return folder_is_read_only(file.string()) ? SQLITE_READONLY_DIRECTORY : SQLITE_READONLY;
-}
-
 // Why a company file that could not be read is listed without its details, in words.
 std::string listing_fault(const std::exception& e) {
     if (const auto* failure = dynamic_cast<const SqlFailure*>(&e)) {
@@ -136,6 +126,12 @@ CompanyInfo read_listed_company(const std::string& path) {
     CompanyInfo c;
     c.path = file.string();
     c.folder = folder_number(file.parent_path());
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        c.books_from = 0;
+        c.fault = kBooksFolder;
+        return c;
+    }
     Db db;
     if (!look_at_books(db, c.path)) {
         c.books_from = 0;
@@ -160,8 +156,8 @@ CompanyInfo read_listed_company(const std::string& path) {
         else if (k == "cfg.data_ver") version = decimal(v);
     }
     c.old_data = version < Books::kDataVersion;
-    const bool file_read_only = folder_is_read_only(c.path) || ::access(c.path.c_str(), W_OK) != 0;
-    if (const int read_only = read_only_fault(file_read_only, file)) c.fault = db_fault_reason(read_only, 0);
+    c.newer_data = version > Books::kDataVersion;
+    if (const int read_only = read_only_books_code(c.path)) c.fault = db_fault_reason(read_only, 0);
     try {
         c.last_date = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
     } catch (const std::exception&) {
@@ -213,6 +209,7 @@ void Books::open(const std::string& file, Db& opened) {
     closing_stock_cache.clear();
     closing_stock_stamp.clear();
     std::error_code ec;
+    require(!fs::is_directory(file, ec), "The company file " + file + " is a folder, not a company's books");
     require(fs::is_regular_file(file, ec), "The company file " + file + " does not exist");
     require(!is_company_staging(fs::path(file).parent_path()),
             "The company in " + file + " was never finished and cannot be opened");
@@ -223,7 +220,10 @@ void Books::open(const std::string& file, Db& opened) {
         open_company_books(db, file);
     // A copy of the file cut short by a kill (an upgrade's) is never left to lie beside it.
     remove_dead_parts(fs::path(file).parent_path().string());
-    if (const int read_only = read_only_fault(sqlite3_db_readonly(db.handle, "main") == 1, fs::path(file))) {
+    // Refused before it was opened for writing; SQLite may still find it so (a disk gone read-only).
+    if (sqlite3_db_readonly(db.handle, "main") == 1) {
+        int read_only = read_only_books_code(file);
+        if (read_only == 0) read_only = SQLITE_READONLY;
         db.close();
         throw SqlFailure(db_fault_message(read_only, 0, false), read_only);
     }

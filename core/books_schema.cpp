@@ -333,6 +333,11 @@ void Books::ensure_schema() {
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
     ensure_kept_tables();
+    // The books are marked as the program's in the file's header (older books at their next
+    // open), so that no other program's file is ever taken for them.
+    write_if_needed(
+        db, [&] { return db.scalar("PRAGMA application_id") != kBooksApplicationId; },
+        [&] { sql_check(db.handle, ("PRAGMA application_id=" + std::to_string(kBooksApplicationId)).c_str()); });
 }
 
 namespace {
@@ -403,10 +408,7 @@ void Books::set_meta(std::string_view key, std::string_view value) {
     s.run();
 }
 
-int Books::data_version() {
-    std::string v = meta("cfg.data_ver", "2");
-    return static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
-}
+int Books::data_version() { return stored_data_version(db); }
 
 void Books::set_data_version() { set_meta("cfg.data_ver", std::to_string(kDataVersion)); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The company's details. Most fields live in the meta table under keys of the same name;
-// path, folder, last_date and old_data describe the file and are not stored.
+// path, folder, last_date, old_data and newer_data describe the file and are not stored.
 #include <cstdint>
 #include <string>
 
@@ -34,6 +34,8 @@ struct CompanyInfo {
     int32_t folder = 0;
     int32_t last_date = 0;
     bool old_data = false;
+    // Saved by a newer version of the program: listed, never opened.
+    bool newer_data = false;
     // Why a listed company cannot be opened, in words ("the disk is full"); empty when it can.
     std::string fault;
     bool operator==(const CompanyInfo&) const = default;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -13,11 +14,23 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kStagingPrefix[] = ".creating-";
+// The number in a hidden folder's name, written with all its digits: a folder of the user's
+// named alike (".creating-7", ".creating-2024") is never taken for one the program made.
+constexpr size_t kStagingDigits = 20;
+// The file the program puts in its hidden folder as it makes it: the folder is the program's own.
+const char kStagingMark[] = ".bexla-making-a-company";
 
-// What a making of a company puts in its hidden folder: the books and SQLite's files beside them.
+// What a making of a company puts in its hidden folder: its mark, the books and SQLite's files
+// beside them.
 bool made_in_staging(const std::string& name) {
-    static const std::set<std::string> names = {"books.db", "books.db-wal", "books.db-shm", "books.db-journal"};
+    static const std::set<std::string> names = {kStagingMark, "books.db", "books.db-wal", "books.db-shm",
+                                                "books.db-journal"};
     return names.count(name) > 0;
+}
+
+std::string staging_name(uint64_t number) {
+    std::string digits = std::to_string(number);
+    return kStagingPrefix + std::string(kStagingDigits - digits.size(), '0') + digits;
 }
 
 // Moves `from` to `to` unless something named `to` is there; false when it is.
@@ -32,23 +45,27 @@ bool move_to_free_name(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 bool is_company_staging(const fs::path& folder) {
-    return folder.filename().string().rfind(kStagingPrefix, 0) == 0;
+    const std::string name = folder.filename().string();
+    const size_t prefix = sizeof kStagingPrefix - 1;
+    return name.size() == prefix + kStagingDigits && name.rfind(kStagingPrefix, 0) == 0 &&
+           name.find_first_not_of("0123456789", prefix) == std::string::npos;
 }
 
 bool remove_dead_staging(const fs::path& folder) {
+    // Only a folder of the name the program gives, holding only what it puts there: its mark
+    // (missing only when the making died as the folder was made, empty) and the books.
     if (!is_company_staging(folder)) return false;
-    // Only a name the program gives (its prefix and a number) and only what it puts there.
-    const std::string number = folder.filename().string().substr(sizeof kStagingPrefix - 1);
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
     std::vector<fs::path> files;
+    bool marked = false;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!made_in_staging(it->path().filename().string()) || !fs::is_regular_file(it->symlink_status(ec)))
-            return false;
+        const std::string name = it->path().filename().string();
+        if (!made_in_staging(name) || !fs::is_regular_file(it->symlink_status(ec))) return false;
+        marked = marked || name == kStagingMark;
         files.push_back(it->path());
     }
-    if (ec || !left_by_dead_work(folder.string())) return false;
+    if (ec || (!marked && !files.empty()) || !left_by_dead_work(folder.string())) return false;
     for (const fs::path& f : files) fs::remove(f, ec);
     // Removes only an empty folder: whatever moved in meanwhile stays.
     fs::remove(folder, ec);
@@ -62,11 +79,17 @@ CompanyStaging::CompanyStaging(const std::string& data_folder) : data_(data_fold
     std::random_device seed;
     std::mt19937_64 random(static_cast<uint64_t>(seed()) << 32 ^ seed());
     for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-        const fs::path folder = data_ / (kStagingPrefix + std::to_string(random()));
+        const fs::path folder = data_ / staging_name(random());
         if (fs::create_directory(folder)) folder_ = folder;
     }
     if (folder_.empty()) throw std::runtime_error("Cannot make a working folder in " + data_.string());
     lock_ = std::make_unique<WorkLock>(folder_.string());
+    std::ofstream mark(folder_ / kStagingMark);
+    if (!(mark << "A company is being made here by Bexla ERP.\n" << std::flush)) {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        throw std::runtime_error("Cannot make a working folder in " + data_.string());
+    }
 }
 
 CompanyStaging::~CompanyStaging() {
@@ -95,5 +118,7 @@ std::string CompanyStaging::place(int folder, int first) {
         }
     }
     folder_.clear();  // placed: it is the company's folder now
+    std::error_code ec;
+    fs::remove(target / kStagingMark, ec);
     return (target / "books.db").string();
 }

@@ -36,9 +36,10 @@ private:
     std::unique_ptr<WorkLock> lock_;
 };
 
-// Whether the folder is the hidden folder of a company being made.
+// Whether the folder bears the name the program gives the hidden folder of a company being made
+// (".creating-" and a number of 20 digits); a folder of the user's named alike does not.
 bool is_company_staging(const std::filesystem::path& folder);
 // Removes the folder when it is the hidden folder of a company whose making died, as the
-// program named and filled it (its books and SQLite's files beside them, nothing else); true
-// when it was (the caller then skips it).
+// program named, marked and filled it (its mark, its books and SQLite's files beside them,
+// nothing else); true when it was (the caller then skips it).
 bool remove_dead_staging(const std::filesystem::path& folder);

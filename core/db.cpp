@@ -1,5 +1,7 @@
 #include "core/db.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -120,6 +122,22 @@ void set_up_sqlite() {
     throw SqlFailure(words, code, e.system_errno);
 }
 
+// The file's name as SQLite reads a URI naming a file that nobody changes while it is open.
+std::string unchanging_file_uri(const std::string& path) {
+    // An absolute path follows an empty authority, so one that begins "//" is no host's name.
+    std::string uri = path.starts_with("/") ? "file://" : "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char digits[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(c);
+            uri += {'%', digits[byte >> 4], digits[byte & 15]};
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 void Db::open(const std::string& path, bool create) {
@@ -138,6 +156,18 @@ void Db::open_to_read(const std::string& path) {
     // written change back; read-only it refuses to read instead.
     const bool journal = fs::exists(fs::symlink_status(fs::path(path + "-journal"), ec));
     const bool log = fs::exists(fs::symlink_status(fs::path(path + "-wal"), ec));
+    // A file this process may not write, with no log or journal beside it, holds all there is of
+    // it: it is read as a file nobody changes, so SQLite makes no log and no shared memory
+    // beside it, which it could not remove again as it closes.
+    if (!journal && !log && (::access(path.c_str(), W_OK) != 0 || folder_is_read_only(path))) {
+        open_file(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, unchanging_file_uri(path));
+        try {
+            configure();
+        } catch (const SqlFailure& e) {
+            opening_failed(path, e);
+        }
+        return;
+    }
     // Otherwise the connection may write as far as SQLite goes, so that a log and shared memory
     // it makes to read are removed again as it closes; nothing it runs may write.
     open_file(path, journal ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
@@ -170,14 +200,14 @@ void Db::start_writing() {
     sql_check(handle, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
 }
 
-void Db::open_file(const std::string& path, int flags) {
+void Db::open_file(const std::string& path, int flags, const std::string& name) {
     close();
     set_up_sqlite();
     sqlite3* h = nullptr;
     // One owner at a time uses a connection (the App lock hands Books, its masters in memory
     // and this connection over whole), so SQLite's own lock around every call, a fifth of
     // reading a table row by row, guards nothing here.
-    int rc = sqlite3_open_v2(path.c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2((name.empty() ? path : name).c_str(), &h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     handle = h;
     static std::atomic<int64_t> openings{0};
     opening = ++openings;

@@ -37,7 +37,8 @@ public:
     void open(const std::string& path, bool create = true);
     // Opens the file only to read it, writing nothing to it and leaving nothing new beside it
     // (but SQLite's shared memory for a log another program left without it): no log switched
-    // on, no table made, no journal rolled back, no log folded in. Throws as open does; a file
+    // on, no table made, no journal rolled back, no log folded in; a file this process may not
+    // write is read as one nobody changes, without SQLite's files beside it. Throws as open does; a file
     // that another program left with a change half written (a hot rollback journal) cannot be
     // read without writing, and its reading throws SQLITE_READONLY_ROLLBACK.
     void open_to_read(const std::string& path);
@@ -78,7 +79,8 @@ public:
     std::thread::id lent_from;
 
 private:
-    void open_file(const std::string& path, int flags);
+    // Opens the file at `path`, given to SQLite as `name` when one is given (a URI).
+    void open_file(const std::string& path, int flags, const std::string& name = "");
     void configure();      // the connection settings, applied by every open
     void start_writing();  // and those of a connection that writes
 };

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -165,22 +167,141 @@ bool PartFile::finish(bool replace) {
     return true;
 }
 
+namespace {
+
+// What a target held before a set of files replaced it, kept under a temporary name beside it (a
+// second name of the same file, or a copy where the file system gives none) until the whole set
+// is in place, so that a failure part way puts it back.
+class KeptFile {
+public:
+    explicit KeptFile(const PartFile& part) : target_(part.target()) {
+        struct stat st {};
+        if (::lstat(target_.c_str(), &st) != 0) part.failed(errno);
+        // A folder of the target's name cannot be replaced by a file: nothing is touched.
+        if (S_ISDIR(st.st_mode)) part.failed(EISDIR);
+        const fs::path folder = fs::path(target_).parent_path();
+        std::random_device seed;
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            char tail[24];
+            std::snprintf(tail, sizeof tail, "%08x%08x", seed(), seed());
+            path_ = (folder / (std::string(kPartFilePrefix) + tail)).string();
+            error = ::link(target_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+        }
+        if (error == 0) {
+            fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd_ >= 0) lock_now(fd_);
+            return;
+        }
+        path_.clear();
+        // No second name here (a file system without them, or a file the user may not change):
+        // a copy of a plain file does as well.
+        if (!S_ISREG(st.st_mode)) part.failed(error);
+        copy_aside(part, st.st_mode);
+    }
+    ~KeptFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    // Puts what the target held back under its name; false when it cannot be.
+    bool put_back() {
+        if (path_.empty() || std::rename(path_.c_str(), target_.c_str()) != 0) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    void copy_aside(const PartFile& part, mode_t mode) {
+        const int in = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) part.failed(errno);
+        path_ = (fs::path(target_).parent_path() / (std::string(kPartFilePrefix) + "XXXXXX")).string();
+        fd_ = ::mkstemp(path_.data());
+        int error = fd_ < 0 ? errno : 0;
+        if (fd_ < 0) path_.clear();
+        if (fd_ >= 0) {
+            lock_now(fd_);
+            ::fchmod(fd_, mode & 07777);  // put back as the user had it
+            std::vector<char> buffer(1 << 20);
+            for (;;) {
+                const ssize_t n = ::read(in, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    if (n < 0) error = errno;
+                    break;
+                }
+                for (ssize_t done = 0; done < n && error == 0;) {
+                    const ssize_t w = ::write(fd_, buffer.data() + done, static_cast<size_t>(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) error = w < 0 ? errno : ENOSPC;
+                    else done += w;
+                }
+                if (error != 0) break;
+            }
+        }
+        ::close(in);
+        if (error != 0) part.failed(error);
+    }
+
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+};
+
+std::string file_names(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
+
+// What a set of files that failed left on the disk, in words to follow the failure's.
+std::string left_on_disk(const std::vector<PartFile*>& parts, const std::vector<bool>& as_it_was) {
+    std::vector<std::string> old, fresh;
+    for (size_t i = 0; i < parts.size(); ++i)
+        (as_it_was[i] ? old : fresh).push_back(fs::path(parts[i]->target()).filename().string());
+    if (fresh.empty()) return "; " + file_names(old) + (old.size() == 1 ? " is as it was" : " are as they were");
+    return "; " + file_names(fresh) + (fresh.size() == 1 ? " was" : " were") + " written and " + file_names(old) +
+           (old.size() == 1 ? " is as it was" : " are as they were") + ": they do not belong together";
+}
+
+}  // namespace
+
 void finish_together(const std::vector<PartFile*>& parts) {
-    for (PartFile* part : parts) part->sync();
-    std::vector<PartFile*> fresh, replacing;
-    for (PartFile* part : parts) {
-        std::error_code ec;
-        (fs::exists(fs::symlink_status(fs::path(part->target()), ec)) ? replacing : fresh).push_back(part);
-    }
-    size_t named = 0;
+    std::vector<bool> as_it_was(parts.size(), true);
+    std::vector<std::unique_ptr<KeptFile>> kept(parts.size());
+    // Every target that is there is kept aside before any is replaced.
+    std::vector<size_t> order;
     try {
-        for (; named < fresh.size(); ++named) fresh[named]->finish(true);
-    } catch (...) {
-        // The names given were new: without them every target is as it was.
-        for (size_t i = 0; i < named; ++i) ::unlink(fresh[i]->target().c_str());
-        throw;
+        for (PartFile* part : parts) part->sync();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(fs::path(parts[i]->target()), ec)))
+                kept[i] = std::make_unique<KeptFile>(*parts[i]);
+            else
+                order.push_back(i);  // the names new in their folders first
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what() + left_on_disk(parts, as_it_was));
     }
-    for (PartFile* part : replacing) part->finish(true);
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (kept[i]) order.push_back(i);
+    std::vector<size_t> named;
+    try {
+        for (size_t i : order) {
+            // A name that was new is given without replacing what may have come meanwhile.
+            if (!parts[i]->finish(kept[i] != nullptr)) parts[i]->failed(EEXIST);
+            named.push_back(i);
+        }
+    } catch (const std::exception& e) {
+        // Every target given its new file so far goes back to what it held: a name that was new
+        // goes again, a replaced file comes back from where it was kept.
+        for (size_t i : named)
+            as_it_was[i] = kept[i] ? kept[i]->put_back() : ::unlink(parts[i]->target().c_str()) == 0;
+        throw std::runtime_error(e.what() + left_on_disk(parts, as_it_was));
+    }
 }
 
 bool copy_file_whole(const std::string& from, const std::string& to, bool replace) {

@@ -76,10 +76,11 @@ private:
 };
 
 // Finishes files that belong together (finish with `replace`): all of them, or, when one cannot
-// be put on the disk or named, none, every target keeping what it held; the failure is thrown.
-// Each is on the disk before any gets its name, and the names new in their folders are given
-// first, so a failure that leaves one renamed (a rename over a name already there takes no room)
-// is past all likelihood.
+// be put on the disk or named, none, every target keeping what it held. Each is on the disk, and
+// what each target held is kept aside (a second name of it, or a copy), before any gets its
+// name; a failure then takes back the names given and puts the kept files back. The failure is
+// thrown with what the targets hold after it ("...; A-Masters.xml and A-Vouchers.xml are as they
+// were"), or, when one could not be put back, which were written and which were not.
 void finish_together(const std::vector<PartFile*>& parts);
 
 // Copies the file `from` to `to` whole or not at all (PartFile); false, with nothing written,

@@ -166,14 +166,17 @@ TEST(Backup, NamesAndLabels) {
         std::string name, folder;
         std::tm at;
         std::string file;
+        int copy = 1;
     } cases[] = {
         {"Kavya Stores", "10003", local_time(2026, 4, 5, 15, 30, 12), "Kavya_Stores-10003-20260405-153012.db"},
         {"Om Sai & Co.", "10007", local_time(2026, 4, 1, 9, 5, 3), "Om_Sai___Co_-10007-20260401-090503.db"},
         {"\xE0\xA4\xB6\xE0\xA5\x8D Ram", "500000", local_time(2027, 1, 31, 23, 59, 59),
          "_______Ram-500000-20270131-235959.db"},  // one for each byte of UTF-8, one for the blank
         {"A/B\\C'D", "10000", local_time(2026, 12, 1, 0, 0, 0), "A_B_C_D-10000-20261201-000000.db"},
+        // The second backup within one second.
+        {"Kavya Stores", "10003", local_time(2026, 4, 5, 15, 30, 12), "Kavya_Stores-10003-20260405-153012-2.db", 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(backup_file_name(c.name, c.folder, c.at), c.file);
+    for (const Case& c : cases) EXPECT_EQ(backup_file_name(c.name, c.folder, c.at, c.copy), c.file);
 
     CompanyInfo c;
     c.name = "Kavya Stores";
@@ -270,7 +273,20 @@ TEST(Backup, TheBackupFolderIsMadeOrTheReasonGiven) {
               "Cannot make the folder " + blocker + ": Not a directory");
 }
 
-TEST(Backup, SameSecondRefusedBySqlite) {
+// The names in the folder, without the fillers of a small disk.
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("filler", 0) != 0) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A second backup of one company within the same second gets a name of its own, as one in any
+// later second does: both are whole, and the earlier one stays as it was.
+TEST(Backup, TwoBackupsWithinOneSecondAreBothMade) {
     BackupFixture f;
     const std::string dest = f.company.dir.file("Backups");
     fs::create_directories(dest);
@@ -284,18 +300,31 @@ TEST(Backup, SameSecondRefusedBySqlite) {
         const fs::path taken = fs::path(dest) / backup_file_name("Sharma Traders", "10000", local);
         if (!fs::exists(taken)) fs::copy_file(earlier, taken);
     }
-    EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }), "output file already exists");
+    std::vector<std::string> before = names_in(dest);
+    const auto written = fs::last_write_time(earlier);
+    const std::string second = f.backup(f.company.file, dest);
+    const std::string first_name = second.substr(0, second.size() - std::string("-2.db").size()) + ".db";
+    ASSERT_TRUE(second.ends_with("-2.db")) << second;
+    EXPECT_TRUE(std::count(before.begin(), before.end(), fs::path(first_name).filename().string())) << second;
+    EXPECT_EQ(count_in(second, "SELECT COUNT(*) FROM vouchers"), 2);
+    before.push_back(fs::path(second).filename().string());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(names_in(dest), before);
+    EXPECT_EQ(fs::last_write_time(earlier), written);
 }
 
-// The names in the folder, without the fillers of a small disk.
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("filler", 0) != 0) out.push_back(name);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
+// A company whose books the user may not write (on a read-only share) is backed up all the same,
+// read without a file made beside its books.
+TEST(Backup, BooksThatMayNotBeWrittenAreBackedUpWithoutFilesBesideThem) {
+    BackupFixture f;
+    const std::string dest = f.company.dir.file("Backups");
+    ReadOnlyFolder read_only(f.company.file);  // the file alone, bound over itself read-only
+    if (!read_only.read_only()) GTEST_SKIP() << "no way to make a file read-only here";
+    const auto before = folder_picture(f.data());
+    EXPECT_FALSE(company_asks_login(f.company.file));
+    const std::string made = f.backup(f.company.file, dest);
+    EXPECT_EQ(count_in(made, "SELECT COUNT(*) FROM vouchers"), 2);
+    EXPECT_EQ(folder_picture(f.data()), before);
 }
 
 // A backup that meets a full disk says so in the program's words and leaves nothing in the
@@ -403,6 +432,28 @@ TEST(Restore, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
     EXPECT_TRUE(f.app.message_error);
     EXPECT_EQ(folder_picture(folder), before);
     EXPECT_EQ(entries_of(f.data()), data_before);
+}
+
+// Books a newer version saved are neither backed up nor restored by this one: each is refused in
+// plain words, and the company, the backup and both folders stay as they were.
+TEST(Restore, BooksOfANewerVersionAreNeitherBackedUpNorRestored) {
+    BackupFixture f;
+    const std::string dest = f.company.dir.file("Backups");
+    const std::string backup = f.backup(f.company.file, dest);
+    for (const std::string& file : {backup, f.company.file})
+        make_foreign_database(file, "UPDATE meta SET v='99' WHERE k='cfg.data_ver'", false);
+    const auto backups = folder_picture(dest);
+    const auto data = folder_picture(f.data());
+
+    restore_file(f.app, backup);
+    EXPECT_EQ(f.app.message_text, "The backup " + fs::path(backup).filename().string() +
+                                      " was saved by a newer version of Bexla ERP (data version 99); restore it with "
+                                      "that version; nothing was restored");
+    EXPECT_TRUE(f.app.message_error);
+    EXPECT_EQ(error_of([&] { f.backup(f.company.file, dest); }),
+              "This company was saved by a newer version of Bexla ERP (data version 99); open it with that version");
+    EXPECT_EQ(folder_picture(dest), backups);
+    EXPECT_EQ(folder_picture(f.data()), data);
 }
 
 // A backup the program made, then spoiled as a failed copy or a bad drive leaves it: each is

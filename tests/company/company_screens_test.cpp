@@ -264,6 +264,16 @@ TEST(CompanyList, AFileThatIsNoCompanysBooksIsListedAsNoneAndRefusedInPlainWords
     EXPECT_EQ(folder_picture(folder), before);
 }
 
+TEST(CompanyList, ABooksDbThatIsAFolderIsSaidToBeOne) {
+    Session s;
+    s.company("Alpha Traders");
+    const fs::path folder = fs::path(s.app.data_path) / "10005" / "books.db";
+    fs::create_directories(folder);
+    expect_listed_with_caption(s, "Folder 10005 - not a company: books.db is a folder",
+                               "The company file " + folder.string() + " is a folder, not a company's books");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST(CompanyList, DamagedFileIsListedWithItsReason) {
     Session s;
     s.company("Alpha Traders");
@@ -423,6 +433,23 @@ TEST(CompanyList, CopiesOfOnlineCompaniesAndOldDataAreMarked) {
     s.type("two");
     ASSERT_EQ(s.list()->notes.size(), 1u);
     EXPECT_TRUE(s.list()->notes[0].starts_with("[upgrade] 1 company is in the older data structure"));
+}
+
+// Books a newer version saved are listed with their mark beside the name, as older ones are with
+// theirs, and Enter refuses them in plain words, writing nothing to them nor beside them.
+TEST(CompanyList, BooksOfANewerVersionAreMarkedAndRefusedUntouched) {
+    Session s;
+    const std::string file = s.company("Future Co", {}, [](Books& b) { b.set_meta("cfg.data_ver", "99"); });
+    const auto before = folder_picture(fs::path(file).parent_path());
+    expect_listed_with_caption(
+        s, "Future Co", "This company was saved by a newer version of Bexla ERP (data version 99); open it with that version");
+    EXPECT_TRUE(s.app.message_error);
+    Texts shown;
+    for (const MenuItem& r : s.list()->items)
+        if (!r.cells.empty() && !r.heading) shown.push_back(r.cells[0]);
+    EXPECT_EQ(shown, Texts{"Future Co  [newer version]"});
+    EXPECT_TRUE(s.list()->notes.empty());
+    EXPECT_EQ(folder_picture(fs::path(file).parent_path()), before);
 }
 
 TEST(CompanyList, CopyOfAnOnlineCompanyOpensWhileSignedOutAndKeepsItsLink) {

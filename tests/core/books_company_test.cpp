@@ -14,6 +14,7 @@
 #include "core/sync_outbox.h"
 #include "tests/support/folder_picture.h"
 #include "tests/support/foreign_databases.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace books_company_test {
@@ -298,6 +299,24 @@ TEST(Companies, AFileThatIsNoCompanysBooksIsListedAsNoneRefusedAndLeftAsItWas) {
              leave_half_written(f);
          }},
         {10007, [](const std::string& f) { std::ofstream(f, std::ios::binary).flush(); }},
+        {10008,
+         [](const std::string& f) {
+             // Every table the program's books have, by name, each with columns of its own.
+             make_foreign_database(f, "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT); INSERT INTO meta "
+                                      "VALUES('name','Lookalike'); CREATE TABLE groups(id INTEGER PRIMARY KEY, "
+                                      "title TEXT); CREATE TABLE ledgers(id INTEGER PRIMARY KEY, title TEXT, grp "
+                                      "INTEGER); CREATE TABLE vtypes(id INTEGER PRIMARY KEY, title TEXT); CREATE "
+                                      "TABLE vouchers(id INTEGER PRIMARY KEY, vtype INTEGER, stamp TEXT); CREATE "
+                                      "TABLE entries(id INTEGER PRIMARY KEY, voucher INTEGER, ledger INTEGER, sum "
+                                      "INTEGER); INSERT INTO vouchers VALUES(1,1,'2026-04-01');",
+                                  true);
+         }},
+        {10009,
+         [&c](const std::string& f) {
+             // A copy of the program's books that another program has marked as its own.
+             fs::copy_file(fs::path(c.data()) / "10000" / "books.db", f);
+             make_foreign_database(f, "PRAGMA application_id=1347179091;", false);
+         }},
     };
     for (const auto& k : cases) {
         fs::create_directories(fs::path(c.data()) / std::to_string(k.folder));
@@ -307,7 +326,7 @@ TEST(Companies, AFileThatIsNoCompanysBooksIsListedAsNoneRefusedAndLeftAsItWas) {
     const auto before = folder_picture(c.data());
 
     const std::vector<CompanyInfo> list = list_companies(c.data());
-    ASSERT_EQ(list.size(), 7u);
+    ASSERT_EQ(list.size(), 9u);
     EXPECT_EQ(list[0].name, "Real Co");
     EXPECT_EQ(list[0].fault, "");
     for (size_t i = 1; i < list.size(); ++i) {
@@ -329,6 +348,99 @@ TEST(Companies, AFileThatIsNoCompanysBooksIsListedAsNoneRefusedAndLeftAsItWas) {
         EXPECT_FALSE(probe.is_open());
     }
     EXPECT_EQ(folder_picture(c.data()), before);
+}
+
+// The header mark of the file (SQLite's application id), read without the program's connection.
+int64_t header_mark(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &s, nullptr);
+    const int64_t mark = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return mark;
+}
+
+// Books the program makes carry its mark, whether copied from the image of new books or laid out
+// table by table. Books from before the mark are known by their own tables and settings: listed
+// and opened as ever, and marked at that open.
+TEST(Companies, NewBooksCarryTheProgramsMarkAndOlderBooksWithoutItOpenAndGetIt) {
+    Company c;
+    const std::string copied = c.create("Copied Co");
+    CompanyInfo info = named("Laid Out Co");
+    const std::string laid = Books::create_company(c.data(), info, 0, nullptr, NewBooksLayout::laid_out);
+    EXPECT_EQ(header_mark(copied), kBooksApplicationId);
+    EXPECT_EQ(header_mark(laid), kBooksApplicationId);
+
+    make_foreign_database(copied, "PRAGMA application_id=0", false);
+    const auto listed = list_companies(c.data());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, "Copied Co");
+    EXPECT_EQ(listed[0].fault, "");
+    EXPECT_EQ(header_mark(copied), 0);  // the list writes nothing
+    c.books.open(copied);
+    EXPECT_EQ(c.books.info.name, "Copied Co");
+    c.books.close();
+    EXPECT_EQ(header_mark(copied), kBooksApplicationId);
+}
+
+// Books a newer version of the program saved (a newer build on a shared data folder, or its
+// backup) are listed as such and refused in plain words: neither the list nor an open writes a
+// byte to them or leaves anything beside them.
+TEST(Companies, BooksOfANewerVersionAreListedAsSuchAndRefusedUntouched) {
+    Company c;
+    const std::string file = c.create("Future Co");
+    c.create("Present Co");
+    make_foreign_database(file, "UPDATE meta SET v='99' WHERE k='cfg.data_ver'", false);
+    const auto before = folder_picture(c.data());
+
+    const auto listed = list_companies(c.data());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, "Future Co");
+    EXPECT_EQ(listed[0].fault, "");
+    EXPECT_TRUE(listed[0].newer_data);
+    EXPECT_FALSE(listed[0].old_data);
+    EXPECT_FALSE(listed[1].newer_data);
+    Books b;
+    EXPECT_EQ(error_of([&] { b.open(file); }),
+              "This company was saved by a newer version of Bexla ERP (data version 99); open it with that version");
+    EXPECT_FALSE(b.db.is_open());
+    Db probe;
+    EXPECT_FALSE(Books::opening_builds(probe, file, 0));
+    EXPECT_FALSE(probe.is_open());
+    EXPECT_EQ(folder_picture(c.data()), before);
+}
+
+// Books the user may not write (the file read-only, its folder not) are listed with why and
+// refused by an open in the program's words; neither leaves a file beside them. A books.db that
+// is a folder is said to be one.
+TEST(Companies, BooksThatMayNotBeWrittenAreReadWithoutFilesBesideThem) {
+    Company c;
+    const std::string file = c.create("Locked Co");
+    const fs::path folder = fs::path(c.data()) / "10001" / "books.db";
+    fs::create_directories(folder);
+    {
+        ReadOnlyFolder read_only(file);  // the file alone, bound over itself read-only
+        if (!read_only.read_only()) GTEST_SKIP() << "no way to make a file read-only here";
+        const auto before = folder_picture(c.data());
+        const auto listed = list_companies(c.data());
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[0].name, "Locked Co");
+        EXPECT_EQ(listed[0].fault, "the file is read-only");
+        EXPECT_EQ(listed[1].folder, 10001);
+        EXPECT_EQ(listed[1].fault, kBooksFolder);
+        EXPECT_EQ(folder_picture(c.data()), before);
+        Books b;
+        EXPECT_EQ(error_of([&] { b.open(file); }),
+                  "The file is read-only: ask for the right to write to it, then open it again");
+        EXPECT_EQ(error_of([&] { b.open(folder.string()); }),
+                  "The company file " + folder.string() + " is a folder, not a company's books");
+        EXPECT_EQ(folder_picture(c.data()), before);
+    }
+    Books b;
+    b.open(file);
+    EXPECT_EQ(b.info.name, "Locked Co");
 }
 
 // The list reads a company's own books without writing to them either, whether they keep a log

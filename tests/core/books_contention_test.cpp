@@ -18,10 +18,13 @@
 
 #include "core/books.h"
 #include "core/bulk_delete.h"
+#include "core/company_staging.h"
 #include "core/whole_files.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/error_of.h"
+#include "tests/support/folder_picture.h"
 #include "tests/support/kept_table_writes.h"
+#include "tests/support/temp_folder.h"
 
 namespace books_contention_test {
 
@@ -56,6 +59,22 @@ void kill_after(pid_t pid, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     kill(pid, SIGKILL);
     exit_code(pid);
+}
+
+// The hidden folder a making of a company left in the data folder when it was killed after
+// `fill` (which writes into the folder being made).
+fs::path killed_making(const fs::path& data, const std::function<void(const fs::path& books)>& fill) {
+    std::set<fs::path> before;
+    std::error_code none;
+    for (const auto& e : fs::directory_iterator(data, none)) before.insert(e.path());
+    exit_code(spawn([&] {
+        CompanyStaging staging(data.string());
+        fill(staging.file());
+        kill(getpid(), SIGKILL);
+    }));
+    for (const auto& e : fs::directory_iterator(data))
+        if (!before.count(e.path())) return e.path();
+    throw std::runtime_error("the making left nothing");
 }
 
 std::string integrity(const std::string& file) {
@@ -260,10 +279,10 @@ TEST(CompanyCreation, AStagingFolderIsNeverListedNorOpenedAndOnlyAStaleOneIsClea
     CompanyInfo info;
     info.name = "Half made";
     Books::create_company(data.string(), info, 0);
-    const fs::path fresh = data / ".creating-1";
-    const fs::path stale = data / ".creating-2";
-    fs::copy(data / "10000", stale);
-    fs::rename(data / "10000", fresh);
+    const auto copied = [&](const fs::path& books) { fs::copy_file(data / "10000" / "books.db", books); };
+    const fs::path fresh = killed_making(data, copied);
+    const fs::path stale = killed_making(data, copied);
+    fs::remove_all(data / "10000");
     fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(2));
 
     EXPECT_TRUE(list_companies(data.string()).empty());
@@ -283,8 +302,8 @@ TEST(CompanyCreation, AStagingFolderIsNeverListedNorOpenedAndOnlyAStaleOneIsClea
 
 // The data folder may be a folder of the user's: its folders, empty or not, numbered or not and
 // however old, stay through the list and the making of companies, which takes only numbers
-// nothing bears. Only what a dead making left in its hidden folder, as the program filled it,
-// goes; a hidden folder of that name holding anything else stays.
+// nothing bears. Only what a dead making left in its hidden folder, as the program named, marked
+// and filled it, goes; a hidden folder of a name like it, or holding anything else, stays.
 TEST(CompanyCreation, TheUsersFoldersStayThroughTheListAndTheMakingOfCompanies) {
     TempFolder dir;
     const fs::path data = dir.path() / "Data";
@@ -294,35 +313,57 @@ TEST(CompanyCreation, TheUsersFoldersStayThroughTheListAndTheMakingOfCompanies) 
     for (const char* user : {"2024", "2025", "10005", "10000", "Old", "10002/letters"})
         fs::create_directories(data / user);
     std::ofstream(data / "10002" / "letters" / "note.txt") << "the user's";
-    fs::create_directories(data / ".creating-77");  // a making killed before its books were whole
-    std::ofstream(data / ".creating-77" / "books.db") << "cut short";
-    std::ofstream(data / ".creating-77" / "books.db-journal") << "cut short";
-    fs::create_directories(data / ".creating-88");  // the same name, with something else in it
-    std::ofstream(data / ".creating-88" / "plan.txt") << "the user's";
-    for (const char* old : {"2024", "2025", "10005", "10000", "Old", "10002", "10002/letters", ".creating-77",
-                            ".creating-88"})
+    // A making killed before its books were whole.
+    const fs::path dead = killed_making(data, [](const fs::path& books) {
+        std::ofstream(books) << "cut short";
+        std::ofstream(books.string() + "-journal") << "cut short";
+    });
+    // The same name, with something else put in it.
+    const fs::path added = killed_making(data, [](const fs::path& books) {
+        std::ofstream(books.parent_path() / "plan.txt") << "the user's";
+    });
+    // Hidden folders of the user's named like the program's: one holding a copy of a company.
+    CompanyInfo copied;
+    copied.name = "Copied Co";
+    const std::string copy = Books::create_company((dir.path() / "Elsewhere").string(), copied, 0);
+    fs::create_directories(data / ".creating-7");
+    fs::copy_file(copy, data / ".creating-7" / "books.db");
+    fs::create_directories(data / ".creating-2024");
+    for (const char* old : {"2024", "2025", "10005", "10000", "Old", "10002", "10002/letters", ".creating-7",
+                            ".creating-2024"})
         aged(data / old);
-    const std::set<std::string> users = {"2024", "2025", "10000", "10002", "10005", "Old", ".creating-88"};
+    aged(dead);
+    aged(added);
+    const std::set<std::string> users = {"2024",        "2025", "10000", "10002", "10005", "Old", ".creating-7",
+                                         ".creating-2024", added.filename().string()};
     const auto entries = [&] {
         std::set<std::string> out;
         for (const auto& e : fs::directory_iterator(data)) out.insert(e.path().filename().string());
         return out;
     };
+    const auto before = folder_picture(data / ".creating-7");
 
-    EXPECT_TRUE(list_companies(data.string()).empty());
+    // The user's copy of a company is listed as any folder's books are.
+    const auto listed = list_companies(data.string());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "Copied Co");
     EXPECT_EQ(entries(), users);
+    EXPECT_EQ(folder_picture(data / ".creating-7"), before);
 
     CompanyInfo info;
     info.name = "Next";
     EXPECT_EQ(Books::create_company(data.string(), info, 0), (data / "10001" / "books.db").string());
     info.name = "Online";  // an online company's number, whose folder the user made before
     EXPECT_EQ(Books::create_company(data.string(), info, 10005), (data / "10005" / "books.db").string());
-    EXPECT_EQ(list_companies(data.string()).size(), 2u);
+    EXPECT_EQ(list_companies(data.string()).size(), 3u);
     std::set<std::string> kept = users;
     kept.insert("10001");
     EXPECT_EQ(entries(), kept);
     EXPECT_TRUE(fs::exists(data / "10002" / "letters" / "note.txt"));
-    EXPECT_TRUE(fs::exists(data / ".creating-88" / "plan.txt"));
+    EXPECT_TRUE(fs::exists(added / "plan.txt"));
+    EXPECT_EQ(folder_picture(data / ".creating-7"), before);
+    // A company made there keeps nothing of the making's in its folder.
+    EXPECT_EQ(folder_picture(data / "10001").size(), 1u);
 }
 
 }  // namespace

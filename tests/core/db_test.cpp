@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/folder_picture.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace db_test {
@@ -42,6 +44,29 @@ protected:
     Db db;
 };
 
+
+// A file this process may not write is read with nothing made beside it, whatever characters
+// its folder's name holds; the rows are those the file holds.
+TEST(DbRead, AFileThatMayNotBeWrittenIsReadWithoutFilesBesideIt) {
+    TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "a?b#c%20d";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "books.db").string();
+    {
+        Db db;
+        db.open(file);
+        sql_check(db.handle, "CREATE TABLE t(a INTEGER); INSERT INTO t VALUES(1),(2)");
+    }
+    ReadOnlyFolder read_only(file);  // the file alone, bound over itself read-only
+    if (!read_only.read_only()) GTEST_SKIP() << "no way to make a file read-only here";
+    const auto before = folder_picture(folder);
+    Db db;
+    db.open_to_read(file);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM t"), 2);
+    EXPECT_EQ(folder_picture(folder), before);
+    db.close();
+    EXPECT_EQ(folder_picture(folder), before);
+}
 
 TEST_F(DbTest, OpenAppliesConnectionSettings) {
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys"), 1);

@@ -1,6 +1,10 @@
 // The Tally XML export: its text forms byte for byte, the masters and vouchers documents, the
 // files of the data menu's action, and a read-back of both files by a small XML reader.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -859,6 +863,73 @@ TEST(TallyExportFiles, ADiskFullMidwayLeavesBothFilesAsTheyWere) {
     const auto none = folder_picture(folder);
     EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", folder.string()); }), full);
     EXPECT_EQ(folder_picture(folder), none);
+}
+
+// Marks a file as one nobody may change, not even its owner, for as long as it lives (where the
+// test may: it runs as root on a file system that keeps the mark).
+class UnchangeableFile {
+public:
+    explicit UnchangeableFile(const std::filesystem::path& file) : file_(file) { marked_ = set(true); }
+    ~UnchangeableFile() {
+        if (marked_) set(false);
+    }
+    UnchangeableFile(const UnchangeableFile&) = delete;
+    UnchangeableFile& operator=(const UnchangeableFile&) = delete;
+    bool marked() const { return marked_; }
+
+private:
+    bool set(bool on) {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    std::filesystem::path file_;
+    bool marked_ = false;
+};
+
+// Tally imports the two files together: when an earlier export's vouchers file cannot be
+// replaced (a folder of its name, a file nobody may change), the new masters do not stay beside
+// it; the words say why and what the folder holds, and nothing else is left there.
+TEST(TallyExportFiles, AVouchersFileThatCannotBeReplacedLeavesBothFilesAsTheyWere) {
+    namespace fs = std::filesystem;
+    TallyBooks co;
+    co.payment(20260412);
+    const fs::path folder = co.dir.path() / "Exports";
+    export_tally_files(co.books, "A&B Stores", folder.string());  // the earlier pair
+    co.payment(20260413);
+    Ledger later;  // the masters change too
+    later.name = "Later Supplier";
+    later.grp = co.group("Sundry Creditors");
+    co.books.save_ledger(later);
+    const fs::path vouchers = folder / "A_B_Stores-Vouchers.xml";
+    const std::string kept = "; A_B_Stores-Masters.xml and A_B_Stores-Vouchers.xml are as they were";
+    {
+        UnchangeableFile unchangeable(vouchers);
+        if (unchangeable.marked()) {
+            const auto before = folder_picture(folder);
+            EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", folder.string()); }),
+                      "Cannot write " + vouchers.string() + ": Operation not permitted" + kept);
+            EXPECT_EQ(folder_picture(folder), before);
+        }
+    }
+    fs::remove(vouchers);
+    fs::create_directory(vouchers);
+    const auto before = folder_picture(folder);
+    EXPECT_EQ(error_of([&] { export_tally_files(co.books, "A&B Stores", folder.string()); }),
+              "Cannot write " + vouchers.string() + ": Is a directory" + kept);
+    EXPECT_EQ(folder_picture(folder), before);
+
+    // With the folder gone the pair is written, and only the pair is there.
+    fs::remove(vouchers);
+    export_tally_files(co.books, "A&B Stores", folder.string());
+    EXPECT_EQ(folder_picture(folder).size(), 2u);
+    EXPECT_EQ(count_of(read_all(vouchers.string()), "<VOUCHER "), 2);
+    EXPECT_NE(read_all((folder / "A_B_Stores-Masters.xml").string()).find("Later Supplier"), std::string::npos);
 }
 
 TEST(TallyExportFiles, BothFilesAreWellFormedAndReadBackToTheSameBooks) {

@@ -1,7 +1,8 @@
 #pragma once
 // Company files as earlier builds of the program left them: in the older data structure
-// (without the data upgrade's indexes, its statistics and its data version), and, from before
-// the kept totals, without those too, which the next open then fills from the rows.
+// (without the data upgrade's indexes, its statistics, its data version and the program's mark
+// in the file's header), and, from before the kept totals, without those too, which the next
+// open then fills from the rows.
 #include <string>
 
 #include "core/books.h"
@@ -13,7 +14,8 @@ inline void make_older_structure(const std::string& file, bool without_kept_tota
     db.open(file);
     for (const UpgradeIndex& index : upgrade_indexes())
         sql_check(db.handle, ("DROP INDEX IF EXISTS " + std::string(index.name)).c_str());
-    sql_check(db.handle, "DROP TABLE IF EXISTS sqlite_stat1; DELETE FROM meta WHERE k='cfg.data_ver'");
+    sql_check(db.handle,
+              "DROP TABLE IF EXISTS sqlite_stat1; DELETE FROM meta WHERE k='cfg.data_ver'; PRAGMA application_id=0");
     if (without_kept_totals) drop_kept_tables(db);
 }
 

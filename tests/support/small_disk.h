@@ -58,9 +58,9 @@ private:
     bool mounted_ = false;
 };
 
-// Makes a folder read-only for as long as it lives: the folder is mounted again over itself
-// read-only where the test may mount, else its permissions are taken away (which binds no one
-// running as root: read_only() is then false).
+// Makes a folder (or a file alone) read-only for as long as it lives: it is mounted again over
+// itself read-only where the test may mount, else its permissions are taken away (which binds no
+// one running as root: read_only() is then false).
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const std::filesystem::path& folder) : folder_(folder) {
