@@ -33,7 +33,7 @@ struct LeastTools : AutoEntryApp {
           }) {}
 
     RecordingCanvas paint() {
-        RecordingCanvas c(least_window::kWidth, least_window::kHeight);
+        RecordingCanvas c = least_window::canvas();
         app.paint(c);
         return c;
     }
