@@ -26,6 +26,10 @@ std::string shown_value(const Cell& c) {
     double quantity = 0;
     // A counted nothing ("0") stays as typed: the grouped form of nothing is blank.
     if (c.quantity && typed_number(text, &quantity) && quantity != 0) text = grouped_qty_text(quantity, "");
+    // An amount reads grouped as every figure of the books does, however it was typed.
+    bool amount = false;
+    const int64_t paise = c.kind == CellKind::amount ? parse_amount(text, &amount) : 0;
+    if (amount && paise != 0 && amount_fits(paise)) text = money_text(paise);
     return text;
 }
 
@@ -310,6 +314,8 @@ void Editor::draw_typed(Painter& p, const Cell& c, int y, const std::string& tex
         const std::u16string before = edit.substr(0, static_cast<size_t>(caret));
         caret_at = c.masked ? before.size() * 3 : utf16_to_utf8(before).size();
     }
+    // A choice not yet typed over is read from its beginning.
+    if (fresh && c.kind == CellKind::list) caret_at = 0;
     // A value that fits its box in the narrowed type the box would draw it in when it has not
     // the focus is drawn whole in that type; only a wider one shows the part around the caret.
     const FontSpec whole_font = p.fitted_font(text, p.device_rect(c.value_x, y, c.value_w, 22).width(), c.font);

@@ -890,6 +890,44 @@ TEST(ShownValue, QuantitiesReadGrouped) {
     }
 }
 
+// An amount reads grouped, with its paise, while it is not typed in, however it was typed;
+// nothing, a typed nothing and text that reads as no amount stay as they are.
+TEST(ShownValue, AmountsReadGrouped) {
+    struct Case {
+        std::string value, shown;
+    } cases[] = {
+        {"500000000", "50,00,00,000.00"}, {"25000000.5", "2,50,00,000.50"}, {"1,39,95,283.18", "1,39,95,283.18"},
+        {"(-)1500", "(-)1,500.00"},       {"0", "0"},                       {"", ""},
+        {"As typed", "As typed"},
+    };
+    for (const Case& c : cases) {
+        Cell cell;
+        cell.kind = CellKind::amount;
+        cell.get = [&c] { return c.value; };
+        EXPECT_EQ(shown_value(cell), c.shown) << c.value;
+    }
+}
+
+// A choice too long for its box, focused and not yet typed over, is read from its beginning;
+// once typed in, the box shows where the caret stands.
+TEST_F(EditorTest, FocusedChoiceShowsItsBeginning) {
+    TestEditor& e = open();
+    e.add("first", CellKind::text);
+    e.values["basis"] = "Total amount for the whole period of the sale";  // 315 px in a 140 px box
+    Cell& basis = e.add("basis", CellKind::list);
+    basis.value_w = 140;
+    basis.options = [] { return opts({"Total amount for the whole period of the sale", "Amount a day"}); };
+    draw();
+    e.focus("basis");
+    draw();
+    const RecordingCanvas::Text* shown = nullptr;  // the value, not its row in the pick list
+    for (const auto& t : canvas.texts())
+        if (t.box.left == 150 && t.box.top == 24) shown = &t;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text.rfind("Total amount for", 0), 0u) << shown->text;
+    EXPECT_EQ(shown->text.substr(shown->text.size() - 3), "\xE2\x80\xA6");
+}
+
 TEST_F(EditorTest, UnfocusedValuesAreNarrowedThenCut) {
     TestEditor& e = open();
     e.add("first", CellKind::text);
