@@ -19,6 +19,8 @@
 #include "reports/report_screen.h"
 #include "tests/support/every_report.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/least_window.h"
+#include "tests/support/real_business_books.h"
 #include "tests/support/report_app.h"
 #include "tests/support/screen_rules.h"
 
@@ -161,7 +163,47 @@ size_t figures_whole_after_names(const LeastWindow::Painted& shown) {
     return drawn;
 }
 
+// The real business's books open in the least window.
+struct RealBusinessWindow {
+    RealBusinessCompany company;
+    ReportApp shell;
+    App& app = shell.app;
+
+    RealBusinessWindow() : shell(company.g.dir, company.path) { install_gst_reports(); }
+
+    RecordingCanvas paint() {
+        RecordingCanvas c = least_window::canvas();
+        app.paint(c);
+        return c;
+    }
+};
+
 }  // namespace
+
+// The Sales Register opens with a message that wraps over two lines in the least window: the
+// register's rows end above the message's box, so its Total stays in sight, and so do the
+// figures of the next screen opened while the message still shows (GSTR-1's Total).
+TEST(LeastWindowScreens, AMessageOfTwoLinesCoversNoFigure) {
+    RealBusinessWindow w;
+    open_vtype_register(w.app, "Sales");
+    ASSERT_NE(dynamic_cast<ReportScreen*>(w.app.top()), nullptr);
+    ASSERT_NE(w.app.message_text.find("F4: month-wise"), std::string::npos);
+    const RecordingCanvas reg = w.paint();
+    const RecordingCanvas::Text* message = reg.find_text_containing("Sales Register:");
+    ASSERT_NE(message, nullptr);
+    EXPECT_LT(message->box.top, least_window::kHeight - 28);  // in a box of two lines over the hints
+    EXPECT_EQ(screen_rules::figures_hidden(reg), std::vector<std::string>{});
+    EXPECT_EQ(screen_rules::texts_drawn_over(reg), std::vector<std::string>{});
+    const RecordingCanvas::Text* total = reg.find_text("Total");
+    ASSERT_NE(total, nullptr);
+    EXPECT_LT(total->box.bottom, message->box.top);
+
+    w.shell.open_report(report_request("gstr1"), false);
+    const RecordingCanvas gstr1 = w.paint();
+    ASSERT_NE(gstr1.find_text_containing("Sales Register:"), nullptr);
+    EXPECT_EQ(screen_rules::figures_hidden(gstr1), std::vector<std::string>{});
+    EXPECT_EQ(screen_rules::texts_drawn_over(gstr1), std::vector<std::string>{});
+}
 
 // Every report of the catalogue and those reached by drilling down, condensed and detailed:
 // the title strip's name gives way to the screen's title, a party's account heads its name,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/figure_text.h"
 #include "platform/recording_canvas.h"
 
 namespace screen_rules {
@@ -119,6 +120,36 @@ inline std::vector<std::string> texts_cut_unmarked(const RecordingCanvas& canvas
         const DeviceRect whole = ink(t);
         if (shown->left <= whole.left && shown->right >= whole.right) continue;
         found.push_back(describe(t) + " shows only to x " + std::to_string(shown->right));
+    }
+    return found;
+}
+
+// Every figure (a text that reads as an amount, a quantity, a date ...) that an opaque box drawn
+// after it hides in part: a message's box, a popup's. A pick list the user opened stands over
+// the screen by their wish: fills inside `open_lists` hide nothing. Rules a pixel or two thick
+// (a line under a total) are no box.
+inline std::vector<std::string> figures_hidden(const RecordingCanvas& canvas,
+                                               const std::vector<DeviceRect>& open_lists = {}) {
+    std::vector<std::string> found;
+    const auto& ops = canvas.ops();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != RecordingCanvas::Kind::text) continue;
+        const auto& t = canvas.texts()[ops[i].index];
+        if (!figure_text(t.text)) continue;
+        const auto shown = visible_ink(canvas, t);
+        if (!shown) continue;
+        for (size_t j = i + 1; j < ops.size(); ++j) {
+            if (ops[j].kind != RecordingCanvas::Kind::fill) continue;
+            const auto& f = canvas.fills()[ops[j].index];
+            DeviceRect r = f.rect;
+            if (f.clip) r = intersection(r, *f.clip);
+            if (f.colour.a != 255 || r.width() < 3 || r.height() < 3 || !intersects(r, *shown)) continue;
+            if (std::any_of(open_lists.begin(), open_lists.end(), [&](const DeviceRect& l) { return covers(l, r); }))
+                continue;
+            found.push_back(describe(t) + " hidden under a box at (" + std::to_string(r.left) + "," +
+                            std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," + std::to_string(r.bottom) + ")");
+            break;
+        }
     }
     return found;
 }
