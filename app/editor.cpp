@@ -409,10 +409,21 @@ Rect Editor::draw_list(Painter& p, Rect a) {
     const auto kept = kept_list_rows();
     const std::vector<Opt>& rows = *kept;
     const Cell* c = focused();
-    int W = 316;
-    for (int32_t w : list_widths) W += w;
-    const Rect panel = list_panel(W);
-    W = panel.width();
+    // Each column of figures is as wide as its widest figure (measured at the longest cells of
+    // a long list), the names giving way to them.
+    std::vector<int32_t> widths = list_widths;
+    std::vector<size_t> longest(widths.size(), 0);
+    for (const Opt& row : rows)
+        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
+            longest[j] = std::max(longest[j], row.columns[j].size());
+    for (const Opt& row : rows)
+        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
+            if (row.columns[j].size() + 2 >= longest[j])
+                widths[j] = std::max(widths[j], p.text_width(row.columns[j], 2) + 10);
+    int columns_w = 0;
+    for (int32_t w : widths) columns_w += w;
+    const Rect panel = list_panel(316 + columns_w);
+    const int W = panel.width();
     const int x = panel.left;
     const int top = panel.top;
     const int height = panel.height();
@@ -423,15 +434,15 @@ Rect Editor::draw_list(Painter& p, Rect a) {
     const std::string title = c && !c->list_title.empty() ? c->list_title : std::string("List");
     p.text(x + 10, top, W - 20, 24, title, Theme::text_on_accent, 1, 'l');
 
-    const int columns = x + 308;
+    const int columns = x + W - 8 - columns_w;
     int start = 28;
-    if (!list_widths.empty()) {
+    if (!widths.empty()) {
         // The band of the column heads.
         p.fill(x, top + 24, W, 20, Theme::marked);
         int cx = columns;
-        for (size_t i = 0; i < list_heads.size(); ++i) {
-            p.text(cx, top + 24, list_widths[i] - 6, 20, list_heads[i], Theme::emphasis, 3, 'r');
-            cx += list_widths[i];
+        for (size_t i = 0; i < list_heads.size() && i < widths.size(); ++i) {
+            p.text(cx, top + 24, widths[i] - 6, 20, list_heads[i], Theme::emphasis, 3, 'r');
+            cx += widths[i];
         }
         start = 48;
     }
@@ -464,9 +475,10 @@ Rect Editor::draw_list(Painter& p, Rect a) {
             p.text(x + 8, ry, W - 16, 20, row.text, sel ? Theme::selection_text : Theme::emphasis, 3, 'l');
         } else {
             int cx = columns;
-            for (size_t j = 0; j < row.columns.size() && j < list_widths.size(); ++j) {
-                p.text(cx, ry, list_widths[j] - 6, 20, row.columns[j], main, 2, 'r');
-                cx += list_widths[j];
+            for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j) {
+                if (figure_text(row.columns[j])) p.figure(cx, ry, widths[j] - 6, 20, row.columns[j], main, 2, 'r');
+                else p.text(cx, ry, widths[j] - 6, 20, row.columns[j], main, 2, 'r');
+                cx += widths[j];
             }
             // A note takes what it needs, up to half the name column, so it is seldom cut.
             const int cw =

@@ -39,7 +39,7 @@ struct RealBusinessBooks {
     static constexpr const char* kOil = "Cold Pressed Groundnut Oil Double Filtered Fifteen Litre Tin";
     static constexpr const char* kRack = "Stainless Steel Kitchen Rack with Four Shelves and Hooks";
     static constexpr const char* kCable = "Copper Armoured Power Cable Four Core Sixteen Square mm";
-    static constexpr const char* kTablets = "Paracetamolanalgesicantipyretictablets500mgstrips";
+    static constexpr const char* kTablets = "Paracetamolanalgesicantipyretictabletsstrips";
 
     // The HSN list's descriptions of the items' codes, as the program's own list gives them.
     static std::string hsn_text() {
