@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/theme.h"
 #include "core/figure_text.h"
 #include "tests/support/least_window.h"
 #include "tests/support/real_business_books.h"
@@ -46,19 +45,6 @@ struct RealBusinessVouchers : Vouchers, VoucherApp {
     }
 };
 
-// The panel of the pick list the focused field opened: where its band stands under its title.
-std::vector<DeviceRect> open_list(const RecordingCanvas& c, Editor& e) {
-    const Cell* cell = e.focused();
-    if (!cell || !e.focus_has_list()) return {};
-    const std::string title = cell->list_title.empty() ? "List" : cell->list_title;
-    const RecordingCanvas::Text* t = c.find_text(title);
-    if (!t) return {};
-    for (const auto& f : c.fills())
-        if (f.colour == Theme::band && f.rect.top == t->box.top && f.rect.left == t->box.left - 10)
-            return {DeviceRect{f.rect.left - 2, f.rect.top, f.rect.right, f.rect.bottom}};
-    return {};
-}
-
 }  // namespace
 
 TEST(LeastWindowVouchers, EveryFieldInFocusOverARealBusinesssBooks) {
@@ -78,7 +64,7 @@ TEST(LeastWindowVouchers, EveryFieldInFocusOverARealBusinesssBooks) {
             const RecordingCanvas c = a.paint();
             ++painted;
             least_window::expect_fits(c);
-            EXPECT_EQ(screen_rules::figures_hidden(c, open_list(c, *s)), std::vector<std::string>{});
+            EXPECT_EQ(screen_rules::figures_hidden(c, least_window::open_list(c, *s)), std::vector<std::string>{});
             for (const auto& t : c.texts()) {
                 if (t.text.rfind("Cur Bal:", 0) == 0 || t.text.find("Cur Bal:") != std::string::npos) {
                     ++balances;
