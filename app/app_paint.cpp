@@ -107,7 +107,6 @@ void App::paint(Canvas& canvas) {
     zones.push_back({{W - 44, 32, W, 56}, Button{"Esc", "", vk::Escape, false, false, true}});
 
     content_width = W - 196;
-    content_height = bottom - 56;
 
     draw_button_bar(p, W, H);
 
@@ -128,42 +127,50 @@ void App::paint(Canvas& canvas) {
         }
     }
 
+    // Message line: in the bar at the bottom, after the key hints, so it never stands over a
+    // field of the screen. What does not fit there is wrapped in a box over the hints that rises
+    // as far as its lines need, left of the key panel, so it is read whole; the screen's rows
+    // end above the box while it shows, so it covers none of them. A message of several lines
+    // stays that many times as long.
+    const bool message_shown = !message_text.empty() && static_cast<int32_t>(message_until - ticks()) > 0;
+    const int message_left = hints_end + 16;
+    const int message_one = message_shown ? p.text_width(message_text, 1) + 40 : 0;
+    const bool message_boxed = message_shown && message_one > W - 8 - message_left;
+    const int message_w = W - 196 - 16;
+    std::vector<std::string> message_lines;
+    if (message_boxed)
+        message_lines = p.wrap_lines(message_text, message_w - 24, 1, std::max(1, (H - 63) / 20 - 1));
+    const int message_h = static_cast<int>(message_lines.size()) * 20 + 6;
+    const int message_y = H - 1 - message_h;
+    const int screens_bottom = message_boxed ? std::max(56, std::min(bottom, message_y - 2)) : bottom;
+    content_height = screens_bottom - 56;
+
     // Screens, clipped to the screen area's rows across the whole width.
     for (size_t i = first; i < screens.size(); ++i) {
-        p.clip(Rect{0, 56, W, bottom});
-        screens[i]->draw(p, Rect{0, 56, W - 196, bottom});
+        p.clip(Rect{0, 56, W, screens_bottom});
+        screens[i]->draw(p, Rect{0, 56, W - 196, screens_bottom});
         p.clear_clip();
     }
 
     if (calc_open && hooks.draw_calculator) hooks.draw_calculator(*this, p, W, H);
 
-    // Message line: in the bar at the bottom, after the key hints, so it never stands over a
-    // field of the screen. What does not fit there is wrapped in a box over the hints that rises
-    // as far as its lines need, left of the key panel, so it is read whole; a message of several
-    // lines stays that many times as long.
-    if (!message_text.empty() && static_cast<int32_t>(message_until - ticks()) > 0) {
+    if (message_shown) {
         const Rgba back = message_error ? Theme::error_background : Theme::accent_deep;
         const Rgba edge = message_error ? Theme::error : Theme::accent_deep;
         const Rgba ink = message_error ? Theme::error : Theme::text_on_accent;
-        const int left = hints_end + 16;
-        const int room = W - 8 - left;
-        const int one = p.text_width(message_text, 1) + 40;
-        if (one <= room) {
-            const int x = left + std::max(0, (W - 196 - one) / 2 - left);
-            p.fill(x, H - 27, one, 26, back);
-            p.frame(x, H - 27, one, 26, edge);
-            p.text(x + 8, H - 27, one - 16, 26, message_text, ink, 1, 'c');
+        if (!message_boxed) {
+            const int x = message_left + std::max(0, (W - 196 - message_one) / 2 - message_left);
+            p.fill(x, H - 27, message_one, 26, back);
+            p.frame(x, H - 27, message_one, 26, edge);
+            p.text(x + 8, H - 27, message_one - 16, 26, message_text, ink, 1, 'c');
         } else {
-            const int w = W - 196 - 16;
-            const std::vector<std::string> lines = p.wrap_lines(message_text, w - 24, 1, std::max(1, (H - 63) / 20 - 1));
-            const int n = static_cast<int>(lines.size());
-            const int h = n * 20 + 6;
-            const int y = H - 1 - h;
-            p.fill(8, y, w, h, back);
-            p.frame(8, y, w, h, edge);
-            for (int i = 0; i < n; ++i) p.text(20, y + 3 + 20 * i, w - 24, 20, lines[static_cast<size_t>(i)], ink, 1, 'l');
+            const int n = static_cast<int>(message_lines.size());
+            p.fill(8, message_y, message_w, message_h, back);
+            p.frame(8, message_y, message_w, message_h, edge);
+            for (int i = 0; i < n; ++i)
+                p.text(20, message_y + 3 + 20 * i, message_w - 24, 20, message_lines[static_cast<size_t>(i)], ink, 1, 'l');
             // A key hint under the box is not clicked through it.
-            const Rect box{8, y, 8 + w, y + h};
+            const Rect box{8, message_y, 8 + message_w, message_y + message_h};
             std::erase_if(zones, [&](const ClickZone& z) { return overlaps(z.rect, box); });
             const uint32_t until = message_from + static_cast<uint32_t>(message_ms) * static_cast<uint32_t>(n);
             if (n > 1 && static_cast<int32_t>(until - message_until) > 0) {

@@ -26,6 +26,10 @@ std::string shown_value(const Cell& c) {
     double quantity = 0;
     // A counted nothing ("0") stays as typed: the grouped form of nothing is blank.
     if (c.quantity && typed_number(text, &quantity) && quantity != 0) text = grouped_qty_text(quantity, "");
+    // An amount reads grouped as every figure of the books does, however it was typed.
+    bool amount = false;
+    const int64_t paise = c.kind == CellKind::amount ? parse_amount(text, &amount) : 0;
+    if (amount && paise != 0 && amount_fits(paise)) text = money_text(paise);
     return text;
 }
 
@@ -310,16 +314,25 @@ void Editor::draw_typed(Painter& p, const Cell& c, int y, const std::string& tex
         const std::u16string before = edit.substr(0, static_cast<size_t>(caret));
         caret_at = c.masked ? before.size() * 3 : utf16_to_utf8(before).size();
     }
-    const TextWindow shown = text_window(p, text, caret_at, c.value_w, c.font);
-    const int w = p.text_width(shown.text, c.font);
+    // A choice not yet typed over is read from its beginning.
+    if (fresh && c.kind == CellKind::list) caret_at = 0;
+    // A value that fits its box in the narrowed type the box would draw it in when it has not
+    // the focus is drawn whole in that type; only a wider one shows the part around the caret.
+    const FontSpec whole_font = p.fitted_font(text, p.device_rect(c.value_x, y, c.value_w, 22).width(), c.font);
+    const bool whole = p.text_width_in(text, whole_font) <= c.value_w;
+    if (whole && !text.empty()) shown_from_ = 0;
+    const TextWindow shown = whole ? TextWindow{text, caret_at, true} : text_window(p, text, caret_at, c.value_w, c.font);
+    const FontSpec use = whole ? whole_font : p.font(c.font);
+    const int w = p.text_width_in(shown.text, use);
     int start = c.value_x;
     if (shown.whole && c.align == 'r') start = c.value_x + c.value_w - w;
     if (shown.whole && c.align == 'c') start = c.value_x + (c.value_w - w) / 2;
     const bool selected = fresh && !text.empty();
     if (selected && show_selection) p.fill(start - 1, y + 3, w + 2, 16, Theme::focus);
-    p.text(start, y, c.value_x + c.value_w - start, 22, shown.text, Theme::text, c.font, 'l');
+    if (whole) p.text(c.value_x, y, c.value_w, 22, shown.text, Theme::text, c.font, c.align == 'r' || c.align == 'c' ? c.align : 'l');
+    else p.text(start, y, c.value_x + c.value_w - start, 22, shown.text, Theme::text, c.font, 'l');
     if (selected) return;
-    int x = start + std::min(p.text_width(shown.text.substr(0, shown.caret), c.font), w) + 1;
+    int x = start + std::min(p.text_width_in(shown.text.substr(0, shown.caret), use), w) + 1;
     if (text.empty() && c.align == 'c') x = c.value_x + c.value_w / 2;
     p.fill(x, y + 4, 1, 14, Theme::text);
 }
@@ -396,10 +409,21 @@ Rect Editor::draw_list(Painter& p, Rect a) {
     const auto kept = kept_list_rows();
     const std::vector<Opt>& rows = *kept;
     const Cell* c = focused();
-    int W = 316;
-    for (int32_t w : list_widths) W += w;
-    const Rect panel = list_panel(W);
-    W = panel.width();
+    // Each column of figures is as wide as its widest figure (measured at the longest cells of
+    // a long list), the names giving way to them.
+    std::vector<int32_t> widths = list_widths;
+    std::vector<size_t> longest(widths.size(), 0);
+    for (const Opt& row : rows)
+        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
+            longest[j] = std::max(longest[j], row.columns[j].size());
+    for (const Opt& row : rows)
+        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
+            if (row.columns[j].size() + 2 >= longest[j])
+                widths[j] = std::max(widths[j], p.text_width(row.columns[j], 2) + 10);
+    int columns_w = 0;
+    for (int32_t w : widths) columns_w += w;
+    const Rect panel = list_panel(316 + columns_w);
+    const int W = panel.width();
     const int x = panel.left;
     const int top = panel.top;
     const int height = panel.height();
@@ -410,15 +434,15 @@ Rect Editor::draw_list(Painter& p, Rect a) {
     const std::string title = c && !c->list_title.empty() ? c->list_title : std::string("List");
     p.text(x + 10, top, W - 20, 24, title, Theme::text_on_accent, 1, 'l');
 
-    const int columns = x + 308;
+    const int columns = x + W - 8 - columns_w;
     int start = 28;
-    if (!list_widths.empty()) {
+    if (!widths.empty()) {
         // The band of the column heads.
         p.fill(x, top + 24, W, 20, Theme::marked);
         int cx = columns;
-        for (size_t i = 0; i < list_heads.size(); ++i) {
-            p.text(cx, top + 24, list_widths[i] - 6, 20, list_heads[i], Theme::emphasis, 3, 'r');
-            cx += list_widths[i];
+        for (size_t i = 0; i < list_heads.size() && i < widths.size(); ++i) {
+            p.text(cx, top + 24, widths[i] - 6, 20, list_heads[i], Theme::emphasis, 3, 'r');
+            cx += widths[i];
         }
         start = 48;
     }
@@ -451,9 +475,10 @@ Rect Editor::draw_list(Painter& p, Rect a) {
             p.text(x + 8, ry, W - 16, 20, row.text, sel ? Theme::selection_text : Theme::emphasis, 3, 'l');
         } else {
             int cx = columns;
-            for (size_t j = 0; j < row.columns.size() && j < list_widths.size(); ++j) {
-                p.text(cx, ry, list_widths[j] - 6, 20, row.columns[j], main, 2, 'r');
-                cx += list_widths[j];
+            for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j) {
+                if (figure_text(row.columns[j])) p.figure(cx, ry, widths[j] - 6, 20, row.columns[j], main, 2, 'r');
+                else p.text(cx, ry, widths[j] - 6, 20, row.columns[j], main, 2, 'r');
+                cx += widths[j];
             }
             // A note takes what it needs, up to half the name column, so it is seldom cut.
             const int cw =

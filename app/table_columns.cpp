@@ -9,11 +9,14 @@
 
 #include "app/painter.h"
 #include "core/figure_text.h"
+#include "platform/text_fit.h"
 
 namespace {
 
 // A column of text keeps at least this much, or its whole text when that is less.
 constexpr double kTextFloor = 64;
+// What a column of text keeps where even the floors do not fit: a letter or two and the mark.
+constexpr double kLeastText = 28;
 // The least a name keeps before the figures that follow it in one cell.
 constexpr int kLeastName = static_cast<int>(kTextFloor) - kCellPadding;
 // How far the regular type is narrowed before the small type takes over: to about the small
@@ -74,20 +77,28 @@ struct Needs {
     std::vector<double> least, whole, all;
 };
 
-Needs needs_at(const std::vector<ColumnContent>& columns, bool small, bool distinct) {
+// How labels are told apart: not at all (they give way to their floor), on one line, or
+// wrapped over two lines.
+enum class Apart { no, one_line, two_lines };
+
+Needs needs_at(const std::vector<ColumnContent>& columns, bool small, Apart distinct) {
     Needs n;
     for (const ColumnContent& c : columns) {
         const double figure = small ? c.figure_small : c.figure;
         const double text = small ? c.text_small : c.text;
-        const double apart = distinct ? (small ? c.distinct_small : c.distinct) : 0;
+        const double apart = distinct == Apart::one_line    ? (small ? c.distinct_small : c.distinct)
+                             : distinct == Apart::two_lines ? c.distinct_two_lines
+                                                            : 0;
         // Text, or nothing at all but the head: it gives way down to its floor, or to what
         // still tells its labels apart.
         const double text_need = std::max(text, static_cast<double>(c.head)) + kRoom;
         const double text_least = std::min(text_need, std::max(kTextFloor, apart > 0 ? apart + kRoom : 0));
         if (figure > 0) {
             // The figures narrowed, the head over them narrowed as far as any text is.
-            const double narrowed = std::ceil(
-                std::max(figure * (small ? kLeastNarrowing : kRegularNarrowing), c.head * kLeastNarrowing));
+            // A head that may wrap needs its wider line only.
+            const double head = c.head_two_lines > 0 ? std::min(c.head, c.head_two_lines) : c.head;
+            const double narrowed =
+                std::ceil(std::max(figure * (small ? kLeastNarrowing : kRegularNarrowing), head * kLeastNarrowing));
             n.least.push_back(std::max(narrowed + kRoom, text > 0 ? text_least : 0));
             // Whole: the figures at their own width.
             n.whole.push_back(std::max(figure + kRoom, n.least.back()));
@@ -114,8 +125,13 @@ TableColumns fit_table_columns(const std::vector<ColumnContent>& columns, int x,
         widths = proportional(columns, width, need);
     } else {
         bool placed = false;
-        // Labels told apart, in the regular type or else the small; only then labels given way.
-        constexpr std::pair<bool, bool> kTries[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+        // Labels told apart, in the regular type or else the small, on one line or else wrapped
+        // over two; only then labels given way.
+        constexpr std::pair<bool, Apart> kTries[] = {{false, Apart::one_line},
+                                                     {true, Apart::one_line},
+                                                     {true, Apart::two_lines},
+                                                     {false, Apart::no},
+                                                     {true, Apart::no}};
         for (const auto& [small, distinct] : kTries) {
             if (placed) break;
             const Needs n = needs_at(columns, small, distinct);
@@ -130,12 +146,27 @@ TableColumns fit_table_columns(const std::vector<ColumnContent>& columns, int x,
                 widths[i] += room * columns[i].weight / static_cast<double>(weights);
             out.small = small;
             placed = true;
+            // The labels wrap where one line would not tell them apart.
+            if (distinct == Apart::two_lines)
+                for (size_t i = 0; i < columns.size(); ++i)
+                    if (columns[i].distinct_two_lines > 0 && widths[i] < columns[i].distinct_small + kRoom)
+                        out.two_lines = static_cast<int>(i);
         }
         if (!placed) {
-            const Needs n = needs_at(columns, true, false);
-            const double total = sum(n.least);
+            const Needs n = needs_at(columns, true, Apart::no);
             widths = n.least;
-            for (double& v : widths) v = total > 0 ? v * width / total : 0;
+            // The columns of text give way first, down to a letter and the mark; then all share
+            // what is left in proportion.
+            double excess = sum(widths) - width, spare = 0;
+            for (size_t i = 0; i < widths.size(); ++i)
+                if (columns[i].figure == 0 && columns[i].text > 0) spare += std::max(0.0, widths[i] - kLeastText);
+            if (spare > 0)
+                for (size_t i = 0; i < widths.size(); ++i)
+                    if (columns[i].figure == 0 && columns[i].text > 0)
+                        widths[i] -= std::max(0.0, widths[i] - kLeastText) * std::min(1.0, excess / spare);
+            const double total = sum(widths);
+            if (total > width)
+                for (double& v : widths) v = v * width / total;
             out.small = true;
         }
     }
@@ -197,6 +228,9 @@ size_t common_start(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// Labels few enough to be measured each over two lines.
+constexpr size_t kFewLabels = 64;
+
 void measure_distinct(Painter& p, ColumnContent& column, std::vector<LabelCell> labels) {
     auto order = [](const LabelCell& a, const LabelCell& b) {
         return std::tie(a.text, a.font, a.small_font) < std::tie(b.text, b.font, b.small_font);
@@ -224,17 +258,62 @@ void measure_distinct(Painter& p, ColumnContent& column, std::vector<LabelCell> 
     }
     // Only the starts about as long as the longest are measured: among them is the widest.
     constexpr size_t kNearLongest = 2;
+    std::vector<int> one_line_small(runs.size(), 0);
     for (size_t r = 0; r < runs.size(); ++r) {
-        if (keep[r] + kNearLongest < longest) continue;
         const std::string_view text = labels[runs[r]].text;
         const std::string shown =
             keep[r] >= text.size() ? std::string(text) : std::string(text.substr(0, keep[r])) + "\xE2\x80\xA6";
         const size_t end = r + 1 < runs.size() ? runs[r + 1] : labels.size();
+        const bool widest = keep[r] + kNearLongest >= longest;
+        // A few labels are all measured: over two lines a shorter start may need the most room.
+        if (!widest && runs.size() > kFewLabels) continue;
         for (size_t i = runs[r]; i < end; ++i) {
-            column.distinct = std::max(column.distinct, p.text_width(shown, labels[i].font));
-            column.distinct_small = std::max(column.distinct_small, p.text_width(shown, labels[i].small_font));
+            if (widest) column.distinct = std::max(column.distinct, p.text_width(shown, labels[i].font));
+            one_line_small[r] = std::max(one_line_small[r], p.text_width(shown, labels[i].small_font));
         }
+        if (widest) column.distinct_small = std::max(column.distinct_small, one_line_small[r]);
     }
+    // Over two lines: the least width at which each label reads otherwise than the labels beside
+    // it, no more than one line needs.
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (one_line_small[r] == 0) continue;
+        const std::string_view text = labels[runs[r]].text;
+        const int font = labels[runs[r]].small_font;
+        auto apart_at = [&](int w) {
+            const auto own = two_line_label(p, text, w, font);
+            for (size_t other : {r - 1, r + 1})
+                if (other < runs.size() && two_line_label(p, labels[runs[other]].text, w, font) == own) return false;
+            return true;
+        };
+        int lo = 0, hi = one_line_small[r];  // lo never tells it apart, hi does (or is all it gets)
+        while (hi - lo > 2) {
+            const int mid = (lo + hi) / 2;
+            if (apart_at(mid)) hi = mid;
+            else lo = mid;
+        }
+        column.distinct_two_lines = std::max(column.distinct_two_lines, hi);
+    }
+}
+
+int two_line_width(Painter& p, std::string_view text, int font) {
+    int best = p.text_width(text, font);
+    for (size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1))
+        best = std::min(best, std::max(p.text_width(text.substr(0, at), font), p.text_width(text.substr(at + 1), font)));
+    return best;
+}
+
+std::pair<std::string, std::string> two_line_label(Painter& p, std::string_view text, int w, int font) {
+    const size_t indent_at = std::min(text.find_first_not_of(' '), text.size());
+    const std::string indent(text.substr(0, indent_at));
+    const int room = std::max(1, w - p.text_width(indent, font));
+    auto fit = [&](const std::string& line) {
+        return indent + fit_text(line, room, [&](std::string_view s) { return p.text_width(s, font); });
+    };
+    const std::vector<std::string> lines = p.wrap_lines(text.substr(indent_at), room, font, 2);
+    std::pair<std::string, std::string> out;
+    if (!lines.empty()) out.first = fit(lines[0]);
+    if (lines.size() > 1) out.second = fit(lines[1]);
+    return out;
 }
 
 namespace {

@@ -4,13 +4,15 @@
 // columns of names and other text give way first, down to a floor (they shorten with "…") that
 // still tells the rows' labels apart; a column with nothing in it keeps only its head; only then
 // is the table set in the small type, whose figures may be narrowed down to 70 %. Where the
-// labels cannot be told apart even so, they give way to their floor too. Past that least size
+// labels cannot be told apart even so, they wrap over two lines in the small type, and only
+// where that does not tell them apart either do they give way to their floor. Past that least size
 // the columns share the width in proportion to what they need at it, and figures are drawn
 // narrower still, never cut.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas.h"
@@ -23,9 +25,11 @@ class Painter;
 struct ColumnContent {
     int weight = 1;
     int head = 0;
+    int head_two_lines = 0;  // the head's wider line where it may wrap over two; 0: it stays on one
     int figure = 0, figure_small = 0;
     int text = 0, text_small = 0;
     int distinct = 0, distinct_small = 0;
+    int distinct_two_lines = 0;  // in the small type, wrapped over two lines
     bool empty() const { return figure == 0 && text == 0; }
 };
 
@@ -34,6 +38,7 @@ struct ColumnContent {
 struct TableColumns {
     std::vector<int> x, w;
     bool small = false;
+    int two_lines = -1;  // the column whose labels wrap over two lines (in the small type); -1 none
 };
 
 // The room a cell leaves between its text and the column's edges, both sides together.
@@ -67,8 +72,19 @@ struct LabelCell {
 
 // Widens what the column holds to the room its labels need to be told apart once shortened:
 // each label's start up to the first character where it parts from every other label, with the
-// "…" after it (the whole label when that is shorter). Labels alike to the letter need nothing.
+// "…" after it (the whole label when that is shorter); and wrapped over two lines in the small
+// type, the least width at which each reads otherwise than the labels beside it. Labels alike
+// to the letter need nothing.
 void measure_distinct(Painter& p, ColumnContent& column, std::vector<LabelCell> labels);
+
+// The width of the wider line of the text split over two lines where that is least; the whole
+// text's width when it is one word.
+int two_line_width(Painter& p, std::string_view text, int font);
+
+// A label wrapped over two lines in a column w wide, as it is drawn there: its indent and the
+// words that fit on the first line, the rest on the second, each cut with "…" where it does not
+// fit; the second empty when the label fits on one.
+std::pair<std::string, std::string> two_line_label(Painter& p, std::string_view text, int w, int font);
 
 // A cell that runs a name into its figures (an item with its quantity, rate and value), the
 // figures starting at byte `figures_at`: measured as a figure, the figures whole after the

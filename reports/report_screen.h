@@ -102,7 +102,7 @@ public:
 private:
     void draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
                     bool active);
-    int visible_rows(const RPart& rp, int h) const;
+    int visible_rows(Painter& p, size_t index, const RPart& rp, int x, int w, int h);
     // Figures worked out from a part's rows once for each table the screen holds rather than on
     // every frame; the rows' place and number count as well (lines hidden since, or rows put
     // in place by hand, are worked out afresh).

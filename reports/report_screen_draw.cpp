@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kRow = 22;
+// A row whose label wraps over two lines of the small type.
+constexpr int kTwoLineRow = 32;
+
+int row_height(const TableColumns& cols) { return cols.two_lines >= 0 ? kTwoLineRow : kRow; }
 
 char align_of(const RPart& rp, size_t i) { return i < rp.align.size() ? rp.align[i] : 'l'; }
 
@@ -29,29 +33,34 @@ int line_font(const RLine& line, bool marked, bool small) {
 // fitted to the room, in the small type where the line's own would shorten it.
 void draw_cell(Painter& p, const TableColumns& cols, size_t i, int y, const RLine& line, const std::string& cell,
                Rgba ink, int font, int small_font, char align) {
-    const int x = cols.x[i] + 4, w = cols.w[i] - kCellPadding;
+    const int x = cols.x[i] + 4, w = cols.w[i] - kCellPadding, h = row_height(cols);
+    // Narrowed at most to 70 % the text still needs more than the room.
+    auto shortened = [&](int f) { return w * 10 < p.text_width(cell, f) * 7; };
     if (figure_text(cell)) {
-        p.figure(x, y, w, kRow, cell, ink, font, align);
+        p.figure(x, y, w, h, cell, ink, font, align);
     } else if (static_cast<int32_t>(i) == line.figures_cell) {
-        draw_named_figures(p, x, y, w, kRow, cell, line.figures_at, ink, font);
+        draw_named_figures(p, x, y, w, h, cell, line.figures_at, ink, font);
+    } else if (static_cast<int>(i) == cols.two_lines && shortened(font)) {
+        const auto [first, second] = two_line_label(p, cell, w, font);
+        p.text(x, y + 1, w, 15, first, ink, font, align);
+        p.text(x, y + 16, w, 15, second, ink, font, align);
     } else {
-        // Narrowed at most to 70 % the text still needs more than the room.
-        auto shortened = [&](int f) { return w * 10 < p.text_width(cell, f) * 7; };
-        p.text(x, y, w, kRow, cell, ink, font != small_font && shortened(font) ? small_font : font, align);
+        p.text(x, y, w, h, cell, ink, font != small_font && shortened(font) ? small_font : font, align);
     }
 }
 
 void draw_row(Painter& p, const RPart& rp, const TableColumns& cols, const RLine& line, int x, int w, int y,
               bool current, bool marked) {
+    const int h = row_height(cols);
     if (current) {
-        p.fill(x + 2, y, w - 4, kRow, Theme::marked);
-        if (marked) p.fill(x + 2, y, w - 4, kRow, Theme::band);
-        p.fill(x + 2, y + 2, 3, 18, Theme::input_line);
+        p.fill(x + 2, y, w - 4, h, Theme::marked);
+        if (marked) p.fill(x + 2, y, w - 4, h, Theme::band);
+        p.fill(x + 2, y + 2, 3, h - 4, Theme::input_line);
     } else if (marked) {
-        p.fill(x + 2, y, w - 4, kRow, Theme::band);
+        p.fill(x + 2, y, w - 4, h, Theme::band);
     }
     if (line.rule) {
-        p.fill(x + 2, y, w - 4, kRow, Theme::panel);
+        p.fill(x + 2, y, w - 4, h, Theme::panel);
         p.hline(x + 2, x + w - 2, y, Theme::accent_bright);
     }
     const int font = line_font(line, marked, cols.small);
@@ -133,7 +142,10 @@ const std::vector<ColumnContent>& ReportScreen::column_content(Painter& p, size_
         kept.content.assign(rp.weights.size(), ColumnContent{});
         for (size_t i = 0; i < rp.weights.size(); ++i) {
             kept.content[i].weight = rp.weights[i];
-            if (i < rp.heads.size()) kept.content[i].head = p.text_width(rp.heads[i], 3);
+            if (i < rp.heads.size()) {
+                kept.content[i].head = p.text_width(rp.heads[i], 3);
+                kept.content[i].head_two_lines = two_line_width(p, rp.heads[i], 3);
+            }
         }
         for (const RLine& l : rp.head_lines) measure_cells(p, kept.content, l.cells, 1, 3);
         if (rp.has_total) measure_cells(p, kept.content, rp.total.cells, 1, 3);
@@ -161,13 +173,14 @@ const std::vector<ColumnContent>& ReportScreen::column_content(Painter& p, size_
     return kept.content;
 }
 
-int ReportScreen::visible_rows(const RPart& rp, int h) const {
+int ReportScreen::visible_rows(Painter& p, size_t index, const RPart& rp, int x, int w, int h) {
     const int rows = window && !table.parts.empty() && &rp == &table.parts[0] ? row_count(0)
                                                                               : static_cast<int>(rp.rows.size());
     const int heads = static_cast<int>(rp.head_lines.size());
-    int v = (h - kRow * static_cast<int>(rp.tail_lines.size()) - (rp.has_total ? 30 : 0) - kRow * heads - 30 -
+    const int rh = row_height(fit_table_columns(column_content(p, index, rp), x, w));
+    int v = (h - rh * static_cast<int>(rp.tail_lines.size()) - (rp.has_total ? rh + 8 : 0) - rh * heads - 30 -
              (heads ? 2 : 0) - 30) /
-                kRow +
+                rh +
             1;
     v = std::max(v, 1);
     if (v < rows) v = std::max(v - 2, 1);
@@ -234,7 +247,7 @@ void ReportScreen::draw(Painter& p, Rect area) {
     const size_t parts = table.parts.size();
     if (parts == 1) {
         const RPart& rp = table.parts[0];
-        const int visible = visible_rows(rp, body_h);
+        const int visible = visible_rows(p, 0, rp, 0, w, body_h);
         if (cursors[0] < tops[0]) tops[0] = cursors[0];
         if (tops[0] + visible <= cursors[0]) tops[0] = cursors[0] - visible + 1;
         if (window) cover(tops[0], visible);
@@ -243,7 +256,8 @@ void ReportScreen::draw(Painter& p, Rect area) {
         const int half = w / 2;
         for (int i = 0; i < 2; ++i) {
             const RPart& rp = table.parts[static_cast<size_t>(i)];
-            const int visible = visible_rows(rp, body_h);
+            const int visible =
+                visible_rows(p, static_cast<size_t>(i), rp, i == 0 ? 0 : half, i == 0 ? half - 1 : half, body_h);
             int& t = tops[static_cast<size_t>(i)];
             const int c = cursors[static_cast<size_t>(i)];
             if (c < t) t = c;
@@ -260,7 +274,7 @@ void ReportScreen::draw(Painter& p, Rect area) {
             int cursor = -1;
             if (inside && flat[static_cast<size_t>(flat_cursor)].first == static_cast<int>(k))
                 cursor = flat[static_cast<size_t>(flat_cursor)].second;
-            const int visible = visible_rows(rp, each - 4);
+            const int visible = visible_rows(p, k, rp, 0, w, each - 4);
             const int t = cursor < visible ? 0 : cursor - visible + 1;
             draw_table(p, static_cast<int>(k), rp, 0, body_y + static_cast<int>(k) * each, w, each - 4, cursor, t,
                        cursor >= 0);
@@ -277,15 +291,28 @@ void ReportScreen::draw(Painter& p, Rect area) {
 void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int y, int w, int h, int cursor, int top,
                               bool active) {
     const TableColumns cols = fit_table_columns(column_content(p, static_cast<size_t>(index), rp), x, w);
+    const int rh = row_height(cols);
     p.fill(x, y, w, 26, Theme::band);
-    for (size_t i = 0; i < rp.heads.size() && i < cols.x.size(); ++i)
-        p.text(cols.x[i] + 4, y, cols.w[i] - kCellPadding, 26, rp.heads[i], Theme::text_secondary, 3, align_of(rp, i));
+    for (size_t i = 0; i < rp.heads.size() && i < cols.x.size(); ++i) {
+        // A head that would shorten on one line wraps over two in the band; one word narrows.
+        const int hw = cols.w[i] - kCellPadding;
+        if (hw * 10 < p.text_width(rp.heads[i], 3) * 7 && rp.heads[i].find(' ') != std::string::npos) {
+            // Each line as wide as it may be narrowed into the column.
+            const auto [first, second] = two_line_label(p, rp.heads[i], hw * 10 / 7, 3);
+            p.text(cols.x[i] + 4, y + 1, hw, 13, first, Theme::text_secondary, 3, align_of(rp, i));
+            p.text(cols.x[i] + 4, y + 13, hw, 13, second, Theme::text_secondary, 3, align_of(rp, i));
+        } else {
+            // One word is never cut to its mark: past the narrowing every text gets, it narrows
+            // further, as a figure does.
+            p.figure(cols.x[i] + 4, y, hw, 26, rp.heads[i], Theme::text_secondary, 3, align_of(rp, i));
+        }
+    }
     p.hline(x, x + w, y + 26, Theme::line);
 
     int yy = y + 30;
     for (const RLine& l : rp.head_lines) {
         draw_row(p, rp, cols, l, x, w, yy, false, true);
-        yy += kRow;
+        yy += rh;
     }
     if (!rp.head_lines.empty()) {
         p.hline(x, x + w, yy, Theme::line);
@@ -297,13 +324,13 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
     const int64_t first = windowed ? window_first : 0;
     const int n = windowed ? row_count(0) : static_cast<int>(rp.rows.size());
     const int tails = static_cast<int>(rp.tail_lines.size());
-    const int visible = std::max((y + h - kRow * tails - (rp.has_total ? 30 : 0) - 30 - yy) / kRow + 1, 1);
+    const int visible = std::max((y + h - rh * tails - (rp.has_total ? rh + 8 : 0) - 30 - yy) / rh + 1, 1);
     auto row_at = [&](int r) {
         const int64_t at = r - first;
         if (at >= 0 && at < static_cast<int64_t>(rp.rows.size()))
             draw_row(p, rp, cols, rp.rows[static_cast<size_t>(at)], x, w, yy, r == cursor && active,
                      selected.count({index, r}) > 0);
-        yy += kRow;
+        yy += rh;
     };
     // Top-level rows before a row: counted once per table, or known to a window.
     auto before = [&](int r) {
@@ -333,16 +360,16 @@ void ReportScreen::draw_table(Painter& p, int index, const RPart& rp, int x, int
         for (int r = std::max(top, 0); r < n; ++r) row_at(r);
     }
 
-    int ty = y + h - 28 - kRow * tails;
+    int ty = y + h - (rh + 6) - rh * tails;
     if (rp.has_total) {
         p.hline(x, x + w, ty - 2, Theme::text_secondary);
         for (size_t i = 0; i < rp.total.cells.size() && i < cols.x.size(); ++i)
             draw_cell(p, cols, i, ty, rp.total, rp.total.cells[i], Theme::text, cols.small ? 3 : 1, 3, align_of(rp, i));
-        ty += kRow;
+        ty += rh;
     }
     for (const RLine& l : rp.tail_lines) {
         draw_row(p, rp, cols, l, x, w, ty, false, true);
-        ty += kRow;
+        ty += rh;
     }
 }
 

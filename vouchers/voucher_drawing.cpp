@@ -78,7 +78,39 @@ void VoucherScreen::draw(Painter& p, Rect a) {
     } catch (const std::exception&) {
         preview = Voucher{};
     }
+    // A balance that does not fit beside its ledger's name takes a line under the row: the rows
+    // below move down by it.
+    std::set<uint64_t> below;
+    if (option("bal", true)) {
+        for (const Cell& cell : cells) {
+            const std::string& k = cell.key;
+            if (k.size() <= 5 || k.compare(k.size() - 4, 4, ":led") != 0) continue;
+            const size_t i = static_cast<size_t>(std::atoll(k.c_str() + 1));
+            if (i >= lines.size() || lines[i].ledger.empty()) continue;
+            const Ledger* l = app->books.ledger_by_name(lines[i].ledger);
+            if (l && ledger_note_place(p, cell, i, balance_text(l->id)).below) below.insert(lines[i].uid);
+        }
+    }
+    if (below != notes_below_) {
+        notes_below_ = std::move(below);
+        relayout();
+    }
     Editor::draw(p, a);
+}
+
+VoucherScreen::NotePlace VoucherScreen::ledger_note_place(Painter& p, const Cell& cell, size_t line,
+                                                          const std::string& balance) {
+    const int x = cell.value_x + std::min(p.text_width(lines[line].ledger, kNormal) + 14, cell.value_w);
+    // The note may run on over the empty columns of the row, up to the next cell in it.
+    int next = INT_MAX;
+    for (const Cell& other : cells)
+        if (other.y == cell.y && other.value_x > cell.value_x) next = std::min(next, other.value_x);
+    const int right = next != INT_MAX ? next - 12
+                                      : cell.value_x + cell.value_w + (mode == VoucherMode::single_entry ? 160 : 0);
+    if (right - x > 80 && p.text_width(balance, kSmall) <= right - x) return {x, right - x, false};
+    // Under the row nothing else stands: the line runs on to the amounts' right edge.
+    const int under = cell.value_x + 14;
+    return {under, std::max(right, width_ - 30) - under, true};
 }
 
 void VoucherScreen::draw_line_heads(Painter& p, int y, const std::vector<LineHead>& heads) {
@@ -320,6 +352,7 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
         const int y = y0 + cell.y;
         if (y < area.top - 22 || y + 21 >= bottom - footer_h) continue;
         std::string d;
+        int rows_under = 0;  // the tax's rows by rate drawn under the row
         if (!l->duty_head.empty() && l->duty_head != "Cess" && !acc && hsnrows) {
             const std::vector<HsnRow> rows = hsn_summary();
             auto effective = [l](double rate) { return l->duty_head == "IGST" ? rate : rate / 2; };
@@ -327,6 +360,7 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
                 if (!rows[0].hsn.empty()) d = "HSN " + rows[0].hsn + "  ";
                 d += "@ " + percent_text(effective(rows[0].rate));
             } else if (rows.size() > 1) {
+                rows_under = static_cast<int>(rows.size());
                 for (size_t r = 0; r < rows.size(); ++r) {
                     const int yk = y + 21 + 17 * static_cast<int>(r);
                     if (yk + 16 >= bottom - footer_h) break;
@@ -350,17 +384,11 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
                 d = "GST at the items' rates";
             }
         }
-        const int x = cell.value_x + std::min(p.text_width(lines[i].ledger, kNormal) + 14, cell.value_w);
-        // The note may run on over the empty columns of the row, up to the next cell in it.
-        int next = INT_MAX;
-        for (const Cell& other : cells)
-            if (other.y == cell.y && other.value_x > cell.value_x) next = std::min(next, other.value_x);
-        const int right = next != INT_MAX ? next - 12
-                                          : cell.value_x + cell.value_w + (mode == VoucherMode::single_entry ? 160 : 0);
-        const int w = right - x;
         // What does not fit is left out whole, the least needed first, rather than cut.
         const std::string fixed = lines[i].auto_ ? "(fixed in voucher type)" : "";
         const std::string balance = balance_text(l->id);
+        const NotePlace place = ledger_note_place(p, cell, i, balance);
+        const int x = place.x, w = place.w;
         auto join = [&](const std::string& gst, const std::string& mark) {
             std::string note = gst;
             if (!mark.empty()) note += (note.empty() ? "" : "  ") + mark;
@@ -369,7 +397,14 @@ void VoucherScreen::draw_ledger_notes(Painter& p, int y0, int bottom) {
         std::string text = join(d, fixed);
         if (p.text_width(text, kSmall) > w) text = join(d, "");
         if (p.text_width(text, kSmall) > w) text = join("", "");
-        if (w > 80) p.text(x, y, w, 22, text, l->duty_head.empty() ? Theme::label : Theme::note, kSmall, 'l');
+        const Rgba ink = l->duty_head.empty() ? Theme::label : Theme::note;
+        if (!place.below) {
+            if (w > 80) p.text(x, y, w, 22, text, ink, kSmall, 'l');
+        } else if (notes_below_.count(lines[i].uid)) {
+            // Laid out with its line of room: under the row and the tax's rows by rate, if any.
+            const int yb = y + 21 + kNoteLineH * rows_under;
+            if (yb + kNoteLineH < bottom - footer_h) p.text(x, yb, w, kNoteLineH, text, ink, kSmall, 'l');
+        }
     }
 }
 

@@ -400,6 +400,7 @@ void VoucherScreen::ledger_cells(std::vector<Cell>& out) {
             };
         }
         y += 22;
+        if (notes_below_.count(lines[i].uid)) y += kNoteLineH;
     }
     y_ = y;
 }
@@ -587,6 +588,7 @@ void VoucherScreen::lines_under_items(std::vector<Cell>& out) {
                 if (hsn_count > 1) y += 17 * static_cast<int>(hsn_count);
             }
         }
+        if (notes_below_.count(lines[i].uid)) y += kNoteLineH;
     }
     if (rcm_applies()) {
         y += 6;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -275,6 +276,18 @@ private:
     // The note's lines as last drawn: the layout leaves room for as many.
     std::vector<std::string> rcm_note_;
     void draw_ledger_notes(Painter& p, int y0, int bottom);
+    // Where a ledger line's note (its GST, the type's mark and the ledger's balance) stands:
+    // beside the ledger's name on the line's row, from x for w pixels, or, where not even the
+    // balance fits there, on a line of its own under the row, as the Account's balance has.
+    struct NotePlace {
+        int x = 0, w = 0;
+        bool below = false;
+    };
+    NotePlace ledger_note_place(Painter& p, const Cell& cell, size_t line, const std::string& balance);
+    // The ledger lines (by uid) whose note stands under their row, as last drawn: the layout
+    // leaves a line of room under each.
+    std::set<uint64_t> notes_below_;
+    static constexpr int kNoteLineH = 17;
 
     int y_ = 0;  // the layout's current row while it runs
     int width_ = 1150;

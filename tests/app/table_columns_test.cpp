@@ -78,9 +78,9 @@ TEST(TableColumns, FiguresKeepTheirWidthAsTheTableNarrows) {
 }
 
 // Two labels that part only at their ends and four figure columns: the label column keeps the
-// start that tells them apart, in the regular type while it fits, then in the small type; where
-// not even that leaves the figures their least, the labels give way to the floor and the
-// figures keep their room.
+// start that tells them apart, in the regular type while it fits, then in the small type, then
+// wrapped over two lines of the small type; where not even that leaves the figures their least,
+// the labels give way to the floor and the figures keep their room.
 TEST(TableColumns, LabelsKeepWhatTellsThemApartBeforeTheyGiveWay) {
     RecordingCanvas canvas;
     Painter p(canvas, 1.0);
@@ -93,18 +93,30 @@ TEST(TableColumns, LabelsKeepWhatTellsThemApartBeforeTheyGiveWay) {
     // "9B - Credit / Debit Notes (R…": 29 characters of 7 pixels, of 6 in the small type.
     EXPECT_EQ(columns[0].distinct, 29 * 7);
     EXPECT_EQ(columns[0].distinct_small, 29 * 6);
+    // Over two lines, "9B - Credit / Debit" and "Notes (Registered)" against "Notes (Unr…": the
+    // second lines part at their eighth character.
+    const int two = columns[0].distinct_two_lines;
+    EXPECT_GT(two, 0);
+    EXPECT_LT(two, 29 * 6);
+    const int wide = std::max(two, 64 - kCellPadding - 1);
+    EXPECT_NE(two_line_label(p, texts[0], two, 3), two_line_label(p, texts[1], two, 3));
+    EXPECT_EQ(two_line_label(p, texts[0], two - 3, 3), two_line_label(p, texts[1], two - 3, 3));
     struct Case {
         int width;
         bool small;
         int label_at_least;  // the label column's room for its text
+        int two_lines;       // the column whose labels wrap
     };
     // Each figure column's least is its figure narrowed (to 86 % in the regular type, 70 % in the
     // small) and the cell's padding: 112 and 81.
-    for (const Case& c : std::vector<Case>{{20 + 4 * 112 + 212, false, 29 * 7}, {20 + 4 * 81 + 183, true, 29 * 6},
-                                           {20 + 4 * 81 + 100, true, 64 - kCellPadding - 1}}) {
+    for (const Case& c : std::vector<Case>{{20 + 4 * 112 + 212, false, 29 * 7, -1},
+                                           {20 + 4 * 81 + 183, true, 29 * 6, -1},
+                                           {20 + 4 * 81 + wide + kCellPadding + 1, true, two, 0},
+                                           {20 + 4 * 81 + 64, true, 64 - kCellPadding - 1, -1}}) {
         SCOPED_TRACE(c.width);
         const TableColumns t = fit_table_columns(columns, 0, c.width);
         EXPECT_EQ(t.small, c.small);
+        EXPECT_EQ(t.two_lines, c.two_lines);
         EXPECT_GE(t.w[0] - kCellPadding, c.label_at_least);
         for (size_t i = 1; i < 5; ++i) EXPECT_GE(t.w[i] - kCellPadding, c.small ? 72 : 103);
     }

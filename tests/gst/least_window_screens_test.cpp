@@ -19,6 +19,8 @@
 #include "reports/report_screen.h"
 #include "tests/support/every_report.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/least_window.h"
+#include "tests/support/real_business_books.h"
 #include "tests/support/report_app.h"
 #include "tests/support/screen_rules.h"
 
@@ -79,8 +81,25 @@ struct RiceYear {
     }
 };
 
-struct LeastWindow {
-    RiceYear year;
+// The books of the real business, with the masters its drilled reports are of.
+struct RealBusinessYear {
+    RealBusinessCompany company;
+    GstCompany& g = company.g;
+    std::string path = company.path;
+    int64_t sales = company.books.to.sales, debtors = 0, buyer = company.books.mumbai_buyer,
+            item = company.books.rack;
+    RealBusinessYear() {
+        install_gst_reports();
+        Books b;
+        b.open(path);
+        debtors = b.group_by_name("Sundry Debtors")->id;
+    }
+    DrilledMasters drilled() const { return {sales, buyer, debtors, item}; }
+};
+
+template <class Year>
+struct LeastWindowOf {
+    Year year;
     ReportApp shell{year.g.dir, year.path};
     App& app = shell.app;
 
@@ -89,7 +108,7 @@ struct LeastWindow {
     // italics, where that column holds text (rows that begin with a date, a GSTIN or a number
     // are told apart by it). No canvas when the report cannot open.
     struct Painted {
-        RecordingCanvas canvas{900, 600};
+        RecordingCanvas canvas = least_window::canvas();
         std::set<std::string> labels;
         std::vector<std::pair<std::string, size_t>> named_figures;  // a cell and where its figures start
     };
@@ -116,23 +135,36 @@ struct LeastWindow {
         return out;
     }
 };
+using LeastWindow = LeastWindowOf<RiceYear>;
 
-// Labels that differ but are drawn alike, each with what it was drawn as.
+// Labels that differ but are drawn alike, each with what it was drawn as. A label wrapped over
+// two lines is drawn as two texts, one 15 pixels under the other; two such pairs drawn alike,
+// shortened, stand for labels drawn alike too.
 std::vector<std::string> labels_drawn_alike(const RecordingCanvas& canvas, const std::set<std::string>& labels) {
     std::map<std::string, std::set<std::string>> given;
-    for (const RecordingCanvas::Text& t : canvas.texts())
+    const auto& texts = canvas.texts();
+    for (const RecordingCanvas::Text& t : texts)
         if (labels.count(t.text)) given[t.drawn].insert(t.text);
+    std::map<std::string, int> pairs;
+    for (const RecordingCanvas::Text& t : texts)
+        for (const RecordingCanvas::Text& u : texts)
+            if (t.box.height() == 15 && u.box.height() == 15 && u.box.left == t.box.left &&
+                u.box.top == t.box.top + 15 && (t.drawn.ends_with("\xE2\x80\xA6") || u.drawn.ends_with("\xE2\x80\xA6")))
+                ++pairs[t.drawn + " / " + u.drawn];
     std::vector<std::string> found;
     for (const auto& [drawn, texts] : given)
         if (texts.size() > 1)
             found.push_back("\"" + drawn + "\" for \"" + *texts.begin() + "\" and \"" + *texts.rbegin() + "\"");
+    for (const auto& [drawn, n] : pairs)
+        if (n > 1) found.push_back("\"" + drawn + "\" for " + std::to_string(n) + " labels");
     return found;
 }
 
 // How many of the cells that run a name into figures were drawn, each with its figures whole
 // (a fault for each drawn with its figures cut): drawn whole, or as the name and beside it the
 // figures.
-size_t figures_whole_after_names(const LeastWindow::Painted& shown) {
+template <class Painted>
+size_t figures_whole_after_names(const Painted& shown) {
     std::set<std::string> cells, names, figures;
     for (const auto& [cell, at] : shown.named_figures) {
         cells.insert(cell);
@@ -161,23 +193,64 @@ size_t figures_whole_after_names(const LeastWindow::Painted& shown) {
     return drawn;
 }
 
+// The real business's books open in the least window.
+struct RealBusinessWindow {
+    RealBusinessCompany company;
+    ReportApp shell;
+    App& app = shell.app;
+
+    RealBusinessWindow() : shell(company.g.dir, company.path) { install_gst_reports(); }
+
+    RecordingCanvas paint() {
+        RecordingCanvas c = least_window::canvas();
+        app.paint(c);
+        return c;
+    }
+};
+
 }  // namespace
+
+// The Sales Register opens with a message that wraps over two lines in the least window: the
+// register's rows end above the message's box, so its Total stays in sight, and so do the
+// figures of the next screen opened while the message still shows (GSTR-1's Total).
+TEST(LeastWindowScreens, AMessageOfTwoLinesCoversNoFigure) {
+    RealBusinessWindow w;
+    open_vtype_register(w.app, "Sales");
+    ASSERT_NE(dynamic_cast<ReportScreen*>(w.app.top()), nullptr);
+    ASSERT_NE(w.app.message_text.find("F4: month-wise"), std::string::npos);
+    const RecordingCanvas reg = w.paint();
+    const RecordingCanvas::Text* message = reg.find_text_containing("Sales Register:");
+    ASSERT_NE(message, nullptr);
+    EXPECT_LT(message->box.top, least_window::kHeight - 28);  // in a box of two lines over the hints
+    EXPECT_EQ(screen_rules::figures_hidden(reg), std::vector<std::string>{});
+    EXPECT_EQ(screen_rules::texts_drawn_over(reg), std::vector<std::string>{});
+    const RecordingCanvas::Text* total = reg.find_text("Total");
+    ASSERT_NE(total, nullptr);
+    EXPECT_LT(total->box.bottom, message->box.top);
+
+    w.shell.open_report(report_request("gstr1"), false);
+    const RecordingCanvas gstr1 = w.paint();
+    ASSERT_NE(gstr1.find_text_containing("Sales Register:"), nullptr);
+    EXPECT_EQ(screen_rules::figures_hidden(gstr1), std::vector<std::string>{});
+    EXPECT_EQ(screen_rules::texts_drawn_over(gstr1), std::vector<std::string>{});
+}
 
 // Every report of the catalogue and those reached by drilling down, condensed and detailed:
 // the title strip's name gives way to the screen's title, a party's account heads its name,
 // GSTIN and group apart from the title, the Day Book's item lines keep their figures, and the
 // returns' labels ("9B - ..." registered and unregistered, "Paid through ..." four times) stay
 // apart.
-TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
-    LeastWindow w;
+// Each report of the books painted in the least window's real type: nothing drawn over
+// anything, nothing cut without its mark, no figure cut or hidden, no text (a column's head
+// least of all) shortened to its mark alone, and the rows' labels told apart.
+template <class Window>
+size_t check_every_report(Window& w, const DrilledMasters& masters) {
     size_t painted = 0;
-    const DrilledMasters masters{w.year.sales, w.year.mumbai, w.year.debtors, w.year.basmati};
     each_report_view(masters, [&](const RQuery& q, bool detailed) {
         SCOPED_TRACE(q.key + " " + q.text + (detailed ? " detailed" : ""));
         const auto shown = w.paint(q, detailed);
         if (!shown) return;
         ++painted;
-        // Figures whole; no text, a column's head least of all, shortened to its mark alone.
         for (const RecordingCanvas::Text& t : shown->canvas.texts()) {
             if (figure_text(t.text)) {
                 EXPECT_EQ(t.drawn, t.text);
@@ -186,9 +259,24 @@ TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
         }
         EXPECT_EQ(screen_rules::texts_drawn_over(shown->canvas), std::vector<std::string>{});
         EXPECT_EQ(screen_rules::texts_cut_unmarked(shown->canvas), std::vector<std::string>{});
+        EXPECT_EQ(screen_rules::figures_hidden(shown->canvas), std::vector<std::string>{});
         EXPECT_EQ(labels_drawn_alike(shown->canvas, shown->labels), std::vector<std::string>{});
     });
-    EXPECT_GT(painted, 60u);
+    return painted;
+}
+
+TEST(LeastWindowScreens, ReportsDrawNothingOverAnythingAndTellTheirRowsApart) {
+    LeastWindow w;
+    EXPECT_GT(check_every_report(w, {w.year.sales, w.year.mumbai, w.year.debtors, w.year.basmati}), 60u);
+}
+
+// The same over a real business's books: a company of a 62-character name, names of 40 to 60
+// characters, figures in hundreds of crores, credit notes to registered and unregistered
+// buyers. GSTR-1's figure columns take what their figures need, and its labels wrap over two
+// lines rather than read alike ("9B - C…" twice).
+TEST(LeastWindowScreens, ReportsOfARealBusinessInTheLeastWindow) {
+    LeastWindowOf<RealBusinessYear> w;
+    EXPECT_GT(check_every_report(w, w.year.drilled()), 60u);
 }
 
 // The detailed Day Book, the Sales Register and a party's account list each item under its

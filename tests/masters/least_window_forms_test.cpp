@@ -15,6 +15,7 @@
 #include "tests/support/gst_company.h"
 #include "tests/support/least_window.h"
 #include "tests/support/master_app.h"
+#include "tests/support/real_business_books.h"
 
 namespace least_window_forms_test {
 
@@ -53,7 +54,7 @@ struct LeastForms : MasterApp {
     ~LeastForms() { hsn_load(""); }
 
     RecordingCanvas paint() {
-        RecordingCanvas c(least_window::kWidth, least_window::kHeight);
+        RecordingCanvas c = least_window::canvas();
         app.paint(c);
         return c;
     }
@@ -143,6 +144,45 @@ TEST(LeastWindowForms, CompanyFormsFit) {
         features->show_section(section);
         check(std::move(features), "features " + std::to_string(section));
     }
+}
+
+// The forms of a real business's masters in the least window's real type: a bank, a buyer in
+// another state, a supplier of one word and items with long names and HSN descriptions, each
+// field in focus in turn (the lists they open too): nothing under the key panel or over anything
+// else, nothing cut without its mark, no figure cut or hidden under a box.
+TEST(LeastWindowForms, ARealBusinesssMastersWithEachFieldInFocus) {
+    MasterApp a([](CompanyFixture& co) { RealBusinessBooks books(co.books); });
+    hsn_load(RealBusinessBooks::hsn_text());
+    struct Case {
+        const char* kind;
+        const char* name;
+    } cases[] = {{"ledger", RealBusinessBooks::kSbi},
+                 {"ledger", RealBusinessBooks::kMumbaiBuyer},
+                 {"ledger", RealBusinessBooks::kAgroSupplier},
+                 {"item", RealBusinessBooks::kCable},
+                 {"item", RealBusinessBooks::kTablets}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int64_t id = k.kind == std::string("ledger") ? a.ledger_id(k.name) : a.books().item_by_name(k.name)->id;
+        FormEditor* f = a.open(k.kind, id);
+        ASSERT_NE(f, nullptr);
+        f->relayout();
+        std::vector<std::string> keys;
+        for (const Cell& c : f->cells)
+            if (c.focusable && c.kind != CellKind::read_only) keys.push_back(c.key);
+        EXPECT_GE(keys.size(), 5u);
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(key);
+            if (f->find_cell(key) < 0) continue;
+            f->focus(key);
+            RecordingCanvas c = least_window::canvas();
+            a.app.paint(c);
+            least_window::expect_fits(c);
+            EXPECT_EQ(screen_rules::figures_hidden(c, least_window::open_list(c, *f)), std::vector<std::string>{});
+        }
+        a.app.pop();
+    }
+    hsn_load("");
 }
 
 }  // namespace least_window_forms_test

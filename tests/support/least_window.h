@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include <vector>
+
+#include "app/editor.h"
+#include "app/theme.h"
 #include "platform/recording_canvas.h"
 #include "tests/support/screen_rules.h"
 
@@ -14,6 +18,26 @@ namespace least_window {
 constexpr int kWidth = 900, kHeight = 600;
 // The screen area: left of the key panel, between the title strip and the hints.
 constexpr int kAreaRight = kWidth - 196, kAreaTop = 56, kAreaBottom = kHeight - 28;
+
+// A canvas of the least window that measures and cuts in the real screen type, as the window
+// does: the fixed metrics are narrower, and a screen laid out by them shows more whole than
+// the user sees.
+inline RecordingCanvas canvas() { return RecordingCanvas(kWidth, kHeight, RecordingCanvas::Metrics::screen_type); }
+
+// The panel of the pick list the editor's focused field opened, as painted: where its band
+// stands under its title. None when no list is open.
+inline std::vector<DeviceRect> open_list(const RecordingCanvas& c, Editor& e) {
+    const Cell* cell = e.focused();
+    if (!cell || !e.focus_has_list()) return {};
+    const std::string title = cell->list_title.empty() ? "List" : cell->list_title;
+    for (const auto& t : c.texts()) {
+        if (t.text != title) continue;  // a field's label may read as the list's title
+        for (const auto& f : c.fills())
+            if (f.colour == Theme::band && f.rect.top == t.box.top && f.rect.left == t.box.left - 10)
+                return {DeviceRect{f.rect.left - 2, f.rect.top, f.rect.right, f.rect.bottom}};
+    }
+    return {};
+}
 
 inline void expect_fits(const RecordingCanvas& c) {
     for (const auto& t : c.texts()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/figure_text.h"
 #include "platform/recording_canvas.h"
 
 namespace screen_rules {
@@ -25,10 +26,11 @@ inline bool covers(const DeviceRect& outer, const DeviceRect& inner) {
            outer.bottom >= inner.bottom;
 }
 
-// Where the glyphs of a text fall before any clip: the drawn text's width, placed in its box
-// by the alignment, one font height centred in the box's height.
+// Where the glyphs of a text fall before any clip: the drawn text's width (in the metrics of
+// the canvas that drew it), placed in its box by the alignment, one font height centred in the
+// box's height.
 inline DeviceRect ink(const RecordingCanvas::Text& t) {
-    const int w = RecordingCanvas::text_width(t.drawn, t.font);
+    const int w = t.drawn_width;
     int left = t.box.left;
     if (t.align == 'r') left = t.box.right - w;
     else if (t.align == 'c') left = t.box.left + (t.box.width() - w) / 2;
@@ -58,12 +60,13 @@ inline std::string describe(const RecordingCanvas::Text& t) {
 
 // A text laid exactly over the same letters of the text below it, in the same type: a hotkey
 // letter in its own colour over its caption.
-inline bool is_overlay_of(const RecordingCanvas::Text& top, const RecordingCanvas::Text& below) {
+inline bool is_overlay_of(const RecordingCanvas& canvas, const RecordingCanvas::Text& top,
+                          const RecordingCanvas::Text& below) {
     if (top.font.height != below.font.height || top.font.width_percent != below.font.width_percent) return false;
     const DeviceRect a = ink(top), b = ink(below);
     if (a.top != b.top || a.bottom != b.bottom) return false;
     for (size_t at = below.drawn.find(top.drawn); at != std::string::npos; at = below.drawn.find(top.drawn, at + 1))
-        if (std::abs(b.left + RecordingCanvas::text_width(below.drawn.substr(0, at), below.font) - a.left) <= 1)
+        if (std::abs(b.left + canvas.width_of(below.drawn.substr(0, at), below.font) - a.left) <= 1)
             return true;
     return false;
 }
@@ -101,7 +104,7 @@ inline std::vector<std::string> texts_drawn_over(const RecordingCanvas& canvas) 
             if (!intersects(shown[i].rect, shown[j].rect)) continue;
             const DeviceRect where = intersection(shown[i].rect, shown[j].rect);
             if (hidden_after(shown[i].op, where)) continue;
-            if (is_overlay_of(*shown[j].text, *shown[i].text)) continue;
+            if (is_overlay_of(canvas, *shown[j].text, *shown[i].text)) continue;
             found.push_back(describe(*shown[j].text) + " over " + describe(*shown[i].text));
         }
     return found;
@@ -117,6 +120,36 @@ inline std::vector<std::string> texts_cut_unmarked(const RecordingCanvas& canvas
         const DeviceRect whole = ink(t);
         if (shown->left <= whole.left && shown->right >= whole.right) continue;
         found.push_back(describe(t) + " shows only to x " + std::to_string(shown->right));
+    }
+    return found;
+}
+
+// Every figure (a text that reads as an amount, a quantity, a date ...) that an opaque box drawn
+// after it hides in part: a message's box, a popup's. A pick list the user opened stands over
+// the screen by their wish: fills inside `open_lists` hide nothing. Rules a pixel or two thick
+// (a line under a total) are no box.
+inline std::vector<std::string> figures_hidden(const RecordingCanvas& canvas,
+                                               const std::vector<DeviceRect>& open_lists = {}) {
+    std::vector<std::string> found;
+    const auto& ops = canvas.ops();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind != RecordingCanvas::Kind::text) continue;
+        const auto& t = canvas.texts()[ops[i].index];
+        if (!figure_text(t.text)) continue;
+        const auto shown = visible_ink(canvas, t);
+        if (!shown) continue;
+        for (size_t j = i + 1; j < ops.size(); ++j) {
+            if (ops[j].kind != RecordingCanvas::Kind::fill) continue;
+            const auto& f = canvas.fills()[ops[j].index];
+            DeviceRect r = f.rect;
+            if (f.clip) r = intersection(r, *f.clip);
+            if (f.colour.a != 255 || r.width() < 3 || r.height() < 3 || !intersects(r, *shown)) continue;
+            if (std::any_of(open_lists.begin(), open_lists.end(), [&](const DeviceRect& l) { return covers(l, r); }))
+                continue;
+            found.push_back(describe(t) + " hidden under a box at (" + std::to_string(r.left) + "," +
+                            std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," + std::to_string(r.bottom) + ")");
+            break;
+        }
     }
     return found;
 }

@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "company/gateway.h"
+#include "core/figure_text.h"
+#include "gst/gst_reports_install.h"
+#include "tests/support/real_business_books.h"
+
+#include "tests/support/least_window.h"
 #include "tests/support/screen_rules.h"
 #include "tests/tools/auto_entry_app.h"
 
@@ -29,12 +36,84 @@ void long_named_company(CompanyFixture& c) {
 }
 
 RecordingCanvas paint(App& app) {
-    RecordingCanvas c(900, 600);
+    RecordingCanvas c = least_window::canvas();
     app.paint(c);
     return c;
 }
 
+// Rows that leave the company, end the program, write or read files outside the books, or
+// change the books: the walk over the menus passes them by.
+bool passed_by(const std::string& caption) {
+    for (const char* word : {"Quit", "Exit", "Shut", "Delete", "Backup", "Restore", "Import", "Export", "Remove",
+                             "Split", "Rewrite", "Verify", "Repair", "Upload", "Sync", "Online", "Change", "Close"})
+        if (caption.find(word) != std::string::npos) return true;
+    return false;
+}
+
+RecordingCanvas paint_least(App& app) {
+    RecordingCanvas c = least_window::canvas();
+    app.paint(c);
+    return c;
+}
+
+// Paints the top screen in the least window's real type and checks what the rules ask. A popup
+// the walk opened stands over the screen below by the user's wish: the figures of that screen
+// as `below` shows them may lie under it.
+void check_screen(App& app, const RecordingCanvas& below) {
+    const RecordingCanvas c = paint_least(app);
+    least_window::expect_fits(c);
+    std::set<std::string> underneath;
+    for (const auto& t : below.texts()) underneath.insert(screen_rules::describe(t) + " hidden under");
+    Editor* e = dynamic_cast<Editor*>(app.top());
+    for (const std::string& hidden :
+         screen_rules::figures_hidden(c, e ? least_window::open_list(c, *e) : std::vector<DeviceRect>{}))
+        if (!app.top()->is_popup() || !underneath.count(hidden.substr(0, hidden.find(" hidden under") + 13)))
+            ADD_FAILURE() << hidden;
+    for (const auto& t : c.texts())
+        if (figure_text(t.text) && t.box.left < least_window::kAreaRight && t.box.top >= least_window::kAreaTop)
+            EXPECT_EQ(t.drawn, t.text);
+}
+
+// Runs each row of the menu on top (Home's rows or a menu's), checks the screen it opens, walks
+// the menus it opens in turn (each once), and comes back. Returns the screens checked.
+size_t walk_menus(App& app, std::set<std::string>& walked, const std::string& path) {
+    std::vector<MenuItem> rows;
+    if (auto* home = dynamic_cast<Gateway*>(app.top())) {
+        rows = home->rows;
+        rows.insert(rows.end(), home->hidden_rows.begin(), home->hidden_rows.end());
+    } else if (auto* menu = dynamic_cast<MenuScreen*>(app.top())) {
+        rows = menu->items;
+    }
+    size_t checked = 0;
+    const size_t depth = app.screens.size();
+    const RecordingCanvas below = paint_least(app);
+    for (const MenuItem& row : rows) {
+        if (row.heading || row.caption.empty() || !row.action || passed_by(row.caption)) continue;
+        const std::string where = path + " > " + row.caption;
+        SCOPED_TRACE(where);
+        row.action();
+        if (app.screens.size() > depth) {
+            check_screen(app, below);
+            ++checked;
+            if (dynamic_cast<MenuScreen*>(app.top()) && walked.insert(app.top()->title()).second)
+                checked += walk_menus(app, walked, where);
+        }
+        while (app.screens.size() > depth) app.pop();
+    }
+    return checked;
+}
+
 }  // namespace
+
+// Every screen reached from the menus of a real business's books, in the least window's real
+// type, the message each shows as it opens too: nothing over anything, nothing cut without its
+// mark, no figure cut or hidden under a box.
+TEST(LeastWindowFrames, EveryScreenReachedFromTheMenus) {
+    install_gst_reports();
+    AutoEntryApp a([](CompanyFixture& c) { RealBusinessBooks books(c.books); });
+    std::set<std::string> walked;
+    EXPECT_GT(walk_menus(a.app, walked, "Home"), 80u);
+}
 
 // Home, a docked menu and one docked below it (a long title), Voucher Creation and Alteration,
 // a master form and a report, each drawn with nothing over anything: the title stands whole
