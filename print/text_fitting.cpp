@@ -8,13 +8,6 @@
 
 namespace {
 
-// Removes the last cluster: a whole character with its marks, or a conjunct, so no vowel sign
-// or virama is left without its letter.
-void drop_last_cluster(std::string& s) {
-    const std::vector<size_t> starts = cluster_starts(s);
-    s.resize(starts.empty() ? 0 : starts.back());
-}
-
 // Draws the text at baseline y inside the cell from x of that width, aligned by its own width.
 void place(Page& page, double x, double y, double width, const std::string& shown, bool bold, double size,
            char align, bool italic) {
@@ -129,7 +122,7 @@ std::vector<std::string> words_of(const std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> Page::wrap_cell(const std::string& text, double width, bool bold, double size, size_t most) {
+std::vector<std::string> Page::wrap_cell(const std::string& text, double width, bool bold, double size) {
     const double usable = width - 2;  // as fit_text measures
     auto fits = [&](const std::string& s) { return text_width(s, bold, size) <= usable; };
     std::vector<std::string> lines;
@@ -163,17 +156,10 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
         }
         if (!current.empty()) lines.push_back(current);
     }
-    if (most > 0 && lines.size() > most) {
-        lines.resize(most);
-        std::string& last = lines.back();
-        while (!last.empty() && !fits(last + kShortened)) drop_last_cluster(last);
-        while (!last.empty() && last.back() == ' ') last.pop_back();
-        last += kShortened;
-    }
     return lines;
 }
 
-CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size, size_t most) {
+CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size) {
     CellLines out;
     // A line that fits is drawn as it stands, its blanks as typed.
     if (!text.empty() && text.find_first_of("\r\n") == std::string::npos && text_width(text, bold, size) <= width - 2) {
@@ -182,7 +168,7 @@ CellLines Page::fit_cell(const std::string& text, double width, bool bold, doubl
         return out;
     }
     out.size = word_fit_size(text, width, bold, size, kLeastTextSize);
-    out.lines = wrap_cell(text, width, bold, out.size, most);
+    out.lines = wrap_cell(text, width, bold, out.size);
     return out;
 }
 
