@@ -72,6 +72,10 @@ public:
 // and must draw the same pages each time.
 using PageCallback = std::function<void(Page&)>;
 
+// A blank that joins two words of a figure ("10,00,000 Nos") so that a line is not broken
+// between them (a non-breaking space); lines are drawn with a plain blank in its place.
+inline constexpr const char* kJoin = "\u00A0";
+
 // No text on any page is set smaller than this.
 inline constexpr double kLeastTextSize = 6;
 

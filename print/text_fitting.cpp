@@ -20,12 +20,18 @@ void place(Page& page, double x, double y, double width, const std::string& show
     page.text(at, y, shown, bold, size, italic);
 }
 
-// A line break inside a one-line cell reads as a blank: a page face has no glyph for it.
+// A line break inside a one-line cell reads as a blank: a page face has no glyph for it. So
+// does a blank that joins a figure's words (kJoin), which has done its work once lines are laid.
 std::string single_line(const std::string& text) {
-    if (text.find_first_of("\r\n") == std::string::npos) return text;
+    if (text.find_first_of("\r\n") == std::string::npos && text.find(kJoin) == std::string::npos) return text;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text.compare(i, 2, kJoin) == 0) {
+            out += ' ';
+            ++i;
+            continue;
+        }
         out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
     return out;
@@ -134,8 +140,21 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
         // A caption kept with its value, or a word wider than the cell: laid again word by word,
         // a word too wide for a line of its own going over lines between its characters, each
         // line but its last ending with a hyphen (or with the word's own, where it breaks there).
-        std::string current;
+        // Words joined (a quantity with its unit) part again where together they pass the cell.
+        std::vector<std::string> words;
         for (const std::string& word : words_of(wrapped)) {
+            if (fits(word) || word.find(kJoin) == std::string::npos) {
+                words.push_back(word);
+                continue;
+            }
+            for (size_t at = 0; at <= word.size();) {
+                const size_t end = std::min(word.find(kJoin, at), word.size());
+                if (end > at) words.push_back(word.substr(at, end - at));
+                at = end + 2;
+            }
+        }
+        std::string current;
+        for (const std::string& word : words) {
             if (!current.empty() && fits(current + " " + word)) {
                 current += " " + word;
                 continue;

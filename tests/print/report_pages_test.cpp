@@ -320,6 +320,53 @@ TEST(ReportPages, TallTablesAndRowsGoOnOverPagesWithoutLoneRows) {
     EXPECT_EQ(pages_starting(p, "GROUND-NUT OIL").size(), 1u);
 }
 
+// The detailed Day Book and a party's detailed account on A5, measured in the printer's type,
+// of invoices whose goods have long names of every length and figures in crores: wherever an
+// item's line wraps, a quantity stays with its unit and an amount with its "Dr" or "Cr"; no line
+// begins with a unit.
+TEST(ReportPages, DetailedLinesOnA5KeepAQuantityWithItsUnit) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    const int64_t party = co.ledger("Maharashtra State Co-operative Agricultural Marketing Federation", "Sundry Debtors");
+    const int64_t sales = co.books.ledger_by_name("Sales")->id;
+    std::string name = "Basmati Rice Premium Long Grain Aged Two Years 25 Kg Bag";
+    for (int i = 0; i < 24; ++i) {
+        name += i % 3 ? "x" : " W";
+        const int64_t item = co.item(name, "Nos");
+        LedgerEntry goods = CompanyFixture::entry(sales, 0);
+        goods.inv = {CompanyFixture::line(item, 1, 123456789, 12'345'678'900),
+                     CompanyFixture::line(item, 1'000'000, 12.5, 1'250'000'000)};
+        goods.amount = -(12'345'678'900 + 1'250'000'000);
+        Voucher v = co.voucher("Sales", 20260410, {CompanyFixture::entry(party, -goods.amount), goods});
+        v.party = party;
+        co.books.save_voucher(v);
+    }
+    for (const char* key : {"daybook", "ledger"}) {
+        SCOPED_TRACE(key);
+        RQuery q;
+        q.key = key;
+        q.id = party;
+        q.from = 20260401;
+        q.to = 20260430;
+        q.detailed = true;
+        q.invdet = true;
+        const RTable t = build_report(co.books, q);
+        RecordingPage p;
+        p.printer_type = true;
+        report_pages(p, co.books, t);
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        int quantities = 0;
+        for (const Call& c : p.texts()) {
+            EXPECT_FALSE(c.text.starts_with("Nos")) << c.text;
+            EXPECT_TRUE(c.text != "Dr" && c.text != "Cr" && !c.text.starts_with("Dr ") && !c.text.starts_with("Cr "))
+                << c.text;
+            EXPECT_EQ(c.text.find("\u00A0"), std::string::npos) << c.text;
+            quantities += c.text.find("10,00,000 Nos") != std::string::npos;
+        }
+        EXPECT_EQ(quantities, 24);
+    }
+}
+
 void headings_wrap_on_every_page(const std::string& name) {
     SCOPED_TRACE(name);
     CompanyFixture co(name);
