@@ -26,6 +26,10 @@ std::string shown_value(const Cell& c) {
     double quantity = 0;
     // A counted nothing ("0") stays as typed: the grouped form of nothing is blank.
     if (c.quantity && typed_number(text, &quantity) && quantity != 0) text = grouped_qty_text(quantity, "");
+    // An amount reads grouped as every figure of the books does, however it was typed.
+    bool amount = false;
+    const int64_t paise = c.kind == CellKind::amount ? parse_amount(text, &amount) : 0;
+    if (amount && paise != 0 && amount_fits(paise)) text = money_text(paise);
     return text;
 }
 
@@ -310,16 +314,25 @@ void Editor::draw_typed(Painter& p, const Cell& c, int y, const std::string& tex
         const std::u16string before = edit.substr(0, static_cast<size_t>(caret));
         caret_at = c.masked ? before.size() * 3 : utf16_to_utf8(before).size();
     }
-    const TextWindow shown = text_window(p, text, caret_at, c.value_w, c.font);
-    const int w = p.text_width(shown.text, c.font);
+    // A choice not yet typed over is read from its beginning.
+    if (fresh && c.kind == CellKind::list) caret_at = 0;
+    // A value that fits its box in the narrowed type the box would draw it in when it has not
+    // the focus is drawn whole in that type; only a wider one shows the part around the caret.
+    const FontSpec whole_font = p.fitted_font(text, p.device_rect(c.value_x, y, c.value_w, 22).width(), c.font);
+    const bool whole = p.text_width_in(text, whole_font) <= c.value_w;
+    if (whole && !text.empty()) shown_from_ = 0;
+    const TextWindow shown = whole ? TextWindow{text, caret_at, true} : text_window(p, text, caret_at, c.value_w, c.font);
+    const FontSpec use = whole ? whole_font : p.font(c.font);
+    const int w = p.text_width_in(shown.text, use);
     int start = c.value_x;
     if (shown.whole && c.align == 'r') start = c.value_x + c.value_w - w;
     if (shown.whole && c.align == 'c') start = c.value_x + (c.value_w - w) / 2;
     const bool selected = fresh && !text.empty();
     if (selected && show_selection) p.fill(start - 1, y + 3, w + 2, 16, Theme::focus);
-    p.text(start, y, c.value_x + c.value_w - start, 22, shown.text, Theme::text, c.font, 'l');
+    if (whole) p.text(c.value_x, y, c.value_w, 22, shown.text, Theme::text, c.font, c.align == 'r' || c.align == 'c' ? c.align : 'l');
+    else p.text(start, y, c.value_x + c.value_w - start, 22, shown.text, Theme::text, c.font, 'l');
     if (selected) return;
-    int x = start + std::min(p.text_width(shown.text.substr(0, shown.caret), c.font), w) + 1;
+    int x = start + std::min(p.text_width_in(shown.text.substr(0, shown.caret), use), w) + 1;
     if (text.empty() && c.align == 'c') x = c.value_x + c.value_w / 2;
     p.fill(x, y + 4, 1, 14, Theme::text);
 }

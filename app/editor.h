@@ -156,7 +156,7 @@ private:
     void created_from_list(const std::string& key, const std::string& name);
 };
 
-// What a cell shows while it is not being typed in: its value, a quantity grouped.
+// What a cell shows while it is not being typed in: its value, a quantity or an amount grouped.
 std::string shown_value(const Cell& c);
 
 // Puts the text on the system clipboard as Unicode text (an empty text too).

@@ -112,7 +112,11 @@ void Painter::vline(int x, int y0, int y1, Rgba colour) { fill(x, y0, 1, y1 - y0
 
 int Painter::text_width(std::string_view text, int f) {
     if (has_line_break(text)) return text_width(one_line(text), f);
-    return static_cast<int>(canvas.measure(text, font(f)) / scale + 0.5);
+    return text_width_in(text, font(f));
+}
+
+int Painter::text_width_in(std::string_view text, const FontSpec& use) {
+    return static_cast<int>(canvas.measure(text, use) / scale + 0.5);
 }
 
 void Painter::text(int x, int y, int w, int h, std::string_view text, Rgba colour, int f, char align) {

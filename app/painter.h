@@ -55,8 +55,9 @@ public:
     Canvas& canvas;
     double scale;
 
-private:
     // The font a one-line text is drawn in within a box `width` device pixels wide: narrowed in
     // steps of 3 % when it fits at 70 % of its width, else the font itself.
     FontSpec fitted_font(std::string_view text, int width, int font);
+    // The width of the text in that font, in logical pixels.
+    int text_width_in(std::string_view text, const FontSpec& font);
 };

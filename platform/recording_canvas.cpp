@@ -1,14 +1,43 @@
 #include "platform/recording_canvas.h"
 
 #include <cmath>
+#include <mutex>
 
+#include "platform/shaped_text.h"
 #include "platform/text_fit.h"
 
-RecordingCanvas::RecordingCanvas(int width, int height) : width_(width), height_(height) {}
+namespace {
+
+// The screen face, opened once for the process (finding and loading it is the slow part) and
+// shared by every canvas that measures in it; its widths are cached by text.
+struct ScreenType {
+    std::mutex lock;
+    ShapedText shaped{screen_font_file, false};
+    bool usable = shaped.has_main(14, false, false);
+};
+
+ScreenType& screen_type() {
+    static ScreenType type;
+    return type;
+}
+
+}  // namespace
+
+RecordingCanvas::RecordingCanvas(int width, int height, Metrics metrics)
+    : width_(width), height_(height), metrics_(metrics) {}
 
 int RecordingCanvas::text_width(std::string_view utf8, const FontSpec& font) {
     long long per_char = std::lround(font.height * 0.5);
     return static_cast<int>(static_cast<long long>(utf8_length(utf8)) * per_char * font.width_percent / 100);
+}
+
+int RecordingCanvas::width_of(std::string_view utf8, const FontSpec& font) const {
+    if (metrics_ == Metrics::screen_type) {
+        ScreenType& type = screen_type();
+        std::lock_guard<std::mutex> hold(type.lock);
+        if (type.usable) return type.shaped.measure(utf8, font);
+    }
+    return text_width(utf8, font);
 }
 
 void RecordingCanvas::fill(const DeviceRect& r, Rgba colour) {
@@ -16,13 +45,14 @@ void RecordingCanvas::fill(const DeviceRect& r, Rgba colour) {
     fills_.push_back({r, colour, clip_});
 }
 
-int RecordingCanvas::measure(std::string_view utf8, const FontSpec& font) { return text_width(utf8, font); }
+int RecordingCanvas::measure(std::string_view utf8, const FontSpec& font) { return width_of(utf8, font); }
 
 void RecordingCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpec& font, Rgba colour,
                            char align) {
-    std::string drawn = fit_text(utf8, box.width(), [&](std::string_view s) { return text_width(s, font); });
+    std::string drawn = fit_text(utf8, box.width(), [&](std::string_view s) { return width_of(s, font); });
+    const int drawn_width = width_of(drawn, font);
     ops_.push_back({Kind::text, texts_.size()});
-    texts_.push_back({box, std::string(utf8), std::move(drawn), font, colour, align, clip_});
+    texts_.push_back({box, std::string(utf8), std::move(drawn), drawn_width, font, colour, align, clip_});
 }
 
 void RecordingCanvas::picture(const DeviceRect& box, int width, int height, const uint8_t* rgba_premultiplied) {

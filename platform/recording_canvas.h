@@ -1,7 +1,8 @@
 #pragma once
-// A canvas for tests: remembers everything drawn on it, in order, with fixed text metrics
-// (every character of a font is round(height x 0.5) device pixels wide, narrowed by the font's
-// width percent), so screens can be checked without a display.
+// A canvas for tests: remembers everything drawn on it, in order, so screens can be checked
+// without a display. Its text metrics are fixed (every character of a font is round(height x
+// 0.5) device pixels wide, narrowed by the font's width percent), or, where a test asks, the
+// widths of the real screen type, measured and cut as the window's own canvas does.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ public:
         DeviceRect box;
         std::string text;   // as given
         std::string drawn;  // as drawn: cut with "…" when too wide, empty when nothing shows
+        int drawn_width = 0;  // of `drawn`, in the canvas's metrics
         FontSpec font;
         Rgba colour;
         char align = 'l';
@@ -43,10 +45,18 @@ public:
         size_t index;
     };
 
-    explicit RecordingCanvas(int width = 1280, int height = 800);
+    enum class Metrics {
+        fixed,        // characters x round(height x 0.5) x width_percent / 100
+        screen_type,  // the screen face's shaped widths (the fixed ones when no face is installed)
+    };
+
+    explicit RecordingCanvas(int width = 1280, int height = 800, Metrics metrics = Metrics::fixed);
 
     // The fixed metrics: characters x round(height x 0.5) x width_percent / 100.
     static int text_width(std::string_view utf8, const FontSpec& font);
+    // The width of the text in this canvas's metrics.
+    int width_of(std::string_view utf8, const FontSpec& font) const;
+    Metrics metrics() const { return metrics_; }
 
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -74,6 +84,7 @@ public:
 
 private:
     int width_, height_;
+    Metrics metrics_;
     std::optional<DeviceRect> clip_;
     std::vector<Fill> fills_;
     std::vector<Text> texts_;

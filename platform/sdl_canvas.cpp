@@ -132,11 +132,7 @@ void SdlCanvas::fill(const DeviceRect& r, Rgba colour) {
     SDL_RenderFillRect(renderer_, &s);
 }
 
-int SdlCanvas::measure(std::string_view utf8, const FontSpec& spec) {
-    if (utf8.empty()) return 0;
-    const int w = shaped_.measure(utf8, std::max(1, spec.height), spec.weight >= 600, spec.italic);
-    return w * std::max(1, spec.width_percent) / 100;
-}
+int SdlCanvas::measure(std::string_view utf8, const FontSpec& spec) { return shaped_.measure(utf8, spec); }
 
 void SdlCanvas::text(const DeviceRect& box, std::string_view utf8, const FontSpec& spec, Rgba colour, char align) {
     if (utf8.empty() || box.width() <= 0 || box.height() <= 0 || colour.a == 0) return;

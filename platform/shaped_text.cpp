@@ -154,6 +154,12 @@ int ShapedText::measure(std::string_view utf8, int size, bool bold, bool italic)
     return total;
 }
 
+int ShapedText::measure(std::string_view utf8, const FontSpec& font) {
+    if (utf8.empty()) return 0;
+    const int w = measure(utf8, std::max(1, font.height), font.weight >= 600, font.italic);
+    return w * std::max(1, font.width_percent) / 100;
+}
+
 SDL_Surface* ShapedText::render(std::string_view utf8, int size, bool bold, bool italic, SDL_Color colour,
                                 int& baseline, int* missing) {
     baseline = 0;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "platform/text_scripts.h"
 
@@ -39,6 +40,9 @@ public:
 
     // Width in pixels of the shaped text; size is the em height in pixels.
     int measure(std::string_view utf8, int size, bool bold, bool italic);
+    // Width in device pixels of the text in a canvas's font: bold from semi-bold up, a narrowed
+    // font scaled horizontally.
+    int measure(std::string_view utf8, const FontSpec& font);
 
     // The shaped text in that colour on a transparent ARGB surface that the caller frees, with
     // the row of its baseline; null when nothing can be drawn. Characters that no installed face

@@ -835,6 +835,39 @@ TEST_F(EditorTest, FocusedValueTooWideFollowsTheCaret) {
     EXPECT_EQ(shown(), mark + "stuvwxyz0123456789!");
 }
 
+// An amount a little wider than its box reads whole in the narrowed type whether or not it has
+// the focus: focused it is drawn in the very type and place it has unfocused, the selection and
+// the caret beside its digits; only a value wider than its box narrowed shows part of itself.
+TEST_F(EditorTest, FocusedValueThatFitsNarrowedIsDrawnWhole) {
+    TestEditor& e = open();
+    e.add("first", CellKind::text);
+    e.values["cgst"] = "1,39,95,283.18";  // 98 px in a 90 px box
+    Cell& cgst = e.add("cgst", CellKind::amount);
+    cgst.value_w = 90;
+    cgst.align = 'r';
+    draw();
+    const RecordingCanvas::Text unfocused = *canvas.find_text("1,39,95,283.18");
+    ASSERT_LT(unfocused.font.width_percent, 100);
+    e.focus("cgst");
+    draw();
+    const RecordingCanvas::Text* focused = canvas.find_text("1,39,95,283.18");
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->drawn, focused->text);
+    EXPECT_EQ(focused->font, unfocused.font);
+    EXPECT_EQ(focused->box, unfocused.box);
+    EXPECT_EQ(focused->align, 'r');
+    const int left = 240 - focused->drawn_width;
+    bool selection = false;
+    for (const auto& f : canvas.fills()) selection |= f.colour == Theme::focus && f.rect.left == left - 1;
+    EXPECT_TRUE(selection);
+    press(vk::Home);
+    draw();
+    ASSERT_NE(canvas.find_text("1,39,95,283.18"), nullptr);
+    bool caret = false;
+    for (const auto& f : canvas.fills()) caret |= f.rect.width() == 1 && f.rect.height() == 14 && f.rect.left == left + 1;
+    EXPECT_TRUE(caret);
+}
+
 // A quantity reads grouped while it is not typed in, whatever form it was typed in; text that
 // reads as no number, nothing and a counted nothing stay as they are, and so does a number
 // that is no quantity.
@@ -855,6 +888,44 @@ TEST(ShownValue, QuantitiesReadGrouped) {
         cell.get = [&c] { return c.value; };
         EXPECT_EQ(shown_value(cell), c.shown) << c.value;
     }
+}
+
+// An amount reads grouped, with its paise, while it is not typed in, however it was typed;
+// nothing, a typed nothing and text that reads as no amount stay as they are.
+TEST(ShownValue, AmountsReadGrouped) {
+    struct Case {
+        std::string value, shown;
+    } cases[] = {
+        {"500000000", "50,00,00,000.00"}, {"25000000.5", "2,50,00,000.50"}, {"1,39,95,283.18", "1,39,95,283.18"},
+        {"(-)1500", "(-)1,500.00"},       {"0", "0"},                       {"", ""},
+        {"As typed", "As typed"},
+    };
+    for (const Case& c : cases) {
+        Cell cell;
+        cell.kind = CellKind::amount;
+        cell.get = [&c] { return c.value; };
+        EXPECT_EQ(shown_value(cell), c.shown) << c.value;
+    }
+}
+
+// A choice too long for its box, focused and not yet typed over, is read from its beginning;
+// once typed in, the box shows where the caret stands.
+TEST_F(EditorTest, FocusedChoiceShowsItsBeginning) {
+    TestEditor& e = open();
+    e.add("first", CellKind::text);
+    e.values["basis"] = "Total amount for the whole period of the sale";  // 315 px in a 140 px box
+    Cell& basis = e.add("basis", CellKind::list);
+    basis.value_w = 140;
+    basis.options = [] { return opts({"Total amount for the whole period of the sale", "Amount a day"}); };
+    draw();
+    e.focus("basis");
+    draw();
+    const RecordingCanvas::Text* shown = nullptr;  // the value, not its row in the pick list
+    for (const auto& t : canvas.texts())
+        if (t.box.left == 150 && t.box.top == 24) shown = &t;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text.rfind("Total amount for", 0), 0u) << shown->text;
+    EXPECT_EQ(shown->text.substr(shown->text.size() - 3), "\xE2\x80\xA6");
 }
 
 TEST_F(EditorTest, UnfocusedValuesAreNarrowedThenCut) {

@@ -13,6 +13,7 @@
 #include "reports/report_screen.h"
 #include "tests/support/every_report.h"
 #include "tests/support/gst_company.h"
+#include "tests/support/least_window.h"
 #include "tests/support/report_app.h"
 
 namespace least_window_reports_test {
@@ -75,7 +76,7 @@ struct LeastWindow {
     // cannot open.
     std::vector<RecordingCanvas::Text> paint(const RQuery& q, bool detailed) {
         if (!shell.open_report(q, detailed)) return {};
-        RecordingCanvas c(kWidth, kHeight);
+        RecordingCanvas c = least_window::canvas();
         app.paint(c);
         app.pop();
         return c.texts();

@@ -53,7 +53,7 @@ struct LeastForms : MasterApp {
     ~LeastForms() { hsn_load(""); }
 
     RecordingCanvas paint() {
-        RecordingCanvas c(least_window::kWidth, least_window::kHeight);
+        RecordingCanvas c = least_window::canvas();
         app.paint(c);
         return c;
     }

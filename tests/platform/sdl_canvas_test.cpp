@@ -10,6 +10,7 @@
 
 #include "platform/fonts.h"
 #include "platform/recording_canvas.h"
+#include "platform/text_fit.h"
 
 namespace sdl_canvas_test {
 
@@ -215,6 +216,27 @@ TEST_F(SdlCanvasTest, DrawsWhatTheRecordingCanvasRecords) {
     recorder.text(DeviceRect{0, 0, 400, 20}, "Cash", font, black, 'l');
     EXPECT_EQ(recorder.texts()[0].drawn, "Cash");
     EXPECT_LE(canvas->measure("Cash", font), 400);
+}
+
+// In the screen type the recording canvas measures each font as the window does, and cuts a
+// text where the window cuts it, where the fixed metrics would keep it whole.
+TEST_F(SdlCanvasTest, RecordingCanvasInTheScreenTypeMeasuresAndCutsAsTheWindow) {
+    RecordingCanvas recorder(400, 120, RecordingCanvas::Metrics::screen_type);
+    const char* const name = "Mumbai Metal Works and Building Materials Private Limited";
+    const FontSpec fonts[] = {FontSpec{14}, FontSpec{13, 700}, FontSpec{12, 400, true}, FontSpec{14, 400, false, 80}};
+    for (const FontSpec& font : fonts) {
+        EXPECT_EQ(recorder.measure(name, font), canvas->measure(name, font)) << font.height;
+        EXPECT_EQ(recorder.measure("12,34,56,789.00", font), canvas->measure("12,34,56,789.00", font));
+    }
+    const FontSpec font{14};
+    const int box = RecordingCanvas::text_width(name, font);  // whole in the fixed metrics
+    ASSERT_GT(canvas->measure(name, font), box);
+    recorder.text(DeviceRect{0, 0, box, 20}, name, font, black, 'l');
+    const RecordingCanvas::Text& t = recorder.texts()[0];
+    EXPECT_EQ(t.drawn, fit_text(name, box, [&](std::string_view s) { return canvas->measure(s, font); }));
+    EXPECT_NE(t.drawn, name);
+    EXPECT_EQ(t.drawn_width, canvas->measure(t.drawn, font));
+    EXPECT_LE(t.drawn_width, box);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ inline std::vector<TextOnGround> texts_on_grounds(const RecordingCanvas& c) {
         if (op.kind != RecordingCanvas::Kind::text) continue;
         const auto& t = c.texts()[op.index];
         if (t.drawn.empty() || t.colour.a == 0) continue;
-        const int w = std::min(RecordingCanvas::text_width(t.drawn, t.font), t.box.width());
+        const int w = std::min(t.drawn_width, t.box.width());
         int x = t.box.left + w / 2;
         if (t.align == 'r') x = t.box.right - w / 2;
         if (t.align == 'c') x = t.box.left + t.box.width() / 2;

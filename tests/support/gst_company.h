@@ -21,6 +21,53 @@ struct InvoiceExtras {
     bool untaxed = false;                              // no tax lines at all
 };
 
+// The ledgers an invoice's goods and taxes go to (a tax ledger of id 0 takes none).
+struct GstLedgers {
+    int64_t sales = 0, purchase = 0, cgst = 0, sgst = 0, igst = 0, cess = 0;
+};
+
+// A voucher of the type (its base decides the sides: the goods are credited on sales and
+// debit notes, debited on purchases and credit notes) whose goods are the lines, each worth its
+// amount in paise, on the Sales or Purchase ledger, with the taxes the books work out for them.
+inline int64_t save_gst_invoice(Books& books, const GstLedgers& to, const std::string& type, int32_t date,
+                                int64_t party, const std::vector<InvLine>& lines, const InvoiceExtras& extras = {}) {
+    auto entry = [](int64_t ledger, int64_t amount, std::vector<InvLine> inv = {}) {
+        LedgerEntry e;
+        e.ledger = ledger;
+        e.amount = amount;
+        e.inv = std::move(inv);
+        return e;
+    };
+    const VoucherType* t = books.vtype_by_name(type);
+    // A debit note raised on a customer (a price rise) is an outward supply on the sales
+    // ledger; one to a supplier sends goods back on the purchase ledger.
+    const bool outward = t->base == "Sales" || t->base == "Credit Note" ||
+                         (t->base == "Debit Note" && party != 0 && books.ledger_within(party, "Sundry Debtors"));
+    const int side = (t->base == "Sales" || t->base == "Debit Note") ? -1 : 1;
+    Voucher v;
+    v.vtype = t->id;
+    v.date = date;
+    v.party = party;
+    int64_t goods = 0;
+    for (const InvLine& l : lines) goods += l.amount;
+    if (!lines.empty())
+        v.entries.push_back(entry(outward ? to.sales : to.purchase, side * goods, lines));
+    for (const auto& [ledger_id, amount] : extras.charges) v.entries.push_back(entry(ledger_id, side * amount));
+    if (extras.set) extras.set(v);
+    if (!extras.untaxed && extras.taxes.empty())
+        for (int64_t tax : {to.igst, to.cgst, to.sgst, to.cess}) {
+            const int64_t amount = tax != 0 ? books.tax_amount(v, tax) : 0;
+            if (amount != 0) v.entries.push_back(entry(tax, side * amount));
+        }
+    for (const auto& [ledger_id, amount] : extras.taxes) v.entries.push_back(entry(ledger_id, side * amount));
+    int64_t total = 0;
+    for (const LedgerEntry& e : v.entries) total += e.amount;
+    // Without a party the cash ledger takes the total.
+    const int64_t payer = party != 0 ? party : books.ledger_by_name("Cash")->id;
+    v.entries.insert(v.entries.begin(), entry(payer, -total));
+    return books.save_voucher(v);
+}
+
 struct GstCompany {
     TempFolder dir;
     Books books;
@@ -100,37 +147,9 @@ struct GstCompany {
 
     using Extras = InvoiceExtras;
 
-    // A voucher of the type (its base decides the sides: the goods are credited on sales and
-    // debit notes, debited on purchases and credit notes) whose goods are the lines, each
-    // worth its amount in paise, on the Sales or Purchase ledger (see below).
+    // A voucher of the type whose goods are the lines, written as `save_gst_invoice` writes one.
     int64_t invoice(const std::string& type, int32_t date, int64_t party, const std::vector<InvLine>& lines,
                     const Extras& extras = {}) {
-        const VoucherType* t = books.vtype_by_name(type);
-        // A debit note raised on a customer (a price rise) is an outward supply on the sales
-        // ledger; one to a supplier sends goods back on the purchase ledger.
-        const bool outward = t->base == "Sales" || t->base == "Credit Note" ||
-                             (t->base == "Debit Note" && party != 0 && books.ledger_within(party, "Sundry Debtors"));
-        const int side = (t->base == "Sales" || t->base == "Debit Note") ? -1 : 1;
-        Voucher v;
-        v.vtype = t->id;
-        v.date = date;
-        v.party = party;
-        int64_t goods = 0;
-        for (const InvLine& l : lines) goods += l.amount;
-        if (!lines.empty()) v.entries.push_back(entry(outward ? sales : purchase, side * goods, lines));
-        for (const auto& [ledger_id, amount] : extras.charges) v.entries.push_back(entry(ledger_id, side * amount));
-        if (extras.set) extras.set(v);
-        if (!extras.untaxed && extras.taxes.empty())
-            for (int64_t tax : {igst, cgst, sgst, cess}) {
-                const int64_t amount = books.tax_amount(v, tax);
-                if (amount != 0) v.entries.push_back(entry(tax, side * amount));
-            }
-        for (const auto& [ledger_id, amount] : extras.taxes) v.entries.push_back(entry(ledger_id, side * amount));
-        int64_t total = 0;
-        for (const LedgerEntry& e : v.entries) total += e.amount;
-        // Without a party the cash ledger takes the total.
-        const int64_t payer = party != 0 ? party : books.ledger_by_name("Cash")->id;
-        v.entries.insert(v.entries.begin(), entry(payer, -total));
-        return books.save_voucher(v);
+        return save_gst_invoice(books, {sales, purchase, cgst, sgst, igst, cess}, type, date, party, lines, extras);
     }
 };

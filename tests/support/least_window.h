@@ -15,6 +15,11 @@ constexpr int kWidth = 900, kHeight = 600;
 // The screen area: left of the key panel, between the title strip and the hints.
 constexpr int kAreaRight = kWidth - 196, kAreaTop = 56, kAreaBottom = kHeight - 28;
 
+// A canvas of the least window that measures and cuts in the real screen type, as the window
+// does: the fixed metrics are narrower, and a screen laid out by them shows more whole than
+// the user sees.
+inline RecordingCanvas canvas() { return RecordingCanvas(kWidth, kHeight, RecordingCanvas::Metrics::screen_type); }
+
 inline void expect_fits(const RecordingCanvas& c) {
     for (const auto& t : c.texts()) {
         if (t.box.top >= kAreaTop && t.box.bottom <= kAreaBottom && t.box.left < kAreaRight) {

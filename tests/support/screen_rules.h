@@ -25,10 +25,11 @@ inline bool covers(const DeviceRect& outer, const DeviceRect& inner) {
            outer.bottom >= inner.bottom;
 }
 
-// Where the glyphs of a text fall before any clip: the drawn text's width, placed in its box
-// by the alignment, one font height centred in the box's height.
+// Where the glyphs of a text fall before any clip: the drawn text's width (in the metrics of
+// the canvas that drew it), placed in its box by the alignment, one font height centred in the
+// box's height.
 inline DeviceRect ink(const RecordingCanvas::Text& t) {
-    const int w = RecordingCanvas::text_width(t.drawn, t.font);
+    const int w = t.drawn_width;
     int left = t.box.left;
     if (t.align == 'r') left = t.box.right - w;
     else if (t.align == 'c') left = t.box.left + (t.box.width() - w) / 2;
@@ -58,12 +59,13 @@ inline std::string describe(const RecordingCanvas::Text& t) {
 
 // A text laid exactly over the same letters of the text below it, in the same type: a hotkey
 // letter in its own colour over its caption.
-inline bool is_overlay_of(const RecordingCanvas::Text& top, const RecordingCanvas::Text& below) {
+inline bool is_overlay_of(const RecordingCanvas& canvas, const RecordingCanvas::Text& top,
+                          const RecordingCanvas::Text& below) {
     if (top.font.height != below.font.height || top.font.width_percent != below.font.width_percent) return false;
     const DeviceRect a = ink(top), b = ink(below);
     if (a.top != b.top || a.bottom != b.bottom) return false;
     for (size_t at = below.drawn.find(top.drawn); at != std::string::npos; at = below.drawn.find(top.drawn, at + 1))
-        if (std::abs(b.left + RecordingCanvas::text_width(below.drawn.substr(0, at), below.font) - a.left) <= 1)
+        if (std::abs(b.left + canvas.width_of(below.drawn.substr(0, at), below.font) - a.left) <= 1)
             return true;
     return false;
 }
@@ -101,7 +103,7 @@ inline std::vector<std::string> texts_drawn_over(const RecordingCanvas& canvas) 
             if (!intersects(shown[i].rect, shown[j].rect)) continue;
             const DeviceRect where = intersection(shown[i].rect, shown[j].rect);
             if (hidden_after(shown[i].op, where)) continue;
-            if (is_overlay_of(*shown[j].text, *shown[i].text)) continue;
+            if (is_overlay_of(canvas, *shown[j].text, *shown[i].text)) continue;
             found.push_back(describe(*shown[j].text) + " over " + describe(*shown[i].text));
         }
     return found;

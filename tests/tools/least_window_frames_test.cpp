@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/least_window.h"
 #include "tests/support/screen_rules.h"
 #include "tests/tools/auto_entry_app.h"
 
@@ -29,7 +30,7 @@ void long_named_company(CompanyFixture& c) {
 }
 
 RecordingCanvas paint(App& app) {
-    RecordingCanvas c(900, 600);
+    RecordingCanvas c = least_window::canvas();
     app.paint(c);
     return c;
 }

@@ -33,7 +33,7 @@ struct LeastTools : AutoEntryApp {
           }) {}
 
     RecordingCanvas paint() {
-        RecordingCanvas c(least_window::kWidth, least_window::kHeight);
+        RecordingCanvas c = least_window::canvas();
         app.paint(c);
         return c;
     }
@@ -67,6 +67,46 @@ TEST(LeastWindowTools, GenerateSalesFormInEveryBasis) {
             const RecordingCanvas::Text* note = c.find_text_containing("Rate: average cost");
             ASSERT_NE(note, nullptr);
             EXPECT_LE(note->box.bottom, least_window::kAreaBottom) << f->focus_key;
+        }
+    }
+}
+
+// Amounts typed plain read grouped while another field has the focus, and a choice in focus
+// shows the beginning of its value, in the least window's real type.
+TEST(LeastWindowTools, GenerateSalesAmountsGroupedAndChoicesFromTheirStart) {
+    LeastTools a;
+    FormEditor* f = a.generate_sales();
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* basis;
+        const char* key;
+        const char* typed;
+        const char* shown;
+    } cases[] = {{kBasisTotal, "total", "500000000", "50,00,00,000.00"},
+                 {kBasisAverage, "avg", "25000000", "2,50,00,000.00"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.basis);
+        ASSERT_TRUE(a.set("basis", k.basis));
+        ASSERT_TRUE(a.set(k.key, k.typed));
+        f->focus("from");
+        const RecordingCanvas unfocused = a.paint();
+        const RecordingCanvas::Text* amount = unfocused.find_text(k.shown);
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->drawn, amount->text);
+        for (const char* key : {"basis", "pmode"}) {
+            f->focus(key);
+            const RecordingCanvas focused = a.paint();
+            least_window::expect_fits(focused);
+            // The value's text: the one drawn from the value's left edge on the field's row.
+            const Cell* cell = f->focused();
+            ASSERT_NE(cell, nullptr);
+            const int top = f->cell_rect(*cell).top;
+            const RecordingCanvas::Text* choice = nullptr;
+            for (const auto& t : focused.texts())
+                if (t.box.left == cell->value_x && t.box.top == top) choice = &t;
+            ASSERT_NE(choice, nullptr) << key;
+            const std::string value = f->values[key];
+            EXPECT_EQ(choice->drawn.rfind(value.substr(0, 6), 0), 0u) << choice->drawn;
         }
     }
 }
