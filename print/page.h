@@ -44,8 +44,9 @@ public:
     void fit_figure(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                     bool italic);
     // The text broken at line breaks, and at spaces into lines that fit the width; a word wider
-    // than the width keeps a line of its own, and a caption ending in ':' keeps its value on its
-    // line (such a line may be wider than the width: draw it with fit_figure).
+    // than the width keeps a line of its own, a number keeps the short word after it (a quantity
+    // its unit, an amount its "Dr"), and a caption ending in ':' keeps its value on its line
+    // (such a line may be wider than the width: draw it with fit_figure).
     std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
     // The lines a cell of that width needs for fit_text, at the same width, to draw the text
     // whole: wrapped as wrap_text wraps, to the room fit_text leaves, and a word wider than the
@@ -71,10 +72,6 @@ public:
 // A whole document: begin_page, drawing, end_page for every page. It may run twice for one PDF
 // and must draw the same pages each time.
 using PageCallback = std::function<void(Page&)>;
-
-// A blank that joins two words of a figure ("10,00,000 Nos") so that a line is not broken
-// between them (a non-breaking space); lines are drawn with a plain blank in its place.
-inline constexpr const char* kJoin = "\u00A0";
 
 // No text on any page is set smaller than this.
 inline constexpr double kLeastTextSize = 6;

@@ -47,12 +47,6 @@ std::string pdf_text(std::string_view utf8, int* replaced) {
             i += 3;
             continue;
         }
-        // A non-breaking space is a blank.
-        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xA0) {
-            out += ' ';
-            i += 2;
-            continue;
-        }
         // The mark of a shortened text keeps its meaning as three points.
         if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
             static_cast<unsigned char>(utf8[i + 2]) == 0xA6) {

@@ -10,7 +10,7 @@
 #include "print/page.h"
 
 // The single-byte text placed in PDF strings: ASCII copied, the rupee sign as "Rs.", the
-// ellipsis as "...", a non-breaking space as a blank, every other character as one "?". `replaced`, when given, counts the characters written as "?".
+// ellipsis as "...", every other character as one "?". `replaced`, when given, counts the characters written as "?".
 std::string pdf_text(std::string_view utf8, int* replaced = nullptr);
 
 // Width of a pdf_text byte in thousandths of the font size (Helvetica or Helvetica-Bold).

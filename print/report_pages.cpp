@@ -33,24 +33,6 @@ constexpr double kTextFloor = 40;
 
 char align_of(const RPart& part, size_t i) { return i < part.align.size() ? part.align[i] : 'l'; }
 
-// A cell's text as it is laid over lines. In the cell that names an item or a ledger and then
-// gives its figures ("Rice 25 Kg Bag   1 Nos @ 1,234.00  = 1,234.00"), the figures' words
-// parted by one blank are joined (kJoin), so a line never ends between a quantity and its unit
-// or an amount and its "Dr"; a line may still break before the rate's "@" and between groups
-// parted by wider gaps.
-std::string cell_text(const RLine& line, size_t i) {
-    if (static_cast<int32_t>(i) != line.figures_cell) return trim(line.cells[i]);
-    const std::string& cell = line.cells[i];
-    const size_t at = std::min(line.figures_at, cell.size());
-    std::string text = cell.substr(0, at);
-    for (size_t k = at; k < cell.size(); ++k) {
-        const bool joins = cell[k] == ' ' && k > at && cell[k - 1] != ' ' && k + 1 < cell.size() &&
-                           cell[k + 1] != ' ' && cell[k + 1] != '@';
-        text += joins ? kJoin : std::string(1, cell[k]);
-    }
-    return trim(text);
-}
-
 // A part's rows in order: those it holds, or a long list's read a block at a time.
 void each_row(const RPart& part, const ReportRows* rows, const std::function<void(const RLine&)>& take) {
     if (!rows) {
@@ -349,7 +331,7 @@ struct ReportDrawing {
         const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < line.cells.size() && i < l.x.size(); ++i) {
             const double indent = i == 0 ? 6.0 * line.level : 0;
-            const std::string cell = cell_text(line, i);
+            const std::string cell = trim(line.cells[i]);
             double room = l.w[i];
             if (align_of(part, i) == 'l')
                 for (size_t j = i + 1; j < l.x.size() && (j >= line.cells.size() || trim(line.cells[j]).empty()); ++j)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -20,21 +21,48 @@ void place(Page& page, double x, double y, double width, const std::string& show
     page.text(at, y, shown, bold, size, italic);
 }
 
-// A line break inside a one-line cell reads as a blank: a page face has no glyph for it. So
-// does a blank that joins a figure's words (kJoin), which has done its work once lines are laid.
+// A line break inside a one-line cell reads as a blank: a page face has no glyph for it.
 std::string single_line(const std::string& text) {
-    if (text.find_first_of("\r\n") == std::string::npos && text.find(kJoin) == std::string::npos) return text;
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text.compare(i, 2, kJoin) == 0) {
-            out += ' ';
-            ++i;
-            continue;
-        }
         out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
     return out;
+}
+
+// The words of a line: the runs between spaces.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const size_t end = std::min(line.find(' ', pos), line.size());
+        if (end > pos) words.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return words;
+}
+
+// A number ("25", "10,00,000", "1,234.00") and a short word after it that holds no digit (its
+// unit: "Kg", "Nos", "Dr") go over lines as one, joined by a blank: a line never ends between a
+// quantity and its unit.
+bool a_number(const std::string& w) {
+    return !w.empty() && w.back() >= '0' && w.back() <= '9' && w.find_first_not_of("0123456789,.") == std::string::npos;
+}
+bool a_unit(const std::string& w) {
+    return !w.empty() && w.size() <= 10 && std::isalpha(static_cast<unsigned char>(w[0])) &&
+           w.find_first_of("0123456789") == std::string::npos;
+}
+std::vector<std::string> wrapping_units(const std::string& line) {
+    std::vector<std::string> units;
+    for (std::string& word : words_of(line)) {
+        if (!units.empty() && a_number(units.back()) && a_unit(word))
+            units.back() += " " + word;
+        else
+            units.push_back(std::move(word));
+    }
+    return units;
 }
 
 }  // namespace
@@ -75,34 +103,27 @@ std::vector<std::string> Page::wrap_text(const std::string& text, double width, 
         return lines;
     }
     std::string current;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t space = text.find(' ', pos);
-        const size_t end = space == std::string::npos ? text.size() : space;
-        if (end > pos) {
-            const std::string word = text.substr(pos, end - pos);
-            if (current.empty()) {
-                current = word;
-            } else if (text_width(current + " " + word, bold, size) <= width) {
+    for (const std::string& word : wrapping_units(text)) {
+        if (current.empty()) {
+            current = word;
+        } else if (text_width(current + " " + word, bold, size) <= width) {
+            current += " " + word;
+        } else if (current.back() == ':') {
+            // A caption stays with what it captions ("GSTIN/UIN: 27AAB..", "Contact : 98.."):
+            // the break goes before the caption, or nowhere when the caption starts the line.
+            size_t cut = current.rfind(' ');
+            if (cut != std::string::npos && current.compare(cut + 1, std::string::npos, ":") == 0)
+                cut = cut == 0 ? std::string::npos : current.rfind(' ', cut - 1);
+            if (cut == std::string::npos) {
                 current += " " + word;
-            } else if (current.back() == ':') {
-                // A caption stays with what it captions ("GSTIN/UIN: 27AAB..", "Contact : 98.."):
-                // the break goes before the caption, or nowhere when the caption starts the line.
-                size_t cut = current.rfind(' ');
-                if (cut != std::string::npos && current.compare(cut + 1, std::string::npos, ":") == 0)
-                    cut = cut == 0 ? std::string::npos : current.rfind(' ', cut - 1);
-                if (cut == std::string::npos) {
-                    current += " " + word;
-                } else {
-                    lines.push_back(current.substr(0, cut));
-                    current = current.substr(cut + 1) + " " + word;
-                }
             } else {
-                lines.push_back(current);
-                current = word;
+                lines.push_back(current.substr(0, cut));
+                current = current.substr(cut + 1) + " " + word;
             }
+        } else {
+            lines.push_back(current);
+            current = word;
         }
-        pos = end + 1;
     }
     if (!current.empty()) lines.push_back(current);
     return lines;
@@ -113,18 +134,6 @@ namespace {
 // A piece of a word broken over lines, as its line shows it: with a hyphen after it, unless it
 // ends with one of its own.
 std::string with_hyphen(const std::string& piece) { return piece.ends_with('-') ? piece : piece + "-"; }
-
-// The words of a line: the runs between spaces.
-std::vector<std::string> words_of(const std::string& line) {
-    std::vector<std::string> words;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const size_t end = std::min(line.find(' ', pos), line.size());
-        if (end > pos) words.push_back(line.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return words;
-}
 
 }  // namespace
 
@@ -140,18 +149,14 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
         // A caption kept with its value, or a word wider than the cell: laid again word by word,
         // a word too wide for a line of its own going over lines between its characters, each
         // line but its last ending with a hyphen (or with the word's own, where it breaks there).
-        // Words joined (a quantity with its unit) part again where together they pass the cell.
+        // A quantity and its unit part again only where together they pass the cell.
         std::vector<std::string> words;
-        for (const std::string& word : words_of(wrapped)) {
-            if (fits(word) || word.find(kJoin) == std::string::npos) {
-                words.push_back(word);
+        for (const std::string& unit : wrapping_units(wrapped)) {
+            if (fits(unit)) {
+                words.push_back(unit);
                 continue;
             }
-            for (size_t at = 0; at <= word.size();) {
-                const size_t end = std::min(word.find(kJoin, at), word.size());
-                if (end > at) words.push_back(word.substr(at, end - at));
-                at = end + 2;
-            }
+            for (std::string& word : words_of(unit)) words.push_back(std::move(word));
         }
         std::string current;
         for (const std::string& word : words) {

@@ -297,8 +297,8 @@ TEST(ReportPages, TallTablesAndRowsGoOnOverPagesWithoutLoneRows) {
     RTable t;
     t.title = "GSTR-1";
     std::string description;
-    for (int i = 0; i < 120; ++i) description += "WIRE CABLE " + std::to_string(i) + " ";
-    description.pop_back();
+    for (int i = 0; i < 120; ++i) description += "WIRE CABLE " + std::to_string(i) + ", ";
+    description.resize(description.size() - 2);
     RPart hsn({"HSN", "Description", "UQC", "Total Value", "Taxable Value", "IGST", "CGST", "SGST"},
               {1, 1, 1, 2, 2, 2, 2, 2}, "lllrrrrr");
     hsn.rows.push_back(RLine({"8544", description, "NOS", "12,34,56,789.00", "11,41,97,250.00", "", "1.00", "1.00"}));
@@ -360,7 +360,6 @@ TEST(ReportPages, DetailedLinesOnA5KeepAQuantityWithItsUnit) {
             EXPECT_FALSE(c.text.starts_with("Nos")) << c.text;
             EXPECT_TRUE(c.text != "Dr" && c.text != "Cr" && !c.text.starts_with("Dr ") && !c.text.starts_with("Cr "))
                 << c.text;
-            EXPECT_EQ(c.text.find("\u00A0"), std::string::npos) << c.text;
             quantities += c.text.find("10,00,000 Nos") != std::string::npos;
         }
         EXPECT_EQ(quantities, 24);

@@ -106,27 +106,27 @@ TEST(WrapText, BreaksAtSpacesOnly) {
     }
 }
 
-// Words joined by kJoin ("1 Nos") go to the next line together, and are drawn with a blank;
-// joined words that pass the cell together part again at the join rather than be broken.
-TEST(WrapCell, KeepsJoinedWordsTogetherWhileTheyFit) {
-    const std::string nos = std::string("1") + kJoin + "Nos";
+// A number goes over lines with the short word after it (a quantity with its unit, an amount
+// with its "Dr"), unless the two together pass the cell: then they part at their blank rather
+// than break a word.
+TEST(WrapCell, KeepsAQuantityWithItsUnitWhileTheyFit) {
     struct Case {
         std::string text;
         double width;  // 5 points a character at size 10
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"Bag " + nos + " @", 37, {"Bag", nos + " @"}},
-        {"Bag " + nos, 52, {"Bag " + nos}},
-        {"Bag 10,00,000" + std::string(kJoin) + "Nos", 52, {"Bag", "10,00,000", "Nos"}},
+        {"Aged 25 Kg Bag 1 Nos @ 12.50", 47, {"Aged", "25 Kg Bag", "1 Nos @", "12.50"}},
+        {"Bag 1 Nos", 52, {"Bag 1 Nos"}},
+        {"Sales 1,234.00 Dr", 62, {"Sales", "1,234.00 Dr"}},
+        {"Bag 10,00,000 Nos", 52, {"Bag", "10,00,000", "Nos"}},
+        {"Plot 14, Mandi Road", 52, {"Plot 14,", "Mandi Road"}},
+        {"Rice 1121 Steam Sella", 62, {"Rice", "1121 Steam", "Sella"}},
     };
     for (const Case& c : cases) {
         RecordingPage p;
         EXPECT_EQ(p.wrap_cell(c.text, c.width, false, 10), c.lines) << c.text;
     }
-    RecordingPage p;
-    p.fit_text(0, 10, 100, "Bag " + nos, false, 10, 'l', false);
-    EXPECT_EQ(p.texts().at(0).text, "Bag 1 Nos");
 }
 
 TEST(ColumnCells, PlaceTextsInsideTheirColumns) {
