@@ -1,5 +1,5 @@
 // Every document a user prints from a real business's books, on A5 and on A4, measured in the
-// printer's type: each report reached from the menus or by drilling down (condensed and
+// printer's face: each report reached from the menus or by drilling down (condensed and
 // detailed), the GSTR-1 tables and FORM GSTR-3B of each month, every voucher as it prints
 // (invoice copies or voucher page) and the account of every party, bank and the Sales ledger.
 // No page breaks the rules every page keeps, and the vector PDF of them all passes an outside
@@ -20,6 +20,7 @@
 #include "print/invoice_page.h"
 #include "print/ledger_account.h"
 #include "print/pdf_file.h"
+#include "print/raster_pdf.h"
 #include "print/report_pages.h"
 #include "reports/report_catalogue.h"
 #include "tests/support/every_report.h"
@@ -86,6 +87,9 @@ std::vector<Document> every_document(OpenBusiness& o) {
 
 TEST(PrintedPages, EveryDocumentOnA5AndA4KeepsThePageRules) {
     OpenBusiness o;
+    // Texts are measured as the page pictures measure them, in the printer's face (by its
+    // metrics where no face is installed).
+    RasterPdf printer_face;
     for (const std::string paper : {"A5", "A4"}) {
         SCOPED_TRACE(paper);
         o.g.books.set_meta("prt.paper", paper);
@@ -94,6 +98,7 @@ TEST(PrintedPages, EveryDocumentOnA5AndA4KeepsThePageRules) {
         for (const Document& d : every_document(o)) {
             RecordingPage p;
             p.printer_type = true;
+            if (raster_pages_available()) p.widths_from = &printer_face;
             d.draw(p);
             pages += pages_of(p).size();
             EXPECT_EQ(page_faults(p), std::vector<std::string>{}) << d.name;

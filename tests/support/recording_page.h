@@ -3,7 +3,8 @@
 // (code point) as half the font size wide, so where a layout puts things can be checked exactly;
 // or, with `printer_type`, by the advance widths of the printer's face (Arial's metrics, which
 // Liberation Sans and the PDF's Helvetica share), where digits and capitals are wider than half
-// the size, as a printed page measures them.
+// the size, as a printed page measures them; or, with `widths_from`, as that page measures (a
+// picture page, in the face itself at its pixel sizes).
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ public:
         calls.push_back(c);
     }
     double text_width(const std::string& t, bool bold, double size) override {
+        if (widths_from) return widths_from->text_width(t, bold, size);
         if (printer_type) {
             double thousandths = 0;
             for (unsigned char byte : pdf_text(t)) thousandths += helvetica_width(byte, bold);
@@ -77,4 +79,5 @@ public:
 
     std::vector<Call> calls;
     bool printer_type = false;
+    Page* widths_from = nullptr;
 };
