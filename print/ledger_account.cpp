@@ -300,21 +300,31 @@ struct LedgerDrawing {
             }
         const double d = D();
         const std::string particulars = others.size() == 1 ? ledger_name(others[0].first) : "(as per details)";
-        std::vector<std::string> names = page.wrap_cell(particulars, d - 6, true, kNameSize);
+        // A word too wide for the column (an account number in a bank's name) is set smaller
+        // before it is broken.
+        const CellLines name_cell = page.fit_cell(particulars, d - 6, true, kNameSize);
+        std::vector<std::string> names = name_cell.lines;
         if (names.empty()) names.emplace_back();
+        const double name_size = name_cell.size > 0 ? name_cell.size : kNameSize;
         // The first item's name beside "(as per details)": shortened to two lines of its room
         // there, or on a line of its own under it where that room is too narrow for a word.
+        // A voucher type's word too wide for its column is set smaller before it is broken.
+        const CellLines types = page.fit_cell(type, no_x() - type_x() - 4, true, kTypeSize);
         CellLines beside, below;
-        const double beside_x = part_x + page.text_width(names[0], true, kNameSize) + 20;
+        const double beside_x = part_x + page.text_width(names[0], true, name_size) + 20;
         const double beside_w = type_x() - 6 - beside_x;
+        // Under the names the Vch Type and Vch No. columns are empty once the type's lines end:
+        // on narrow paper a name there runs on over them, as the detail lines do.
+        const double below_w =
+            !roomy() && kTypeStep * static_cast<double>(types.lines.size() - 1) + 8 < kNameStep * names.size()
+                ? item_right() - part_x - 6
+                : d - 12;
         if (others.size() >= 2 && !first_item.empty()) {
             if (beside_w >= 40)
                 beside = page.fit_cell(first_item, beside_w, true, 8.6);
             else
-                below = page.fit_cell(first_item, d - 12, true, 8.6);
+                below = page.fit_cell(first_item, below_w, true, 8.6);
         }
-        // A voucher type's word too wide for its column is set smaller before it is broken.
-        const CellLines types = page.fit_cell(type, no_x() - type_x() - 4, true, kTypeSize);
         const double name_h =
             kNameStep * static_cast<double>(std::max(names.size(), beside.lines.size()) + below.lines.size());
         const double height = std::max({11.0, name_h + 1, kTypeStep * static_cast<double>(types.lines.size()) + 3.5});
@@ -326,11 +336,11 @@ struct LedgerDrawing {
                             page.text(side_x, at, amount > 0 ? "To" : "By", false, 7.4, false);
                             double line_y = at;
                             for (const std::string& text : names) {
-                                page.fit_text(part_x, line_y, d - 6, text, true, kNameSize, 'l', false);
+                                page.fit_text(part_x, line_y, d - 6, text, true, name_size, 'l', false);
                                 line_y += kNameStep;
                             }
                             page.draw_cell(beside_x, at, beside_w, beside, true, 'l', false, kNameStep);
-                            page.draw_cell(part_x + 6, line_y, d - 12, below, true, 'l', false, kNameStep);
+                            page.draw_cell(part_x + 6, line_y, below_w, below, true, 'l', false, kNameStep);
                             for (size_t i = 0; i < types.lines.size(); ++i)
                                 page.fit_text(type_x(), at + kTypeStep * static_cast<double>(i), no_x() - type_x() - 4,
                                               types.lines[i], true, types.size, 'l', false);

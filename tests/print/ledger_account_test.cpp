@@ -328,7 +328,8 @@ TEST(LedgerAccount, AVoucherTallerThanAPageGoesOnOverPages) {
 }
 
 // On A5 the "(as per details)" lines keep their ledgers' names whole beside their amounts, and
-// the first item's name never runs into the Vch Type column.
+// the first item's name never runs into the voucher's type: beside "(as per details)" it stays
+// left of the Vch Type column; under it, where the column is empty, it may run on over it.
 TEST(LedgerAccount, SmallPaperKeepsTheDetailNames) {
     LongInvoiceAccount a("A5", true);
     RecordingPage p;
@@ -350,13 +351,18 @@ TEST(LedgerAccount, SmallPaperKeepsTheDetailNames) {
     EXPECT_TRUE(on_line_with("CGST", "67,527.00 Cr"));
     EXPECT_TRUE(on_line_with("SGST", "67,527.00 Cr"));
     EXPECT_TRUE(on_line_with("Round Off", "0.40 Cr"));
+    std::vector<double> voucher_lines;
+    for (const Call& c : drawn)
+        if (c.text == "(as per details)") voucher_lines.push_back(c.y);
+    ASSERT_FALSE(voucher_lines.empty());
     for (const Call& c : drawn) {
         EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
-        // Beside "(as per details)", the first item stays left of the type column.
-        if (c.text.rfind("Steel Butt Hinge 1", 0) == 0 && c.bold && c.size > 8) {
+        const bool beside = std::find(voucher_lines.begin(), voucher_lines.end(), c.y) != voucher_lines.end();
+        if (c.text.rfind("Steel Butt Hinge 1", 0) == 0 && c.bold && c.size > 8 && beside) {
             EXPECT_LE(c.x + p.text_width(c.text, true, c.size), type_x) << c.text;
         }
     }
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
 }
 
 // A party's account in crores on A5: invoices of long-named goods at a rate of 12,34,56,789.00

@@ -194,6 +194,20 @@ inline std::vector<std::string> shortened_texts(const RecordingPage& p) {
     return out;
 }
 
+// Lines that end in a number broken with a hyphen ("3001234567-"): a figure is never broken, it is
+// set smaller.
+inline std::vector<std::string> broken_figures(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts()) {
+        if (c.text.size() < 2 || c.text.back() != '-') continue;
+        const size_t blank = c.text.rfind(' ');
+        const std::string piece = c.text.substr(blank == std::string::npos ? 0 : blank + 1);
+        if (piece.find_first_not_of("0123456789,.-") == std::string::npos && piece.find_first_of("0123456789") == 0)
+            out.push_back(c.text);
+    }
+    return out;
+}
+
 // Lines that open with one of the words and go on after it (a unit parted from its quantity at
 // the line before's end: "Nos @ 12.50", "Kg Bag"); a cell holding the word alone is no fault.
 inline std::vector<std::string> texts_opening_with(const RecordingPage& p, const std::vector<std::string>& words) {
@@ -206,7 +220,7 @@ inline std::vector<std::string> texts_opening_with(const RecordingPage& p, const
 
 // What any document breaks of the rules that hold on every page whatever its layout: text under
 // the least size, out of the paper, over another text or across an upright rule, cut or
-// shortened. Each fault is named with the rule.
+// shortened, a figure broken over lines. Each fault is named with the rule.
 inline std::vector<std::string> page_faults(RecordingPage& p) {
     std::vector<std::string> out;
     auto add = [&out](const char* rule, const std::vector<std::string>& found) {
@@ -218,5 +232,6 @@ inline std::vector<std::string> page_faults(RecordingPage& p) {
     add("across a rule", texts_across_rules(p));
     add("cut", cut_texts(p));
     add("shortened", shortened_texts(p));
+    add("figure broken", broken_figures(p));
     return out;
 }
