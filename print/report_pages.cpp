@@ -1,6 +1,7 @@
 #include "print/report_pages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -253,11 +254,36 @@ std::optional<ColumnLayout> fit_columns(const RPart& part, const PartMeasure& m,
     return layout_of(widths, x);
 }
 
-// The part at the largest of the sizes at which its figures fit the width.
+// About the most lines a descriptive cell of the part needs in its column: its widest text,
+// measured once, over the column's width at the part's size, less the room a line leaves
+// unused where the next word does not fit.
+size_t most_text_lines(const PartMeasure& m, const FittedPart& f) {
+    const double scale = f.size / kSizes[0];
+    size_t most = 1;
+    for (const PartMeasure::Cell& c : m.cells) {
+        if (c.figure || c.column >= f.layout.w.size()) continue;
+        const double room = (f.layout.w[c.column] - 6 - c.indent) * 0.85;
+        if (room > 0) most = std::max(most, static_cast<size_t>(std::ceil(c.width * scale / room)));
+    }
+    return most;
+}
+
+// A description that needs more lines than this at the part's size is set smaller where that
+// brings it within them (the figures, smaller too, leave it more room).
+constexpr size_t kComfortLines = 8;
+
+// The part at the largest of the sizes at which its figures fit the width, and at which its
+// descriptions need no more than kComfortLines lines where some size allows that.
 FittedPart fit_part(Page& page, const RPart& part, double x, double width, const ReportRows* rows = nullptr) {
     const PartMeasure m = measure_part(page, part, rows);
+    std::optional<FittedPart> largest;
     for (double size : kSizes)
-        if (std::optional<ColumnLayout> l = fit_columns(part, m, x, width, size)) return {*l, size};
+        if (std::optional<ColumnLayout> l = fit_columns(part, m, x, width, size)) {
+            const FittedPart fitted{*l, size};
+            if (!largest) largest = fitted;
+            if (most_text_lines(m, fitted) <= kComfortLines) return fitted;
+        }
+    if (largest) return *largest;
     // Past the smallest size: widths in proportion to what the columns need; the figures are
     // then drawn smaller still, never cut.
     const double size = kSizes[std::size(kSizes) - 1];

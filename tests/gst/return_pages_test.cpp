@@ -273,8 +273,8 @@ struct CroreTrade {
 };
 
 // GSTR-1 of that month on A5 and A4, measured in the printer's type: each long HSN description
-// wraps whole (nothing ends in "…"), and the B2C summary, which a page holds, is not begun with
-// one row at the foot of the page the B2B one ends on but stands whole on the next.
+// wraps whole (nothing ends in "…") on one page, and the B2C summary, which a page holds, is not
+// begun with one row at the foot of the page the B2B one ends on but stands whole on the next.
 TEST(ReturnPages, Gstr1HsnSummariesPrintDescriptionsWholeAndKeepASmallTableTogether) {
     for (const std::string paper : {"A5", "A4"}) {
         SCOPED_TRACE(paper);
@@ -283,14 +283,18 @@ TEST(ReturnPages, Gstr1HsnSummariesPrintDescriptionsWholeAndKeepASmallTableToget
         p.printer_type = true;
         gstr1_tables_pdf(p, t.g.books, 20260401, 20260430);
         const std::vector<std::string> texts = all_texts(p);
-        // Read down its column (the heads left out): a description taller than a page goes on
-        // under the next one's heads.
-        std::map<double, std::vector<std::string>> columns;
-        for (const Call& c : p.texts())
-            if (!c.bold) columns[c.x].push_back(c.text);
+        // Each whole down its column on one page: the table is set small enough that no
+        // description of these runs over pages.
+        std::vector<std::map<double, std::vector<std::string>>> columns;
+        for (const auto& page : pages_of(p)) {
+            columns.emplace_back();
+            for (const Call& c : page)
+                if (c.op == "text" && !c.bold) columns.back()[c.x].push_back(c.text);
+        }
         for (const char* desc : {kOilDesc, kScourerDesc, kBarDesc, kCableDesc}) {
             bool whole = false;
-            for (const auto& [x, column] : columns) whole = whole || printed_whole(column, desc);
+            for (const auto& page : columns)
+                for (const auto& [x, column] : page) whole = whole || printed_whole(column, desc);
             EXPECT_TRUE(whole) << desc;
         }
         for (const std::string& text : texts) EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
