@@ -85,33 +85,35 @@ std::vector<Document> every_document(OpenBusiness& o) {
     return out;
 }
 
-TEST(PrintedPages, EveryDocumentOnA5AndA4KeepsThePageRules) {
+// Every document on the paper keeps the page rules, and their vector PDF passes qpdf.
+void every_document_keeps_the_rules(const std::string& paper) {
     OpenBusiness o;
+    o.g.books.set_meta("prt.paper", paper);
     // Texts are measured as the page pictures measure them, in the printer's face (by its
     // metrics where no face is installed).
     RasterPdf printer_face;
-    for (const std::string paper : {"A5", "A4"}) {
-        SCOPED_TRACE(paper);
-        o.g.books.set_meta("prt.paper", paper);
-        PdfPage vector(kA4Short, kA4Long);
-        size_t pages = 0;
-        for (const Document& d : every_document(o)) {
-            RecordingPage p;
-            p.printer_type = true;
-            if (raster_pages_available()) p.widths_from = &printer_face;
-            d.draw(p);
-            pages += pages_of(p).size();
-            EXPECT_EQ(page_faults(p), std::vector<std::string>{}) << d.name;
-            // A quantity stays with its unit.
-            EXPECT_EQ(texts_opening_with(p, {"Nos", "Kg"}), std::vector<std::string>{}) << d.name;
-            d.draw(vector);
-        }
-        EXPECT_GT(pages, 100u);
-        const std::string path = saved(o.g.dir, "every document " + paper + ".pdf", write_vector_pdf(vector));
-        const Shell check = run("qpdf --check '" + path + "'");
-        EXPECT_EQ(check.status, 0) << check.out;
+    PdfPage vector(kA4Short, kA4Long);
+    size_t pages = 0;
+    for (const Document& d : every_document(o)) {
+        RecordingPage p;
+        p.printer_type = true;
+        if (raster_pages_available()) p.widths_from = &printer_face;
+        d.draw(p);
+        pages += pages_of(p).size();
+        EXPECT_EQ(page_faults(p), std::vector<std::string>{}) << d.name;
+        // A quantity stays with its unit.
+        EXPECT_EQ(texts_opening_with(p, {"Nos", "Kg"}), std::vector<std::string>{}) << d.name;
+        d.draw(vector);
     }
+    EXPECT_GT(pages, 100u);
+    const std::string path = saved(o.g.dir, "every document " + paper + ".pdf", write_vector_pdf(vector));
+    const Shell check = run("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
 }
+
+// A suite each, so the two papers run side by side.
+TEST(PrintedPagesOnA5, EveryDocumentKeepsThePageRules) { every_document_keeps_the_rules("A5"); }
+TEST(PrintedPagesOnA4, EveryDocumentKeepsThePageRules) { every_document_keeps_the_rules("A4"); }
 
 }  // namespace
 
