@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dates.h"
@@ -150,8 +151,9 @@ double closing_text(Page& page, double x, double y, double w, bool draw) {
     return y;
 }
 
-// The whole form; `pages` is its number of pages for the foot of each (0 while counting).
-void gstr3b_pages(Page& real, Books& books, const Gstr3bFigures& f, int pages) {
+// The whole form; `pages` is its number of pages for the foot of each (0 while counting). Gives
+// whether a table's figures needed more than the page's width.
+bool gstr3b_pages(Page& real, Books& books, const Gstr3bFigures& f, int pages) {
     const CompanyInfo& c = books.info;
     const std::string made = "Made by Bexla ERP from the books of " + c.name + "  (" + date_text(f.from) + " to " +
                              date_text(f.to) + ")";
@@ -193,12 +195,17 @@ void gstr3b_pages(Page& real, Books& books, const Gstr3bFigures& f, int pages) {
     }
     closing_text(page, 40, s.y, w, true);
     page.end_page();
+    return s.cramped;
 }
 
 }  // namespace
 
 void gstr3b_pdf(Page& page, Books& books, const Gstr3bFigures& f) {
     page.paper_size(books, false);
+    // Paper too narrow upright for a table's figures (the payment of tax in crores on A5) turns
+    // to landscape, unless the printer fixed it.
+    if (CountingPage upright(page); gstr3b_pages(upright, books, f, 0) && !page.size_fixed && page.width < page.height)
+        std::swap(page.width, page.height);
     CountingPage counting(page);
     gstr3b_pages(counting, books, f, 0);
     gstr3b_pages(page, books, f, counting.pages);

@@ -1,6 +1,7 @@
 #include "print/gstr3b_tables.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "print/page_flow.h"
 
@@ -65,36 +66,58 @@ double longest_word(Page& page, const std::string& text, bool bold, double size)
     return widest;
 }
 
-// The column edges: in proportion to the weights, except that a column of figures narrower
-// than its widest figure (at the cell size) or than its head's longest word (at the least
-// size) takes the room from the first column, which keeps at least a fifth of the width.
-std::vector<double> column_edges(Gstr3bState& s, const std::vector<std::string>& heads,
-                                 const std::vector<double>& weights, const std::vector<std::vector<std::string>>& rows) {
+// The column edges and the size of the data rows: in proportion to the weights, except that a
+// column of figures narrower than its widest figure (at the size) or than its head's longest
+// word (at the least size) takes the room from the first column, which keeps at least a fifth
+// of the width. Where that is not room enough the figures are set smaller, down to the least
+// size, and then the first column gives way down to its longest word: a figure never passes
+// its column's rules.
+struct TableColumns {
+    std::vector<double> edges;
+    double size = kCellSize;
+    bool cramped = false;  // the figures still pass their columns: the page is too narrow
+};
+
+TableColumns column_edges(Gstr3bState& s, const std::vector<std::string>& heads, const std::vector<double>& weights,
+                          const std::vector<std::vector<std::string>>& rows) {
     double sum = 0;
     for (double w : weights) sum += w;
     if (sum == 0) sum = 1;
-    std::vector<double> widths;
-    for (double w : weights) widths.push_back(w * s.width / sum);
-    double short_by = 0;
-    std::vector<double> need(widths.size(), 0);
-    for (size_t i = 1; i < widths.size(); ++i) {
-        if (i < heads.size()) need[i] = longest_word(s.page, heads[i], true, kLeastTextSize) + 8;
-        for (const std::vector<std::string>& row : rows)
-            if (i < row.size()) need[i] = std::max(need[i], s.page.text_width(row[i], false, kCellSize) + 9);
-        short_by += std::max(0.0, need[i] - widths[i]);
-    }
-    if (!widths.empty() && short_by > 0) {
-        const double spare = std::max(0.0, widths[0] - 0.2 * s.width);
-        const double share = std::min(1.0, spare / short_by);
+    std::vector<double> proportional;
+    for (double w : weights) proportional.push_back(w * s.width / sum);
+    double first_word = heads.empty() ? 0 : longest_word(s.page, heads[0], true, kLeastTextSize) + 8;
+    for (const std::vector<std::string>& row : rows)
+        if (!row.empty()) first_word = std::max(first_word, longest_word(s.page, row[0], false, kLeastTextSize) + 8);
+    auto fitted = [&](double size, double first_floor) -> std::optional<TableColumns> {
+        std::vector<double> widths = proportional;
+        double short_by = 0;
+        std::vector<double> need(widths.size(), 0);
         for (size_t i = 1; i < widths.size(); ++i) {
-            const double more = std::max(0.0, need[i] - widths[i]) * share;
-            widths[i] += more;
-            widths[0] -= more;
+            if (i < heads.size()) need[i] = longest_word(s.page, heads[i], true, kLeastTextSize) + 8;
+            for (const std::vector<std::string>& row : rows)
+                if (i < row.size()) need[i] = std::max(need[i], s.page.text_width(row[i], false, size) + 9);
+            short_by += std::max(0.0, need[i] - widths[i]);
         }
-    }
-    std::vector<double> edges = {s.left};
-    for (double w : widths) edges.push_back(edges.back() + w);
-    return edges;
+        if (!widths.empty() && short_by > 0) {
+            const double spare = std::max(0.0, widths[0] - first_floor);
+            if (spare < short_by && size > kLeastTextSize) return std::nullopt;
+            const double share = std::min(1.0, spare / short_by);
+            for (size_t i = 1; i < widths.size(); ++i) {
+                const double more = std::max(0.0, need[i] - widths[i]) * share;
+                widths[i] += more;
+                widths[0] -= more;
+            }
+        }
+        TableColumns out;
+        out.size = size;
+        out.cramped = !widths.empty() && short_by > std::max(0.0, proportional[0] - first_floor) + 1e-9;
+        out.edges = {s.left};
+        for (double w : widths) out.edges.push_back(out.edges.back() + w);
+        return out;
+    };
+    for (double size = kCellSize; size > kLeastTextSize; size = std::max(kLeastTextSize, size - 0.2))
+        if (std::optional<TableColumns> columns = fitted(size, 0.2 * s.width)) return *columns;
+    return *fitted(kLeastTextSize, std::min(0.2 * s.width, first_word));
 }
 
 // The size of the head row: the cell size, or smaller (never under the least size) where a
@@ -124,12 +147,24 @@ void gstr3b_table(Gstr3bState& s, const std::string& caption, const std::vector<
         }
         s.y -= 3;
     };
-    title(caption);
-    const std::vector<double> edges = column_edges(s, heads, weights, rows);
+    const TableColumns columns = column_edges(s, heads, weights, rows);
+    s.cramped = s.cramped || columns.cramped;
+    const std::vector<double>& edges = columns.edges;
     std::vector<std::string> numbers;
     for (size_t i = 0; i < heads.size(); ++i) numbers.push_back(std::to_string(i + 1));
     const Row head = wrap_row(page, edges, heads, true, 14, head_size(page, edges, heads), false);
     const Row number = wrap_row(page, edges, numbers, false, 12);
+    // The caption, the heads and the first row go on one page: a new one when they would pass
+    // its foot here.
+    const double opening = 11 * static_cast<double>(page.wrap_cell(caption, s.width, true, 8.8).size()) - 3 +
+                           head.height + number.height +
+                           (rows.empty() ? 0 : wrap_row(page, edges, rows.front(), false, 13, columns.size).height);
+    if (s.y > 50 && s.y + opening > H - 40) {
+        page.end_page();
+        page.begin_page();
+        s.y = 50;
+    }
+    title(caption);
     double top = s.y;
     auto open_table = [&] {
         top = s.y;
@@ -149,7 +184,7 @@ void gstr3b_table(Gstr3bState& s, const std::string& caption, const std::vector<
         f.y = s.y;
     };
     for (const std::vector<std::string>& cells : rows) {
-        const Row row = wrap_row(page, edges, cells, false, 13);
+        const Row row = wrap_row(page, edges, cells, false, 13, columns.size);
         flow.y = s.y;
         flow.need(row.height);
         s.y = flow.y;

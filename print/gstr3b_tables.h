@@ -11,6 +11,8 @@ struct Gstr3bState {
     Page& page;
     double y = 46;
     double left = 40, right = 0, width = 0;
+    // Set when a table's figures need more than the width holds even at the least size.
+    bool cramped = false;
 };
 
 // One table; y ends 14 points below its bottom rule. Every cell wraps in its column, and a

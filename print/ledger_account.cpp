@@ -1,5 +1,6 @@
 #include "print/ledger_account.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -57,13 +58,14 @@ struct LedgerDrawing {
     double debit_x() const { return credit_x() - amount_w; }
     double no_x() const { return debit_x() - number_w; }
     double type_x() const { return no_x() - 0.12 * N(); }
-    // The particulars column, and the right edge of the detail and stock lines under it: they
-    // run on over the Vch Type column, which is empty on their lines.
+    // The particulars column, and the right edges of the detail and stock lines under it. Where
+    // the particulars have room, the stock lines end 30 points into the Vch Type column and the
+    // other ledgers' amounts 40 points short of it; on narrower paper both run on over the Vch
+    // Type and Vch No. columns, which are empty on their lines, up to the Debit column.
     double D() const { return type_x() - part_x; }
-    double item_right() const { return type_x() + 30; }
-    // The right edge of the other ledgers' amounts: 40 points short of the Vch Type column, or
-    // where the stock lines' amounts end when that would leave their names too little room.
-    double detail_right() const { return D() - 40 >= 120 ? part_x + D() - 40 : item_right(); }
+    bool roomy() const { return D() - 40 >= 120; }
+    double item_right() const { return roomy() ? type_x() + 30 : debit_x() - 6; }
+    double detail_right() const { return roomy() ? part_x + D() - 40 : item_right(); }
 
     void debit_cell(double at, const std::string& text, bool bold, double size) {
         page.fit_figure(debit_x(), at, credit_x() - 4 - debit_x(), text, bold, size, 'r', false);
@@ -87,9 +89,15 @@ struct LedgerDrawing {
             number_w = std::max(number_w, page.text_width(number, false, 8) + 10);
         const double room = R() - (part_x + 0.2 * N() + 0.12 * N());
         if (2 * amount_w + number_w > room) {
+            // Never narrower than the figures need at the least size: they are set smaller, never
+            // drawn past their column.
+            const double least_amount = page.text_width(money_text(largest), true, kLeastTextSize) + 10;
+            double least_number = 0;
+            for (const std::string& number : numbers)
+                least_number = std::max(least_number, page.text_width(number, false, kLeastTextSize) + 10);
             const double scale = room / (2 * amount_w + number_w);
-            amount_w = std::max(0.1 * N(), amount_w * scale);
-            number_w = std::max(0.12 * N(), number_w * scale);
+            amount_w = std::max({0.1 * N(), amount_w * scale, least_amount});
+            number_w = std::max({0.12 * N(), number_w * scale, least_number});
         }
     }
     // Wrapped lines at regular 8.2 points, centred, y += 10 after each.
@@ -190,19 +198,19 @@ struct LedgerDrawing {
 
     // The lines of one stock line under a sales or purchase ledger. On wide paper the name, the
     // quantity and rate, and the amount stand side by side in their cells; where the name does
-    // not fit its cell it takes lines of its own, and the quantity and rate go on the line under
-    // it, or on two lines when even that line is too narrow for them at their size.
+    // not fit its cell it takes lines of its own, and the quantity, the rate and the amount go on
+    // the lines under it, as many on a line as fit there side by side: a figure is never drawn
+    // over another.
     void item_rows(std::vector<FlowLine>& out, const ItemLine& line) {
         const double d = D();
         const double right = item_right();
         const std::string middle = line.middle();
-        auto amount = [this, right, text = line.amount](double at) {
-            const double w = page.text_width(text, false, kItemSize) + 4;
+        auto width = [this](const std::string& text) { return page.text_width(text, false, kItemSize); };
+        auto amount = [this, right, text = line.amount, w = width(line.amount) + 4](double at) {
             page.fit_figure(right - w, at, w, text, false, kItemSize, 'r', false);
         };
-        if (page.text_width(line.name, false, kItemSize) <= 0.4 * d - 7 &&
-            page.text_width(middle, false, kItemSize) <= 0.3 * d - 2 &&
-            page.text_width(line.amount, false, kItemSize) + 6 <= right - (part_x + 0.7 * d)) {
+        if (width(line.name) <= 0.4 * d - 7 && width(middle) <= 0.3 * d - 2 &&
+            width(line.amount) + 6 <= right - (part_x + 0.7 * d)) {
             out.push_back({kItemStep, [this, d, line, middle, amount](double at) {
                                page.fit_text(part_x + 3, at, 0.4 * d - 5, line.name, false, kItemSize, 'l', false);
                                page.fit_text(part_x + 0.4 * d, at, 0.3 * d, middle, false, kItemSize, 'l', false);
@@ -218,35 +226,59 @@ struct LedgerDrawing {
                                page.fit_text(part_x + 3, at, name_w, piece, false, kItemSize, 'l', false);
                            },
                            true});
-        const double room = right - page.text_width(line.amount, false, kItemSize) - 8 - (part_x + 8);
+        // The quantity and the rate with the amount beside them; or the quantity on a line of its
+        // own and the rate with the amount; where even the rate and the amount do not fit side by
+        // side, the amount takes a line of its own under them.
+        const double room = right - (part_x + 8);
+        const double amount_w = width(line.amount) + 8;
         std::vector<std::string> pieces = {middle};
-        if (page.text_width(middle, false, kItemSize) > room - 2) pieces = {line.qty, line.rate};
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            const bool last = i + 1 == pieces.size();
-            out.push_back({kItemStep,
-                           [this, room, text = pieces[i], last, amount](double at) {
-                               page.fit_figure(part_x + 8, at, room, text, false, kItemSize, 'l', false);
-                               if (last) amount(at);
-                           },
-                           !last});
+        bool beside = width(middle) <= room - amount_w - 2;
+        if (!beside) {
+            beside = width(line.rate) <= room - amount_w - 2;
+            if (beside || width(middle) > room - 2) pieces = {line.qty, line.rate};
         }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const bool with_amount = beside && i + 1 == pieces.size();
+            const double w = with_amount ? room - amount_w : room;
+            out.push_back({kItemStep,
+                           [this, w, text = pieces[i], with_amount, amount](double at) {
+                               page.fit_figure(part_x + 8, at, w, text, false, kItemSize, 'l', false);
+                               if (with_amount) amount(at);
+                           },
+                           !with_amount});
+        }
+        if (!beside) out.push_back({kItemStep, amount});
     }
 
     // One other ledger of a voucher: its name, wrapped where its room is short, and its amount
-    // with " Dr" or " Cr" on the name's first line.
+    // with " Dr" or " Cr" on the name's first line. A name with a word that does not fit beside
+    // the amount but fits the whole line runs on to the amount's right edge, and the amount goes
+    // on the line under it: no word is broken where moving the figure keeps it whole.
     void detail_rows(std::vector<FlowLine>& out, int64_t id, int64_t value) {
         const std::string name = ledger_name(id);
         const std::string figure = money_text(std::llabs(value)) + (value > 0 ? " Dr" : " Cr");
         const double figure_w = page.text_width(figure, true, kDetailSize) + 6;
         const double right = detail_right();
-        const double room = right - part_x - figure_w - 4;
+        const double beside = right - part_x - figure_w - 4;
+        bool word_past_beside = false, word_past_line = false;
+        for (size_t at = 0; at < name.size();) {
+            const size_t end = std::min(name.find(' ', at), name.size());
+            const double w = page.text_width(name.substr(at, end - at), true, kDetailSize);
+            word_past_beside = word_past_beside || w > beside - 2;
+            word_past_line = word_past_line || w > right - part_x - 2;
+            at = end + 1;
+        }
+        const bool apart = word_past_beside && !word_past_line;
+        const double room = apart ? right - part_x : beside;
         std::vector<std::string> lines = page.wrap_cell(name, room, true, kDetailSize);
-        if (lines.empty()) lines.emplace_back();
+        if (lines.empty() || apart) lines.emplace_back();
+        const size_t figure_line = apart ? lines.size() - 1 : 0;
         for (size_t i = 0; i < lines.size(); ++i)
             out.push_back({kDetailStep,
-                           [this, room, right, figure, figure_w, text = lines[i], first = i == 0](double at) {
-                               page.fit_text(part_x, at, room, text, true, kDetailSize, 'l', false);
-                               if (first)
+                           [this, room, right, figure, figure_w, text = lines[i], with_figure = i == figure_line](
+                               double at) {
+                               if (!text.empty()) page.fit_text(part_x, at, room, text, true, kDetailSize, 'l', false);
+                               if (with_figure)
                                    page.fit_figure(right - figure_w, at, figure_w, figure, true, kDetailSize, 'r', false);
                            },
                            i + 1 < lines.size()});
@@ -268,21 +300,31 @@ struct LedgerDrawing {
             }
         const double d = D();
         const std::string particulars = others.size() == 1 ? ledger_name(others[0].first) : "(as per details)";
-        std::vector<std::string> names = page.wrap_cell(particulars, d - 6, true, kNameSize);
+        // A word too wide for the column (an account number in a bank's name) is set smaller
+        // before it is broken.
+        const CellLines name_cell = page.fit_cell(particulars, d - 6, true, kNameSize);
+        std::vector<std::string> names = name_cell.lines;
         if (names.empty()) names.emplace_back();
+        const double name_size = name_cell.size > 0 ? name_cell.size : kNameSize;
         // The first item's name beside "(as per details)": shortened to two lines of its room
         // there, or on a line of its own under it where that room is too narrow for a word.
+        // A voucher type's word too wide for its column is set smaller before it is broken.
+        const CellLines types = page.fit_cell(type, no_x() - type_x() - 4, true, kTypeSize);
         CellLines beside, below;
-        const double beside_x = part_x + page.text_width(names[0], true, kNameSize) + 20;
+        const double beside_x = part_x + page.text_width(names[0], true, name_size) + 20;
         const double beside_w = type_x() - 6 - beside_x;
+        // Under the names the Vch Type and Vch No. columns are empty once the type's lines end:
+        // on narrow paper a name there runs on over them, as the detail lines do.
+        const double below_w =
+            !roomy() && kTypeStep * static_cast<double>(types.lines.size() - 1) + 8 < kNameStep * names.size()
+                ? item_right() - part_x - 6
+                : d - 12;
         if (others.size() >= 2 && !first_item.empty()) {
             if (beside_w >= 40)
                 beside = page.fit_cell(first_item, beside_w, true, 8.6);
             else
-                below = page.fit_cell(first_item, d - 12, true, 8.6);
+                below = page.fit_cell(first_item, below_w, true, 8.6);
         }
-        // A voucher type's word too wide for its column is set smaller before it is broken.
-        const CellLines types = page.fit_cell(type, no_x() - type_x() - 4, true, kTypeSize);
         const double name_h =
             kNameStep * static_cast<double>(std::max(names.size(), beside.lines.size()) + below.lines.size());
         const double height = std::max({11.0, name_h + 1, kTypeStep * static_cast<double>(types.lines.size()) + 3.5});
@@ -294,11 +336,11 @@ struct LedgerDrawing {
                             page.text(side_x, at, amount > 0 ? "To" : "By", false, 7.4, false);
                             double line_y = at;
                             for (const std::string& text : names) {
-                                page.fit_text(part_x, line_y, d - 6, text, true, kNameSize, 'l', false);
+                                page.fit_text(part_x, line_y, d - 6, text, true, name_size, 'l', false);
                                 line_y += kNameStep;
                             }
                             page.draw_cell(beside_x, at, beside_w, beside, true, 'l', false, kNameStep);
-                            page.draw_cell(part_x + 6, line_y, d - 12, below, true, 'l', false, kNameStep);
+                            page.draw_cell(part_x + 6, line_y, below_w, below, true, 'l', false, kNameStep);
                             for (size_t i = 0; i < types.lines.size(); ++i)
                                 page.fit_text(type_x(), at + kTypeStep * static_cast<double>(i), no_x() - type_x() - 4,
                                               types.lines[i], true, types.size, 'l', false);

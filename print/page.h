@@ -44,19 +44,18 @@ public:
     void fit_figure(double x, double y, double width, const std::string& text, bool bold, double size, char align,
                     bool italic);
     // The text broken at line breaks, and at spaces into lines that fit the width; a word wider
-    // than the width keeps a line of its own, and a caption ending in ':' keeps its value on its
-    // line (such a line may be wider than the width: draw it with fit_figure).
+    // than the width keeps a line of its own, a number keeps the short word after it (a quantity
+    // its unit, an amount its "Dr"), and a caption ending in ':' keeps its value on its line
+    // (such a line may be wider than the width: draw it with fit_figure).
     std::vector<std::string> wrap_text(const std::string& text, double width, bool bold, double size);
     // The lines a cell of that width needs for fit_text, at the same width, to draw the text
     // whole: wrapped as wrap_text wraps, to the room fit_text leaves, and a word wider than the
-    // cell broken between its characters with a hyphen. With `most` above 0, a text that needs
-    // more lines is shortened to that many and its last line ends with "…".
-    std::vector<std::string> wrap_cell(const std::string& text, double width, bool bold, double size,
-                                       size_t most = 0);
+    // cell broken between its characters with a hyphen. Nothing is shortened.
+    std::vector<std::string> wrap_cell(const std::string& text, double width, bool bold, double size);
     // The lines of a cell and the size to draw them at: a text that fits is one line as it stands;
     // else a word wider than the cell is first set smaller, down to kLeastTextSize, and only a
     // word too wide even then is broken (wrap_cell).
-    CellLines fit_cell(const std::string& text, double width, bool bold, double size, size_t most = 0);
+    CellLines fit_cell(const std::string& text, double width, bool bold, double size);
     // Draws a cell's lines (fit_cell) from baseline y, each next `step` below, at their size and
     // placed as fit_text places them.
     void draw_cell(double x, double y, double width, const CellLines& cell, bool bold, char align, bool italic,
@@ -76,8 +75,6 @@ using PageCallback = std::function<void(Page&)>;
 
 // No text on any page is set smaller than this.
 inline constexpr double kLeastTextSize = 6;
-// The mark that ends a text shortened to its room.
-inline constexpr const char* kShortened = "\u2026";
 
 // The paper sizes in points.
 inline constexpr double kA4Long = 841.89, kA4Short = 595.28;

@@ -1,6 +1,8 @@
 #include "print/report_pages.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <iterator>
@@ -139,11 +141,17 @@ PartMeasure measure_part(Page& page, const RPart& part, const ReportRows* rows =
     return m;
 }
 
-// Each column's least width at the size: a column that holds a figure fits its widest figure
-// and its head; a column of text only keeps a floor (its head and text may be cut).
-std::vector<double> least_widths(const PartMeasure& m, double size) {
+// What each column needs at the size: `least`, the width under which it may not go (a column
+// that holds a figure fits its widest figure and its head; a column of text only keeps a floor,
+// its head and text wrapping), and `whole`, the width at which none of its cells or its head's
+// words wrap.
+struct ColumnNeeds {
+    std::vector<double> least, whole;
+};
+
+ColumnNeeds column_needs(const PartMeasure& m, double size) {
     const double scale = size / kSizes[0];
-    std::vector<double> figure(m.columns, 0), text(m.columns, 0), least(m.columns, 0);
+    std::vector<double> figure(m.columns, 0), text(m.columns, 0);
     std::vector<bool> holds_figure(m.columns, false);
     for (const PartMeasure::Cell& c : m.cells) {
         const double w = c.width * scale + 6 + c.indent;
@@ -154,11 +162,33 @@ std::vector<double> least_widths(const PartMeasure& m, double size) {
             text[c.column] = std::max(text[c.column], w);
         }
     }
+    ColumnNeeds needs;
     for (size_t i = 0; i < m.columns; ++i) {
         const double head = m.heads[i] > 0 ? m.heads[i] * scale + 6 : 0;
-        least[i] = holds_figure[i] ? std::max(figure[i], head) : std::min(std::max(text[i], head), kTextFloor);
+        needs.least.push_back(holds_figure[i] ? std::max(figure[i], head)
+                                              : std::min(std::max(text[i], head), kTextFloor));
+        needs.whole.push_back(std::max({figure[i], text[i], head}));
     }
-    return least;
+    return needs;
+}
+
+// Room a column leaves unused (past its `whole`) goes to the columns whose text would wrap, each
+// as far towards its own whole as the room allows: a long description is not folded into a
+// narrow column while a figure column beside it stands half empty.
+void lend_unused_room(std::vector<double>& widths, const ColumnNeeds& needs) {
+    double spare = 0, short_by = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        spare += std::max(0.0, widths[i] - needs.whole[i]);
+        short_by += std::max(0.0, needs.whole[i] - widths[i]);
+    }
+    if (spare <= 0 || short_by <= 0) return;
+    const double lent = std::min(spare, short_by);
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] > needs.whole[i])
+            widths[i] -= (widths[i] - needs.whole[i]) * lent / spare;
+        else
+            widths[i] += (needs.whole[i] - widths[i]) * lent / short_by;
+    }
 }
 
 ColumnLayout layout_of(const std::vector<double>& widths, double x) {
@@ -173,11 +203,13 @@ ColumnLayout layout_of(const std::vector<double>& widths, double x) {
 
 // The columns over the width at the size: the proportional layout when it gives every column
 // its least width; else the columns that need more get it and the others share the rest by
-// their weights. Nothing when the least widths alone pass the width.
+// their weights; either way, room a column leaves unused goes to text that would wrap. Nothing
+// when the least widths alone pass the width.
 std::optional<ColumnLayout> fit_columns(const RPart& part, const PartMeasure& m, double x, double width,
                                         double size) {
-    const ColumnLayout proportional = column_layout(part, x, width);
-    const std::vector<double> least = least_widths(m, size);
+    ColumnLayout proportional = column_layout(part, x, width);
+    const ColumnNeeds needs = column_needs(m, size);
+    const std::vector<double>& least = needs.least;
     const size_t n = least.size();
     bool enough = true;
     double needed = 0;
@@ -185,7 +217,10 @@ std::optional<ColumnLayout> fit_columns(const RPart& part, const PartMeasure& m,
         enough = enough && proportional.w[i] >= least[i];
         needed += least[i];
     }
-    if (enough) return proportional;
+    if (enough) {
+        lend_unused_room(proportional.w, needs);
+        return layout_of(proportional.w, x);
+    }
     if (needed > width) return std::nullopt;
     std::vector<bool> fixed(n, false);
     std::vector<double> widths(n, 0);
@@ -215,18 +250,44 @@ std::optional<ColumnLayout> fit_columns(const RPart& part, const PartMeasure& m,
         if (open == 0 && free > 0)
             for (double& w : widths) w += free / static_cast<double>(n);
     }
+    lend_unused_room(widths, needs);
     return layout_of(widths, x);
 }
 
-// The part at the largest of the sizes at which its figures fit the width.
+// About the most lines a descriptive cell of the part needs in its column: its widest text,
+// measured once, over the column's width at the part's size, less the room a line leaves
+// unused where the next word does not fit.
+size_t most_text_lines(const PartMeasure& m, const FittedPart& f) {
+    const double scale = f.size / kSizes[0];
+    size_t most = 1;
+    for (const PartMeasure::Cell& c : m.cells) {
+        if (c.figure || c.column >= f.layout.w.size()) continue;
+        const double room = (f.layout.w[c.column] - 6 - c.indent) * 0.85;
+        if (room > 0) most = std::max(most, static_cast<size_t>(std::ceil(c.width * scale / room)));
+    }
+    return most;
+}
+
+// A description that needs more lines than this at the part's size is set smaller where that
+// brings it within them (the figures, smaller too, leave it more room).
+constexpr size_t kComfortLines = 8;
+
+// The part at the largest of the sizes at which its figures fit the width, and at which its
+// descriptions need no more than kComfortLines lines where some size allows that.
 FittedPart fit_part(Page& page, const RPart& part, double x, double width, const ReportRows* rows = nullptr) {
     const PartMeasure m = measure_part(page, part, rows);
+    std::optional<FittedPart> largest;
     for (double size : kSizes)
-        if (std::optional<ColumnLayout> l = fit_columns(part, m, x, width, size)) return {*l, size};
+        if (std::optional<ColumnLayout> l = fit_columns(part, m, x, width, size)) {
+            const FittedPart fitted{*l, size};
+            if (!largest) largest = fitted;
+            if (most_text_lines(m, fitted) <= kComfortLines) return fitted;
+        }
+    if (largest) return *largest;
     // Past the smallest size: widths in proportion to what the columns need; the figures are
     // then drawn smaller still, never cut.
     const double size = kSizes[std::size(kSizes) - 1];
-    std::vector<double> least = least_widths(m, size);
+    std::vector<double> least = column_needs(m, size).least;
     double sum = 0;
     for (double w : least) sum += w;
     for (double& w : least) w = sum > 0 ? w * width / sum : width / static_cast<double>(least.size());
@@ -286,11 +347,12 @@ struct ReportDrawing {
     }
 
     // One line without moving y: figures whole, descriptive text over as many lines as its
-    // column needs (at most kMostLines, the last then ending with "…"). Text at the left of its
-    // column runs on over the empty cells after it (a note such as "(nothing in this table)"
-    // standing alone in its line). Gives the number of lines the line takes.
-    static constexpr size_t kMostLines = 8;
-    size_t cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold, bool draw = true) {
+    // column needs, never cut. Text at the left of its column runs on over the empty cells after
+    // it (a note such as "(nothing in this table)" standing alone in its line). Draws the wrapped
+    // lines from `from` up to `to` (the figures with the first), the first of them at y. Gives
+    // the number of lines the line takes.
+    size_t cells(const RLine& line, const RPart& part, const FittedPart& f, bool bold, bool draw = true,
+                 size_t from = 0, size_t to = SIZE_MAX) {
         size_t lines = 1;
         const ColumnLayout& l = f.layout;
         for (size_t i = 0; i < line.cells.size() && i < l.x.size(); ++i) {
@@ -302,29 +364,47 @@ struct ReportDrawing {
                     room += l.w[j];
             const double x = l.x[i] + 2 + indent, w = room - 4 - indent;
             if (figure_text(cell)) {
-                if (draw) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
+                if (draw && from == 0) page.fit_figure(x, y, w, cell, line.bold || bold, f.size, align_of(part, i), false);
                 continue;
             }
-            const CellLines pieces = page.fit_cell(cell, w, line.bold || bold, f.size, kMostLines);
+            const CellLines pieces = page.fit_cell(cell, w, line.bold || bold, f.size);
             lines = std::max(lines, pieces.lines.size());
-            for (size_t k = 0; k < pieces.lines.size() && draw; ++k)
-                page.fit_text(x, y + line_step(f) * static_cast<double>(k), w, pieces.lines[k], line.bold || bold,
-                              pieces.size, align_of(part, i), false);
+            for (size_t k = from; k < pieces.lines.size() && k < to && draw; ++k)
+                page.fit_text(x, y + line_step(f) * static_cast<double>(k - from), w, pieces.lines[k],
+                              line.bold || bold, pieces.size, align_of(part, i), false);
         }
         return lines;
     }
 
-    // The room a line takes down the page: a step, and a line step for each wrapped line more.
-    double row_height(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
-        return kStep + line_step(f) * static_cast<double>(cells(line, part, f, bold, false) - 1);
+    // The room `lines` wrapped lines take down the page: a step, and a line step for each more.
+    static double lines_height(size_t lines, const FittedPart& f) {
+        return kStep + line_step(f) * static_cast<double>(lines - 1);
     }
+    double row_height(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
+        return lines_height(cells(line, part, f, bold, false), f);
+    }
+    // The room a page opened for the part's lines holds.
+    double page_room() const { return flow.foot - (flow.page_top > 0 ? flow.page_top : flow.body_top); }
 
-    // One line where it fits: on this page, or under the next page's heading and heads.
+    // One line where it fits: on this page, or under the next page's heading and heads. A line
+    // taller than a page goes on over pages, as many of its wrapped lines on each as fit.
     void row(const RLine& line, const RPart& part, const FittedPart& f, bool bold) {
-        const double height = row_height(line, part, f, bold);
-        flow.need(height);
-        cells(line, part, f, bold);
-        y += height;
+        const size_t lines = cells(line, part, f, bold, false);
+        const double height = lines_height(lines, f);
+        if (flow.fits(height) || height <= page_room()) {
+            flow.need(height);
+            cells(line, part, f, bold);
+            y += height;
+            return;
+        }
+        for (size_t from = 0; from < lines;) {
+            flow.need(kStep);
+            const double below_first = std::max(0.0, flow.foot - y - kStep);
+            const size_t to = std::min(lines, from + 1 + static_cast<size_t>(below_first / line_step(f) + 1e-9));
+            cells(line, part, f, bold, true, from, to);
+            y += lines_height(to - from, f);
+            from = to;
+        }
     }
 
     // A heading's text centred over the lines its width needs, `step` apart; y moves under them.
@@ -414,17 +494,19 @@ struct ReportDrawing {
             if (part.heads.empty()) continue;
             const ReportRows* read = rows_of(part);
             const FittedPart l = fit_part(page, part, 36, W() - 72, read);
-            // A part starts where its title, its heads and its first line fit together; a page it
-            // goes on over opens with its title and heads again.
+            // A part starts where its title, its heads and its first two lines fit together (one
+            // line is not left alone at a page's foot); a page it goes on over opens with its
+            // title and heads again.
             std::vector<RLine> first_read;
-            if (part.head_lines.empty() && read && read->count > 0) first_read = read->read(0, 1);
-            const RLine* first = !part.head_lines.empty() ? &part.head_lines.front()
-                                 : !first_read.empty()    ? &first_read.front()
-                                 : !part.rows.empty()     ? &part.rows.front()
-                                                          : nullptr;
+            if (read && read->count > 0) first_read = read->read(0, 2);
+            std::vector<const RLine*> first;
+            for (const RLine& line : part.head_lines) first.push_back(&line);
+            for (const RLine& line : read ? first_read : part.rows) first.push_back(&line);
+            double opening = title_height(part) + heads_height(part, l);
+            for (size_t k = 0; k < first.size() && k < 2; ++k) opening += row_height(*first[k], part, l, false);
             // A table that fits a page is kept whole: on this page, or all of it on the next.
             if (const std::optional<double> whole = part_height(part, l, read)) flow.keep(*whole);
-            flow.keep(title_height(part) + heads_height(part, l) + (first ? row_height(*first, part, l, false) : 0));
+            flow.keep(opening);
             part_title(part, false);
             heads(part, l);
             flow.open = [this, &part, &l](PageFlow&) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,13 +8,6 @@
 #include "print/page.h"
 
 namespace {
-
-// Removes the last cluster: a whole character with its marks, or a conjunct, so no vowel sign
-// or virama is left without its letter.
-void drop_last_cluster(std::string& s) {
-    const std::vector<size_t> starts = cluster_starts(s);
-    s.resize(starts.empty() ? 0 : starts.back());
-}
 
 // Draws the text at baseline y inside the cell from x of that width, aligned by its own width.
 void place(Page& page, double x, double y, double width, const std::string& shown, bool bold, double size,
@@ -36,6 +30,39 @@ std::string single_line(const std::string& text) {
         out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
     }
     return out;
+}
+
+// The words of a line: the runs between spaces.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const size_t end = std::min(line.find(' ', pos), line.size());
+        if (end > pos) words.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return words;
+}
+
+// A number ("25", "10,00,000", "1,234.00") and a short word after it that holds no digit (its
+// unit: "Kg", "Nos", "Dr") go over lines as one, joined by a blank: a line never ends between a
+// quantity and its unit.
+bool a_number(const std::string& w) {
+    return !w.empty() && w.back() >= '0' && w.back() <= '9' && w.find_first_not_of("0123456789,.") == std::string::npos;
+}
+bool a_unit(const std::string& w) {
+    return !w.empty() && w.size() <= 10 && std::isalpha(static_cast<unsigned char>(w[0])) &&
+           w.find_first_of("0123456789") == std::string::npos;
+}
+std::vector<std::string> wrapping_units(const std::string& line) {
+    std::vector<std::string> units;
+    for (std::string& word : words_of(line)) {
+        if (!units.empty() && a_number(units.back()) && a_unit(word))
+            units.back() += " " + word;
+        else
+            units.push_back(std::move(word));
+    }
+    return units;
 }
 
 }  // namespace
@@ -76,34 +103,27 @@ std::vector<std::string> Page::wrap_text(const std::string& text, double width, 
         return lines;
     }
     std::string current;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t space = text.find(' ', pos);
-        const size_t end = space == std::string::npos ? text.size() : space;
-        if (end > pos) {
-            const std::string word = text.substr(pos, end - pos);
-            if (current.empty()) {
-                current = word;
-            } else if (text_width(current + " " + word, bold, size) <= width) {
+    for (const std::string& word : wrapping_units(text)) {
+        if (current.empty()) {
+            current = word;
+        } else if (text_width(current + " " + word, bold, size) <= width) {
+            current += " " + word;
+        } else if (current.back() == ':') {
+            // A caption stays with what it captions ("GSTIN/UIN: 27AAB..", "Contact : 98.."):
+            // the break goes before the caption, or nowhere when the caption starts the line.
+            size_t cut = current.rfind(' ');
+            if (cut != std::string::npos && current.compare(cut + 1, std::string::npos, ":") == 0)
+                cut = cut == 0 ? std::string::npos : current.rfind(' ', cut - 1);
+            if (cut == std::string::npos) {
                 current += " " + word;
-            } else if (current.back() == ':') {
-                // A caption stays with what it captions ("GSTIN/UIN: 27AAB..", "Contact : 98.."):
-                // the break goes before the caption, or nowhere when the caption starts the line.
-                size_t cut = current.rfind(' ');
-                if (cut != std::string::npos && current.compare(cut + 1, std::string::npos, ":") == 0)
-                    cut = cut == 0 ? std::string::npos : current.rfind(' ', cut - 1);
-                if (cut == std::string::npos) {
-                    current += " " + word;
-                } else {
-                    lines.push_back(current.substr(0, cut));
-                    current = current.substr(cut + 1) + " " + word;
-                }
             } else {
-                lines.push_back(current);
-                current = word;
+                lines.push_back(current.substr(0, cut));
+                current = current.substr(cut + 1) + " " + word;
             }
+        } else {
+            lines.push_back(current);
+            current = word;
         }
-        pos = end + 1;
     }
     if (!current.empty()) lines.push_back(current);
     return lines;
@@ -115,21 +135,9 @@ namespace {
 // ends with one of its own.
 std::string with_hyphen(const std::string& piece) { return piece.ends_with('-') ? piece : piece + "-"; }
 
-// The words of a line: the runs between spaces.
-std::vector<std::string> words_of(const std::string& line) {
-    std::vector<std::string> words;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const size_t end = std::min(line.find(' ', pos), line.size());
-        if (end > pos) words.push_back(line.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return words;
-}
-
 }  // namespace
 
-std::vector<std::string> Page::wrap_cell(const std::string& text, double width, bool bold, double size, size_t most) {
+std::vector<std::string> Page::wrap_cell(const std::string& text, double width, bool bold, double size) {
     const double usable = width - 2;  // as fit_text measures
     auto fits = [&](const std::string& s) { return text_width(s, bold, size) <= usable; };
     std::vector<std::string> lines;
@@ -141,8 +149,17 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
         // A caption kept with its value, or a word wider than the cell: laid again word by word,
         // a word too wide for a line of its own going over lines between its characters, each
         // line but its last ending with a hyphen (or with the word's own, where it breaks there).
+        // A quantity and its unit part again only where together they pass the cell.
+        std::vector<std::string> words;
+        for (const std::string& unit : wrapping_units(wrapped)) {
+            if (fits(unit)) {
+                words.push_back(unit);
+                continue;
+            }
+            for (std::string& word : words_of(unit)) words.push_back(std::move(word));
+        }
         std::string current;
-        for (const std::string& word : words_of(wrapped)) {
+        for (const std::string& word : words) {
             if (!current.empty() && fits(current + " " + word)) {
                 current += " " + word;
                 continue;
@@ -163,17 +180,10 @@ std::vector<std::string> Page::wrap_cell(const std::string& text, double width, 
         }
         if (!current.empty()) lines.push_back(current);
     }
-    if (most > 0 && lines.size() > most) {
-        lines.resize(most);
-        std::string& last = lines.back();
-        while (!last.empty() && !fits(last + kShortened)) drop_last_cluster(last);
-        while (!last.empty() && last.back() == ' ') last.pop_back();
-        last += kShortened;
-    }
     return lines;
 }
 
-CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size, size_t most) {
+CellLines Page::fit_cell(const std::string& text, double width, bool bold, double size) {
     CellLines out;
     // A line that fits is drawn as it stands, its blanks as typed.
     if (!text.empty() && text.find_first_of("\r\n") == std::string::npos && text_width(text, bold, size) <= width - 2) {
@@ -182,7 +192,7 @@ CellLines Page::fit_cell(const std::string& text, double width, bool bold, doubl
         return out;
     }
     out.size = word_fit_size(text, width, bold, size, kLeastTextSize);
-    out.lines = wrap_cell(text, width, bold, out.size, most);
+    out.lines = wrap_cell(text, width, bold, out.size);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ struct HardwareMonth {
 };
 
 // The GSTR-1 tables on A4 and A5: heads and labels wrap whole, nothing is set under the least
-// size or drawn past the foot, the long HSN description says where it is shortened, a table
-// broken over a page opens the next with its title and heads, and one note is "1 note".
+// size or drawn past the foot, the long HSN description prints whole, a table broken over a
+// page opens the next with its title and heads, and one note is "1 note".
 TEST(ReturnPages, Gstr1TablesOnA4AndA5) {
     for (const std::string paper : {"A4", "A5"}) {
         SCOPED_TRACE(paper);
@@ -76,12 +77,8 @@ TEST(ReturnPages, Gstr1TablesOnA4AndA5) {
                     EXPECT_TRUE(printed_whole(texts, head)) << part.title << ": " << head;
                 }
         EXPECT_NE(std::find(texts.begin(), texts.end(), "1 note"), texts.end());
-        // The description of 8205 is whole, or its last line printed says it was shortened.
-        if (!printed_whole(texts, kHandTools)) {
-            bool marked = false;
-            for (const std::string& t : texts) marked = marked || (t.ends_with("\u2026") && t.size() > 3);
-            EXPECT_TRUE(marked);
-        }
+        // The description of 8205 is whole: nothing on paper is shortened.
+        EXPECT_TRUE(printed_whole(texts, kHandTools));
         // Each page after the first that goes on with a table opens with its title.
         const auto pages = pages_of(p);
         ASSERT_GE(pages.size(), 2u);
@@ -232,6 +229,82 @@ TEST(ReturnPages, Gstr1OnA5KeepsATableAPageHoldsWhole) {
         report_pages(own, g.books, alone);
         g.books.set_meta("prt.rpt_company", "Yes");
         EXPECT_GT(pages_starting(own, part.title).size(), 1u) << part.title;
+    }
+}
+
+// A trader's month in crores, its goods under HSN codes whose descriptions are long (as the GST
+// list gives them): twenty lines sold to a registered buyer, enough for the B2B HSN summary to
+// run over pages of small paper, and three goods sold over the counter in quantities of
+// 10,00,000, whose B2C summary a page holds whole once its descriptions have the room the
+// figures leave them.
+const char* const kOilDesc = "GROUND-NUT OIL AND ITS FRACTIONS, WHETHER OR NOT REFINED, BUT NOT CHEMICALLY MODIFIED";
+const char* const kScourerDesc =
+    "TABLE, KITCHEN OR OTHER HOUSEHOLD ARTICLES AND PARTS THEREOF, OF IRON OR STEEL; IRON OR STEEL WOOL; POT "
+    "SCOURERS AND SCOURING OR POLISHING PADS, GLOVES AND THE LIKE, OF IRON OR STEEL";
+const char* const kBarDesc =
+    "OTHER BARS AND RODS OF IRON OR NON-ALLOY STEEL, NOT FURTHER WORKED THAN FORGED, HOT-ROLLED, HOT-DRAWN OR "
+    "HOT-EXTRUDED, BUT INCLUDING THOSE TWISTED AFTER ROLLING";
+const char* const kCableDesc =
+    "INSULATED (INCLUDING ENAMELLED OR ANODISED) WIRE, CABLE (INCLUDING CO-AXIAL CABLE) AND OTHER INSULATED "
+    "ELECTRIC CONDUCTORS, WHETHER OR NOT FITTED WITH CONNECTORS, OPTICAL FIBRE CABLES, MADE UP OF INDIVIDUALLY "
+    "SHEATHED FIBRES, WHETHER OR NOT ASSEMBLED WITH ELECTRIC CONDUCTORS OR FITTED WITH CONNECTORS";
+
+struct CroreTrade {
+    GstCompany g;
+    explicit CroreTrade(const std::string& paper) {
+        install_gst_reports();
+        hsn_load(std::string("H\t1508\t") + kOilDesc + "\nH\t7323\t" + kScourerDesc + "\nH\t7214\t" + kBarDesc +
+                 "\nH\t8544\t" + kCableDesc + "\n");
+        g.books.set_meta("prt.paper", paper);
+        g.company([](CompanyInfo& c) { c.name = "Shree Mahalaxmi Agro Industrial Products and Engineering Exports"; });
+        const int64_t patil = g.party("Patil Steel and Building Materials Private Limited", "Rajasthan",
+                                      gstin_with_check("08AAPFP1234K1Z"));
+        const int64_t walk_in = g.party("Walk-in", "Rajasthan");
+        for (int i = 0; i < 20; ++i) {
+            const std::string hsn = i == 0 ? "8544" : "7214" + std::to_string(1000 + i);
+            const int64_t item = g.item("Twisted Steel Bar " + std::to_string(i), 18, hsn);
+            g.invoice("Sales", 20260410 + i % 10, patil, {GstCompany::line(item, 1'000'000, 123'456'789'00 + i)});
+        }
+        for (const char* hsn : {"1508", "7323", "7214"})
+            g.invoice("Sales", 20260420, walk_in,
+                      {GstCompany::line(g.item(std::string("Counter goods ") + hsn, 12, hsn), 1'000'000, 45'678'900'00)});
+    }
+    ~CroreTrade() { hsn_load(""); }
+};
+
+// GSTR-1 of that month on A5 and A4, measured in the printer's type: each long HSN description
+// wraps whole (nothing ends in "…") on one page, and the B2C summary, which a page holds, is not
+// begun with one row at the foot of the page the B2B one ends on but stands whole on the next.
+TEST(ReturnPages, Gstr1HsnSummariesPrintDescriptionsWholeAndKeepASmallTableTogether) {
+    for (const std::string paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        CroreTrade t(paper);
+        RecordingPage p;
+        p.printer_type = true;
+        gstr1_tables_pdf(p, t.g.books, 20260401, 20260430);
+        const std::vector<std::string> texts = all_texts(p);
+        // Each whole down its column on one page: the table is set small enough that no
+        // description of these runs over pages.
+        std::vector<std::map<double, std::vector<std::string>>> columns;
+        for (const auto& page : pages_of(p)) {
+            columns.emplace_back();
+            for (const Call& c : page)
+                if (c.op == "text" && !c.bold) columns.back()[c.x].push_back(c.text);
+        }
+        for (const char* desc : {kOilDesc, kScourerDesc, kBarDesc, kCableDesc}) {
+            bool whole = false;
+            for (const auto& page : columns)
+                for (const auto& [x, column] : page) whole = whole || printed_whole(column, desc);
+            EXPECT_TRUE(whole) << desc;
+        }
+        for (const std::string& text : texts) EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});
+        EXPECT_EQ(pages_starting(p, "HSN-wise summary - B2C (12)").size(), 1u);
+        if (paper == "A5") {
+            EXPECT_GT(pages_starting(p, "HSN-wise summary - B2B (12)").size(), 1u);
+        }
     }
 }
 

@@ -162,10 +162,12 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
     RecordingPage p;
     ledger_account_print(p, b.co.books, party, 20260401, 20260430, nullptr);
     const auto texts = texts_of(p);
-    // The quantity and the rate too wide together beside the amount take a line each.
-    for (const char* whole : {"INV/2026-27/0000012345", "10,00,00,08,999.99", "1,23,456.125 Kg", "8,10,00,000.00/Kg",
-                              "9,99,99,99,999.99", "9,000.00 Cr"})
-        EXPECT_GE(count_of(texts, whole), 1) << whole << "\n" << testing::PrintToString(texts);
+    // The quantity and the rate (on a line of their own or together) whole.
+    std::string all;
+    for (const std::string& t : texts) all += t + "\n";
+    for (const char* whole : {"\nINV/2026-27/0000012345\n", "\n10,00,00,08,999.99\n", "\n1,23,456.125 Kg",
+                              "8,10,00,000.00/Kg\n", "\n9,99,99,99,999.99\n", "\n9,000.00 Cr\n"})
+        EXPECT_NE(all.find(whole), std::string::npos) << whole << "\n" << testing::PrintToString(texts);
     const Call* name = nullptr;
     const Call* middle = nullptr;
     const std::vector<Call> drawn = p.texts();
@@ -188,16 +190,22 @@ TEST(LedgerAccount, FiguresPrintWholeAndLongNamesGiveWay) {
         }
     EXPECT_EQ(joined, long_name);
     EXPECT_GT(middle->y, lowest);
-    // The tax ledger's long name ends before its amount.
-    const Call* ledger = nullptr;
+    // The tax ledger's long name ends before its amount, or stands on lines above it.
     const Call* amount = nullptr;
-    for (const Call& c : drawn) {
-        if (c.text.rfind("TTT", 0) == 0) ledger = &c;
+    for (const Call& c : drawn)
         if (c.text == "9,000.00 Cr") amount = &c;
-    }
-    ASSERT_NE(ledger, nullptr);
     ASSERT_NE(amount, nullptr);
-    EXPECT_LE(ledger->x + p.text_width(ledger->text, true, 7.8), amount->x);
+    int name_lines = 0;
+    for (const Call& c : drawn)
+        if (c.bold && c.size == 7.8 && (c.text.starts_with("TTT") || c.text.ends_with("CGST"))) {
+            ++name_lines;
+            if (c.y == amount->y) {
+                EXPECT_LE(c.x + p.text_width(c.text, true, 7.8), amount->x) << c.text;
+            } else {
+                EXPECT_LT(c.y, amount->y) << c.text;
+            }
+        }
+    EXPECT_GE(name_lines, 1);
 }
 
 // On A5, the account of a party whose name is long, in books whose company's name and e-mail are
@@ -320,7 +328,8 @@ TEST(LedgerAccount, AVoucherTallerThanAPageGoesOnOverPages) {
 }
 
 // On A5 the "(as per details)" lines keep their ledgers' names whole beside their amounts, and
-// the first item's name never runs into the Vch Type column.
+// the first item's name never runs into the voucher's type: beside "(as per details)" it stays
+// left of the Vch Type column; under it, where the column is empty, it may run on over it.
 TEST(LedgerAccount, SmallPaperKeepsTheDetailNames) {
     LongInvoiceAccount a("A5", true);
     RecordingPage p;
@@ -342,12 +351,84 @@ TEST(LedgerAccount, SmallPaperKeepsTheDetailNames) {
     EXPECT_TRUE(on_line_with("CGST", "67,527.00 Cr"));
     EXPECT_TRUE(on_line_with("SGST", "67,527.00 Cr"));
     EXPECT_TRUE(on_line_with("Round Off", "0.40 Cr"));
+    std::vector<double> voucher_lines;
+    for (const Call& c : drawn)
+        if (c.text == "(as per details)") voucher_lines.push_back(c.y);
+    ASSERT_FALSE(voucher_lines.empty());
     for (const Call& c : drawn) {
         EXPECT_EQ(c.text.find(".."), std::string::npos) << c.text;
-        // Beside "(as per details)", the first item stays left of the type column.
-        if (c.text.rfind("Steel Butt Hinge 1", 0) == 0 && c.bold && c.size > 8) {
+        const bool beside = std::find(voucher_lines.begin(), voucher_lines.end(), c.y) != voucher_lines.end();
+        if (c.text.rfind("Steel Butt Hinge 1", 0) == 0 && c.bold && c.size > 8 && beside) {
             EXPECT_LE(c.x + p.text_width(c.text, true, c.size), type_x) << c.text;
         }
+    }
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+}
+
+// A party's account in crores on A5: invoices of long-named goods at a rate of 12,34,56,789.00
+// and in quantities of 10,00,000, with Sales and the taxes beside the party.
+struct CroreAccount {
+    CompanyFixture co{"Shree Mahalaxmi Agro Industrial Products and Engineering Exports"};
+    int64_t party = 0;
+    explicit CroreAccount(const std::string& paper) {
+        co.books.set_meta("prt.paper", paper);
+        party = co.ledger("Maharashtra State Co-operative Agricultural Marketing Federation Limited", "Sundry Debtors");
+        const int64_t sales = co.books.ledger_by_name("Sales")->id;
+        const int64_t cgst = co.books.ledger_by_name("CGST")->id;
+        const int64_t sgst = co.books.ledger_by_name("SGST")->id;
+        const int64_t press = co.item("Hydraulic Press Brake Machine with Numerical Control 400 Tonne", "Nos");
+        const int64_t rice = co.item("Basmati Rice Premium Long Grain Aged Two Years 25 Kg Bag", "Nos");
+        const int64_t bolts = co.item("Bolts", "Nos");
+        for (int i = 0; i < 12; ++i) {
+            LedgerEntry goods = CompanyFixture::entry(sales, 0);
+            goods.inv = {CompanyFixture::line(press, 1, 123456789, 12'345'678'900),
+                         CompanyFixture::line(rice, 2500, 45678.90, 11'419'725'000),
+                         CompanyFixture::line(bolts, 1'000'000, 12.5, 1'250'000'000)};
+            int64_t total = 0;
+            for (const InvLine& l : goods.inv) total += l.amount;
+            goods.amount = -total;
+            const int64_t tax = total * 9 / 100;
+            Voucher v = co.voucher("Sales", 20260410 + i, {CompanyFixture::entry(party, total + 2 * tax), goods,
+                                                           CompanyFixture::entry(cgst, -tax),
+                                                           CompanyFixture::entry(sgst, -tax)});
+            v.party = party;
+            co.books.save_voucher(v);
+        }
+    }
+};
+
+// That account on A5 and A4, measured in the printer's type: no figure is drawn over or against
+// another (a rate and the amount on its line stand apart), the figures print whole, and the
+// other ledgers' short names are never broken beside their amounts.
+TEST(LedgerAccount, CroreFiguresStandApartAndShortNamesStayWhole) {
+    for (const std::string paper : {"A5", "A4"}) {
+        SCOPED_TRACE(paper);
+        CroreAccount a(paper);
+        RecordingPage p;
+        p.printer_type = true;
+        ledger_account_print(p, a.co.books, a.party, 20260401, 20260430, nullptr);
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(cut_texts(p), std::vector<std::string>{});
+        EXPECT_EQ(texts_past(p, p.width - 30), std::vector<std::string>{});
+        EXPECT_EQ(texts_below_least_size(p), std::vector<std::string>{});
+        const auto texts = texts_of(p);
+        // Each of the twelve invoices names its ledgers whole ("Sales" also as its voucher type).
+        EXPECT_EQ(count_of(texts, "Sales"), 24);
+        for (const char* name : {"CGST", "SGST"}) EXPECT_EQ(count_of(texts, name), 12) << name;
+        std::string all;
+        for (const std::string& t : texts) all += t + "\n";
+        for (const char* figure : {"12,34,56,789.00/Nos", "45,678.90/Nos", "12.50/Nos", "10,00,000 Nos",
+                                   "\n12,34,56,789.00\n", "\n11,41,97,250.00\n", "\n1,25,00,000.00\n"})
+            EXPECT_NE(all.find(figure), std::string::npos) << figure;
+        // Texts side by side on a line keep a gap between them.
+        for (const auto& page : pages_of(p))
+            for (const Call& a_text : page)
+                for (const Call& b_text : page)
+                    if (a_text.op == "text" && b_text.op == "text" && &a_text != &b_text && a_text.y == b_text.y &&
+                        a_text.x < b_text.x && !a_text.text.empty()) {
+                        EXPECT_GE(b_text.x - (a_text.x + p.text_width(a_text.text, a_text.bold, a_text.size)), 2)
+                            << a_text.text << " | " << b_text.text;
+                    }
     }
 }
 

@@ -266,6 +266,106 @@ TEST(ReportPages, ATableThatFitsAPageIsKeptWholeAfterAnyPage) {
     EXPECT_GT(kept, 30);
 }
 
+// A table too tall for a page is not begun with one row alone at a page's foot: wherever the
+// table before it ends, the first page of a split table holds two of its rows or none. A
+// description taller than a page goes on under the next page's heads, whole and inside the
+// foot, the next row starting below it.
+TEST(ReportPages, TallTablesAndRowsGoOnOverPagesWithoutLoneRows) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    for (int before = 1; before <= 34; ++before) {
+        SCOPED_TRACE(std::to_string(before) + " lines before");
+        RTable t;
+        t.title = "GSTR-1";
+        RPart second({"HSN", "Description", "Taxable Value"}, {1, 2, 2}, "llr");
+        second.title = "HSN-wise summary - B2C (12)";
+        for (int i = 0; i < 16; ++i)
+            second.rows.push_back(RLine({"Row " + std::to_string(i),
+                                         "OTHER BARS AND RODS OF IRON OR NON-ALLOY STEEL, NOT FURTHER WORKED THAN "
+                                         "FORGED, HOT-ROLLED, HOT-DRAWN OR HOT-EXTRUDED, BUT INCLUDING THOSE TWISTED",
+                                         "1,23,45,678.00"}));
+        t.parts = {part_of(before, "Before"), second};
+        RecordingPage p;
+        report_pages(p, co.books, t);
+        const std::vector<int> pages = pages_starting(p, "Row ");
+        ASSERT_GE(pages.size(), 2u);
+        int on_first = 0;
+        for (const std::string& text : page_texts(p, static_cast<size_t>(pages.front())))
+            on_first += text.starts_with("Row ");
+        EXPECT_GE(on_first, 2);
+    }
+    RTable t;
+    t.title = "GSTR-1";
+    std::string description;
+    for (int i = 0; i < 120; ++i) description += "WIRE CABLE " + std::to_string(i) + ", ";
+    description.resize(description.size() - 2);
+    RPart hsn({"HSN", "Description", "UQC", "Total Value", "Taxable Value", "IGST", "CGST", "SGST"},
+              {1, 1, 1, 2, 2, 2, 2, 2}, "lllrrrrr");
+    hsn.rows.push_back(RLine({"8544", description, "NOS", "12,34,56,789.00", "11,41,97,250.00", "", "1.00", "1.00"}));
+    hsn.rows.push_back(RLine({"1508", "GROUND-NUT OIL", "KGS", "1.00", "1.00", "", "1.00", "1.00"}));
+    t.parts = {hsn};
+    RecordingPage p;
+    report_pages(p, co.books, t);
+    EXPECT_EQ(drawn_outside(p, p.height - 20), std::vector<std::string>{});
+    EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+    EXPECT_GE(pages_starting(p, "WIRE").size(), 2u);
+    // Read down its column, the heads left out.
+    std::vector<std::string> pieces;
+    double x = -1;
+    for (const Call& c : p.texts())
+        if (c.text.starts_with("WIRE")) x = c.x;
+    for (const Call& c : p.texts())
+        if (!c.bold && c.x == x && !c.text.starts_with("GROUND")) pieces.push_back(c.text);
+    EXPECT_TRUE(printed_whole(pieces, description));
+    EXPECT_EQ(pages_starting(p, "GROUND-NUT OIL").size(), 1u);
+}
+
+// The detailed Day Book and a party's detailed account on A5, measured in the printer's type,
+// of invoices whose goods have long names of every length and figures in crores: wherever an
+// item's line wraps, a quantity stays with its unit and an amount with its "Dr" or "Cr"; no line
+// begins with a unit.
+TEST(ReportPages, DetailedLinesOnA5KeepAQuantityWithItsUnit) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    const int64_t party = co.ledger("Maharashtra State Co-operative Agricultural Marketing Federation", "Sundry Debtors");
+    const int64_t sales = co.books.ledger_by_name("Sales")->id;
+    std::string name = "Basmati Rice Premium Long Grain Aged Two Years 25 Kg Bag";
+    for (int i = 0; i < 24; ++i) {
+        name += i % 3 ? "x" : " W";
+        const int64_t item = co.item(name, "Nos");
+        LedgerEntry goods = CompanyFixture::entry(sales, 0);
+        goods.inv = {CompanyFixture::line(item, 1, 123456789, 12'345'678'900),
+                     CompanyFixture::line(item, 1'000'000, 12.5, 1'250'000'000)};
+        goods.amount = -(12'345'678'900 + 1'250'000'000);
+        Voucher v = co.voucher("Sales", 20260410, {CompanyFixture::entry(party, -goods.amount), goods});
+        v.party = party;
+        co.books.save_voucher(v);
+    }
+    for (const char* key : {"daybook", "ledger"}) {
+        SCOPED_TRACE(key);
+        RQuery q;
+        q.key = key;
+        q.id = party;
+        q.from = 20260401;
+        q.to = 20260430;
+        q.detailed = true;
+        q.invdet = true;
+        const RTable t = build_report(co.books, q);
+        RecordingPage p;
+        p.printer_type = true;
+        report_pages(p, co.books, t);
+        EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+        int quantities = 0;
+        for (const Call& c : p.texts()) {
+            EXPECT_FALSE(c.text.starts_with("Nos")) << c.text;
+            EXPECT_TRUE(c.text != "Dr" && c.text != "Cr" && !c.text.starts_with("Dr ") && !c.text.starts_with("Cr "))
+                << c.text;
+            quantities += c.text.find("10,00,000 Nos") != std::string::npos;
+        }
+        EXPECT_EQ(quantities, 24);
+    }
+}
+
 void headings_wrap_on_every_page(const std::string& name) {
     SCOPED_TRACE(name);
     CompanyFixture co(name);

@@ -106,6 +106,29 @@ TEST(WrapText, BreaksAtSpacesOnly) {
     }
 }
 
+// A number goes over lines with the short word after it (a quantity with its unit, an amount
+// with its "Dr"), unless the two together pass the cell: then they part at their blank rather
+// than break a word.
+TEST(WrapCell, KeepsAQuantityWithItsUnitWhileTheyFit) {
+    struct Case {
+        std::string text;
+        double width;  // 5 points a character at size 10
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"Aged 25 Kg Bag 1 Nos @ 12.50", 47, {"Aged", "25 Kg Bag", "1 Nos @", "12.50"}},
+        {"Bag 1 Nos", 52, {"Bag 1 Nos"}},
+        {"Sales 1,234.00 Dr", 62, {"Sales", "1,234.00 Dr"}},
+        {"Bag 10,00,000 Nos", 52, {"Bag", "10,00,000", "Nos"}},
+        {"Plot 14, Mandi Road", 52, {"Plot 14,", "Mandi Road"}},
+        {"Rice 1121 Steam Sella", 62, {"Rice", "1121 Steam", "Sella"}},
+    };
+    for (const Case& c : cases) {
+        RecordingPage p;
+        EXPECT_EQ(p.wrap_cell(c.text, c.width, false, 10), c.lines) << c.text;
+    }
+}
+
 TEST(ColumnCells, PlaceTextsInsideTheirColumns) {
     RecordingPage p;
     const std::vector<double> edges = {30, 130, 230};

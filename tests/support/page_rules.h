@@ -1,8 +1,8 @@
 #pragma once
 // The rules every printed page keeps, checked on what a recording page drew: no text under the
 // least size, nothing past the foot, the paper's edges or a frame, no text over another or
-// across a rule, nothing cut with "..", no word broken without a hyphen, and the carried
-// amounts of one page brought forward on the next.
+// across a rule, nothing cut with ".." or shortened with "…", no word broken without a hyphen,
+// and the carried amounts of one page brought forward on the next.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -184,4 +184,54 @@ inline bool printed_whole(const std::vector<std::string>& drawn, const std::stri
             goes_on(k, 0, Join::either))
             return true;
     return false;
+}
+
+// Texts shortened with "…": on paper nothing is.
+inline std::vector<std::string> shortened_texts(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts())
+        if (c.text.find("\u2026") != std::string::npos) out.push_back(c.text);
+    return out;
+}
+
+// Lines that end in a number broken with a hyphen ("3001234567-"): a figure is never broken, it is
+// set smaller.
+inline std::vector<std::string> broken_figures(const RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts()) {
+        if (c.text.size() < 2 || c.text.back() != '-') continue;
+        const size_t blank = c.text.rfind(' ');
+        const std::string piece = c.text.substr(blank == std::string::npos ? 0 : blank + 1);
+        if (piece.find_first_not_of("0123456789,.-") == std::string::npos && piece.find_first_of("0123456789") == 0)
+            out.push_back(c.text);
+    }
+    return out;
+}
+
+// Lines that open with one of the words and go on after it (a unit parted from its quantity at
+// the line before's end: "Nos @ 12.50", "Kg Bag"); a cell holding the word alone is no fault.
+inline std::vector<std::string> texts_opening_with(const RecordingPage& p, const std::vector<std::string>& words) {
+    std::vector<std::string> out;
+    for (const RecordingPage::Call& c : p.texts())
+        for (const std::string& word : words)
+            if (c.text.starts_with(word + " ")) out.push_back(c.text);
+    return out;
+}
+
+// What any document breaks of the rules that hold on every page whatever its layout: text under
+// the least size, out of the paper, over another text or across an upright rule, cut or
+// shortened, a figure broken over lines. Each fault is named with the rule.
+inline std::vector<std::string> page_faults(RecordingPage& p) {
+    std::vector<std::string> out;
+    auto add = [&out](const char* rule, const std::vector<std::string>& found) {
+        for (const std::string& f : found) out.push_back(std::string(rule) + ": " + f);
+    };
+    add("below the least size", texts_below_least_size(p));
+    add("out of the paper", drawn_outside(p, p.height));
+    add("over another", overlapping_texts(p));
+    add("across a rule", texts_across_rules(p));
+    add("cut", cut_texts(p));
+    add("shortened", shortened_texts(p));
+    add("figure broken", broken_figures(p));
+    return out;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // A page for layout tests: remembers every drawing call in order and measures every character
-// (code point) as half the font size wide, so where a layout puts things can be checked exactly.
+// (code point) as half the font size wide, so where a layout puts things can be checked exactly;
+// or, with `printer_type`, by the advance widths of the printer's face (Arial's metrics, which
+// Liberation Sans and the PDF's Helvetica share), where digits and capitals are wider than half
+// the size, as a printed page measures them; or, with `widths_from`, as that page measures (a
+// picture page, in the face itself at its pixel sizes).
 #include <string>
 #include <vector>
 
 #include "print/page.h"
+#include "print/pdf_page.h"
 
 class RecordingPage : public Page {
 public:
@@ -46,7 +51,13 @@ public:
         c.gray = gray;
         calls.push_back(c);
     }
-    double text_width(const std::string& t, bool, double size) override {
+    double text_width(const std::string& t, bool bold, double size) override {
+        if (widths_from) return widths_from->text_width(t, bold, size);
+        if (printer_type) {
+            double thousandths = 0;
+            for (unsigned char byte : pdf_text(t)) thousandths += helvetica_width(byte, bold);
+            return thousandths * size / 1000;
+        }
         size_t points = 0;
         for (unsigned char ch : t)
             if ((ch & 0xC0) != 0x80) ++points;
@@ -67,4 +78,6 @@ public:
     }
 
     std::vector<Call> calls;
+    bool printer_type = false;
+    Page* widths_from = nullptr;
 };
