@@ -131,17 +131,19 @@ void App::paint(Canvas& canvas) {
     // field of the screen. What does not fit there is wrapped in a box over the hints that rises
     // as far as its lines need, left of the key panel, so it is read whole; the screen's rows
     // end above the box while it shows, so it covers none of them. A message of several lines
-    // stays that many times as long.
+    // stays that many times as long. While the calculator is open the box stands above its
+    // panel instead, so it covers none of the calculator's figures either.
     const bool message_shown = !message_text.empty() && static_cast<int32_t>(message_until - ticks()) > 0;
     const int message_left = hints_end + 16;
     const int message_one = message_shown ? p.text_width(message_text, 1) + 40 : 0;
     const bool message_boxed = message_shown && message_one > W - 8 - message_left;
     const int message_w = W - 196 - 16;
     std::vector<std::string> message_lines;
+    const int message_floor = calc_open ? H - 197 : H - 1;
     if (message_boxed)
-        message_lines = p.wrap_lines(message_text, message_w - 24, 1, std::max(1, (H - 63) / 20 - 1));
+        message_lines = p.wrap_lines(message_text, message_w - 24, 1, std::max(1, (message_floor - 62) / 20 - 1));
     const int message_h = static_cast<int>(message_lines.size()) * 20 + 6;
-    const int message_y = H - 1 - message_h;
+    const int message_y = message_floor - message_h;
     const int screens_bottom = message_boxed ? std::max(56, std::min(bottom, message_y - 2)) : bottom;
     content_height = screens_bottom - 56;
 

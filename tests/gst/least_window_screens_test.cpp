@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/calculator.h"
 #include "core/figure_text.h"
 #include "gst/gst_reports_install.h"
 #include "platform/recording_canvas.h"
@@ -218,6 +219,7 @@ TEST(LeastWindowScreens, AMessageOfTwoLinesCoversNoFigure) {
     open_vtype_register(w.app, "Sales");
     ASSERT_NE(dynamic_cast<ReportScreen*>(w.app.top()), nullptr);
     ASSERT_NE(w.app.message_text.find("F4: month-wise"), std::string::npos);
+    const std::string register_message = w.app.message_text;
     const RecordingCanvas reg = w.paint();
     const RecordingCanvas::Text* message = reg.find_text_containing("Sales Register:");
     ASSERT_NE(message, nullptr);
@@ -233,6 +235,24 @@ TEST(LeastWindowScreens, AMessageOfTwoLinesCoversNoFigure) {
     ASSERT_NE(gstr1.find_text_containing("Sales Register:"), nullptr);
     EXPECT_EQ(screen_rules::figures_hidden(gstr1), std::vector<std::string>{});
     EXPECT_EQ(screen_rules::texts_drawn_over(gstr1), std::vector<std::string>{});
+
+    // With the calculator open, its figures stay in sight too: the box stands above its panel.
+    install_calculator(w.app);
+    open_calculator(w.app, nullptr, "", "");
+    for (const char c : std::string("1234567*1000")) w.app.key(Key{0, static_cast<char16_t>(c), false, false, false});
+    w.app.key(Key{vk::Enter, 0, false, false, false});
+    ASSERT_NE(calculator_of(w.app), nullptr);
+    ASSERT_FALSE(calculator_of(w.app)->calc_history.empty());
+    w.app.message(register_message);
+    const RecordingCanvas calc = w.paint();
+    const RecordingCanvas::Text* boxed = calc.find_text_containing("Sales Register:");
+    ASSERT_NE(boxed, nullptr);
+    const std::string figure = calculator_of(w.app)->calc_history.back().second;
+    const RecordingCanvas::Text* result = calc.find_text(figure);
+    ASSERT_NE(result, nullptr) << figure;
+    EXPECT_LT(boxed->box.bottom, result->box.top);
+    EXPECT_EQ(screen_rules::figures_hidden(calc), std::vector<std::string>{});
+    EXPECT_EQ(screen_rules::texts_drawn_over(calc), std::vector<std::string>{});
 }
 
 // Every report of the catalogue and those reached by drilling down, condensed and detailed:
