@@ -252,7 +252,7 @@ std::shared_ptr<const std::vector<Opt>> Editor::kept_list_rows() {
     // Stamped after the provider ran: what it wrote of its own (the touched marks it took) is
     // part of the state its rows stand for.
     list_rows_ =
-        ListRows{focus_key, typed16, app ? books_stamp(app->books) : BooksStamp{}, kept, list_heads, list_widths};
+        ListRows{focus_key, typed16, app ? books_stamp(app->books) : BooksStamp{}, kept, list_heads, list_widths, {}, 0};
     return kept;
 }
 
@@ -380,6 +380,29 @@ Rect Editor::cell_rect(const Cell& c) const {
     return Rect{c.label.empty() ? c.value_x - 3 : c.label_x, y, c.value_x + c.value_w + 3, y + 22};
 }
 
+std::vector<int32_t> Editor::fitted_list_widths(Painter& p, const std::shared_ptr<const std::vector<Opt>>& kept) {
+    const bool cached = list_rows_ && list_rows_->rows == kept;
+    // One figure measured tells whether the type (its metrics, the window's scale) is the one
+    // the kept widths were measured in.
+    const int probe = p.text_width("88,88,888.88", 2);
+    if (cached && list_rows_->fitted_probe == probe) return list_rows_->fitted;
+    // Measured at the longest cells of each column, which a long list has few of.
+    std::vector<int32_t> widths = list_widths;
+    std::vector<size_t> longest(widths.size(), 0);
+    for (const Opt& row : *kept)
+        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
+            longest[j] = std::max(longest[j], row.columns[j].size());
+    for (const Opt& row : *kept)
+        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
+            if (row.columns[j].size() + 2 >= longest[j])
+                widths[j] = std::max(widths[j], p.text_width(row.columns[j], 2) + 10);
+    if (cached) {
+        list_rows_->fitted = widths;
+        list_rows_->fitted_probe = probe;
+    }
+    return widths;
+}
+
 Rect Editor::list_panel(int width) const {
     // Along the right edge of the screen's area, the full height, unless that hides a field.
     // The key bar beside the area stays in view: its keys act on the list too.
@@ -409,17 +432,8 @@ Rect Editor::draw_list(Painter& p, Rect a) {
     const auto kept = kept_list_rows();
     const std::vector<Opt>& rows = *kept;
     const Cell* c = focused();
-    // Each column of figures is as wide as its widest figure (measured at the longest cells of
-    // a long list), the names giving way to them.
-    std::vector<int32_t> widths = list_widths;
-    std::vector<size_t> longest(widths.size(), 0);
-    for (const Opt& row : rows)
-        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
-            longest[j] = std::max(longest[j], row.columns[j].size());
-    for (const Opt& row : rows)
-        for (size_t j = 0; j < row.columns.size() && j < widths.size(); ++j)
-            if (row.columns[j].size() + 2 >= longest[j])
-                widths[j] = std::max(widths[j], p.text_width(row.columns[j], 2) + 10);
+    // Each column of figures is as wide as its widest figure, the names giving way to them.
+    const std::vector<int32_t> widths = fitted_list_widths(p, kept);
     int columns_w = 0;
     for (int32_t w : widths) columns_w += w;
     const Rect panel = list_panel(316 + columns_w);

@@ -138,9 +138,16 @@ private:
         std::shared_ptr<const std::vector<Opt>> rows;
         std::vector<std::string> heads;
         std::vector<int32_t> widths;
+        // The columns' widths fitted to their widest figures, in the type that measured
+        // `fitted_probe` (a figure's width there; 0: not measured yet).
+        std::vector<int32_t> fitted;
+        int fitted_probe = 0;
     };
     std::optional<ListRows> list_rows_;
     std::shared_ptr<const std::vector<Opt>> kept_list_rows();
+    // The list's column widths, each as wide as its widest figure: measured once for the rows
+    // kept, not at every paint.
+    std::vector<int32_t> fitted_list_widths(Painter& p, const std::shared_ptr<const std::vector<Opt>>& kept);
     void focus_first_editable();
     void select_first_plain_row();
     void move_list_selection(int step);

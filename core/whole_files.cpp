@@ -169,6 +169,24 @@ bool PartFile::finish(bool replace) {
 
 namespace {
 
+struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+};
+
+// Reads the open file `in` to its end into `part` (which throws its own words when it cannot be
+// written); the system's error number when a read fails, else 0.
+int read_into(int in, PartFile& part) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        part.write(buffer.data(), static_cast<size_t>(n));
+    }
+}
+
 // What a target held before a set of files replaced it, kept under a temporary name beside it (a
 // second name of the same file, or a copy where the file system gives none) until the whole set
 // is in place, so that a failure part way puts it back.
@@ -195,9 +213,14 @@ public:
         }
         path_.clear();
         // No second name here (a file system without them, or a file the user may not change):
-        // a copy of a plain file does as well.
+        // a copy of a plain file, on its way back to the target's name, does as well.
         if (!S_ISREG(st.st_mode)) part.failed(error);
-        copy_aside(part, st.st_mode);
+        const int in = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) part.failed(errno);
+        const Closer closer{in};
+        copy_ = std::make_unique<PartFile>(target_);
+        ::chmod(copy_->path().c_str(), st.st_mode & 07777);  // put back as the user had it
+        if (const int read_error = read_into(in, *copy_)) part.failed(read_error);
     }
     ~KeptFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -208,46 +231,23 @@ public:
 
     // Puts what the target held back under its name; false when it cannot be.
     bool put_back() {
+        if (copy_) {
+            try {
+                return copy_->finish(true);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
         if (path_.empty() || std::rename(path_.c_str(), target_.c_str()) != 0) return false;
         path_.clear();
         return true;
     }
 
 private:
-    void copy_aside(const PartFile& part, mode_t mode) {
-        const int in = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) part.failed(errno);
-        path_ = (fs::path(target_).parent_path() / (std::string(kPartFilePrefix) + "XXXXXX")).string();
-        fd_ = ::mkstemp(path_.data());
-        int error = fd_ < 0 ? errno : 0;
-        if (fd_ < 0) path_.clear();
-        if (fd_ >= 0) {
-            lock_now(fd_);
-            ::fchmod(fd_, mode & 07777);  // put back as the user had it
-            std::vector<char> buffer(1 << 20);
-            for (;;) {
-                const ssize_t n = ::read(in, buffer.data(), buffer.size());
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    if (n < 0) error = errno;
-                    break;
-                }
-                for (ssize_t done = 0; done < n && error == 0;) {
-                    const ssize_t w = ::write(fd_, buffer.data() + done, static_cast<size_t>(n - done));
-                    if (w < 0 && errno == EINTR) continue;
-                    if (w <= 0) error = w < 0 ? errno : ENOSPC;
-                    else done += w;
-                }
-                if (error != 0) break;
-            }
-        }
-        ::close(in);
-        if (error != 0) part.failed(error);
-    }
-
     std::string target_;
-    std::string path_;
+    std::string path_;  // the second name, while there is one
     int fd_ = -1;
+    std::unique_ptr<PartFile> copy_;  // the copy, where there is no second name
 };
 
 std::string file_names(const std::vector<std::string>& names) {
@@ -309,19 +309,9 @@ bool copy_file_whole(const std::string& from, const std::string& to, bool replac
     if (held_by_this_process(from)) throw std::runtime_error(held_file_refusal("Cannot read", from));
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw std::runtime_error("Cannot read " + from + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{in};
+    const Closer closer{in};
     PartFile part(to);
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error("Cannot read " + from + ": " + std::strerror(errno));
-        if (n == 0) break;
-        part.write(buffer.data(), static_cast<size_t>(n));
-    }
+    if (const int error = read_into(in, part)) throw std::runtime_error("Cannot read " + from + ": " + std::strerror(error));
     return part.finish(replace);
 }
 
