@@ -52,6 +52,7 @@ int64_t tax_on(int64_t taxable, double rate) {
 
 void VoucherScreen::draw(Painter& p, Rect a) {
     area = a;
+    follow_figures();
     look_at_masters();
     // Deleted in another window, the type stays said until the voucher goes under another one.
     if (error.empty()) error = type_gone_text();
@@ -417,59 +418,34 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
     p.hline(0, D, F, Theme::rule);
     const int y = F + 4;
     const bool stock_only = is_stock_only_base(base);
+    const FooterSums sums = footer_sums();
     if (mode == VoucherMode::single_entry) {
-        int64_t sum = 0;
-        for (const LedgerLine& l : lines) sum = add_clamped(sum, amount_of(l.amount));
-        p.figure(W - 200, y, 170, 22, money_text(sum), Theme::text, kBold, 'r');
+        p.figure(W - 200, y, 170, 22, money_text(sums.total), Theme::text, kBold, 'r');
     } else if (mode == VoucherMode::by_to) {
-        int64_t dr = 0, cr = 0;
-        for (const LedgerLine& l : lines) {
-            if (l.ledger.empty()) continue;
-            if (l.side == "Cr")
-                cr = add_clamped(cr, amount_of(l.amount));
-            else
-                dr = add_clamped(dr, amount_of(l.amount));
-        }
-        p.figure(W - 380, y, 170, 22, money_text(dr), Theme::text, kBold, 'r');
-        p.figure(W - 190, y, 170, 22, money_text(cr), Theme::text, kBold, 'r');
-        if (dr != cr)
-            p.text(16, y, 400, 22, "Difference: " + money_text(std::llabs(dr - cr)) + (cr < dr ? " Dr" : " Cr"),
+        p.figure(W - 380, y, 170, 22, money_text(sums.debit), Theme::text, kBold, 'r');
+        p.figure(W - 190, y, 170, 22, money_text(sums.credit), Theme::text, kBold, 'r');
+        if (sums.debit != sums.credit)
+            p.text(16, y, 400, 22,
+                   "Difference: " + money_text(std::llabs(sums.debit - sums.credit)) +
+                       (sums.credit < sums.debit ? " Dr" : " Cr"),
                    Theme::error, kBold, 'l');
     } else if (mode == VoucherMode::invoice) {
-        double qty = 0;
-        for (const InvLine& l : items)
-            if (!l.item.empty()) qty += typed_number_or_zero(l.qty);
-        if (const ItemColumn* c = column("qty"); c && qty != 0)
-            p.figure(c->x, y, c->width - 34, 22, grouped_qty_text(qty, ""), Theme::text, grid_small ? kSmallBold : kBold,
-                     'c');
-        int64_t total = item_total(-1);
-        int64_t taxable = 0, tax = 0;
-        for (const InvLine& l : items)
-            if (!l.item.empty()) taxable = add_clamped(taxable, amount_of(l.amount));
-        if (!stock_only)
-            for (const LedgerLine& line : lines) {
-                if (line.ledger.empty()) continue;
-                const int64_t x = amount_of(line.amount);
-                total = add_clamped(total, x);
-                const Ledger* l = b.ledger_by_name(line.ledger);
-                if (!l) continue;
-                if (!l->duty_head.empty())
-                    tax = add_clamped(tax, x);
-                else if (!l->roundoff && (l->gst_applicable || acc_invoice))
-                    taxable = add_clamped(taxable, x);
-            }
-        p.figure(W - 300, y, 290, 22, "Total: " + money_text(total), Theme::text, kBold, 'r');
+        if (const ItemColumn* c = column("qty"); c && sums.qty != 0)
+            p.figure(c->x, y, c->width - 34, 22, grouped_qty_text(sums.qty, ""), Theme::text,
+                     grid_small ? kSmallBold : kBold, 'c');
+        p.figure(W - 300, y, 290, 22, "Total: " + money_text(sums.total), Theme::text, kBold, 'r');
         if (!stock_only) {
             // Beside the narration, never under it: in a narrow window in the small type, and
             // whole however narrow.
-            const std::string sums = "Taxable Value: " + money_text(taxable) + "     Tax: " + money_text(tax);
+            const std::string text =
+                "Taxable Value: " + money_text(sums.taxable) + "     Tax: " + money_text(sums.tax);
             int left = W - 440;
             if (const int at = find_cell("narr"); at >= 0) {
                 const Cell& narr = cells[static_cast<size_t>(at)];
                 left = std::max(left, narr.value_x + narr.value_w + 16);
             }
             const int room = W - 10 - left;
-            p.figure(left, F + 34, room, 22, sums, Theme::label, p.text_width(sums, kBold) <= room ? kBold : kSmallBold,
+            p.figure(left, F + 34, room, 22, text, Theme::label, p.text_width(text, kBold) <= room ? kBold : kSmallBold,
                      'r');
             const Ledger* pl = b.ledger_by_name(party);
             if (pl && pl->billwise && feature_on(b, "billwise"))
@@ -481,19 +457,10 @@ void VoucherScreen::draw_footer(Painter& p, Rect a) {
         }
     } else if (mode == VoucherMode::stock_journal) {
         p.text(16, y, 600, 22,
-               "Consumption: " + money_text(item_total(1)) + "     Production: " + money_text(item_total(2)),
+               "Consumption: " + money_text(sums.consumption) + "     Production: " + money_text(sums.production),
                Theme::text, kBold, 'l');
     } else if (mode == VoucherMode::payroll) {
-        // The employees' net pay: employer's contributions are owed elsewhere.
-        int64_t net = 0;
-        for (const PayLine& l : pay_lines) {
-            const Ledger* head = b.ledger_by_name(l.pay_head);
-            const int64_t x = amount_of(l.amount);
-            const PayHeadKind kind = head ? pay_head_kind(head->payhead_type) : PayHeadKind::earning;
-            if (kind == PayHeadKind::employer) continue;
-            net = add_clamped(net, kind == PayHeadKind::deduction ? -x : x);
-        }
-        p.figure(W - 200, y, 170, 22, money_text(net), Theme::text, kBold, 'r');
+        p.figure(W - 200, y, 170, 22, money_text(sums.total), Theme::text, kBold, 'r');
         p.text(16, y, 300, 22, "Net payable from account", Theme::label, kNormal, 'l');
     }
     p.hline(0, D, F + 28, Theme::rule);

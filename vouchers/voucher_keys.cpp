@@ -42,8 +42,17 @@ bool is_cash_or_bank(Books& b, const std::string& ledger) {
 
 bool VoucherScreen::key(const Key& k) {
     ctrl_a = k.is(kKeyA, true, false);
+    // What this key's reading of the books changed is worked out and said before the key acts;
+    // a save in the same key would write figures nobody saw, so it writes nothing.
+    const Moved moved = follow_figures();
+    if (moved.figures && !moved.notice.empty() && ctrl_a) {
+        ctrl_a = false;
+        error = figures_moved_refusal(moved.notice);
+        return true;
+    }
     const bool handled = Editor::key(k);
     ctrl_a = false;
+    if (on_stack()) keep_shown();
     return handled;
 }
 

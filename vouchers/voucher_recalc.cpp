@@ -49,7 +49,11 @@ void VoucherScreen::recalc() {
     // 1. Item amounts: worked out, unless the amount was typed.
     for (size_t i = 0; i < items.size(); ++i) {
         const InvLine& l = items[i];
-        if (l.item.empty() || l.amount_fixed || l.qty.empty()) continue;
+        if (l.item.empty()) continue;
+        // A rate typed inclusive of tax shows its share without the tax at the item's rate now.
+        if (!l.irate.empty())
+            items[i].rate = money_text(to_paise(amount_of(l.irate) / 100.0 / (1 + item_gst(i) / 100)), true);
+        if (l.amount_fixed || l.qty.empty()) continue;
         items[i].amount = money_text(worked_amount(i), true);
     }
     // 2. Production rates of a manufacturing journal: the consumption plus the additional cost,
@@ -178,6 +182,9 @@ bool VoucherScreen::gst_applies(const LedgerLine& line) {
     // Under composition no tax line is worked out; one that carries an amount (typed, or kept
     // by a voucher saved with it) stays in sight, as it stays in the books.
     if (composition()) return amount_of(line.amount) != 0;
+    // So does one that carries an amount elsewhere (typed, or kept from the saved voucher when
+    // the party has moved state since): the total counts it, so the screen shows it.
+    if (amount_of(line.amount) != 0) return true;
     const Ledger* p = b.ledger_by_name(party);
     const bool inter = p && b.is_interstate(p->id);
     if (h == "IGST") return !p || inter;

@@ -550,6 +550,13 @@ void VoucherScreen::save(Voucher v) {
             // Everything the save checks is read under its write lock, as the books are now: the
             // number, the voucher an alteration was opened from, the working date.
             Tx tx(b.db);
+            // The figures shown are the figures saved: worked out again over a master another
+            // window changed since the key that saves them, they are shown, not saved.
+            if (const std::string moved = moved_since_shown(v); !moved.empty()) {
+                error = moved;
+                app->invalidate();
+                return;
+            }
             // The number shown may have been taken, or the type renumbered, in another window
             // meanwhile: an automatic number left as it was is taken afresh.
             if (takes_fresh_number(v)) {

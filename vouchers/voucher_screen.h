@@ -14,6 +14,7 @@
 
 #include "app/editor.h"
 #include "core/books_stamp.h"
+#include "core/master_facts.h"
 #include "core/typed_number.h"
 #include "core/voucher.h"
 
@@ -65,6 +66,15 @@ struct ItemColumn {
     int32_t x = 0;
     int32_t width = 0;
     char align = 'l';
+};
+
+// The sums the footer shows, in the voucher's mode.
+struct FooterSums {
+    int64_t total = 0;     // an invoice's total; the debit total; a payroll's net pay; production
+    int64_t taxable = 0, tax = 0;          // an invoice's
+    int64_t debit = 0, credit = 0;         // By/To
+    int64_t consumption = 0, production = 0;  // a stock journal's
+    double qty = 0;        // an item invoice's quantities
 };
 
 // One row of the invoice's taxable value by HSN/SAC and GST rate.
@@ -189,6 +199,28 @@ public:
     const ItemColumn* column(const std::string& key) const;
 
     void recalc();
+    // What the footer shows, worked out from the lines as they stand.
+    FooterSums footer_sums();
+    // Every figure the save would write of the voucher as it stands (masters by id), as one
+    // text: two states of the screen write the same figures when their texts agree.
+    std::string figures_text();
+    // The masters the figures are worked out from, as read now.
+    FactSheet facts_sheet();
+    // When the books were read again since the screen last looked, works the figures out again
+    // and, where a master they depend on changed, says so on the message line ("Widget's GST
+    // rate was changed in another window: the total is now 896.00"). What this window did
+    // itself (a master made from this screen) is no news.
+    struct Moved {
+        std::string notice;    // as said; empty: nothing to say
+        bool figures = false;  // the figures the save would write were worked out anew
+    };
+    Moved follow_figures();
+    // Takes the figures as they stand as the ones shown.
+    void keep_shown();
+    // The save's last look, under its write lock: empty when the voucher `v` (as the key that
+    // saves it built it) is still what the screen works out from the books now; else the
+    // refusal, the figures on the screen worked out again.
+    std::string moved_since_shown(const Voucher& v);
     void add_auto_ledgers(bool add_extras);
     bool gst_applies(const LedgerLine& line);
     std::vector<HsnRow> hsn_summary();
@@ -246,6 +278,19 @@ public:
     bool ctrl_a = false;
 
 private:
+    // What the screen last showed: the reading of the books it was worked out from, its figures
+    // and the facts of its masters.
+    struct Shown {
+        int64_t opening = -1, version = -1, masters = -1;
+        FactSheet facts;
+        bool covered = false;  // another screen of this window stood over this one
+    };
+    std::optional<Shown> shown_;
+    // The last notice of figures worked out again, for a save's refusal.
+    std::string last_notice_;
+    // Back on top: what was done meanwhile is worked out at once.
+    void activate() override;
+    void refresh() override;
     int32_t rate_date_ = 0;
     // An opened voucher keeps its saved tax and round-off amounts until something they are
     // worked out from changes; from then on every automatic line follows the lines as they
@@ -319,6 +364,9 @@ bool names_lost_godown(Books& books, const VoucherScreen::InvLine& line);
 InvLine book_inv_line(VoucherScreen& screen, bool lenient, const Voucher& v, const VoucherScreen::InvLine& line);
 // Every cost-centre allocation takes the sign of its entry's amount (saving and printing).
 void cc_signs_follow_entries(Voucher& v);
+// The refusal of a save whose figures were worked out again after the key that saves them
+// showed them: the notice that says which master changed.
+std::string figures_moved_refusal(const std::string& notice);
 // The one refusal of a voucher date outside the App's current period.
 std::string outside_period_text(App& app, int32_t date);
 // The sign of the invoice amounts on the screen: -1 for Sales and Debit Note, else +1.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/theme.h"
+#include "core/number_text.h"
 #include "tests/support/canvas_queries.h"
 #include "tests/support/screen_rules.h"
 #include "tests/support/master_rename.h"
@@ -768,6 +771,183 @@ TEST(TwoWindows, ACostCentreDeletedAndAnotherMadeIsNotTakenForIt) {
     EXPECT_EQ(sa->error, "Cost centre 'Branch East' was deleted in another window - choose another cost centre");
     EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
     EXPECT_EQ(a.count("SELECT COUNT(*) FROM cc_allocs"), 0);
+}
+
+}  // namespace two_windows_test
+
+namespace two_windows_test {
+
+namespace {
+
+// The sale of the example on A's screen: 2 Widgets at 400.00 to a party of the
+// company's state, 944.00 with CGST and SGST.
+VoucherScreen* widget_sale(VoucherApp& a, const std::string& party = "Jain Stores", const std::string& item = "Widget",
+                           const std::string& qty = "2", const std::string& rate = "400") {
+    VoucherScreen* s = a.open("Sales");
+    if (!s) return nullptr;
+    for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
+             {"party", party}, {"sl", "Sales"}, {"i0:item", item}, {"i0:qty", qty}, {"i0:rate", rate}})
+        if (!a.type(cell, text)) ADD_FAILURE() << cell << ": " << s->error;
+    RecordingCanvas shown(1200, 800);  // what the user has seen
+    a.app.paint(shown);
+    return s;
+}
+
+// The invoice's total as drawn.
+std::string drawn_total(VoucherApp& a) {
+    RecordingCanvas canvas(1200, 800);
+    a.app.paint(canvas);
+    for (const auto& t : canvas.texts())
+        if (t.text.rfind("Total: ", 0) == 0) return t.text.substr(7);
+    return "";
+}
+
+// "ledger amount" of each tax line A's screen shows, the lines out of sight left out.
+std::vector<std::string> shown_taxes(VoucherScreen& s) {
+    std::vector<std::string> out;
+    s.relayout();
+    for (const LedgerLine& l : s.lines) {
+        if (!l.auto_ || l.ledger.empty() || !s.gst_applies(l) || amount_of(l.amount) == 0) continue;
+        out.push_back(l.ledger + " " + l.amount);
+    }
+    return out;
+}
+
+// "ledger amount" of each tax entry of the voucher saved last, as positive paise.
+std::vector<std::string> saved_taxes(VoucherApp& a) {
+    std::vector<std::string> out;
+    for (const LedgerEntry& e : a.books().load_voucher(a.last_voucher()).entries) {
+        const Ledger* l = a.books().ledger_by_id(e.ledger);
+        if (l && !l->duty_head.empty()) out.push_back(l->name + " " + money_text(std::llabs(e.amount), true));
+    }
+    return out;
+}
+
+struct MasterChange {
+    const char* what;
+    std::function<void(Books&)> change;  // in the other window
+    std::string notice;                  // A's message line at its next key
+    std::string total;                   // A's total after it
+    std::vector<std::string> taxes;      // A's tax lines after it, and the books' after the save
+    std::string item = "Widget";
+    std::string rate = "400";
+};
+
+std::vector<MasterChange> master_changes() {
+    return {
+        {"the item's GST rate",
+         [](Books& b) {
+             StockItem it = *b.item_by_name("Widget");
+             it.gst_rate = 12;
+             b.save_item(it);
+         },
+         "Widget's GST rate was changed in another window: the total is now 896.00", "896.00",
+         {"CGST 48.00", "SGST 48.00"}},
+        {"the party's state",
+         [](Books& b) {
+             Ledger l = *b.ledger_by_name("Jain Stores");
+             l.state = "Delhi";
+             b.save_ledger(l);
+         },
+         "Jain Stores' state was changed in another window: the total stays 944.00", "944.00", {"IGST 144.00"}},
+        {"the company's state",
+         [](Books& b) {
+             CompanyInfo info = b.info;
+             info.state = "Delhi";
+             info.gstin = "07AAAAA0000A1Z7";
+             b.alter_company(info);
+         },
+         "The company's state and GSTIN were changed in another window: the total stays 944.00", "944.00",
+         {"IGST 144.00"}},
+        {"an item deleted and made again under its name",
+         [](Books& b) {
+             b.delete_master("item", b.item_by_name("Copper Wire")->id);
+             StockItem it;
+             it.name = "Copper Wire";
+             it.unit = b.unit_by_symbol("Nos")->id;
+             it.gst_rate = 12;
+             b.save_item(it);
+         },
+         "Copper Wire was deleted and made again in another window: the total is now 168.00", "168.00",
+         {"CGST 9.00", "SGST 9.00"}, "Copper Wire", "150"},
+        {"the party deleted and made again under another group",
+         [](Books& b) {
+             b.delete_master("ledger", b.ledger_by_name("Jain Stores")->id);
+             Ledger l;
+             l.name = "Jain Stores";
+             l.grp = b.group_by_name("Sundry Creditors")->id;
+             l.state = "Delhi";
+             b.save_ledger(l);
+         },
+         "Jain Stores was deleted and made again in another window: the total stays 944.00", "944.00",
+         {"IGST 144.00"}},
+    };
+}
+
+void copper_wire(CompanyFixture& c) {
+    gst_company(c);
+    c.item("Copper Wire");
+    StockItem it = *c.books.item_by_name("Copper Wire");
+    it.gst_rate = 18;
+    it.unit = c.books.unit_by_symbol("Nos")->id;
+    c.books.save_item(it);
+}
+
+}  // namespace
+
+// A has a sale on its screen when another window changes a master its figures come from. At
+// A's next key the tax lines, the total and every figure are worked out again, the message line
+// says which master changed and what the total became, and the save writes what is shown. When
+// the change arrives with the very key that saves, nothing is saved and the screen says so; the
+// next Ctrl+A saves what it now shows.
+TEST(TwoWindows, FiguresFollowAMasterChangedInTheOtherWindowAndTheMessageSaysWhich) {
+    for (const bool with_the_save : {false, true})
+        for (const MasterChange& c : master_changes()) {
+            SCOPED_TRACE(std::string(c.what) + (with_the_save ? ", with the saving key" : ", then a key"));
+            VoucherApp a(copper_wire);
+            OtherWindow b(a);
+            VoucherScreen* sa = widget_sale(a, "Jain Stores", c.item, c.item == "Widget" ? "2" : "1", c.rate);
+            ASSERT_NE(sa, nullptr);
+            c.change(b.app.books);
+            if (with_the_save) {
+                a.accept();
+                EXPECT_EQ(sa->error,
+                          "Nothing was saved - " + c.notice + ". Press Ctrl+A again to save the voucher as it now stands");
+                EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+            } else {
+                a.app.key(Key{0x10, 0, false, false, false});  // any key
+            }
+            EXPECT_EQ(a.app.message_text, c.notice);
+            EXPECT_TRUE(a.app.message_error);
+            EXPECT_EQ(drawn_total(a), c.total);
+            EXPECT_EQ(shown_taxes(*sa), c.taxes);
+            a.accept();
+            ASSERT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1) << sa->error;
+            EXPECT_EQ(money_text(std::llabs(a.books().load_voucher(a.last_voucher()).entries[0].amount)), c.total);
+            EXPECT_EQ(saved_taxes(a), c.taxes);
+        }
+}
+
+// "Accept?" was asked over the figures as they stood; a change that another window commits
+// before the answer is worked out on the screen under the question, and the answer saves
+// nothing: it would have written figures other than those the question was asked over.
+TEST(TwoWindows, AnAcceptAnsweredAfterAMasterChangedSavesNothing) {
+    VoucherApp a(copper_wire);
+    OtherWindow b(a);
+    VoucherScreen* sa = widget_sale(a);
+    ASSERT_NE(sa, nullptr);
+    sa->accept();  // Enter at the end: "Accept?"
+    ASSERT_NE(a.app.top(), sa);
+    master_changes()[0].change(b.app.books);
+    // Another window's commit slips in between the answer's key and the save's write lock.
+    a.books().follow_file();
+    a.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+    EXPECT_EQ(sa->error, "Nothing was saved - Widget's GST rate was changed in another window: the total is now "
+                         "896.00. Press Ctrl+A again to save the voucher as it now stands");
+    a.accept();
+    ASSERT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1) << sa->error;
+    EXPECT_EQ(saved_taxes(a), (std::vector<std::string>{"CGST 48.00", "SGST 48.00"}));
 }
 
 }  // namespace two_windows_test
