@@ -43,7 +43,7 @@ MasterFacts ledger_facts(const Books& books, const Ledger& l, int32_t date) {
                  {"cess", l.cess_type + " " + rate_text(l.cess_unit)},
                  {"rounding", yes_no(l.roundoff)},
                  {"pay head type", l.payhead_type},
-                 {"ledger its contribution is payable to", books.ledger_name(l.payhead_payable)}};
+                 {"payable ledger", books.ledger_name(l.payhead_payable)}};
     return f;
 }
 
@@ -94,7 +94,6 @@ std::vector<std::string> changed_facts(const FactSheet& before, const FactSheet&
             out.push_back(b.name + " was deleted and made again");
             continue;
         }
-        if (a->name != b.name) out.push_back(b.name + " was renamed " + a->name);
         std::vector<std::string> what;
         for (size_t i = 0; i < b.aspects.size() && i < a->aspects.size(); ++i)
             if (b.aspects[i] != a->aspects[i]) what.push_back(b.aspects[i].first);

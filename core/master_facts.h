@@ -33,10 +33,10 @@ void add_facts(FactSheet& sheet, MasterFacts facts);
 
 // What became of the masters of `before` in `after`, one clause each, in `before`'s order:
 // "Widget's GST rate was changed", "Gupta Traders' state and GSTIN were changed", "Copper Wire
-// was deleted and made again", "Gupta Traders was renamed Gupta & Sons". A master found in
-// `after` by its id, or else by its name, is the same master; one `after` lacks is left out
-// (what names it is refused by name at the save) and sets `lost`, and one only `after` holds
-// is left out too.
+// was deleted and made again"; a rename alone changes nothing figures take from a master. A
+// master found in `after` by its id, or else by its name, is the same master; one `after` lacks
+// is left out (what names it is refused by name at the save) and sets `lost`, and one only
+// `after` holds is left out too.
 std::vector<std::string> changed_facts(const FactSheet& before, const FactSheet& after, bool* lost = nullptr);
 
 // The clauses as one sentence with a capital: "A and B"; empty for no clause.

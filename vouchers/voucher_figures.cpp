@@ -130,6 +130,7 @@ void VoucherScreen::keep_shown() {
     s.opening = b.db.opening;
     s.version = b.file_seen_version;
     s.masters = b.masters_reads;
+    s.figures = figures_text();
     s.facts = facts_sheet();
     s.covered = app->top() != this;
     shown_ = std::move(s);
@@ -164,9 +165,11 @@ VoucherScreen::Moved VoucherScreen::follow_figures() {
     const Shown before = *shown_;
     keep_shown();
     Moved moved;
-    moved.figures = figures_text() != figures_before;
     bool lost = false;
     const std::vector<std::string> clauses = changed_facts(before.facts, shown_->facts, &lost);
+    // Worked out anew: what the lines kept changed, or a master changed and with it what the
+    // save takes from the masters as it goes (a pay head's payable ledger, a line's rate).
+    moved.figures = shown_->figures != figures_before || (!clauses.empty() && shown_->figures != before.figures);
     const bool other_window = before.opening != b.db.opening || before.version != b.file_seen_version;
     // A master deleted is refused by its name when the voucher is saved.
     if (clauses.empty() && !(moved.figures && other_window && !lost)) return {};

@@ -282,6 +282,7 @@ private:
     // and the facts of its masters.
     struct Shown {
         int64_t opening = -1, version = -1, masters = -1;
+        std::string figures;  // figures_text()
         FactSheet facts;
         bool covered = false;  // another screen of this window stood over this one
     };

@@ -782,11 +782,14 @@ namespace {
 // The sale of the example on A's screen: 2 Widgets at 400.00 to a party of the
 // company's state, 944.00 with CGST and SGST.
 VoucherScreen* widget_sale(VoucherApp& a, const std::string& party = "Jain Stores", const std::string& item = "Widget",
-                           const std::string& qty = "2", const std::string& rate = "400") {
+                           const std::string& qty = "2", const std::string& rate = "400",
+                           const std::vector<std::pair<std::string, std::string>>& more = {}) {
     VoucherScreen* s = a.open("Sales");
     if (!s) return nullptr;
-    for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{
-             {"party", party}, {"sl", "Sales"}, {"i0:item", item}, {"i0:qty", qty}, {"i0:rate", rate}})
+    std::vector<std::pair<std::string, std::string>> typed{
+        {"party", party}, {"sl", "Sales"}, {"i0:item", item}, {"i0:qty", qty}, {"i0:rate", rate}};
+    typed.insert(typed.end(), more.begin(), more.end());
+    for (const auto& [cell, text] : typed)
         if (!a.type(cell, text)) ADD_FAILURE() << cell << ": " << s->error;
     RecordingCanvas shown(1200, 800);  // what the user has seen
     a.app.paint(shown);
@@ -807,9 +810,11 @@ std::vector<std::string> shown_taxes(VoucherScreen& s) {
     std::vector<std::string> out;
     s.relayout();
     for (const LedgerLine& l : s.lines) {
-        if (!l.auto_ || l.ledger.empty() || !s.gst_applies(l) || amount_of(l.amount) == 0) continue;
+        const Ledger* led = s.app->books.ledger_by_name(l.ledger);
+        if (!led || led->duty_head.empty() || !s.gst_applies(l) || amount_of(l.amount) == 0) continue;
         out.push_back(l.ledger + " " + l.amount);
     }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -820,6 +825,7 @@ std::vector<std::string> saved_taxes(VoucherApp& a) {
         const Ledger* l = a.books().ledger_by_id(e.ledger);
         if (l && !l->duty_head.empty()) out.push_back(l->name + " " + money_text(std::llabs(e.amount), true));
     }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -831,6 +837,7 @@ struct MasterChange {
     std::vector<std::string> taxes;      // A's tax lines after it, and the books' after the save
     std::string item = "Widget";
     std::string rate = "400";
+    std::vector<std::pair<std::string, std::string>> more = {};  // typed after the sale
 };
 
 std::vector<MasterChange> master_changes() {
@@ -881,11 +888,25 @@ std::vector<MasterChange> master_changes() {
          },
          "Jain Stores was deleted and made again in another window: the total stays 944.00", "944.00",
          {"IGST 144.00"}},
+        {"a duty ledger's rate",
+         [](Books& b) {
+             Ledger l = *b.ledger_by_name("Compensation Cess");
+             l.duty_rate = 2;
+             b.save_ledger(l);
+         },
+         "Compensation Cess' rate of duty was changed in another window: the total is now 960.00", "960.00",
+         {"CGST 72.00", "Compensation Cess 16.00", "SGST 72.00"}, "Widget", "400", {{"x0:led", "Compensation Cess"}}},
     };
 }
 
 void copper_wire(CompanyFixture& c) {
     gst_company(c);
+    Ledger cess;
+    cess.name = "Compensation Cess";
+    cess.grp = c.group("Duties & Taxes");
+    cess.duty_head = "Cess";
+    cess.duty_rate = 1;
+    c.books.save_ledger(cess);
     c.item("Copper Wire");
     StockItem it = *c.books.item_by_name("Copper Wire");
     it.gst_rate = 18;
@@ -906,7 +927,7 @@ TEST(TwoWindows, FiguresFollowAMasterChangedInTheOtherWindowAndTheMessageSaysWhi
             SCOPED_TRACE(std::string(c.what) + (with_the_save ? ", with the saving key" : ", then a key"));
             VoucherApp a(copper_wire);
             OtherWindow b(a);
-            VoucherScreen* sa = widget_sale(a, "Jain Stores", c.item, c.item == "Widget" ? "2" : "1", c.rate);
+            VoucherScreen* sa = widget_sale(a, "Jain Stores", c.item, c.item == "Widget" ? "2" : "1", c.rate, c.more);
             ASSERT_NE(sa, nullptr);
             c.change(b.app.books);
             if (with_the_save) {
@@ -948,6 +969,56 @@ TEST(TwoWindows, AnAcceptAnsweredAfterAMasterChangedSavesNothing) {
     a.accept();
     ASSERT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1) << sa->error;
     EXPECT_EQ(saved_taxes(a), (std::vector<std::string>{"CGST 48.00", "SGST 48.00"}));
+}
+
+}  // namespace two_windows_test
+
+namespace two_windows_test {
+
+// A payroll's employer's contribution is owed to the ledger its pay head names: B points the
+// pay head at another ledger while A's payroll is on the screen. The key that brings the change
+// saves nothing and says so; the next saves the contribution where the pay head now says.
+TEST(TwoWindows, APayrollFollowsAPayHeadChangedInTheOtherWindow) {
+    VoucherApp a([](CompanyFixture& c) {
+        payroll_masters(c);
+        c.ledger("PF Payable", "Duties & Taxes");
+        c.ledger("ESI Payable", "Duties & Taxes");
+        Ledger head;
+        head.name = "Employer PF";
+        head.grp = c.group("Indirect Expenses");
+        head.payhead_type = "Employer's Statutory Contributions";
+        head.cost_centres = true;
+        head.payhead_payable = c.books.ledger_by_name("PF Payable")->id;
+        c.books.save_ledger(head);
+    });
+    OtherWindow b(a);
+    VoucherScreen* sa = a.open("Payroll");
+    ASSERT_NE(sa, nullptr);
+    for (const auto& [cell, text] : std::vector<std::pair<std::string, std::string>>{{"acct", "Salary Payable"},
+                                                                                      {"p0:emp", "Asha"},
+                                                                                      {"p0:head", "Basic Salary"},
+                                                                                      {"p0:amt", "900"},
+                                                                                      {"p1:emp", "Asha"},
+                                                                                      {"p1:head", "Employer PF"},
+                                                                                      {"p1:amt", "100"}})
+        ASSERT_TRUE(a.type(cell, text)) << cell << ": " << sa->error;
+    RecordingCanvas shown(1200, 800);
+    a.app.paint(shown);
+
+    Ledger head = *b.app.books.ledger_by_name("Employer PF");
+    head.payhead_payable = b.app.books.ledger_by_name("ESI Payable")->id;
+    b.app.books.save_ledger(head);
+    a.accept();
+    EXPECT_EQ(sa->error,
+              "Nothing was saved - Employer PF's payable ledger was changed in another window: the net pay stays "
+              "900.00. Press Ctrl+A again to save the voucher as it now stands");
+    EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 0);
+    a.accept();
+    ASSERT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1) << sa->error;
+    std::vector<std::string> got = a.entries(a.last_voucher());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"Basic Salary 90000", "ESI Payable -10000", "Employer PF 10000",
+                                             "Salary Payable -90000"}));
 }
 
 }  // namespace two_windows_test
