@@ -132,7 +132,6 @@ void VoucherScreen::keep_shown() {
     s.masters = b.masters_reads;
     s.figures = figures_text();
     s.facts = facts_sheet();
-    s.covered = app->top() != this;
     shown_ = std::move(s);
 }
 
@@ -175,9 +174,10 @@ VoucherScreen::Moved VoucherScreen::follow_figures() {
     if (clauses.empty() && !(moved.figures && other_window && !lost)) return {};
     const std::string what =
         clauses.empty() ? std::string("Masters this voucher uses were changed") : changed_facts_text(clauses);
-    // Masters read again with no other window's commit and no screen of this one over this one
-    // came with the office's changes; under a screen of its own, the change was this window's.
-    const std::string where = other_window ? " in another window" : before.covered ? "" : " in the office";
+    // Without another window's commit the masters were read again after this window's own
+    // change (a master altered from this screen) or the office's, applied only while no screen
+    // edits.
+    const std::string where = other_window ? " in another window" : "";
     const std::string sum = mode == VoucherMode::payroll ? "the net pay" : "the total";
     const int64_t total = footer_sums().total;
     moved.notice = what + where + ": " + sum + (total == total_before ? " stays " : " is now ") + money_text(total);

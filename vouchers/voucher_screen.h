@@ -284,7 +284,6 @@ private:
         int64_t opening = -1, version = -1, masters = -1;
         std::string figures;  // figures_text()
         FactSheet facts;
-        bool covered = false;  // another screen of this window stood over this one
     };
     std::optional<Shown> shown_;
     // The last notice of figures worked out again, for a save's refusal.
