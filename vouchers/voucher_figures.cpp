@@ -102,6 +102,28 @@ std::string VoucherScreen::figures_text() {
     }
 }
 
+std::string VoucherScreen::drawn_text() {
+    Books& b = app->books;
+    const int32_t date = rate_date();
+    std::string s;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const StockItem* it = b.item_by_name(items[i].item);
+        if (!it) continue;
+        const Unit* u = b.unit_by_id(it->unit);
+        s += ";" + items[i].rate + "/" + number_text(item_gst(i)) + "/" + b.item_hsn(*it, date) + "/" +
+             (u ? u->symbol : std::string());
+    }
+    s += "|";
+    for (const LedgerLine& l : lines) s += gst_applies(l) ? "+" : "-";
+    if (mode == VoucherMode::invoice && !acc_invoice && !is_stock_only_base(base))
+        for (const HsnRow& r : hsn_summary())
+            s += ";" + r.hsn + "/" + number_text(r.rate) + "/" + std::to_string(r.taxable);
+    const FooterSums f = footer_sums();
+    s += "|" + std::to_string(f.total) + "/" + std::to_string(f.taxable) + "/" + std::to_string(f.tax) + "/" +
+         std::to_string(f.credit) + "/" + std::to_string(f.consumption);
+    return s;
+}
+
 FactSheet VoucherScreen::facts_sheet() {
     Books& b = app->books;
     const int32_t date = rate_date();
@@ -131,6 +153,7 @@ void VoucherScreen::keep_shown() {
     s.version = b.file_seen_version;
     s.masters = b.masters_reads;
     s.figures = figures_text();
+    s.drawn = drawn_text();
     s.facts = facts_sheet();
     shown_ = std::move(s);
 }
@@ -170,8 +193,10 @@ VoucherScreen::Moved VoucherScreen::follow_figures() {
     // save takes from the masters as it goes (a pay head's payable ledger, a line's rate).
     moved.figures = shown_->figures != figures_before || (!clauses.empty() && shown_->figures != before.figures);
     const bool other_window = before.opening != b.db.opening || before.version != b.file_seen_version;
-    // A master deleted is refused by its name when the voucher is saved.
-    if (clauses.empty() && !(moved.figures && other_window && !lost)) return {};
+    // A change that moves nothing on the screen (a party's GSTIN on a plain invoice) is no
+    // news, and a master deleted is refused by its name when the voucher is saved.
+    const bool seen = moved.figures || shown_->drawn != before.drawn;
+    if (clauses.empty() ? !(moved.figures && other_window && !lost) : !seen) return {};
     const std::string what =
         clauses.empty() ? std::string("Masters this voucher uses were changed") : changed_facts_text(clauses);
     // Without another window's commit the masters were read again after this window's own

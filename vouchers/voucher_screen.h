@@ -204,6 +204,9 @@ public:
     // Every figure the save would write of the voucher as it stands (masters by id), as one
     // text: two states of the screen write the same figures when their texts agree.
     std::string figures_text();
+    // What the screen draws from the masters beside those figures (the lines' rates, units and
+    // HSN, the tax lines in sight, the taxable value by HSN, the footer's sums), as one text.
+    std::string drawn_text();
     // The masters the figures are worked out from, as read now.
     FactSheet facts_sheet();
     // When the books were read again since the screen last looked, works the figures out again
@@ -283,6 +286,7 @@ private:
     struct Shown {
         int64_t opening = -1, version = -1, masters = -1;
         std::string figures;  // figures_text()
+        std::string drawn;    // drawn_text()
         FactSheet facts;
     };
     std::optional<Shown> shown_;

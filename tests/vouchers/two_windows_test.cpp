@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/theme.h"
+#include "core/gstin.h"
 #include "core/number_text.h"
 #include "tests/support/canvas_queries.h"
 #include "tests/support/screen_rules.h"
@@ -838,6 +839,7 @@ struct MasterChange {
     std::string item = "Widget";
     std::string rate = "400";
     std::vector<std::pair<std::string, std::string>> more = {};  // typed after the sale
+    bool saved_figures_move = true;  // false: only what is drawn beside them moves
 };
 
 std::vector<MasterChange> master_changes() {
@@ -896,6 +898,14 @@ std::vector<MasterChange> master_changes() {
          },
          "Compensation Cess' rate of duty was changed in another window: the total is now 960.00", "960.00",
          {"CGST 72.00", "Compensation Cess 16.00", "SGST 72.00"}, "Widget", "400", {{"x0:led", "Compensation Cess"}}},
+        {"the item's HSN code, drawn under the tax lines",
+         [](Books& b) {
+             StockItem it = *b.item_by_name("Widget");
+             it.hsn = "8473";
+             b.save_item(it);
+         },
+         "Widget's HSN/SAC was changed in another window: the total stays 944.00", "944.00",
+         {"CGST 72.00", "SGST 72.00"}, "Widget", "400", {}, false},
     };
 }
 
@@ -930,6 +940,13 @@ TEST(TwoWindows, FiguresFollowAMasterChangedInTheOtherWindowAndTheMessageSaysWhi
             VoucherScreen* sa = widget_sale(a, "Jain Stores", c.item, c.item == "Widget" ? "2" : "1", c.rate, c.more);
             ASSERT_NE(sa, nullptr);
             c.change(b.app.books);
+            if (with_the_save && !c.saved_figures_move) {
+                // Nothing the save writes moved: it saves what is shown, and says what moved.
+                a.accept();
+                EXPECT_EQ(a.count("SELECT COUNT(*) FROM vouchers"), 1) << sa->error;
+                EXPECT_EQ(saved_taxes(a), c.taxes);
+                continue;
+            }
             if (with_the_save) {
                 a.accept();
                 EXPECT_EQ(sa->error,
@@ -947,6 +964,22 @@ TEST(TwoWindows, FiguresFollowAMasterChangedInTheOtherWindowAndTheMessageSaysWhi
             EXPECT_EQ(money_text(std::llabs(a.books().load_voucher(a.last_voucher()).entries[0].amount)), c.total);
             EXPECT_EQ(saved_taxes(a), c.taxes);
         }
+}
+
+// A change of a master the voucher names that moves nothing on the screen (the party's GSTIN on
+// a sale the screen shows no differently) is no news: no message, and the key that brings it
+// saves.
+TEST(TwoWindows, AMasterChangeThatMovesNothingShownIsNoNews) {
+    VoucherApp a(copper_wire);
+    OtherWindow b(a);
+    VoucherScreen* sa = widget_sale(a);
+    ASSERT_NE(sa, nullptr);
+    Ledger party = *b.app.books.ledger_by_name("Jain Stores");
+    party.gstin = "08AABCJ1234K1Z" + std::string(1, gstin_check_char("08AABCJ1234K1Z"));
+    b.app.books.save_ledger(party);
+    a.accept();
+    EXPECT_EQ(a.app.message_text, "Saved Sales No. 1") << sa->error;
+    EXPECT_EQ(saved_taxes(a), (std::vector<std::string>{"CGST 72.00", "SGST 72.00"}));
 }
 
 // "Accept?" was asked over the figures as they stood; a change that another window commits
