@@ -142,10 +142,16 @@ FactSheet facts_now(Books& books, const FactSheet& before, const std::vector<int
             const StockItem* it = books.item_by_id(b.id);
             if (!it) it = books.item_by_name(b.name);
             if (it) add_facts(now, item_facts_over(books, *it, dates));
+        } else if (b.kind == "godown") {
+            const Godown* g = books.godown_by_id(b.id);
+            if (!g) g = books.godown_by_name(b.name);
+            if (g) add_facts(now, godown_facts(*g));
         }
     }
     return now;
 }
+
+MasterFacts godown_facts(const Godown& g) { return MasterFacts{"godown", g.id, g.name, {}}; }
 
 void add_facts(FactSheet& sheet, MasterFacts facts) {
     for (const MasterFacts& f : sheet)
@@ -187,7 +193,7 @@ std::vector<std::string> changed_facts(const FactSheet& before, const FactSheet&
 std::vector<std::string> deleted_facts(const FactSheet& before, const FactSheet& after,
                                        const std::vector<MasterRename>& renames) {
     static const std::pair<const char*, const char*> words[] = {
-        {"ledger", "ledger"}, {"item", "stock item"}, {"vtype", "voucher type"}};
+        {"ledger", "ledger"}, {"item", "stock item"}, {"vtype", "voucher type"}, {"godown", "godown"}};
     std::vector<std::string> out;
     for (const MasterFacts& b : before) {
         if (same_master(b, after)) continue;

@@ -12,12 +12,13 @@
 #include "core/master_renames.h"
 
 class Books;
+struct Godown;
 struct Ledger;
 struct StockItem;
 struct VoucherType;
 
 struct MasterFacts {
-    std::string kind;  // "company", "ledger", "item", "vtype"
+    std::string kind;  // "company", "ledger", "item", "vtype", "godown"
     int64_t id = 0;    // 0 for the company
     std::string name;  // as the user knows it; "the company" for the company
     std::vector<std::pair<std::string, std::string>> aspects;  // (what, value), in a fixed order
@@ -29,6 +30,8 @@ MasterFacts company_facts(Books& books, int32_t date);
 MasterFacts ledger_facts(const Books& books, const Ledger& ledger, int32_t date);
 MasterFacts item_facts(const Books& books, const StockItem& item, int32_t date);
 MasterFacts vtype_facts(const VoucherType& type);
+// A godown gives figures nothing but the place it names.
+MasterFacts godown_facts(const Godown& godown);
 
 // The same over the dates of figures worked out on many days (a run of invoices), `dates`
 // ascending: each aspect reads as its value on the first date, followed by "; from <date>
@@ -55,7 +58,8 @@ std::vector<std::string> changed_facts(const FactSheet& before, const FactSheet&
 
 // A clause for each master of `before` that `after` holds neither by id nor by name, naming it
 // as it was last known (its name when it was found deleted, where `renames` hold it):
-// "ledger 'Gupta Traders' was deleted", "stock item 'Widget' was deleted".
+// "ledger 'Gupta Traders' was deleted", "stock item 'Widget' was deleted", "godown 'Back Store'
+// was deleted".
 std::vector<std::string> deleted_facts(const FactSheet& before, const FactSheet& after,
                                        const std::vector<MasterRename>& renames);
 

@@ -5,7 +5,9 @@
 #include "core/books.h"
 #include "tools/sales_planner.h"
 
-SalesFacts sales_facts(Books& books, const GenPlan& req, const std::vector<SaleSlot>& slots) {
+SalesFacts sales_facts(Books& books, const SalesPlanner& planner) {
+    const GenPlan& req = planner.req;
+    const std::vector<SaleSlot>& slots = planner.slots;
     SalesFacts f;
     f.opening = books.db.opening;
     f.version = books.file_seen_version;
@@ -14,6 +16,7 @@ SalesFacts sales_facts(Books& books, const GenPlan& req, const std::vector<SaleS
     f.dates.erase(std::unique(f.dates.begin(), f.dates.end()), f.dates.end());
     add_facts(f.sheet, company_facts_over(books, f.dates));
     if (const VoucherType* t = books.vtype_by_id(req.vtype)) add_facts(f.sheet, vtype_facts(*t));
+    if (const Godown* g = books.godown_by_id(planner.first_godown)) add_facts(f.sheet, godown_facts(*g));
     const auto ledger = [&](int64_t id) {
         if (const Ledger* l = books.ledger_by_id(id)) add_facts(f.sheet, ledger_facts_over(books, *l, f.dates));
     };
@@ -38,9 +41,8 @@ void keep_named(SalesFacts& facts, const std::vector<PlannedSale>& sales) {
             if (m.kind == "ledger" && s.voucher.party == m.id) return true;
             for (const LedgerEntry& e : s.voucher.entries) {
                 if (m.kind == "ledger" && e.ledger == m.id) return true;
-                if (m.kind == "item")
-                    for (const InvLine& l : e.inv)
-                        if (l.item == m.id) return true;
+                for (const InvLine& l : e.inv)
+                    if ((m.kind == "item" && l.item == m.id) || (m.kind == "godown" && l.godown == m.id)) return true;
             }
         }
         return false;

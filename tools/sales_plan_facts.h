@@ -1,6 +1,7 @@
 #pragma once
 // The masters a run of generated sales takes its figures from (the company, the voucher type,
-// the parties, the sales, tax and round-off ledgers and the items), as the books had them when
+// the parties, the sales, tax and round-off ledgers, the items and their godown), as the books
+// had them when
 // the run was planned, on the dates its invoices fall on; and what became of them since, in
 // the user's words. Invoices worked out from masters changed since would be saved with figures
 // the books no longer work out, so such a run is not saved.
@@ -11,9 +12,8 @@
 #include "core/master_facts.h"
 
 class Books;
-struct GenPlan;
+class SalesPlanner;
 struct PlannedSale;
-struct SaleSlot;
 
 struct SalesFacts {
     std::vector<int32_t> dates;  // the invoices' dates, ascending, each once
@@ -22,10 +22,10 @@ struct SalesFacts {
     int64_t opening = -1, version = -1;
 };
 
-// Every master a run of the request over the slots may take figures from: the company, the
-// voucher type, the request's ledgers, the slots' parties and every stock item (the items of
-// the slots' lines where they have any).
-SalesFacts sales_facts(Books& books, const GenPlan& req, const std::vector<SaleSlot>& slots);
+// Every master the planner's run may take figures from, its slots made: the company, the
+// voucher type, the request's ledgers, the slots' parties, the godown the lines go to and every
+// stock item (the items of the slots' lines where they have any).
+SalesFacts sales_facts(Books& books, const SalesPlanner& planner);
 // Keeps the masters the sales name (and the company and the voucher type).
 void keep_named(SalesFacts& facts, const std::vector<PlannedSale>& sales);
 // What became of the masters since, one sentence naming each and saying where it happened

@@ -19,13 +19,17 @@ namespace {
 
 Key vkey(int code, bool ctrl = false) { return Key{code, 0, ctrl, false, false}; }
 
-// A shop with a customer of the company's own state.
+// A shop with a customer of the company's own state, and an empty godown first by name: the
+// one the invoices' lines go to.
 void with_customer(CompanyFixture& co) {
     Ledger l;
     l.name = "Gupta Traders";
     l.grp = co.books.group_by_name("Sundry Debtors")->id;
     l.state = co.books.info.state;
     co.books.save_ledger(l);
+    Godown g;
+    g.name = "A Shop";
+    co.books.save_godown(g);
 }
 
 // A week of invoices to the customer, on the preview.
@@ -100,6 +104,9 @@ std::vector<Change> changes() {
              b.save_ledger(l);
          },
          [](const std::string&) { return std::string("Gupta Traders was deleted and made again"); }},
+        {"the godown of the lines deleted",
+         [](Books& b, const std::string&) { b.delete_master("godown", b.godown_by_name("A Shop")->id); },
+         [](const std::string&) { return std::string("Godown 'A Shop' was deleted"); }},
         // Nothing the invoices take their figures from: they are saved as shown.
         {"the party renamed",
          [](Books& b, const std::string&) { rename_master(b, MasterKind::ledger, "Gupta Traders", "Gupta & Sons"); },
