@@ -109,6 +109,11 @@ void SalesPreview::look() {
     if (!moved.empty()) app->message(sales_moved_notice(moved), true);
 }
 
+std::string SalesPreview::type_name() const {
+    const VoucherType* t = planner->books->vtype_by_id(req.vtype);
+    return t ? t->name : vtype_name;
+}
+
 bool SalesPreview::key(const Key& k) {
     look();
     if (k.ch != 0) return true;
@@ -221,7 +226,7 @@ void SalesPreview::save() {
     day_book.key = "daybook";
     day_book.from = req.from;
     day_book.to = req.to;
-    day_book.text = vtype_name;
+    day_book.text = type_name();
     app->progress(
         "Saving the sales invoices",
         [saver, planner = planner, n](App::StepState& s) {
@@ -255,7 +260,7 @@ void SalesPreview::draw(Painter& p, Rect area) {
 
     p.text(x0, y0 + 6, W, 24, "Generated Sales - Preview  (not saved yet)", Theme::emphasis, 4, 'c');
     p.text(x0, y0 + 30, W, 18,
-           books.info.name + "   " + vtype_name + "   " + date_text(req.from) + " to " + date_text(req.to),
+           books.info.name + "   " + type_name() + "   " + date_text(req.from) + " to " + date_text(req.to),
            Theme::label, 2, 'c');
 
     const FigureTiles cards = {

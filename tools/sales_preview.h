@@ -46,6 +46,8 @@ private:
     // Looks at the masters when the books were read again since the last look, and says on
     // the message line what became of them when that is news.
     void look();
+    // The voucher type's name as the books have it now (renamed in another window meanwhile).
+    std::string type_name() const;
     int count() const { return static_cast<int>(planner->sales.size()); }
     void show_items();
     void ask_discard();

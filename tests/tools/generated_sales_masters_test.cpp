@@ -252,4 +252,38 @@ TEST(GeneratedSalesMasters, APartyDeletedInAnotherWindowIsStillNamedAndRefusedBy
     EXPECT_EQ(a.sales_count(), 0);
 }
 
+// A voucher type renamed in another window is the same type: the preview names it as it is now
+// and the invoices are saved under it.
+TEST(GeneratedSalesMasters, AVoucherTypeRenamedInAnotherWindowIsShownByItsNewName) {
+    SalesApp a([](CompanyFixture& co) {
+        with_customer(co);
+        VoucherType t = *co.books.vtype_by_name("Sales");
+        t.id = 0;
+        t.name = "Counter Sales";
+        t.abbr = "Ctr";
+        co.books.save_vtype(t);
+    });
+    FormEditor* f = a.week_form("60,000", "12");
+    f->values["party"] = "Gupta Traders";
+    f->values["vtype"] = "Counter Sales";
+    a.accept();
+    a.run_progress();
+    SalesPreview* p = a.preview();
+    ASSERT_NE(p, nullptr) << a.app.message_text;
+    {
+        Books other;
+        other.open(a.co.file);
+        rename_master(other, MasterKind::vtype, "Counter Sales", "Shop Sales");
+    }
+    const auto made = static_cast<int64_t>(p->planner->sales.size());
+    a.app.key(vkey(vk::Down));
+    EXPECT_TRUE(a.drawn(a.books().info.name + "   Shop Sales   " + date_text(a.app.period_from) + " to " +
+                        date_text(add_days(a.app.period_from, 6))));
+    a.app.key(vkey('A', true));
+    a.run_progress();
+    EXPECT_EQ(a.books().db.scalar("SELECT COUNT(*) FROM vouchers WHERE vtype=?", a.books().vtype_by_name("Shop Sales")->id,
+                                  true),
+              made);
+}
+
 }  // namespace generated_sales_masters_test
