@@ -43,17 +43,19 @@ std::vector<int> preview_column_widths(const std::vector<PreviewColumn>& columns
     return widths;
 }
 
-void TablePreview::look_at_masters() {
-    if (!app || !app->company_open || app->books_held()) return;
+bool TablePreview::look_at_masters() {
+    if (!app || !app->company_open || app->books_held()) return false;
     const int64_t now = app->books.masters_reads;
-    if (masters_seen == now) return;
+    if (masters_seen == now) return false;
     const bool first = masters_seen < 0;
     masters_seen = now;
-    if (!first && on_masters_read) on_masters_read();
+    if (first || !on_masters_read) return false;
+    on_masters_read();
+    return true;
 }
 
 bool TablePreview::key(const Key& k) {
-    look_at_masters();
+    masters_read_by_key = look_at_masters();
     const int count = static_cast<int>(rows.size());
     const bool plain = !k.ctrl && !k.alt;
     if (k.ch == 0 && k.vk == 'A' && k.ctrl != k.alt) {
@@ -104,6 +106,7 @@ bool TablePreview::key(const Key& k) {
         }
     }
     cursor = std::max(cursor, 0);
+    masters_read_by_key = false;
     return true;
 }
 

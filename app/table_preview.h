@@ -59,10 +59,15 @@ public:
     // importer fills the rows afresh, so a row shows its master's present name.
     std::function<void()> on_masters_read;
     int64_t masters_seen = -1;
+    // True while a key is handled whose own look found the masters read again: what that
+    // reading changed on the rows was not on the screen when the key was pressed, so a save
+    // that the key asks for must not write it.
+    bool masters_read_by_key = false;
 
 private:
-    // Calls on_masters_read once the masters were read again since the last look.
-    void look_at_masters();
+    // Calls on_masters_read once the masters were read again since the last look; true when
+    // it did.
+    bool look_at_masters();
 };
 
 // The widths of the columns on an area W wide: the 0-width columns share what the fixed ones

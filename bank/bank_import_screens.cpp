@@ -80,7 +80,12 @@ std::string proposed_ledger(Books& books, const std::string& meta_key, int64_t s
 
 void accept_settings(App& app, const std::shared_ptr<Job>& job, FormEditor& form) {
     Books& books = app.books;
+    // A ledger the form showed and another window deleted is refused by its name.
+    const auto refuse_deleted = [&books](const std::string& name) {
+        refuse_deleted_elsewhere(books.master_renames, MasterKind::ledger, "Ledger", name);
+    };
     const Ledger* bank = books.ledger_by_name(form.values["bank"]);
+    if (!bank) refuse_deleted(form.values["bank"]);
     if (!bank) throw std::runtime_error("Select the bank ledger (Alt+C creates one)");
     const int64_t bank_id = bank->id;
     const int32_t from = form_date(books, form, "from");
@@ -90,6 +95,8 @@ void accept_settings(App& app, const std::shared_ptr<Job>& job, FormEditor& form
         throw std::runtime_error("The dates must be inside the current period (Alt+F2)");
     const Ledger* in = books.ledger_by_name(form.values["in"]);
     const Ledger* out = books.ledger_by_name(form.values["out"]);
+    if (!in) refuse_deleted(form.values["in"]);
+    if (!out) refuse_deleted(form.values["out"]);
     if (!in || !out) throw std::runtime_error("Select the ledgers for rows no ledger is found for (a Suspense ledger is usual)");
     // A default on the bank ledger would post "Dr bank / Cr bank" for every unmatched row.
     if (in->id == bank_id || out->id == bank_id) throw std::runtime_error("That is the bank ledger itself");

@@ -165,8 +165,13 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
     };
     const int64_t receipt = type_for("Receipt"), payment = type_for("Payment"), contra = type_for("Contra");
     std::vector<Voucher> out;
-    if (batch.bank != 0 && !books.ledger_by_id(batch.bank))
-        throw std::runtime_error("The bank ledger was deleted after the statement was read - nothing was saved");
+    if (batch.bank != 0 && !books.ledger_by_id(batch.bank)) {
+        const std::string name = row_ledger_name(books, batch.bank);
+        throw std::runtime_error(name.empty() ? "The bank ledger was deleted after the statement was read - nothing was saved"
+                                              : "The bank ledger '" + name +
+                                                    "' was deleted in another window after the statement was read - "
+                                                    "nothing was saved");
+    }
     for (const auto& r : batch.rows) {
         if (!r.save) continue;
         const std::string row = "Row of " + date_text(r.date) + " (" +
@@ -174,9 +179,12 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
         // A row on the bank ledger itself would be "Dr bank / Cr bank": it has no ledger.
         if (r.ledger == 0 || r.ledger == batch.bank) throw std::runtime_error(row + " has no ledger");
         // Deleted (in another window) after it was chosen: the row is never saved to nothing.
-        if (!books.ledger_by_id(r.ledger))
-            throw std::runtime_error(row + ": its ledger was deleted after it was chosen - Enter on the row chooses "
-                                           "another");
+        if (!books.ledger_by_id(r.ledger)) {
+            const std::string name = row_ledger_name(books, r.ledger);
+            throw std::runtime_error(row + (name.empty() ? std::string(": its ledger was deleted after it was chosen")
+                                                         : ": ledger '" + name + "' was deleted in another window") +
+                                     " - Enter on the row chooses another");
+        }
         Voucher v;
         v.vtype = r.vtype == "Contra" ? contra : r.vtype == "Receipt" ? receipt : payment;
         v.date = r.date;
@@ -196,6 +204,24 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
         out.push_back(std::move(v));
     }
     return out;
+}
+
+std::string row_ledger_name(const Books& books, int64_t ledger) {
+    if (const Ledger* l = books.ledger_by_id(ledger)) return l->name;
+    return ledger == 0 ? std::string() : name_deleted_elsewhere(books.master_renames, MasterKind::ledger, ledger);
+}
+
+std::vector<size_t> retype_rows(const Books& books, BankBatch& batch) {
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < batch.rows.size(); ++i) {
+        BankRow& r = batch.rows[i];
+        if (r.ledger == 0 || !books.ledger_by_id(r.ledger)) continue;
+        const std::string now = voucher_type_for(books, r.ledger, r.amount);
+        if (now == r.vtype) continue;
+        r.vtype = now;
+        changed.push_back(i);
+    }
+    return changed;
 }
 
 int64_t find_bank_ledger(Books& books, const BankStatement& statement) {

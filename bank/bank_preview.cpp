@@ -1,5 +1,7 @@
 #include "bank/bank_preview.h"
 
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +15,7 @@
 #include "bank/statement_values.h"
 #include "core/contact_clean.h"
 #include "core/dates.h"
+#include "core/master_facts.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "masters/master_options.h"
@@ -33,8 +36,9 @@ std::vector<std::string> row_cells(Books& books, const BankRow& r) {
     if (!r.note.empty()) narration += "   [" + r.note + "]";
     std::string ledger, type;
     if (r.save) {
-        const Ledger* l = books.ledger_by_id(r.ledger);
-        ledger = l ? l->name : "?";
+        // A ledger deleted in another window keeps its name here; the save refuses it by name.
+        ledger = row_ledger_name(books, r.ledger);
+        if (ledger.empty()) ledger = "?";
         type = r.vtype == "Receipt" ? "Rcpt" : r.vtype == "Payment" ? "Pymt" : "Contra";
     } else {
         ledger = r.status;
@@ -101,6 +105,7 @@ Field list_field(const std::string& key, const std::string& label, int width, co
 void accept_row_ledger(App& app, Job& job, TablePreview* preview, size_t index, FormEditor& form) {
     Books& books = app.books;
     const Ledger* l = books.ledger_by_name(form.values["ledger"]);
+    if (!l) refuse_deleted_elsewhere(books.master_renames, MasterKind::ledger, "Ledger", form.values["ledger"]);
     if (!l) throw std::runtime_error("Select a ledger (Alt+C creates one)");
     if (l->id == job.batch.bank) throw BankLedgerRefused();
     set_row_ledger(books, job.batch, index, l->id, form.values.count("same") != 0 && form.values["same"] == "Yes");
@@ -175,7 +180,64 @@ void preview_action(App& app, F&& action) {
     }
 }
 
+// "2 row(s) are now Contra entries", "1 row(s) are now Receipts and 2 row(s) Payments".
+std::string retyped_rows_text(const std::map<std::string, int64_t>& rows) {
+    std::vector<std::string> parts;
+    for (const char* type : {"Receipt", "Payment", "Contra"}) {
+        const auto n = rows.find(type);
+        if (n == rows.end()) continue;
+        const std::string what = n->first == "Contra" ? "Contra entries" : n->first + "s";
+        parts.push_back(int_text(n->second) + " row(s) " + (parts.empty() ? "are now " : "") + what);
+    }
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
 }  // namespace
+
+std::string retyped_refusal(const std::string& retyped) {
+    return "Nothing was saved - " + retyped + ". Press Ctrl+A again to save the entries as they now stand";
+}
+
+void follow_rows(App& app, TablePreview& preview, Job& job) {
+    Books& books = app.books;
+    BankBatch& batch = job.batch;
+    // Masters read again with no other window's commit came with the office's changes.
+    const bool other_window = job.seen_opening != books.db.opening || job.seen_version != books.file_seen_version;
+    job.seen_opening = books.db.opening;
+    job.seen_version = books.file_seen_version;
+    const std::string where = other_window ? " in another window" : " in the office";
+
+    std::vector<std::string> clauses;
+    std::set<int64_t> named;
+    std::map<std::string, int64_t> retyped;
+    for (size_t i : retype_rows(books, batch)) {
+        const BankRow& r = batch.rows[i];
+        if (!r.save) continue;
+        if (named.insert(r.ledger).second) clauses.push_back(possessive(row_ledger_name(books, r.ledger)) + " group was changed");
+        ++retyped[r.vtype];
+    }
+    job.retyped = clauses.empty() ? std::string() : changed_facts_text(clauses) + where + ": " + retyped_rows_text(retyped);
+
+    std::vector<std::string> notices;
+    if (!job.retyped.empty()) notices.push_back(job.retyped);
+    if (batch.bank != 0 && !books.ledger_by_id(batch.bank) && job.said_deleted.insert(batch.bank).second)
+        notices.push_back("The bank ledger '" + row_ledger_name(books, batch.bank) + "' was deleted" + where +
+                          " - nothing can be saved");
+    std::vector<std::string> gone;
+    for (const BankRow& r : batch.rows)
+        if (r.save && r.ledger != 0 && r.ledger != batch.bank && !books.ledger_by_id(r.ledger) &&
+            job.said_deleted.insert(r.ledger).second)
+            gone.push_back("ledger '" + row_ledger_name(books, r.ledger) + "' was deleted");
+    if (!gone.empty())
+        notices.push_back(changed_facts_text(gone) + where + " - Enter on " + (gone.size() == 1 ? "its" : "their") +
+                          " rows chooses another");
+    fill_preview(app, preview, job);
+    std::string message;
+    for (const std::string& n : notices) message += (message.empty() ? "" : "; ") + n;
+    if (!message.empty()) app.message(message, true);
+}
 
 void fill_preview(App& app, TablePreview& preview, Job& job) {
     Books& books = app.books;
@@ -243,7 +305,9 @@ void show_preview(App& app, const std::shared_ptr<Job>& job) {
     preview->on_save = [a, job, p] { save_bank_entries(*a, job, p); };
     preview->on_enter = [a, job, p](int row) { choose_ledger(*a, job, p, row); };
     preview->on_key = [a, job, p](const Key& k, int row) { return preview_key(*a, job, p, k, row); };
-    preview->on_masters_read = [a, job, p] { fill_preview(*a, *p, *job); };
+    job->seen_opening = books.db.opening;
+    job->seen_version = books.file_seen_version;
+    preview->on_masters_read = [a, job, p] { follow_rows(*a, *p, *job); };
     app.push(std::move(preview));
 }
 
@@ -311,8 +375,7 @@ void choose_ledger(App& app, const std::shared_ptr<Job>& job, TablePreview* prev
     auto& v = form->values;
     v["row"] = date_text(r.date) + "   " + (r.amount > 0 ? "In " : "Out ") + money_text(magnitude(r.amount), true);
     v["narr"] = r.narration;
-    const Ledger* l = app.books.ledger_by_id(r.ledger);
-    v["ledger"] = l ? l->name : "";
+    v["ledger"] = row_ledger_name(app.books, r.ledger);
     if (n > 0) v["same"] = "Yes";
     v["use"] = r.save ? "Yes" : "No";
     App* a = &app;

@@ -3,6 +3,7 @@
 // parsed statement and the guessed rows with the user's choices. Every form, the preview and
 // the save of the import share it; it goes when the last of them goes.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "core/bank_records.h"
@@ -14,6 +15,12 @@ struct Job {
     std::string password;  // last typed in the password form
     BankStatement statement;
     BankBatch batch;
+    // What the preview last made of the masters read again (bank_preview.cpp): the reading of
+    // the file it looked at, what it said of the rows' types worked out again ("" for nothing),
+    // and the ledgers it has said were deleted.
+    int64_t seen_opening = -1, seen_version = -1;
+    std::string retyped;
+    std::set<int64_t> said_deleted;
 };
 
 // The bank's view of a balance: money in the account is a credit ("500.00 Cr"), an overdraft

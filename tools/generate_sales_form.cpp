@@ -137,6 +137,8 @@ std::set<std::string> weekly_off(const std::string& text) {
 // Plans the invoices in slices of 50 under a progress screen; the preview follows when all are made.
 void start_planning(App& app, FormEditor& form, const GenPlan& plan, const std::string& vtype_name) {
     auto planner = std::make_shared<SalesPlanner>(app.books, plan);
+    // The masters as this reading has them: the steps may come after another window's commit.
+    planner->facts = sales_facts(app.books, *planner);
     Screen* form_screen = &form;
     App* a = &app;
     app.progress(

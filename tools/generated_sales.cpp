@@ -42,6 +42,7 @@ void SalesSaver::stop() { close_savepoint(); }
 bool SalesSaver::step(int batch) {
     // Stopped or committed: nothing more is written, not even outside the savepoint.
     if (!tx) return false;
+    if (next == 0 && still_shown) still_shown();
     if (next == 0 && keep_stock) check_planned_stock(*books, *sales);
     {
         QuietBatch quiet(*books);

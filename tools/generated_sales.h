@@ -3,6 +3,7 @@
 // the saver that writes a whole list of them in one savepoint, a batch per step, so that
 // either every voucher of the list is saved or none is.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +41,9 @@ public:
     // Negative stock was not allowed when the sales were planned: before the first sale is
     // written, under the save's write lock, the books must still hold what each sale takes.
     bool keep_stock = false;
+    // Asked under the save's write lock before the first voucher is written (before the stock
+    // check): throws, writing nothing, when the list is no longer what its screen showed.
+    std::function<void()> still_shown;
     Books* books;
     std::vector<PlannedSale>* sales;
     size_t next = 0;

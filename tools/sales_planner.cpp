@@ -196,7 +196,7 @@ void plan_sales(SalesPlanner& p) {
 
     p.first_godown = p.books->godowns.empty() ? 0 : p.books->godowns.front().id;
     p.order.reserve(p.books->items.size());
-    for (const StockItem& it : p.books->items) p.order.emplace_back(&it, &p.item_state(it.id));
+    for (const StockItem& it : p.books->items) p.order.emplace_back(it.id, &p.item_state(it.id));
 
     if (r.basis == "receipts") {
         collect_receipts(p);

@@ -12,6 +12,7 @@
 
 #include "core/books.h"
 #include "tools/generated_sales.h"
+#include "tools/sales_plan_facts.h"
 
 // One line of the item-wise list of a request.
 struct ListLine {
@@ -146,6 +147,9 @@ public:
     double draw_unit();
 
     std::vector<PlannedSale> sales;
+    // The masters the sales are worked out from, as they were when the run began (taken by
+    // the screen that runs it: a trial run of the profit search needs none).
+    SalesFacts facts;
     std::string note;
     double pct = 0;
     Books* books;
@@ -161,8 +165,9 @@ public:
     double spent = 0;
     double cost_total = 0;
     double budget_a = 0;
-    // Every item with its stock state, in the books' master order.
-    std::vector<std::pair<const StockItem*, ItemStock*>> order;
+    // Every item by id with its stock state, in the books' master order. By id: the masters in
+    // memory may be read again between two steps (another window's commit).
+    std::vector<std::pair<int64_t, ItemStock*>> order;
     int64_t first_godown = 0;
     // The working days of the period, in date order.
     std::vector<int32_t> days;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "app/figure_tiles.h"
@@ -24,23 +25,22 @@ int64_t party_of(const Voucher& v) {
     return v.entries.empty() ? 0 : v.entries.front().ledger;
 }
 
-std::string party_name(const Books& books, const Voucher& v) {
-    const Ledger* l = books.ledger_by_id(party_of(v));
-    return l ? l->name : std::string();
+// Names of the masters the sales name; one deleted in another window keeps the name it had.
+std::string party_name(const Books& books, const SalesFacts& facts, const Voucher& v) {
+    return sales_master_name(books, facts, "ledger", party_of(v));
 }
 
-std::string item_name(const Books& books, int64_t id) {
-    const StockItem* it = books.item_by_id(id);
-    return it ? it->name : std::string();
+std::string item_name(const Books& books, const SalesFacts& facts, int64_t id) {
+    return sales_master_name(books, facts, "item", id);
 }
 
 // "Shirt x 2, Belt x 1" over every entry's lines in order.
-std::string items_text(const Books& books, const Voucher& v) {
+std::string items_text(const Books& books, const SalesFacts& facts, const Voucher& v) {
     std::string out;
     for (const LedgerEntry& e : v.entries)
         for (const InvLine& l : e.inv) {
             if (!out.empty()) out += ", ";
-            out += item_name(books, l.item) + " x " + grouped_qty_text(l.qty, "");
+            out += item_name(books, facts, l.item) + " x " + grouped_qty_text(l.qty, "");
         }
     return out;
 }
@@ -76,6 +76,7 @@ std::unique_ptr<SalesPreview> make_sales_preview(std::shared_ptr<SalesPlanner> p
         dates.insert(s.voucher.date);
     }
     p->days = static_cast<int>(dates.size());
+    keep_named(planner->facts, planner->sales);
     p->issues = static_cast<int>(std::count(planner->note.begin(), planner->note.end(), '\n'));
     p->planner = std::move(planner);
     p->req = req;
@@ -94,7 +95,27 @@ std::vector<Button> SalesPreview::hints() {
     return {{"A", "Accept (save all)", 'A', true, false, true}, {"Esc", "Discard", vk::Escape, false, false, true}};
 }
 
+void SalesPreview::look() {
+    if (!app || !app->company_open || app->books_held()) return;
+    Books& b = app->books;
+    if (looked_opening_ == b.db.opening && looked_version_ == b.file_seen_version && looked_reads_ == b.masters_reads)
+        return;
+    looked_opening_ = b.db.opening;
+    looked_version_ = b.file_seen_version;
+    looked_reads_ = b.masters_reads;
+    std::string now = sales_facts_moved(b, planner->facts);
+    if (now == moved) return;
+    moved = std::move(now);
+    if (!moved.empty()) app->message(sales_moved_notice(moved), true);
+}
+
+std::string SalesPreview::type_name() const {
+    const VoucherType* t = planner->books->vtype_by_id(req.vtype);
+    return t ? t->name : vtype_name;
+}
+
 bool SalesPreview::key(const Key& k) {
+    look();
     if (k.ch != 0) return true;
     const int n = count();
     const bool plain = !k.ctrl && !k.alt;
@@ -138,23 +159,24 @@ bool SalesPreview::key(const Key& k) {
 
 std::vector<std::string> SalesPreview::item_rows(int index) const {
     const Books& books = *planner->books;
+    const SalesFacts& facts = planner->facts;
     const PlannedSale& s = planner->sales[static_cast<size_t>(index)];
     const Voucher& v = s.voucher;
-    std::vector<std::string> rows{"#" + party_name(books, v) + "   " + date_text(v.date) + "   Total " +
+    std::vector<std::string> rows{"#" + party_name(books, facts, v) + "   " + date_text(v.date) + "   Total " +
                                   money_text(s.total, true)};
     for (const LedgerEntry& e : v.entries)
         for (const InvLine& l : e.inv) {
             const StockItem* it = books.item_by_id(l.item);
             const Unit* u = it ? books.unit_by_id(it->unit) : nullptr;
-            rows.push_back((it ? it->name : std::string()) + "    " + grouped_qty_text(l.qty, u ? u->symbol : "") + " @ " +
-                           (l.rate == 0 ? std::string() : money_text(to_paise(l.rate), true)) + "  =  " +
+            rows.push_back(item_name(books, facts, l.item) + "    " + grouped_qty_text(l.qty, u ? u->symbol : "") +
+                           " @ " + (l.rate == 0 ? std::string() : money_text(to_paise(l.rate), true)) + "  =  " +
                            money_text(l.amount, true));
         }
     const int64_t party = party_of(v);
     for (const LedgerEntry& e : v.entries) {
         if (!e.inv.empty() || e.ledger == party) continue;
-        const Ledger* l = books.ledger_by_id(e.ledger);
-        rows.push_back("#" + (l ? l->name : std::string()) + "   " + money_text(std::llabs(e.amount), true));
+        rows.push_back("#" + sales_master_name(books, facts, "ledger", e.ledger) + "   " +
+                       money_text(std::llabs(e.amount), true));
     }
     return rows;
 }
@@ -181,8 +203,22 @@ void SalesPreview::save() {
         app->message("Nothing to save", true);
         return;
     }
+    // Worked out from masters changed since, the invoices would go to the books with figures
+    // the books no longer work out: the run is made again, not saved.
+    if (!moved.empty()) {
+        app->message(sales_moved_refusal(moved), true);
+        return;
+    }
     auto saver = std::make_shared<SalesSaver>(*planner->books, &planner->sales);
     saver->keep_stock = !req.neg;
+    // Looked at again under the save's write lock: another window may have committed a change
+    // since this key read the books.
+    saver->still_shown = [self = this] {
+        Books& b = *self->planner->books;
+        b.follow_file();
+        self->look();
+        if (!self->moved.empty()) throw std::runtime_error(sales_moved_refusal(self->moved));
+    };
     App* a = app;
     Screen* self = this;
     Screen* under = form;
@@ -190,7 +226,7 @@ void SalesPreview::save() {
     day_book.key = "daybook";
     day_book.from = req.from;
     day_book.to = req.to;
-    day_book.text = vtype_name;
+    day_book.text = type_name();
     app->progress(
         "Saving the sales invoices",
         [saver, planner = planner, n](App::StepState& s) {
@@ -218,12 +254,13 @@ void SalesPreview::draw(Painter& p, Rect area) {
     const int x0 = area.left, y0 = area.top, y1 = area.bottom;
     const int W = area.width();
     const int n = count();
+    look();
     const Books& books = *planner->books;
     p.fill(x0, y0, W, area.height(), Theme::background);
 
     p.text(x0, y0 + 6, W, 24, "Generated Sales - Preview  (not saved yet)", Theme::emphasis, 4, 'c');
     p.text(x0, y0 + 30, W, 18,
-           books.info.name + "   " + vtype_name + "   " + date_text(req.from) + " to " + date_text(req.to),
+           books.info.name + "   " + type_name() + "   " + date_text(req.from) + " to " + date_text(req.to),
            Theme::label, 2, 'c');
 
     const FigureTiles cards = {
@@ -260,8 +297,8 @@ void SalesPreview::draw(Painter& p, Rect area) {
     std::vector<std::vector<std::string>> cells;
     for (int i = top; i < n && i < top + shown; ++i) {
         const PlannedSale& s = planner->sales[static_cast<size_t>(i)];
-        cells.push_back({std::to_string(i + 1), date_text(s.voucher.date), party_name(books, s.voucher),
-                         items_text(books, s.voucher), std::to_string(line_count(s.voucher)),
+        cells.push_back({std::to_string(i + 1), date_text(s.voucher.date), party_name(books, planner->facts, s.voucher),
+                         items_text(books, planner->facts, s.voucher), std::to_string(line_count(s.voucher)),
                          money_text(s.taxable, true), money_text(s.tax, true), money_text(s.total, true)});
     }
     std::vector<int> xs(kColumns), ws(kColumns);

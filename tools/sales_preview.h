@@ -36,7 +36,18 @@ public:
     int lines = 0;
     int issues = 0;
 
+    // What became of the masters the invoices were worked out from, as the last look found it
+    // (sales_facts_moved); empty while they are as they were.
+    std::string moved;
+
 private:
+    // The reading of the books the last look was at.
+    int64_t looked_opening_ = -1, looked_version_ = -1, looked_reads_ = -1;
+    // Looks at the masters when the books were read again since the last look, and says on
+    // the message line what became of them when that is news.
+    void look();
+    // The voucher type's name as the books have it now (renamed in another window meanwhile).
+    std::string type_name() const;
     int count() const { return static_cast<int>(planner->sales.size()); }
     void show_items();
     void ask_discard();

@@ -38,7 +38,10 @@ double add_steps(SalesPlanner& p, MadeLine& m, double extra) {
 std::vector<StockCandidate> candidates_at(SalesPlanner& p, int32_t date) {
     std::vector<StockCandidate> out;
     const bool neg = p.req.neg;
-    for (const auto& [item, state] : p.order) {
+    for (const auto& [id, state] : p.order) {
+        // An item deleted in another window since the run began is sold no more.
+        const StockItem* item = p.books->item_by_id(id);
+        if (!item) continue;
         ItemStock& s = *state;
         s.advance_to(date);
         if (!neg && s.on_hand < s.step) continue;

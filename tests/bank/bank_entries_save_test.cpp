@@ -3,8 +3,10 @@
 // none of them and leaves the preview as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bank/bank_entries_save.h"
 #include "bank/bank_preview.h"
@@ -39,6 +41,22 @@ struct Saving : BankApp {
             b.rows.push_back(r);
         }
         show_preview(app, job);
+    }
+    // A ledger of that name under the group, and a preview of two rows (money in, then out) on
+    // it, as the user sees it; the ledger's id.
+    int64_t preview_on_ledger(const std::string& name, const std::string& group) {
+        Ledger l;
+        l.name = name;
+        l.grp = books().group_by_name(group)->id;
+        const int64_t id = books().save_ledger(l);
+        open_preview(2);
+        for (BankRow& r : job->batch.rows) {
+            r.ledger = id;
+            r.vtype = voucher_type_for(books(), id, r.amount);
+        }
+        if (TablePreview* p = preview()) fill_preview(app, *p, *job);
+        master.drawn("");  // the frame after the key that opened it
+        return id;
     }
     int64_t vouchers() { return count("SELECT COUNT(*) FROM vouchers"); }
     int64_t generated() { return count("SELECT COUNT(*) FROM history WHERE action='Generated'"); }
@@ -175,18 +193,14 @@ TEST(BankEntriesSave, NothingStartsWithoutRowsARightOrALedger) {
 }
 
 // Another window renames the ledger the rows are on: the preview shows the new name and saves
-// on it. Deleted there, the save is refused in words that name the row, and saves none.
+// on it. Deleted there, the message line names it at the next key, the Ledger column keeps its
+// name, the row's ledger form shows it and refuses it by name, and the save is refused in words
+// that name the row and the ledger, and saves none. So is the bank ledger deleted there.
 TEST(BankEntriesSave, RowsFollowTheirLedgerRenamedOrDeletedInAnotherWindow) {
     Saving f;
-    Ledger agency;
-    agency.name = "Patel Agency";
-    agency.grp = f.books().group_by_name("Sundry Debtors")->id;
-    const int64_t id = f.books().save_ledger(agency);
-    f.open_preview(2);
-    for (BankRow& r : f.job->batch.rows) r.ledger = id;
+    const int64_t id = f.preview_on_ledger("Patel Agency", "Sundry Debtors");
     TablePreview* p = f.preview();
     ASSERT_NE(p, nullptr);
-    f.master.drawn("");  // the frame after the key that opened it
 
     Books other;
     other.open(f.master.co.file);
@@ -196,12 +210,131 @@ TEST(BankEntriesSave, RowsFollowTheirLedgerRenamedOrDeletedInAnotherWindow) {
     EXPECT_TRUE(f.master.drawn("Patel Agencies"));
 
     other.delete_master("ledger", id);
+    f.key(vk::Down);
+    EXPECT_EQ(f.app.message_text,
+              "Ledger 'Patel Agencies' was deleted in another window - Enter on its rows chooses another");
+    EXPECT_EQ(p->rows[0].cells[5], "Patel Agencies");
+    EXPECT_TRUE(f.master.drawn("Patel Agencies"));
+    p->cursor = 0;
+    f.key(vk::Enter);
+    ASSERT_NE(f.form(), nullptr);
+    EXPECT_EQ(f.form()->values["ledger"], "Patel Agencies");
+    f.accept();
+    EXPECT_EQ(f.form()->error, "Ledger 'Patel Agencies' was deleted in another window - choose another ledger");
+    f.key(vk::Escape);
+    ASSERT_EQ(f.preview(), p);
     f.accept();
     EXPECT_EQ(f.app.message_text, "Row of " + date_text(20260401) +
-                                      " (100.00): its ledger was deleted after it was chosen - Enter on the row "
-                                      "chooses another");
+                                      " (100.00): ledger 'Patel Agencies' was deleted in another window - Enter on "
+                                      "the row chooses another");
     EXPECT_EQ(f.preview(), p);
     EXPECT_EQ(f.vouchers(), 0);
+
+    // The bank ledger itself.
+    for (BankRow& r : f.job->batch.rows) r.ledger = f.suspense;
+    other.delete_master("ledger", f.bank);
+    f.key(vk::Down);
+    EXPECT_EQ(f.app.message_text, "The bank ledger 'SBI Current' was deleted in another window - nothing can be saved");
+    f.accept();
+    EXPECT_EQ(f.app.message_text,
+              "The bank ledger 'SBI Current' was deleted in another window after the statement was read - nothing was "
+              "saved");
+    EXPECT_EQ(f.vouchers(), 0);
+}
+
+// A row's voucher type is worked out from its ledger: a Receipt or Payment when it is a party
+// or any other ledger, a Contra when it stands under the cash or bank groups. Another window
+// moves the ledger (or a group above it) across: at the next key the rows' types are worked
+// out again and the message line says whose group changed and what the rows became, and the
+// save writes the types shown. A Ctrl+A that is itself that key, or a save whose key read the
+// books just before the other window committed (found under the save's write lock), saves
+// nothing and says so; the next Ctrl+A saves the rows as they now stand.
+TEST(BankEntriesSave, RowTypesFollowTheirLedgerMovedInAnotherWindow) {
+    struct Case {
+        const char* what;
+        const char* ledger;
+        const char* group;  // the ledger's first group
+        std::function<void(Books&)> move;
+        std::string notice;
+        std::vector<std::string> before, after;  // the Type column
+    };
+    const auto ledger_under = [](const char* ledger, const char* group) {
+        return [ledger, group](Books& b) {
+            Ledger l = *b.ledger_by_name(ledger);
+            l.grp = b.group_by_name(group)->id;
+            b.save_ledger(l);
+        };
+    };
+    const Case cases[] = {
+        {"a party moved under the bank accounts", "Patel Agency", "Sundry Debtors",
+         ledger_under("Patel Agency", "Bank Accounts"),
+         "Patel Agency's group was changed in another window: 2 row(s) are now Contra entries", {"Rcpt", "Pymt"},
+         {"Contra", "Contra"}},
+        {"the group above a ledger moved under the bank accounts", "Fixed Deposit", "Deposits",
+         [](Books& b) {
+             Group g = *b.group_by_name("Deposits");
+             g.parent = b.group_by_name("Bank Accounts")->id;
+             b.save_group(g);
+         },
+         "Fixed Deposit's group was changed in another window: 2 row(s) are now Contra entries", {"Rcpt", "Pymt"},
+         {"Contra", "Contra"}},
+        {"a cash ledger moved under the debtors", "Petty Cash", "Cash-in-Hand", ledger_under("Petty Cash", "Sundry Debtors"),
+         "Petty Cash's group was changed in another window: 1 row(s) are now Receipts and 1 row(s) Payments",
+         {"Contra", "Contra"}, {"Rcpt", "Pymt"}},
+    };
+    enum class When { key_before, with_the_save, before_the_lock };
+    for (const When when : {When::key_before, When::with_the_save, When::before_the_lock})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(static_cast<int>(when)));
+            Saving f;
+            Group deposits;
+            deposits.name = "Deposits";
+            deposits.parent = f.books().group_by_name("Current Assets")->id;
+            f.books().save_group(deposits);
+            f.preview_on_ledger(c.ledger, c.group);
+            TablePreview* p = f.preview();
+            ASSERT_NE(p, nullptr);
+            const auto types = [p] {
+                return std::vector<std::string>{p->rows[0].cells[6], p->rows[1].cells[6]};
+            };
+            EXPECT_EQ(types(), c.before);
+            {
+                Books other;
+                other.open(f.master.co.file);
+                c.move(other);
+            }
+            const auto run = [&f] {
+                for (int i = 0; i < 10 && f.progress(); ++i) f.window.fire(App::kProgressTimer);
+            };
+            if (when == When::key_before) {
+                f.key(vk::Down);
+                EXPECT_EQ(f.app.message_text, c.notice);
+                EXPECT_EQ(types(), c.after);
+            } else {
+                if (when == When::with_the_save) {
+                    f.accept();
+                } else {
+                    p->on_save();  // as the key that saves, its reading of the books done before the commit
+                    run();
+                }
+                EXPECT_EQ(f.app.message_text,
+                          "Nothing was saved - " + c.notice + ". Press Ctrl+A again to save the entries as they now stand");
+                EXPECT_EQ(f.vouchers(), 0);
+                EXPECT_FALSE(f.books().step_write_open);
+                ASSERT_EQ(f.preview(), p);
+                EXPECT_EQ(types(), c.after);
+            }
+            f.accept();
+            run();
+            EXPECT_EQ(f.vouchers(), 2) << f.app.message_text;
+            std::vector<std::string> saved;
+            Stmt q(f.books().db, "SELECT t.name FROM vouchers v JOIN vtypes t ON t.id=v.vtype ORDER BY v.id");
+            while (q.step()) {
+                const std::string t = column_text(q.stmt, 0);
+                saved.push_back(t == "Receipt" ? "Rcpt" : t == "Payment" ? "Pymt" : t);
+            }
+            EXPECT_EQ(saved, c.after);
+        }
 }
 
 }  // namespace bank_entries_save_test

@@ -209,6 +209,34 @@ TEST(BankImportScreens, SettingsChecksRunInOrderAndWriteNothingUntilTheyPass) {
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 0);
 }
 
+// A ledger the settings show, deleted in another window before the accept, is refused by its
+// name, where the form asked to select one as if none had been chosen.
+TEST(BankImportScreens, ALedgerOfTheSettingsDeletedInAnotherWindowIsRefusedByName) {
+    for (const char* key : {"bank", "in", "out"}) {
+        SCOPED_TRACE(key);
+        BankApp f([](Books& b) {
+            Ledger l;
+            l.name = "Unknown Receipts";
+            l.grp = b.group_by_name("Suspense A/c")->id;
+            b.save_ledger(l);
+        });
+        ASSERT_TRUE(f.import(bank_fixture("slashed.pdf")));
+        FormEditor* form = f.form();
+        ASSERT_NE(form, nullptr) << f.app.message_text;
+        if (std::string(key) != "bank") form->values[key] = "Unknown Receipts";
+        const std::string name = form->values[key];
+        {
+            Books other;
+            other.open(f.master.co.file);
+            other.delete_master("ledger", other.ledger_by_name(name)->id);
+        }
+        f.accept();
+        EXPECT_EQ(form->error, "Ledger '" + name + "' was deleted in another window - choose another ledger");
+        EXPECT_EQ(f.form(), form);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM vouchers"), 0);
+    }
+}
+
 TEST(BankImportScreens, RememberedSettingsAndDamagedOnes) {
     BankApp f([](Books& b) {
         b.set_meta("bank_in_ledger", "12abc");  // damaged: reads as none, not as a failure
