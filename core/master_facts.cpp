@@ -75,8 +75,8 @@ MasterFacts company_facts(Books& books, int32_t date) {
 
 MasterFacts ledger_facts(const Books& books, const Ledger& l, int32_t date) {
     MasterFacts f{"ledger", l.id, l.name, {}};
-    const Group* g = books.group_by_id(l.grp);
-    f.aspects = {{"group", g ? g->name : std::string()},
+    // The group by id: a group renamed is still where the ledger stands.
+    f.aspects = {{"group", std::to_string(l.grp)},
                  {"state", l.state},
                  {"registration type", books.ledger_reg_type(l, date)},
                  {"GSTIN", books.ledger_gstin(l, date)},
