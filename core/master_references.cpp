@@ -140,6 +140,15 @@ void release_master(Db& db, std::string_view table, int64_t id) {
         s.bind(id);
         s.run();
     }
+    if (table == "items") {
+        // The item's own settings (its profit margin, its limits in generated sales), which
+        // name it by id: gone while it is still there, so other copies are told which.
+        for (const std::string& prefix : docsync::item_setting_prefixes()) {
+            Stmt s(db, "DELETE FROM meta WHERE k=?");
+            s.bind(prefix + std::to_string(id));
+            s.run();
+        }
+    }
     for (const MasterReference& r : master_references()) {
         std::string condition;
         if (r.refusal || !r.by_name || !reference_names(r, table, "r.", condition)) continue;

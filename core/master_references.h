@@ -59,9 +59,9 @@ std::optional<MasterUse> master_use(Db& db, std::string_view table, int64_t id);
 // What the deletion of the master, called `what` ("Ledger") and `name`, says while `use` names it.
 std::string use_refusal(const MasterUse& use, const std::string& what, const std::string& name);
 // Inside the deletion's write, before the master's row goes: what goes with it. Its own rows that
-// no cascade takes (a ledger's opening bills) are deleted, and rows that name it only to use it
-// let go of it (a voucher type's tax ledger, held by name, is cleared, as it follows the
-// ledger's renames).
+// no cascade takes (a ledger's opening bills, an item's settings) are deleted, and rows that
+// name it only to use it let go of it (a voucher type's tax ledger, held by name, is cleared, as
+// it follows the ledger's renames).
 void release_master(Db& db, std::string_view table, int64_t id);
 
 // The table of the masters of the kind, as the synchronised documents' kinds give it.

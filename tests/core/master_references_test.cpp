@@ -159,13 +159,14 @@ TEST(MasterReferences, ADeletionIsRefusedWhileAnythingNamesTheMaster) {
     }
 }
 
-// A voucher type names its tax and rounding ledgers by name, and follows their renames: the
-// ledger's deletion clears them with it, where the type used to go on naming a ledger the books
-// no longer hold (and take up any later ledger of that name without a word).
-TEST(MasterReferences, AVoucherTypesTaxLedgerGoesWithTheLedger) {
+// What only serves a master goes with it. A voucher type names its tax and rounding ledgers by
+// name and follows their renames: the ledger's deletion clears them, where the type used to go on
+// naming a ledger the books no longer hold (and take up any later ledger of that name without a
+// word). An item's own settings, which name it by id, go with the item.
+TEST(MasterReferences, WhatOnlyServesAMasterGoesWithIt) {
     TwoWindows t;
     const int64_t cgst = t.co.ledger("Output CGST", "Duties & Taxes");
-    const int64_t round = t.co.ledger("Rounding", "Indirect Expenses");
+    const int64_t rounding = t.co.ledger("Rounding", "Indirect Expenses");
     VoucherType sales = *t.there().vtype_by_name("Sales");
     sales.tax_cgst = "output cgst";
     sales.tax_round = "Rounding";
@@ -174,7 +175,20 @@ TEST(MasterReferences, AVoucherTypesTaxLedgerGoesWithTheLedger) {
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM ledgers WHERE id=" + t.id(cgst)), 0);
     EXPECT_EQ(t.co.books.vtype_by_name("Sales")->tax_cgst, "");
     EXPECT_EQ(t.co.books.vtype_by_name("Sales")->tax_round, "Rounding");
-    EXPECT_NE(t.co.books.ledger_by_id(round), nullptr);
+    EXPECT_NE(t.co.books.ledger_by_id(rounding), nullptr);
+
+    const int64_t wire = t.co.item("Copper Wire");
+    const int64_t bar = t.co.item("Zinc Bar");
+    for (const int64_t item : {wire, bar}) {
+        t.co.books.set_meta("profit_i_" + t.id(item), "12.5");
+        t.co.books.set_meta("gen_imax_" + t.id(item), "40");
+    }
+    t.co.books.delete_master("item", wire);
+    const auto settings_of = [&t](int64_t item) {
+        return t.count("SELECT COUNT(*) FROM meta WHERE k IN ('profit_i_" + t.id(item) + "','gen_imax_" + t.id(item) + "')");
+    };
+    EXPECT_EQ(settings_of(wire), 0);
+    EXPECT_EQ(settings_of(bar), 2);
 }
 
 // A master already deleted in the other window: this window's deletion says so by its name,
