@@ -340,7 +340,8 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
         if (o.qty == 0 || o.godown == 0 || b.godown_by_id(o.godown)) continue;
         form.focus("oval");
         const std::string gone = name_deleted_elsewhere(b.master_renames, MasterKind::godown, o.godown);
-        throw std::runtime_error(gone.empty() ? std::string("Select a godown") : deleted_elsewhere_text("Godown", gone));
+        throw std::runtime_error(gone.empty() ? std::string("Select a godown")
+                                              : deleted_elsewhere_text(master_word(MasterKind::godown), gone));
     }
 
     // 10, 14. A category named only here is created with the item, or not at all.

@@ -230,7 +230,8 @@ Json rows_json(Db& db, IdCache& cache, const std::string& table, const std::stri
             }
             if (name == "uid" || leave_out.count(name)) continue;
             if (auto r = references.find(name); r != references.end()) {
-                row.set(name, string_json(cache.uid(reference_target(r->second, row_kind), sqlite3_column_int64(s.stmt, i))));
+                const std::string target = reference_target(r->second, row_kind);
+                row.set(name, string_json(cache.uid(target, sqlite3_column_int64(s.stmt, i))));
             } else {
                 row.set(name, stored_value(s.stmt, i));
             }

@@ -181,26 +181,27 @@ std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q) {
 
 namespace {
 
-// The reports of one master, the word their refusals call it by and their own title.
+// The reports of one master and their own titles; `what`, where given, is the word their
+// refusals call the master by in place of its kind's (master_word).
 struct MasterReport {
     const char* key;
     MasterKind kind;
-    const char* what;
     const char* title;
+    const char* what = nullptr;
 };
 
 const MasterReport* master_report(const RQuery& q) {
     static const MasterReport reports[] = {
-        {"ledger", MasterKind::ledger, "Ledger", "Ledger Vouchers"},
-        {"lmonth", MasterKind::ledger, "Ledger", "Ledger Monthly Summary"},
-        {"interest", MasterKind::ledger, "Ledger", "Interest Calculation"},
-        {"receivable", MasterKind::ledger, "Ledger", "Bills Receivable"},
-        {"payable", MasterKind::ledger, "Ledger", "Bills Payable"},
-        {"item", MasterKind::item, "Stock item", "Stock Item Vouchers"},
-        {"group", MasterKind::group, "Group", "Group Summary"},
-        {"stock", MasterKind::stock_group, "Stock group", "Stock Group Summary"},
-        {"cc", MasterKind::cost_centre, "Cost centre", "Cost Centre Breakup"},
-        {"payslip", MasterKind::cost_centre, "Employee", "Pay Slip"},
+        {"ledger", MasterKind::ledger, "Ledger Vouchers"},
+        {"lmonth", MasterKind::ledger, "Ledger Monthly Summary"},
+        {"interest", MasterKind::ledger, "Interest Calculation"},
+        {"receivable", MasterKind::ledger, "Bills Receivable"},
+        {"payable", MasterKind::ledger, "Bills Payable"},
+        {"item", MasterKind::item, "Stock Item Vouchers"},
+        {"group", MasterKind::group, "Group Summary"},
+        {"stock", MasterKind::stock_group, "Stock Group Summary"},
+        {"cc", MasterKind::cost_centre, "Cost Centre Breakup"},
+        {"payslip", MasterKind::cost_centre, "Pay Slip", "Employee"},
     };
     if (q.id == 0) return nullptr;
     for (const MasterReport& r : reports)
@@ -222,8 +223,9 @@ void require_report_master(Books& books, const RQuery& q) {
     if (!r) return;
     if (!master_name_held(books, r->kind, q.id).empty()) return;
     const std::string name = master_name_as_read(books, r->kind, q.id);
-    if (name.empty()) throw std::runtime_error(std::string(r->what) + " not found");
-    throw std::runtime_error(std::string(r->what) + " '" + name + "' was deleted in another window");
+    const std::string what = r->what ? r->what : master_word(r->kind);
+    if (name.empty()) throw std::runtime_error(what + " not found");
+    throw std::runtime_error(what + " '" + name + "' was deleted in another window");
 }
 
 RTable build_report(Books& books, const RQuery& q) {

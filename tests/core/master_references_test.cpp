@@ -45,7 +45,9 @@ struct TwoWindows {
     int64_t group(const std::string& name, int64_t parent = 0) {
         return save<Group>(name, parent ? parent : co.group("Sundry Debtors"), &Books::save_group);
     }
-    int64_t godown(const std::string& name, int64_t parent = 0) { return save<Godown>(name, parent, &Books::save_godown); }
+    int64_t godown(const std::string& name, int64_t parent = 0) {
+        return save<Godown>(name, parent, &Books::save_godown);
+    }
     int64_t stock_group(const std::string& name, int64_t parent = 0) {
         return save<StockGroup>(name, parent, &Books::save_stock_group);
     }
@@ -185,7 +187,8 @@ TEST(MasterReferences, WhatOnlyServesAMasterGoesWithIt) {
     }
     t.co.books.delete_master("item", wire);
     const auto settings_of = [&t](int64_t item) {
-        return t.count("SELECT COUNT(*) FROM meta WHERE k IN ('profit_i_" + t.id(item) + "','gen_imax_" + t.id(item) + "')");
+        const std::string id = t.id(item);
+        return t.count("SELECT COUNT(*) FROM meta WHERE k IN ('profit_i_" + id + "','gen_imax_" + id + "')");
     };
     EXPECT_EQ(settings_of(wire), 0);
     EXPECT_EQ(settings_of(bar), 2);
