@@ -10,6 +10,7 @@
 #include "core/amount_text.h"
 #include "core/books.h"
 #include "core/ledger_totals.h"
+#include "core/master_references.h"
 #include "core/gst_rates.h"
 #include "core/gstin.h"
 #include "core/number_text.h"
@@ -120,8 +121,6 @@ void check_amount(int64_t amount, const char* what) {
     require(amount_fits(amount), amount_too_large(what));
 }
 
-int64_t count_of(Books& books, const char* sql, int64_t id) { return books.db.scalar(sql, id, true); }
-
 std::vector<std::string> split(const std::string& text, char sep) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -167,6 +166,7 @@ int64_t Books::save_group(Group& g) {
     std::string nature = g.nature ? std::string(1, g.nature) : std::string();
     int64_t id = g.id;
     write_and_reload(*this, MasterKind::group, id, [&] {
+        require_master_filed(*this, MasterKind::group, g.parent);
         if (id != 0) {
             Stmt s(db, "UPDATE groups SET name=?,alias=?,parent=?,nature=?,gross=?,subledger=? WHERE id=?");
             s.bind(g.name).bind(g.alias).bind(g.parent).bind(nature).bind(g.gross).bind(g.subledger).bind(id);
@@ -229,6 +229,8 @@ int64_t Books::save_ledger(Ledger& l, const std::vector<BillAlloc>* bills) {
     bool creating = l.id == 0;
     int64_t id = l.id;
     write_and_reload(*this, MasterKind::ledger, id, [&] {
+        require_master_filed(*this, MasterKind::group, l.grp);
+        require_master_filed(*this, MasterKind::ledger, l.payhead_payable);
         // The openings count in every balance sheet's sum: they stay within what the books add
         // up exactly, like the vouchers' amounts.
         const BooksTotals now = read_books_totals(db);
@@ -414,6 +416,7 @@ int64_t Books::save_stock_category(StockCategory& c) {
     bool altering = before != nullptr;
     int64_t id = c.id;
     write_and_reload(*this, MasterKind::stock_category, id, [&] {
+        require_master_filed(*this, MasterKind::stock_category, c.parent);
         if (id != 0) {
             Stmt s(db, "UPDATE stock_cats SET name=?,parent=? WHERE id=?");
             s.bind(c.name).bind(c.parent).bind(id);
@@ -447,6 +450,7 @@ int64_t Books::save_stock_group(StockGroup& g) {
             "A group cannot be under itself");
     int64_t id = g.id;
     write_and_reload(*this, MasterKind::stock_group, id, [&] {
+        require_master_filed(*this, MasterKind::stock_group, g.parent);
         if (id != 0) {
             Stmt s(db, "UPDATE stock_groups SET name=?,parent=?,addable=? WHERE id=?");
             s.bind(g.name).bind(g.parent).bind(g.addable).bind(id);
@@ -473,6 +477,7 @@ int64_t Books::save_godown(Godown& d) {
             "A godown cannot be under itself");
     int64_t id = d.id;
     write_and_reload(*this, MasterKind::godown, id, [&] {
+        require_master_filed(*this, MasterKind::godown, d.parent);
         if (id != 0) {
             Stmt s(db, "UPDATE godowns SET name=?,parent=?,address=? WHERE id=?");
             s.bind(d.name).bind(d.parent).bind(d.address).bind(id);
@@ -540,6 +545,14 @@ int64_t Books::save_item(StockItem& it, const std::vector<ItemOpening>* openings
     bool creating = it.id == 0;
     int64_t id = it.id;
     write_and_reload(*this, MasterKind::item, id, [&] {
+        // What the item names, asked of the file under the write lock: a godown another window
+        // deleted after this one read the masters takes no opening stock.
+        require_master_filed(*this, MasterKind::stock_group, it.grp);
+        require_master_filed(*this, MasterKind::unit, it.unit);
+        require_master_name_filed(*this, MasterKind::stock_category, category);
+        if (openings)
+            for (const auto& o : *openings)
+                if (o.qty != 0) require_master_filed(*this, MasterKind::godown, o.godown);
         auto bind_fields = [&](Stmt& s) {
             s.bind(it.name).bind(it.alias).bind(it.grp).bind(it.unit).bind(it.hsn).bind(it.valuation);
             s.bind(it.part_no).bind(it.gst_rate).bind(it.std_rate).bind(it.reorder).bind(it.batches);
@@ -599,6 +612,7 @@ int64_t Books::save_cost_centre(CostCentre& c) {
             "A cost centre cannot be under itself");
     int64_t id = c.id;
     write_and_reload(*this, MasterKind::cost_centre, id, [&] {
+        require_master_filed(*this, MasterKind::cost_centre, c.parent);
         auto bind_fields = [&](Stmt& s) {
             s.bind(c.name).bind(c.parent).bind(c.employee).bind(c.joining).bind(c.dob).bind(c.designation);
             s.bind(c.emp_no).bind(c.gender).bind(c.pan).bind(c.aadhaar).bind(c.uan).bind(c.pf).bind(c.esi);
@@ -628,6 +642,12 @@ int64_t Books::save_cost_centre(CostCentre& c) {
 void Books::delete_master(std::string_view kind_view, int64_t id) {
     ask_permission(*this);
     const std::string kind(kind_view);
+    MasterKind master_kind = MasterKind::ledger;
+    const bool budget = kind == "budget";
+    // A kind this program does not know would otherwise report a deletion that never happened.
+    if (!budget && (!master_kind_of(kind, master_kind) || kind == "payhead" || kind == "employee"))
+        throw std::invalid_argument("unknown kind of master: " + kind);
+    const std::string table = budget ? "budgets" : master_table(master_kind);
     std::string history_kind = kind;
     std::string name;
     if (kind == "ledger") {
@@ -643,78 +663,45 @@ void Books::delete_master(std::string_view kind_view, int64_t id) {
         history_kind = "Voucher Type";
         if (const VoucherType* t = vtype_by_id(id)) name = t->name;
     }
-    auto unused = [&](const char* sql) { return count_of(*this, sql, id) <= 0; };
-
-    std::vector<const char*> statements;
     if (kind == "ledger") {
         const Ledger* l = ledger_by_id(id);
         require(l && !l->reserved, "This ledger cannot be deleted");
-        require(unused("SELECT COUNT(*) FROM entries WHERE ledger=?") &&
-                    unused("SELECT COUNT(*) FROM vouchers WHERE party=?"),
-                "Ledger has vouchers; it cannot be deleted");
-        require(unused("SELECT COUNT(*) FROM ledgers WHERE payhead_payable=?"),
-                "Pay heads book their employer's contributions to this ledger; it cannot be deleted");
-        statements = {"DELETE FROM bills WHERE ledger=? AND voucher IS NULL", "DELETE FROM ledgers WHERE id=?"};
     } else if (kind == "group") {
         const Group* g = group_by_id(id);
         require(g && !g->reserved, "Reserved groups cannot be deleted");
-        require(unused("SELECT COUNT(*) FROM ledgers WHERE grp=?") &&
-                    unused("SELECT COUNT(*) FROM groups WHERE parent=?"),
-                "Group is not empty; it cannot be deleted");
-        statements = {"DELETE FROM groups WHERE id=?"};
-    } else if (kind == "item") {
-        require(unused("SELECT COUNT(*) FROM inv WHERE item=?"), "Stock item has vouchers; it cannot be deleted");
-        statements = {"DELETE FROM items WHERE id=?"};
-    } else if (kind == "unit") {
-        require(unused("SELECT COUNT(*) FROM items WHERE unit=?"), "Unit is used by stock items");
-        statements = {"DELETE FROM units WHERE id=?"};
-    } else if (kind == "sgroup") {
-        require(unused("SELECT COUNT(*) FROM items WHERE grp=?") &&
-                    unused("SELECT COUNT(*) FROM stock_groups WHERE parent=?"),
-                "Stock group is not empty");
-        statements = {"DELETE FROM stock_groups WHERE id=?"};
     } else if (kind == "category") {
-        const StockCategory* c = stock_category_by_id(id);
-        require(c != nullptr, "Stock category not found");
-        require(unused("SELECT COUNT(*) FROM stock_cats WHERE parent=?"), "Stock category has categories under it");
-        int64_t used = 0;
-        {
-            Stmt s(db, "SELECT COUNT(*) FROM items WHERE category=? COLLATE NOCASE");
-            s.bind(c->name);
-            if (s.step()) used = sqlite3_column_int64(s.stmt, 0);
-        }
-        require(used < 1, "Stock category is used by stock items");
-        statements = {"DELETE FROM stock_cats WHERE id=?"};
-    } else if (kind == "godown") {
-        require(unused("SELECT COUNT(*) FROM inv WHERE godown=?") &&
-                    unused("SELECT COUNT(*) FROM item_openings WHERE godown=?"),
-                "Godown has stock entries");
-        require(godowns.size() > 1, "At least one godown is required");
-        statements = {"DELETE FROM godowns WHERE id=?"};
-    } else if (kind == "cc") {
-        require(unused("SELECT COUNT(*) FROM cc_allocs WHERE cc=?") &&
-                    unused("SELECT COUNT(*) FROM cost_centres WHERE parent=?"),
-                "Cost centre is in use");
-        statements = {"DELETE FROM cost_centres WHERE id=?"};
-    } else if (kind == "vtype") {
-        require(unused("SELECT COUNT(*) FROM vouchers WHERE vtype=?"), "Voucher type has vouchers");
-        const VoucherType* t = vtype_by_id(id);
-        require(t && lower(t->name) != lower(t->base), "Predefined voucher types cannot be deleted");
-        statements = {"DELETE FROM vtypes WHERE id=?"};
-    } else if (kind == "budget") {
-        statements = {"DELETE FROM budgets WHERE id=?"};
-    } else {
-        // A kind this program does not know would otherwise report a deletion that never happened.
-        throw std::invalid_argument("unknown kind of master: " + kind);
+        require(stock_category_by_id(id) != nullptr, "Stock category not found");
     }
 
     // A deletion inside a batch reads everything again too: lists only ever grow by refreshing.
     write_and_reload(*this, MasterKind::group, 0, [&] {
-        for (const char* sql : statements) {
-            Stmt s(db, sql);
+        // Asked of the file under the write lock: what another window saved or deleted
+        // meanwhile is seen, and nothing can come to name the master before it goes.
+        if (!budget) {
+            const std::string what = master_word(master_kind);
+            Stmt s(db, ("SELECT " + std::string(master_name_column(table)) + " FROM " + table + " WHERE id=?").c_str());
             s.bind(id);
-            s.run();
+            if (!s.step()) {
+                const std::string known = master_name_as_read(*this, master_kind, id);
+                require(!known.empty(), what + " not found");
+                throw std::runtime_error(what + " '" + known + "' was deleted in another window");
+            }
+            const std::string filed = column_text(s.stmt, 0);
+            if (const std::optional<MasterUse> use = master_use(db, table, id))
+                throw std::runtime_error(use_refusal(*use, what, filed));
         }
+        if (kind == "godown")
+            require(db.scalar("SELECT COUNT(*) FROM godowns") > 1, "At least one godown is required");
+        if (kind == "vtype") {
+            Stmt s(db, "SELECT lower(name)<>lower(base) FROM vtypes WHERE id=?");
+            s.bind(id);
+            require(s.step() && sqlite3_column_int64(s.stmt, 0) != 0, "Predefined voucher types cannot be deleted");
+        }
+        // An item's opening stock and a budget's lines go with it by the tables' cascades.
+        if (!budget) release_master(db, table, id);
+        Stmt gone(db, ("DELETE FROM " + table + " WHERE id=?").c_str());
+        gone.bind(id);
+        gone.run();
         log_history(history_kind, "Deleted", name, "");
     }, "");
 }

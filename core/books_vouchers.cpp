@@ -6,6 +6,7 @@
 
 #include "core/amount_text.h"
 #include "core/books.h"
+#include "core/master_references.h"
 #include "core/register_day_totals.h"
 #include "core/voucher_month_totals.h"
 #include "core/own_bill_name.h"
@@ -383,6 +384,9 @@ VoucherType Books::check_for_save(Voucher& v) {
     }
     const std::string err = validate_voucher(v);
     if (!err.empty()) throw std::runtime_error(err);
+    // The masters were checked as this window read them; one deleted in another window since
+    // is refused by name, not written as a number that names nothing.
+    require_voucher_masters_filed(*this, v);
     if (permission_hook) permission_hook(was_new ? "enter_vouchers" : "alter_vouchers");
     check_books_room(*this, v, type, was_new);
     return type;

@@ -72,10 +72,29 @@ std::string name_deleted_elsewhere(const std::vector<MasterRename>& renames, Mas
     return found == renames.rend() ? std::string() : found->from;
 }
 
+const char* master_word(MasterKind kind) {
+    switch (kind) {
+    case MasterKind::group: return "Group";
+    case MasterKind::ledger: return "Ledger";
+    case MasterKind::vtype: return "Voucher type";
+    case MasterKind::unit: return "Unit";
+    case MasterKind::stock_category: return "Stock category";
+    case MasterKind::stock_group: return "Stock group";
+    case MasterKind::godown: return "Godown";
+    case MasterKind::item: return "Stock item";
+    case MasterKind::cost_centre: return "Cost centre";
+    }
+    return "Master";
+}
+
+std::string deleted_elsewhere_text(const std::string& what, const std::string& name) {
+    return what + " '" + trim(name) + "' was deleted in another window - choose another " + lower(what);
+}
+
 std::string missing_master_text(const std::vector<MasterRename>& renames, MasterKind kind, const std::string& what,
                                 const std::string& name) {
     if (!deleted_elsewhere(renames, kind, name)) return what + " not found: " + name;
-    return what + " '" + trim(name) + "' was deleted in another window - choose another " + lower(what);
+    return deleted_elsewhere_text(what, name);
 }
 
 void refuse_deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind, const std::string& what,

@@ -67,6 +67,11 @@ bool deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind
 // deleted; empty when that was not found.
 std::string name_deleted_elsewhere(const std::vector<MasterRename>& renames, MasterKind kind, int64_t id);
 
+// The word a refusal calls a master of the kind by, with a capital ("Ledger", "Stock item").
+const char* master_word(MasterKind kind);
+// "<what> '<name>' was deleted in another window - choose another <what>".
+std::string deleted_elsewhere_text(const std::string& what, const std::string& name);
+
 // The refusal of a name that no master of the kind has: "<what> '<name>' was deleted in another
 // window ..." when following another window's writes found it deleted, else
 // "<what> not found: <name>". `what` is the kind's word with a capital ("Ledger", "Stock item").

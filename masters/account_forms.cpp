@@ -8,6 +8,7 @@
 #include "core/books.h"
 #include "core/db.h"
 #include "core/dates.h"
+#include "core/master_references.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "core/typed_number.h"
@@ -480,8 +481,12 @@ void accept_budget_form(App& app, FormEditor& form, int64_t id, const MasterDone
             refuse_deleted_elsewhere(b.master_renames, MasterKind::ledger, "Ledger", at("name"));
             continue;
         }
+        // Under the write lock: a group or ledger deleted in another window since this one read
+        // the masters is refused by name, never kept as a number that names nothing.
+        const int64_t ref = g ? g->id : led->id;
+        require_master_filed(b, g ? MasterKind::group : MasterKind::ledger, ref);
         const std::string type = at("type");
-        ins.bind(budget).bind(g ? "group" : "ledger").bind(g ? g->id : led->id);
+        ins.bind(budget).bind(g ? "group" : "ledger").bind(ref);
         ins.bind(type.empty() ? std::string("On Nett Transactions") : type).bind(parse_amount(at("amt"), nullptr));
         ins.run();
     }

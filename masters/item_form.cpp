@@ -334,6 +334,16 @@ void accept_item_form(FormEditor& form, const std::shared_ptr<ItemFormState>& sh
         throw std::runtime_error("The opening stock differs from its godown allocations: allocate it again (Enter on Opening Value)");
     }
 
+    // The allocations hold their godowns by id: one deleted in another window is refused by the
+    // name this window last read it by, never saved as stock that no godown holds.
+    for (const ItemOpening& o : openings) {
+        if (o.qty == 0 || o.godown == 0 || b.godown_by_id(o.godown)) continue;
+        form.focus("oval");
+        const std::string gone = name_deleted_elsewhere(b.master_renames, MasterKind::godown, o.godown);
+        throw std::runtime_error(gone.empty() ? std::string("Select a godown")
+                                              : deleted_elsewhere_text(master_word(MasterKind::godown), gone));
+    }
+
     // 10, 14. A category named only here is created with the item, or not at all.
     all_or_nothing(app, [&] {
         if (!it.category.empty() && !b.stock_category_by_name(it.category)) {

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
 
 #include "core/ledger_totals.h"
+#include "core/master_references.h"
 #include "core/sync_outbox.h"
 #include "core/voucher_numbers.h"
 #include "online/replaced_changes.h"
@@ -267,18 +269,11 @@ std::vector<std::string> referrer_queries(const std::string& table, int64_t id) 
         {"budget_lines", "budget", "budgets", "budget"},
     };
     std::vector<std::string> out;
-    for (const RefColumn& r : ref_columns()) {
-        const std::string target = r.target;
-        std::string cond = std::string(r.column) + "=?";
-        if (target.empty()) {
-            if (table == "groups") cond += " AND kind='group'";
-            else if (table == "ledgers") cond += " AND COALESCE(kind,'')<>'group'";
-            else continue;
-        } else if (target != table) {
-            continue;
-        }
-        if (std::string_view(r.table) == "bills") cond += " AND voucher IS NOT NULL";
-        if (target == r.table) cond += " AND id<>" + std::to_string(id);
+    for (const MasterReference& r : master_references()) {
+        // A document carries a master it names by name as that name, which no new uid changes.
+        std::string names;
+        if (r.by_name || !reference_names(r, table, "", names)) continue;
+        const std::string cond = std::string(r.column) + "=?" + names + use_condition(r, table, id, "");
         const std::string kind = kind_of_table(r.table);
         if (kind != r.table) {
             out.push_back("SELECT '" + kind + "' AS k,uid AS u FROM " + r.table + " WHERE " + cond);
@@ -293,20 +288,10 @@ std::vector<std::string> referrer_queries(const std::string& table, int64_t id) 
 }
 
 // The kind of a local record, other than the master's own children, that refers to it
-// ("voucher", "item" ...); "" when none does.
+// ("voucher", "item" ...); "" when none does. The same test as a deletion in this window.
 std::string used_by(Db& db, const std::string& table, int64_t id) {
-    if (table == "stock_cats") {
-        // Items hold their category by name.
-        Stmt s(db, "SELECT 1 FROM items WHERE category=(SELECT name FROM stock_cats WHERE id=?) COLLATE NOCASE LIMIT 1");
-        s.bind(id);
-        if (s.step()) return "item";
-    }
-    for (const std::string& q : referrer_queries(table, id)) {
-        Stmt s(db, (q + " LIMIT 1").c_str());
-        s.bind(id);
-        if (s.step()) return column_text(s.stmt, 0);
-    }
-    return "";
+    const std::optional<MasterUse> use = master_use(db, table, id);
+    return use ? use->reference->user : "";
 }
 
 // Queues the documents that refer to the row, so they go up again naming it by its new uid.
@@ -323,16 +308,10 @@ void queue_referrers(Db& db, const std::string& table, int64_t id) {
 // Moves every reference to row "from" of a master table onto row "into" and deletes "from":
 // two rows that came to carry one name are one master from now on.
 void merge_rows(Db& db, const std::string& table, int64_t from, int64_t into) {
-    for (const RefColumn& r : ref_columns()) {
-        const std::string target = r.target;
+    for (const MasterReference& r : master_references()) {
+        // Rows that name it by name name both already.
         std::string cond;
-        if (target.empty()) {
-            if (table == "groups") cond = " AND kind='group'";
-            else if (table == "ledgers") cond = " AND COALESCE(kind,'')<>'group'";
-            else continue;
-        } else if (target != table) {
-            continue;
-        }
+        if (r.by_name || !reference_names(r, table, "", cond)) continue;
         const std::string sql = std::string("UPDATE ") + r.table + " SET " + r.column + "=? WHERE " + r.column + "=?" + cond;
         Stmt s(db, sql.c_str());
         s.bind(into).bind(from);
@@ -584,11 +563,7 @@ bool apply_doc(Writer& w, const Doc& doc, bool force, ApplyResult& result) {
             keep_master(db, doc.kind, doc.uid, user);
             return true;
         }
-        if (doc.kind == "ledger") {
-            Stmt s(db, "DELETE FROM bills WHERE ledger=? AND voucher IS NULL");
-            s.bind(id);
-            s.run();
-        }
+        release_master(db, table, id);
         const std::string sql = "DELETE FROM " + table + " WHERE id=?";
         Stmt s(db, sql.c_str());
         s.bind(id);

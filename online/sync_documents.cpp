@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/hex_text.h"
+#include "core/master_references.h"
 #include "core/utf16.h"
 #include "online/replaced_changes.h"
 
@@ -24,11 +25,6 @@ Json number_json(std::string text) {
     j.kind = Json::Number;
     j.text = std::move(text);
     return j;
-}
-
-std::string target_of(const std::string& target, std::string_view row_kind) {
-    if (!target.empty()) return target;
-    return row_kind == "group" ? "groups" : "ledgers";
 }
 
 // The stored value as JSON, by the type stored in this row. Doubles use the shortest text
@@ -99,28 +95,11 @@ int hex_digit(char c) {
 
 }  // namespace
 
-const std::vector<RefColumn>& ref_columns() {
-    // Kept in ascending column order within a table, the order references are visited in.
-    static const std::vector<RefColumn> list = {
-        {"groups", "parent", "groups"},         {"ledgers", "grp", "groups"},
-        {"ledgers", "payhead_payable", "ledgers"},
-        {"stock_groups", "parent", "stock_groups"}, {"stock_cats", "parent", "stock_cats"},
-        {"godowns", "parent", "godowns"},
-        {"cost_centres", "parent", "cost_centres"}, {"items", "grp", "stock_groups"},
-        {"items", "unit", "units"},             {"vouchers", "party", "ledgers"},
-        {"vouchers", "vtype", "vtypes"},         {"entries", "ledger", "ledgers"},
-        {"bills", "ledger", "ledgers"},         {"cc_allocs", "cc", "cost_centres"},
-        {"inv", "godown", "godowns"},           {"inv", "item", "items"},
-        {"item_openings", "godown", "godowns"}, {"budget_lines", "cc", "cost_centres"},
-        {"budget_lines", "ref", ""},
-    };
-    return list;
-}
-
 const std::map<std::string, std::string>& refs(const std::string& table) {
     static const std::map<std::string, std::map<std::string, std::string>> by_table = [] {
         std::map<std::string, std::map<std::string, std::string>> m;
-        for (const RefColumn& r : ref_columns()) m[r.table][r.column] = r.target;
+        for (const MasterReference& r : master_references())
+            if (!r.by_name) m[r.table][r.column] = r.target;
         return m;
     }();
     static const std::map<std::string, std::string> none;
@@ -130,7 +109,7 @@ const std::map<std::string, std::string>& refs(const std::string& table) {
 
 std::string ref_target(const std::string& target, const Json& row) {
     const Json& kind = row.get("kind");
-    return target_of(target, kind.kind == Json::String ? std::string_view(kind.text) : std::string_view());
+    return reference_target(target, kind.kind == Json::String ? std::string_view(kind.text) : std::string_view());
 }
 
 std::string kind_of_table(const std::string& table) {
@@ -251,7 +230,8 @@ Json rows_json(Db& db, IdCache& cache, const std::string& table, const std::stri
             }
             if (name == "uid" || leave_out.count(name)) continue;
             if (auto r = references.find(name); r != references.end()) {
-                row.set(name, string_json(cache.uid(target_of(r->second, row_kind), sqlite3_column_int64(s.stmt, i))));
+                const std::string target = reference_target(r->second, row_kind);
+                row.set(name, string_json(cache.uid(target, sqlite3_column_int64(s.stmt, i))));
             } else {
                 row.set(name, stored_value(s.stmt, i));
             }

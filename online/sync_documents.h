@@ -16,18 +16,9 @@
 
 namespace docsync {
 
-// A column that holds the id of a row of another table. An empty target means the row's
-// "kind" decides (budget lines: "group" points into groups, anything else into ledgers).
-struct RefColumn {
-    const char* table;
-    const char* column;
-    const char* target;
-};
-
-// Every reference column of the synchronised tables and their child rows.
-const std::vector<RefColumn>& ref_columns();
-// The table's reference columns (column -> target), in ascending column order; empty when
-// the table has none.
+// The table's columns that hold the id of a master (column -> target, as master_references
+// gives them: an empty target means the row's "kind" decides), in ascending column order; empty
+// when the table has none. Documents carry the master's uid in their place.
 const std::map<std::string, std::string>& refs(const std::string& table);
 // The table a reference points into: the listed target, else decided by the row's "kind".
 std::string ref_target(const std::string& target, const Json& row);

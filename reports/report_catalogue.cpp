@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/dates.h"
+#include "core/master_references.h"
 #include "core/number_text.h"
 #include "core/party_regroup.h"
 #include "reports/bills_outstanding.h"
@@ -178,26 +179,53 @@ std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q) {
     return nullptr;
 }
 
-void require_report_master(Books& books, const RQuery& q) {
-    if (q.id == 0) return;
-    struct Held {
-        MasterKind kind;
-        const char* what;
-        bool found;
+namespace {
+
+// The reports of one master and their own titles; `what`, where given, is the word their
+// refusals call the master by in place of its kind's (master_word).
+struct MasterReport {
+    const char* key;
+    MasterKind kind;
+    const char* title;
+    const char* what = nullptr;
+};
+
+const MasterReport* master_report(const RQuery& q) {
+    static const MasterReport reports[] = {
+        {"ledger", MasterKind::ledger, "Ledger Vouchers"},
+        {"lmonth", MasterKind::ledger, "Ledger Monthly Summary"},
+        {"interest", MasterKind::ledger, "Interest Calculation"},
+        {"receivable", MasterKind::ledger, "Bills Receivable"},
+        {"payable", MasterKind::ledger, "Bills Payable"},
+        {"item", MasterKind::item, "Stock Item Vouchers"},
+        {"group", MasterKind::group, "Group Summary"},
+        {"stock", MasterKind::stock_group, "Stock Group Summary"},
+        {"cc", MasterKind::cost_centre, "Cost Centre Breakup"},
+        {"payslip", MasterKind::cost_centre, "Pay Slip", "Employee"},
     };
-    const std::string& k = q.key;
-    const std::optional<Held> held =
-        k == "ledger" || k == "lmonth" || k == "interest" || k == "receivable" || k == "payable"
-            ? Held{MasterKind::ledger, "Ledger", books.ledger_by_id(q.id) != nullptr}
-        : k == "item"    ? Held{MasterKind::item, "Stock item", books.item_by_id(q.id) != nullptr}
-        : k == "group"   ? Held{MasterKind::group, "Group", books.group_by_id(q.id) != nullptr}
-        : k == "cc"      ? Held{MasterKind::cost_centre, "Cost centre", books.cost_centre_by_id(q.id) != nullptr}
-        : k == "payslip" ? Held{MasterKind::cost_centre, "Employee", books.cost_centre_by_id(q.id) != nullptr}
-                         : std::optional<Held>();
-    if (!held || held->found) return;
-    const std::string name = name_deleted_elsewhere(books.master_renames, held->kind, q.id);
-    if (name.empty()) throw std::runtime_error(std::string(held->what) + " not found");
-    throw std::runtime_error(std::string(held->what) + " '" + name + "' was deleted in another window");
+    if (q.id == 0) return nullptr;
+    for (const MasterReport& r : reports)
+        if (q.key == r.key) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string report_title(const Books& books, const RQuery& q) {
+    const MasterReport* r = master_report(q);
+    if (!r) return report_title(q.key);
+    const std::string name = master_name_as_read(books, r->kind, q.id);
+    return name.empty() ? std::string(r->title) : std::string(r->title) + ": " + name;
+}
+
+void require_report_master(Books& books, const RQuery& q) {
+    const MasterReport* r = master_report(q);
+    if (!r) return;
+    if (!master_name_held(books, r->kind, q.id).empty()) return;
+    const std::string name = master_name_as_read(books, r->kind, q.id);
+    const std::string what = r->what ? r->what : master_word(r->kind);
+    if (name.empty()) throw std::runtime_error(what + " not found");
+    throw std::runtime_error(what + " '" + name + "' was deleted in another window");
 }
 
 RTable build_report(Books& books, const RQuery& q) {

@@ -21,6 +21,9 @@ struct ReportDef {
 const std::vector<ReportDef>& report_catalogue();
 // The title of the first entry with exactly this key; the key itself when none has it.
 std::string report_title(const std::string& key);
+// The title of the request's report: a report of one master names it as this window last read
+// it, gone or not ("Ledger Vouchers: Gupta Traders"); any other, report_title of its key.
+std::string report_title(const Books& books, const RQuery& q);
 // Whether the builder of the key is in the program yet. A key that no builder knows counts
 // as available: it answers with the "Unknown report" table.
 bool report_available(const std::string& key);
@@ -42,7 +45,8 @@ RTable build_report(Books& books, const RQuery& q);
 // ledger's account); null when it is built whole.
 std::unique_ptr<ListWindow> list_window(Books& books, const RQuery& q);
 
-// Refuses a report of one master (a ledger's account, an item's vouchers, a group's summary ...)
+// Refuses a report of one master (a ledger's account, an item's vouchers, a group's or stock
+// group's summary ...)
 // whose master the books no longer hold, by the name it had: deleted in another window, "<What>
 // '<name>' was deleted in another window". An id once a master's is never another's, so the
 // report never shows another master's figures either way.

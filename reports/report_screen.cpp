@@ -183,7 +183,7 @@ ReportScreen::~ReportScreen() {
 
 std::string ReportScreen::title() {
     if (!built) rebuild();
-    return table.title.empty() ? report_title(query.key) : table.title;
+    return table.title.empty() ? report_title(app->books, query) : table.title;
 }
 
 std::string ReportScreen::config_prefix() {
@@ -316,7 +316,9 @@ void ReportScreen::rebuild() {
         error = e.what();
         window.reset();
         table = RTable();
-        table.title = report_title(query.key);
+        // The title names the master of the report as this window last read it: deleted in
+        // another window, it is still the report of that master.
+        table.title = report_title(app->books, query);
         row_ids.clear();
     }
     const size_t n = std::max<size_t>(table.parts.size(), 1);

@@ -3,6 +3,7 @@
 // one deleted there is refused in words that say so, never taken for "Primary" or dropped.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,128 @@ TEST(MastersRenamedElsewhere, AUnitDeletedAndAnotherMadeIsNotTakenForIt) {
     t.accept();
     EXPECT_EQ(f->error, "Unit 'Crt' was deleted in another window - choose another unit");
     EXPECT_EQ(t.books().item_by_name("Hex Bolt"), nullptr);
+}
+
+}  // namespace masters_renamed_elsewhere_test
+
+namespace masters_renamed_elsewhere_test {
+
+namespace {
+
+// Books with a godown beside the seeded one, and a party.
+void godown_and_party(CompanyFixture& co) {
+    Godown g;
+    g.name = "Back Store";
+    co.books.save_godown(g);
+    co.ledger("Gupta Traders", "Sundry Debtors");
+}
+
+// The other window does `meanwhile` unseen by this one until after its next save: a change
+// committed after this window read the masters and checked its form, before its save's write.
+void unseen_until_the_save(TwoWindows& t, const std::function<void()>& meanwhile) {
+    meanwhile();
+    t.books().file_seen_version = t.books().db.scalar("PRAGMA data_version");
+}
+
+// Stock Item Creation with 10 Nos of opening stock allocated to Back Store.
+FormEditor* tin_can_in_back_store(TwoWindows& t) {
+    FormEditor* f = t.open("item", 0);
+    if (!f) return nullptr;
+    EXPECT_TRUE(t.set("name", "Tin Can"));
+    EXPECT_TRUE(t.set("unit", "Nos"));
+    EXPECT_TRUE(t.set("oq", "10"));
+    EXPECT_TRUE(t.set("orate", "5"));
+    EXPECT_TRUE(t.set("oval", "50"));
+    auto* grid = dynamic_cast<GridPopup*>(t.app.top());
+    if (!grid) return nullptr;
+    grid->rows = {{{"godown", "Back Store"}, {"qty", "10"}, {"rate", "5.00"}, {"val", "50.00"}}};
+    grid->accept();
+    EXPECT_EQ(t.app.top(), f) << grid->error;
+    t.paint();
+    return f;
+}
+
+}  // namespace
+
+// The godown an item's opening stock is allocated to is deleted in the other window: the save is
+// refused by the godown's name, where it used to say "Created: Tin Can" and keep stock in a godown
+// the books no longer hold (counted by the Stock Summary, shown by no Godown Summary).
+TEST(MastersRenamedElsewhere, OpeningStockInAGodownDeletedElsewhereIsRefusedByName) {
+    TwoWindows t(godown_and_party);
+    FormEditor* f = tin_can_in_back_store(t);
+    ASSERT_NE(f, nullptr);
+    t.other.delete_master("godown", t.other.godown_by_name("Back Store")->id);
+    t.accept();
+    EXPECT_EQ(f->error, "Godown 'Back Store' was deleted in another window - choose another godown");
+    EXPECT_EQ(t.books().item_by_name("Tin Can"), nullptr);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM item_openings"), 0);
+
+    // Deleted after the form's own look, before the save's write: the save, under its write
+    // lock, finds the godown gone and refuses it in the same words.
+    t.app.pop();
+    Godown again;
+    again.name = "Back Store";
+    t.other.save_godown(again);
+    t.any_key();
+    f = tin_can_in_back_store(t);
+    ASSERT_NE(f, nullptr);
+    unseen_until_the_save(t, [&] { t.other.delete_master("godown", t.other.godown_by_name("Back Store")->id); });
+    t.accept();
+    EXPECT_EQ(f->error, "Godown 'Back Store' was deleted in another window - choose another godown");
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM items WHERE name='Tin Can'"), 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM item_openings"), 0);
+}
+
+// A ledger a budget names cannot be deleted, in the other window or this one, where it used to go
+// and leave the budget a line without a name; a ledger deleted between the budget form's look and
+// its save is refused by name, never saved as a number that names nothing.
+TEST(MastersRenamedElsewhere, ALedgerABudgetNamesStaysAndAGoneOneIsRefused) {
+    TwoWindows t(godown_and_party);
+    const auto plan = [&t](const std::string& name) {
+        FormEditor* f = t.open("budget", 0);
+        if (!f) return f;
+        EXPECT_TRUE(t.set("name", name));
+        EXPECT_TRUE(t.set("lines", f->values["lines"]));
+        auto* grid = dynamic_cast<GridPopup*>(t.app.top());
+        if (!grid) return static_cast<FormEditor*>(nullptr);
+        grid->rows = {{{"name", "Gupta Traders"}, {"type", ""}, {"amt", "50,000.00"}}};
+        grid->accept();
+        t.paint();
+        return f;
+    };
+    FormEditor* f = plan("FY Plan");
+    ASSERT_NE(f, nullptr);
+    t.accept();
+    ASSERT_EQ(t.app.message_text, "Created: FY Plan") << f->error;
+    const int64_t gupta = t.books().ledger_by_name("Gupta Traders")->id;
+    const std::string said = "Ledger 'Gupta Traders' is used in budget FY Plan; it cannot be deleted";
+    try {
+        t.other.delete_master("ledger", gupta);
+        ADD_FAILURE() << "the ledger was deleted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), said);
+    }
+    t.app.pop();  // the next budget's form
+    FormEditor* ledger = t.open("ledger", gupta);
+    ASSERT_NE(ledger, nullptr);
+    t.app.key(Key{'D', 0, false, true, false});  // Alt+D
+    ASSERT_NE(t.question(), nullptr);
+    t.app.key(Key{0, u'y', false, false, false});
+    EXPECT_EQ(t.app.message_text, said);
+    EXPECT_NE(t.books().ledger_by_id(gupta), nullptr);
+    EXPECT_EQ(t.count("SELECT ref FROM budget_lines"), gupta);
+    t.app.pop();
+
+    f = plan("Next Plan");
+    ASSERT_NE(f, nullptr);
+    unseen_until_the_save(t, [&] {
+        t.other.delete_master("budget", t.count("SELECT id FROM budgets"));
+        t.other.delete_master("ledger", gupta);
+    });
+    t.accept();
+    EXPECT_EQ(f->error, "Ledger 'Gupta Traders' was deleted in another window - choose another ledger");
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM budgets"), 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM budget_lines"), 0);
 }
 
 }  // namespace masters_renamed_elsewhere_test

@@ -808,20 +808,40 @@ TEST(ReportScreen, LongListsMoveThroughAWindowAsThroughTheWholeList) {
 
 namespace report_screen_test {
 
-// A ledger's account, or an item's vouchers, is open while another window deletes its master
-// and makes another of the kind: read again (F5) the report says the master was deleted, by
-// its name, and shows nothing of the new master.
+// A report of one master (a ledger's account, an item's vouchers, a group's or stock group's
+// summary, a cost centre's breakup, a pay slip ...) is open while another window deletes its
+// master and makes another of the kind: read again (F5) the report says the master was deleted,
+// by its name, shows nothing of the new master, and its title is the report's own with that
+// name, where it used to be the bare key ("ledger", "item", "payslip"). A stock group's summary
+// used to turn into an empty summary of no group without a word.
 TEST(ReportScreen, AReportOfAMasterDeletedElsewhereSaysSoAndShowsNoOther) {
     struct Case {
         const char* key;
-        const char* kind;
+        const char* kind;  // as delete_master takes it
         const char* made;
         const char* made_after;
         const char* said;
+        const char* title;
     };
     const Case cases[] = {
-        {"ledger", "ledger", "Gupta Traders", "Zeta Agencies", "Ledger 'Gupta Traders' was deleted in another window"},
-        {"item", "item", "Copper Wire", "Zinc Bar", "Stock item 'Copper Wire' was deleted in another window"},
+        {"ledger", "ledger", "Gupta Traders", "Zeta Agencies", "Ledger 'Gupta Traders' was deleted in another window",
+         "Ledger Vouchers: Gupta Traders"},
+        {"lmonth", "ledger", "Gupta Traders", "Zeta Agencies", "Ledger 'Gupta Traders' was deleted in another window",
+         "Ledger Monthly Summary: Gupta Traders"},
+        {"interest", "ledger", "Gupta Traders", "Zeta Agencies",
+         "Ledger 'Gupta Traders' was deleted in another window", "Interest Calculation: Gupta Traders"},
+        {"receivable", "ledger", "Gupta Traders", "Zeta Agencies",
+         "Ledger 'Gupta Traders' was deleted in another window", "Bills Receivable: Gupta Traders"},
+        {"item", "item", "Copper Wire", "Zinc Bar", "Stock item 'Copper Wire' was deleted in another window",
+         "Stock Item Vouchers: Copper Wire"},
+        {"group", "group", "North Debtors", "South Debtors", "Group 'North Debtors' was deleted in another window",
+         "Group Summary: North Debtors"},
+        {"stock", "sgroup", "Fasteners", "Fixings", "Stock group 'Fasteners' was deleted in another window",
+         "Stock Group Summary: Fasteners"},
+        {"cc", "cc", "Workshop", "Warehouse", "Cost centre 'Workshop' was deleted in another window",
+         "Cost Centre Breakup: Workshop"},
+        {"payslip", "cc", "Asha Rao", "Binu Nair", "Employee 'Asha Rao' was deleted in another window",
+         "Pay Slip: Asha Rao"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -829,12 +849,29 @@ TEST(ReportScreen, AReportOfAMasterDeletedElsewhereSaysSoAndShowsNoOther) {
         Books other;
         other.open(r.app.books.path);
         const std::string kind = c.kind;
-        auto make = [&](const std::string& name) {
+        auto make = [&](const std::string& name) -> int64_t {
             if (kind == "item") {
                 StockItem it;
                 it.name = name;
                 it.unit = other.unit_by_symbol("Nos")->id;
                 return other.save_item(it);
+            }
+            if (kind == "group") {
+                Group g;
+                g.name = name;
+                g.parent = other.group_by_name("Sundry Debtors")->id;
+                return other.save_group(g);
+            }
+            if (kind == "sgroup") {
+                StockGroup g;
+                g.name = name;
+                return other.save_stock_group(g);
+            }
+            if (kind == "cc") {
+                CostCentre cc;
+                cc.name = name;
+                cc.employee = std::string(c.key) == "payslip";
+                return other.save_cost_centre(cc);
             }
             Ledger l;
             l.name = name;
@@ -858,7 +895,9 @@ TEST(ReportScreen, AReportOfAMasterDeletedElsewhereSaysSoAndShowsNoOther) {
         r.key(vkey(vk::F1 + 4));  // F5: read again
         EXPECT_EQ(r.message(), c.said);
         EXPECT_EQ(s->error, c.said);
+        EXPECT_EQ(s->title(), c.title);
         const RecordingCanvas painted = r.paint();
+        EXPECT_TRUE(r.drawn(painted, c.title));
         for (const auto& t : painted.texts())
             EXPECT_EQ(t.text.find(c.made_after), std::string::npos) << "the new master's report: " << t.text;
     }
