@@ -470,7 +470,8 @@ private:
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
 // The keys the company list shows, read from one company's books.db without writing; throws
 // the machine's fault when it cannot be read. A file that may only be read is listed with its
-// fault, as is one that is no company's books (kNotCompanyBooks): neither can be opened.
+// fault and `read_only`, as is one that is no company's books (kNotCompanyBooks): neither can be
+// opened.
 CompanyInfo read_listed_company(const std::string& path);
 
 // Company feature switches ("f_" + key); all on by default except "discount".
