@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/scroll_marks.h"
+#include "app/table_columns.h"
 #include "app/theme.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
@@ -36,6 +37,21 @@ int docked_row_height(const MenuItem& row) {
 
 bool is_surrogate_high(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_surrogate_low(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A table row's name in its room: in the row's bold type where that shows it whole (narrowed as
+// text is), else in the small bold type, else over two lines of the small type.
+void draw_name_cell(Painter& p, int x, int y, int w, const std::string& text, Rgba ink) {
+    auto whole = [&](int font) { return p.text_width_in(text, p.fitted_font(text, p.device(w), font)) <= w; };
+    const int font = whole(1) ? 1 : 3;
+    const auto [first, second] = font == 1 || whole(3) ? std::pair<std::string, std::string>{text, ""}
+                                                       : two_line_label(p, text, w, 3);
+    if (second.empty()) {
+        p.text(x, y, w, 24, first, ink, font, 'l');
+        return;
+    }
+    p.text(x, y, w, 12, first, ink, 3, 'l');
+    p.text(x, y + 12, w, 12, second, ink, 3, 'l');
+}
 
 }  // namespace
 
@@ -355,11 +371,18 @@ void MenuScreen::draw_centred(Painter& p, Rect area) {
             for (size_t c = 0; c < row.cells.size(); ++c) {
                 const int w = (bw - 36) * weights[c] / weights_sum;
                 const char align = c + 1 == row.cells.size() ? 'r' : 'l';
-                if (row.heading)
+                if (row.heading) {
                     p.text(x, y, w - 8, 24, row.cells[c], Theme::label, 3, align);
-                else
-                    p.text(x, y, w - 8, 24, row.cells[c], sel ? Theme::selection_text : Theme::text, c == 0 ? 1 : 2,
-                           align);
+                } else if (c == 0) {
+                    // The row's name runs on over the empty cells after it (a company that
+                    // cannot be opened has only its reason and its number).
+                    int room = w;
+                    for (size_t e = 1; e + 1 < row.cells.size() && row.cells[e].empty(); ++e)
+                        room += (bw - 36) * weights[e] / weights_sum;
+                    draw_name_cell(p, x, y, room - 8, row.cells[c], sel ? Theme::selection_text : Theme::text);
+                } else {
+                    p.text(x, y, w - 8, 24, row.cells[c], sel ? Theme::selection_text : Theme::text, 2, align);
+                }
                 x += w;
             }
         } else if (row.heading) {

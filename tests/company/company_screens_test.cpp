@@ -38,6 +38,7 @@
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
 #include "tests/support/folder_picture.h"
+#include "tests/support/least_window.h"
 #include "tests/support/foreign_databases.h"
 #include "tests/support/older_books.h"
 #include "tests/support/background_steps.h"
@@ -353,6 +354,61 @@ TEST(CompanyList, EnterOpensTheCompanyOnTheConnectionThatLookedAtIt) {
     EXPECT_EQ(s.app.books.info.name, "Beta Stores");
     EXPECT_EQ(s.app.books.path, beta);
     EXPECT_EQ(s.app.books.db.opening, before.opening + 1);
+}
+
+// Rows of companies that cannot be opened, painted in the least window's real type: each
+// reason reads whole on its row, running on over the row's empty columns (in the small type, or
+// over two lines of it, where a folder's name is long), its folder's number beside it, nothing
+// drawn over anything.
+TEST(CompanyList, AReasonReadsWholeOnItsRowInTheLeastWindow) {
+    Session s;
+    s.company("Alpha Traders");
+    const fs::path data(s.app.data_path);
+    auto folder = [&](const std::string& name) {
+        fs::create_directories(data / name);
+        return (data / name / "books.db").string();
+    };
+    std::ofstream(folder("10001")) << "not a database at all, just some text here";
+    make_foreign_database(folder("10002"), "CREATE TABLE meta(key TEXT, value TEXT);", false);
+    fs::create_directories(folder("10003"));
+    const std::string copied = "copied from the old office computer in March 2025";
+    std::ofstream(folder("10004 " + copied)) << "some text, no database";
+    std::ofstream(folder("10005 " + copied + " for the new shop in Jaipur, kept as it was")) << "no database";
+    s.key(vkey(kF5));
+    const Texts reasons = {
+        "Company in folder 10001 - cannot be opened: the file is damaged",
+        "Folder 10002 - not a company: the file is not a company's books",
+        "Folder 10003 - not a company: books.db is a folder",
+        "Company in folder 10004 " + copied + " - cannot be opened: the file is damaged",
+        "Company in folder 10005 " + copied + " for the new shop in Jaipur, kept as it was - cannot be opened: the "
+        "file is damaged",
+    };
+    const Texts rows = choices(s.list()->items);
+    for (const std::string& reason : reasons)
+        ASSERT_NE(std::find(rows.begin(), rows.end(), reason), rows.end()) << testing::PrintToString(rows);
+
+    RecordingCanvas c = least_window::canvas();
+    s.app.paint(c);
+    least_window::expect_fits(c);
+    // How each reads: on one line in the row's type (0), in the small type (1), over two lines (2).
+    const std::vector<int> ways = {0, 0, 0, 1, 2};
+    for (size_t i = 0; i < reasons.size(); ++i) {
+        SCOPED_TRACE(reasons[i]);
+        int way = -1;
+        for (const auto& first : c.texts()) {
+            if (first.drawn == reasons[i]) way = first.font.height == 14 ? 0 : 1;
+            for (const auto& second : c.texts())
+                if (second.box.left == first.box.left && second.box.top == first.box.top + 12 &&
+                    first.drawn + " " + second.drawn == reasons[i])
+                    way = 2;
+        }
+        EXPECT_EQ(way, ways[i]);
+    }
+    for (const char* number : {"10001", "10002", "10003", "10004", "10005"}) {
+        const auto* shown = c.find_text(number);
+        ASSERT_NE(shown, nullptr) << number;
+        EXPECT_EQ(shown->drawn, shown->text);
+    }
 }
 
 TEST(CompanyList, DataRangeRunsToTheLastVoucherButNeverBeforeTheBooks) {
