@@ -38,7 +38,9 @@
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
 #include "tests/support/folder_picture.h"
+#include "tests/support/canvas_queries.h"
 #include "tests/support/least_window.h"
+#include "tests/support/screen_rules.h"
 #include "tests/support/foreign_databases.h"
 #include "tests/support/older_books.h"
 #include "tests/support/background_steps.h"
@@ -1099,6 +1101,88 @@ TEST(Home, DrawsThePanelAndTheMenu) {
     EXPECT_EQ(weekday_name(19700101), "Thursday");
     EXPECT_EQ(weekday_name(20240229), "Thursday");
     EXPECT_EQ(weekday_name(19691231), "Wednesday");
+}
+
+// Home, with and without its tools, and a menu docked beside the panel, in the least window's
+// real type under a message wrapped in a box: the menu ends above the box. Where its rows close
+// up it shows them all; where even that cannot hold them (a long message), a run of them holding
+// the selected one shows, with marks that count the rows left out above and below.
+TEST(Home, TheMenuEndsAboveAWrappedMessage) {
+    const std::string four_lines =
+        "Vouchers 3 (skipped 1, failed 0)  Groups 1, Ledgers 9, Units 1, Stock groups 1, Godowns 2, Items 2, Voucher "
+        "types 1, Cost centres 2, Vouchers 0 (skipped 0, failed 0)  - first issue: Ledger Sharma Suppliers: GSTIN "
+        "08AABCS1234Q1Z9 fails check digit, kept blank  Groups 0, Ledgers 0, Units 0, Stock groups 0, Godowns 0, "
+        "Items 0, Voucher types 0, Cost centres 0, Vouchers 3 (skipped 1, failed 0)";
+    std::string long_message;
+    for (int i = 0; i < 3; ++i) long_message += four_lines + "  ";
+    struct Case {
+        std::string what;
+        bool tools;
+        bool docked;
+        const std::string& message;
+        bool all_rows;  // every row shows
+    } cases[] = {
+        {"Home under four lines", false, false, four_lines, true},
+        {"Home with its tools under four lines", true, false, four_lines, false},
+        {"Display More Reports under four lines", false, true, four_lines, true},
+        {"Home with its tools under a long message", true, false, long_message, false},
+        {"Display More Reports under a long message", false, true, long_message, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.open(s.company("Home Co"));
+        s.app.show_hidden = c.tools;
+        ASSERT_NE(s.home(), nullptr);
+        s.home()->build();
+        if (c.docked) s.key(typed(u'D'));
+        std::vector<MenuItem> rows;
+        int* selected = nullptr;
+        if (auto* menu = s.menu()) {
+            rows = menu->items;
+            selected = &menu->selected;
+        } else {
+            rows = s.home()->rows;
+            selected = &s.home()->selected;
+        }
+        // The last row is chosen: the run shown ends with it.
+        for (size_t i = rows.size(); i-- > 0;)
+            if (!rows[i].heading) {
+                *selected = static_cast<int>(i);
+                break;
+            }
+        s.app.message(c.message);
+        RecordingCanvas canvas = least_window::canvas();
+        s.app.paint(canvas);
+        least_window::expect_fits(canvas);
+        const auto lines = lines_drawn_whole(canvas, c.message);
+        ASSERT_GE(lines.size(), 4u);
+        const int box_top = lines.front()->box.top - 3;
+        int shown = 0, chosen = 0;
+        for (const MenuItem& row : rows) {
+            if (row.heading) continue;
+            ++chosen;
+            const RecordingCanvas::Text* t = nullptr;
+            for (const auto& drawn : canvas.texts())
+                if (drawn.text == row.caption && drawn.box.left > least_window::kAreaRight / 2) t = &drawn;
+            if (!t) continue;
+            ++shown;
+            EXPECT_EQ(t->drawn, t->text);
+            const auto ink = screen_rules::visible_ink(canvas, *t);
+            ASSERT_TRUE(ink.has_value()) << row.caption;
+            EXPECT_EQ(*ink, screen_rules::ink(*t)) << row.caption;
+            EXPECT_LE(t->box.bottom, box_top) << row.caption;
+        }
+        EXPECT_NE(canvas.find_text(rows[static_cast<size_t>(*selected)].caption), nullptr);
+        if (c.all_rows) {
+            EXPECT_EQ(shown, chosen);
+            continue;
+        }
+        const auto* above = canvas.find_text_containing(" above");
+        ASSERT_NE(above, nullptr);
+        EXPECT_LE(above->box.bottom, box_top);
+        EXPECT_EQ(shown + std::stoi(above->text.substr(above->text.find(' ') + 1)), chosen) << above->text;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
