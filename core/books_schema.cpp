@@ -372,15 +372,22 @@ void Books::drop_kept_triggers() {
     for (const KeptTables* family : kKeptFamilies) ::drop_kept_triggers(db, family->trigger_prefix);
 }
 
-bool Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
-    bool builds = false;
+Books::OpeningBuilds Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
+    OpeningBuilds builds;
     try {
         open_company_books(probe, file);
         const KeptLayout layout(probe);
         bool missing = false;
         for (const KeptTables* family : kKeptFamilies) missing = missing || layout.missing(*family);
-        builds = missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
+        const bool reused = ids_reused(probe);
+        if ((missing || reused) && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers) {
+            builds.kept_totals = missing;
+            builds.lasting_ids = reused;
+            Stmt name(probe, "SELECT v FROM meta WHERE k='name'");
+            if (name.step()) builds.company = column_text(name.stmt, 0);
+        }
     } catch (const std::exception&) {
+        builds = {};
         probe.close();  // opening it says what is wrong
     }
     if (builds) probe.close();

@@ -57,8 +57,10 @@ void rebuild(Db& db, const std::string& table) {
 
 }  // namespace
 
+bool ids_reused(Db& db) { return !reusing_tables(db).empty(); }
+
 void keep_ids_lasting(Db& db) {
-    if (reusing_tables(db).empty()) return;
+    if (!ids_reused(db)) return;
     // The rebuild needs the foreign keys off, which only holds outside a transaction: inside
     // one the file keeps its layout until an open that is not.
     if (!sqlite3_get_autocommit(db.handle)) return;
@@ -75,7 +77,7 @@ void keep_ids_lasting(Db& db) {
         }
     } rebuilding(db);
     write_if_needed(
-        db, [&] { return !reusing_tables(db).empty(); },
+        db, [&] { return ids_reused(db); },
         [&] {
             for (const std::string& table : reusing_tables(db)) rebuild(db, table);
         });

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "company/users.h"
 #include "company/period_form.h"
 #include "core/books.h"
+#include "core/lasting_ids.h"
 #include "core/report_records.h"
 #include "core/gstin.h"
 #include "platform/crash_log.h"
@@ -43,6 +46,7 @@
 #include "tests/support/screen_rules.h"
 #include "tests/support/foreign_databases.h"
 #include "tests/support/older_books.h"
+#include "tests/support/reused_ids.h"
 #include "tests/support/background_steps.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
@@ -339,6 +343,58 @@ TEST(CompanyList, BigBooksOfAnEarlierBuildOpenBehindAWaitBox) {
     EXPECT_TRUE(ask->question.starts_with("This company is in the older data structure (10,000 vouchers)"))
         << ask->question;
     EXPECT_EQ(s.app.books.db.scalar("SELECT SUM(vouchers) FROM voucher_month_totals WHERE kind=1"), 10000);
+}
+
+// Big books of the build before lasting ids: 10,000 vouchers with their kept totals, their
+// tables of masters and vouchers still reusing ids.
+std::string big_books_reusing_ids(Session& s, const std::string& name) {
+    const std::string path = s.company(name);
+    add_party_receipts(path, 10000);
+    {
+        Books built;  // their kept totals built again, as that build kept them
+        built.open(path);
+    }
+    make_ids_reused(path);
+    return path;
+}
+
+bool reusing_ids(const std::string& path) {
+    Db look;
+    look.open_to_read(path);
+    return ids_reused(look);
+}
+
+// Opening big books of an earlier build shows, before any of the work begins, a wait box that
+// says what is done and that it is done once (over lines of its own for a long name, in the
+// least window's real type); then the company opens with its tables rebuilt.
+TEST(CompanyList, BooksOfAnEarlierBuildArePreparedBehindAWaitBoxShownFirst) {
+    Session s;
+    const std::string name = "Shree Balaji Rice and General Provisions Trading Company Private Limited";
+    const std::string path = big_books_reusing_ids(s, name);
+    s.key(vkey(kF5));
+    s.select_company(name);
+    s.key(vkey(vk::Enter));
+    auto* wait = s.top_as<WaitScreen>();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text, "Preparing the books of " + name + " for this version - once only");
+    // Nothing of the work begins until the box has been painted.
+    for (int i = 0; i < 100; ++i) {
+        s.window.run_posted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(s.top_as<WaitScreen>(), wait);
+    EXPECT_TRUE(reusing_ids(path));
+    EXPECT_FALSE(s.app.books_held());
+
+    RecordingCanvas c = least_window::canvas();
+    s.app.paint(c);
+    const auto lines = lines_drawn_whole(c, wait->text);
+    EXPECT_GE(lines.size(), 2u);
+    least_window::expect_fits(c);
+    EXPECT_NE(c.find_text("Reading the vouchers on this PC - this can take a moment"), nullptr);
+    ASSERT_TRUE(run_until(s.window, [&] { return s.app.company_open; }));
+    EXPECT_EQ(s.app.books.info.name, name);
+    EXPECT_FALSE(ids_reused(s.app.books.db));
 }
 
 // A company with nothing to build opens on the connection that looked whether it had: the file
