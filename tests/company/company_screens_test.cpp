@@ -397,6 +397,41 @@ TEST(CompanyList, BooksOfAnEarlierBuildArePreparedBehindAWaitBoxShownFirst) {
     EXPECT_FALSE(ids_reused(s.app.books.db));
 }
 
+// A full disk while the books of an earlier build are prepared: the list says the company could
+// not be prepared for this version and opens once space is freed, the company's folder as it
+// was; with room again it opens.
+TEST(CompanyList, AFullDiskWhileBooksArePreparedSaysSoAndChangesNothing) {
+    Session s;
+    SmallDisk disk(s.app.data_path, 32 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    const std::string path = big_books_reusing_ids(s, "Kavya Stores");
+    const fs::path folder = fs::path(path).parent_path();
+    const auto before = folder_picture(folder);
+    disk.leave(128 << 10);
+    s.key(vkey(kF5));
+    s.select_company("Kavya Stores");
+    s.key(vkey(vk::Enter));
+    ASSERT_NE(s.top_as<WaitScreen>(), nullptr);
+    s.paint();
+    ASSERT_TRUE(run_until(s.window, [&] { return s.top_as<WaitScreen>() == nullptr; }));
+    EXPECT_FALSE(s.app.company_open);
+    ASSERT_NE(s.list(), nullptr);
+    EXPECT_EQ(s.app.message_text,
+              "The books of Kavya Stores could not be prepared for this version: the disk is full. Nothing was "
+              "changed; the company opens once some space is freed");
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_EQ(folder_picture(folder), before);
+    EXPECT_TRUE(reusing_ids(path));
+
+    fs::remove(fs::path(s.app.data_path) / "filler");
+    s.key(vkey(kF5));
+    s.select_company("Kavya Stores");
+    s.key(vkey(vk::Enter));
+    s.paint();
+    ASSERT_TRUE(run_until(s.window, [&] { return s.app.company_open; }));
+    EXPECT_FALSE(ids_reused(s.app.books.db));
+}
+
 // A company with nothing to build opens on the connection that looked whether it had: the file
 // is opened once, its layout read once, and it is the file of the company chosen.
 TEST(CompanyList, EnterOpensTheCompanyOnTheConnectionThatLookedAtIt) {
