@@ -227,10 +227,13 @@ public:
     bool run_in_background(std::function<void()> work, std::function<void()> done, bool take_lock);
     // The wait box shows the title, and under it `note`: what kind of work it is (work online says
     // so). With `stop` set, Esc on the wait box asks `stop_question`; Yes calls stop on this
-    // thread (the work is expected to give up soon and fail).
+    // thread (the work is expected to give up soon and fail). With `once_shown` the work begins
+    // only after a paint has drawn the wait box, so the user reads what is happening before the
+    // wait.
     void busy(const std::string& title, std::function<void()> work, std::function<void()> done,
               std::function<void(const std::string&)> fail, std::function<void()> stop = {},
-              const std::string& stop_question = "", const std::string& note = "This can take a moment");
+              const std::string& stop_question = "", const std::string& note = "This can take a moment",
+              bool once_shown = false);
     void progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,
                   std::function<void()> fail, const std::string& stop_question);
     void progress_tick();

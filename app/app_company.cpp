@@ -42,7 +42,8 @@ constexpr int64_t kPrepareBehindWaitBox = 10000;
 
 void App::prepare_company(const std::string& path, std::function<void()> open) {
     Db probe;
-    if (!Books::opening_builds(probe, path, kPrepareBehindWaitBox)) {
+    const Books::OpeningBuilds builds = Books::opening_builds(probe, path, kPrepareBehindWaitBox);
+    if (!builds) {
         // The open goes on with the connection that looked: the file's layout is read once.
         struct Handed {
             App& app;
@@ -56,14 +57,16 @@ void App::prepare_company(const std::string& path, std::function<void()> open) {
         return;
     }
     // The work reads and writes the file through its own books, never the App's: the UI thread
-    // keeps those (closed, or another company's) while the wait box is up.
+    // keeps those (closed, or another company's) while the wait box is up. It begins once the
+    // box is on the screen, so the list is never left frozen without a word.
     busy(
-        "Building the company's totals (only this once)",
+        builds.lasting_ids ? "Preparing the books of " + builds.company + " for this version - once only"
+                           : "Building the company's totals (only this once)",
         [path] {
             Books prepared;
             prepared.open(path);
         },
-        std::move(open), nullptr, {}, "", "Reading the vouchers on this PC - this can take a moment");
+        std::move(open), nullptr, {}, "", "Reading the vouchers on this PC - this can take a moment", true);
 }
 
 void App::open_company(const std::string& path, const OnlineLink& link) {

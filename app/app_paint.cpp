@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "app/app.h"
 #include "app/painter.h"
@@ -153,6 +154,11 @@ void App::paint(Canvas& canvas) {
         screens[i]->draw(p, Rect{0, 56, W - 196, screens_bottom});
         p.clear_clip();
     }
+
+    // A wait box drawn in this frame whose work waits to be seen: the work begins after it.
+    for (size_t i = first; i < screens.size(); ++i)
+        if (auto* wait = dynamic_cast<WaitScreen*>(screens[i].get()); wait && wait->begin_work)
+            window.post(std::exchange(wait->begin_work, {}));
 
     if (calc_open && hooks.draw_calculator) hooks.draw_calculator(*this, p, W, H);
 

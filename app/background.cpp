@@ -69,49 +69,58 @@ void App::finish_background(BackgroundJob* job) {
 
 void App::busy(const std::string& title, std::function<void()> work, std::function<void()> done,
                std::function<void(const std::string&)> fail, std::function<void()> stop,
-               const std::string& stop_question, const std::string& note) {
+               const std::string& stop_question, const std::string& note, bool once_shown) {
     auto wait = std::make_unique<WaitScreen>(title, ticks());
     wait->note = note;
     wait->stop = std::move(stop);
     wait->stop_question = stop_question;
-    Screen* wait_screen = wait.get();
+    WaitScreen* wait_screen = wait.get();
     push(std::move(wait));
     window.set_timer(kWaitTimer, 400);
     auto error = std::make_shared<std::string>();
-    const bool started = run_in_background(
-        [work = std::move(work), error] {
-            // Any failure is a failure: an exception of another type, or one without text,
-            // must never read as success.
-            try {
-                work();
-            } catch (const std::exception& e) {
-                *error = e.what();
-                if (error->empty()) *error = "Background work failed";
-            } catch (...) {
-                *error = "Background work failed";
-            }
-        },
-        [this, wait_screen, error, done = std::move(done), fail = std::move(fail)] {
-            retire(wait_screen);
-            if (screens.empty() && hooks.company_list) push(hooks.company_list(*this));
-            if (!screens.empty()) screens.back()->refresh();
-            if (!error->empty()) {
-                if (fail) {
-                    fail(*error);
-                } else {
-                    message(*error, true);
-                }
-            } else if (done) {
+    auto begin = [this, wait_screen, error, work = std::move(work), done = std::move(done),
+                  fail = std::move(fail)]() mutable {
+        const bool started = run_in_background(
+            [work = std::move(work), error] {
+                // Any failure is a failure: an exception of another type, or one without text,
+                // must never read as success.
                 try {
-                    done();
+                    work();
                 } catch (const std::exception& e) {
-                    message(e.what(), true);
+                    *error = e.what();
+                    if (error->empty()) *error = "Background work failed";
+                } catch (...) {
+                    *error = "Background work failed";
                 }
-            }
-        },
-        true);
-    // Without a thread nothing would ever take the wait box away, and it swallows every key.
-    if (!started) retire(wait_screen);
+            },
+            [this, wait_screen, error, done = std::move(done), fail = std::move(fail)] {
+                retire(wait_screen);
+                if (screens.empty() && hooks.company_list) push(hooks.company_list(*this));
+                if (!screens.empty()) screens.back()->refresh();
+                if (!error->empty()) {
+                    if (fail) {
+                        fail(*error);
+                    } else {
+                        message(*error, true);
+                    }
+                } else if (done) {
+                    try {
+                        done();
+                    } catch (const std::exception& e) {
+                        message(e.what(), true);
+                    }
+                }
+            },
+            true);
+        // Without a thread nothing would ever take the wait box away, and it swallows every key.
+        if (!started) retire(wait_screen);
+    };
+    if (once_shown) {
+        wait_screen->begin_work = std::move(begin);
+        invalidate();
+    } else {
+        begin();
+    }
 }
 
 void App::progress(const std::string& title, std::function<bool(StepState&)> step, std::function<void()> done,

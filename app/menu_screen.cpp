@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numeric>
 
 #include "app/app.h"
 #include "app/painter.h"
 #include "app/scroll_marks.h"
+#include "app/table_columns.h"
 #include "app/theme.h"
 #include "core/number_text.h"
 #include "core/utf16.h"
@@ -29,15 +31,162 @@ Screen* screen_below(App* app, const Screen* self) {
     return nullptr;
 }
 
-int docked_row_height(const MenuItem& row) {
-    if (!row.heading) return 26;
-    return row.caption.empty() ? 10 : 34;
-}
-
 bool is_surrogate_high(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_surrogate_low(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// A table row's name in its room: in the row's bold type where that shows it whole (narrowed as
+// text is), else in the small bold type, else over two lines of the small type.
+void draw_name_cell(Painter& p, int x, int y, int w, const std::string& text, Rgba ink) {
+    auto whole = [&](int font) { return p.text_width_in(text, p.fitted_font(text, p.device(w), font)) <= w; };
+    const int font = whole(1) ? 1 : 3;
+    const auto [first, second] = font == 1 || whole(3) ? std::pair<std::string, std::string>{text, ""}
+                                                       : two_line_label(p, text, w, 3);
+    if (second.empty()) {
+        p.text(x, y, w, 24, first, ink, font, 'l');
+        return;
+    }
+    p.text(x, y, w, 12, first, ink, 3, 'l');
+    p.text(x, y + 12, w, 12, second, ink, 3, 'l');
+}
+
+// --- the docked box ---
+
+constexpr int kTitle = 30;
+// The line of a mark for rows left out.
+constexpr int kMark = 20;
+
+// The heights of a row, a heading, a gap between sections, the room under the title and under
+// the last row, and the margin the box keeps from the area's edges.
+struct Sizes {
+    int row, heading, gap, under_title, foot, margin;
+};
+constexpr Sizes kFull{26, 34, 10, 6, 14, 10};
+// As far as they close up where the area is short.
+constexpr Sizes kLeast{22, 24, 4, 4, 6, 4};
+
+enum class Kind { row, heading, gap };
+
+Kind kind_of(const MenuItem& row) {
+    if (!row.heading) return Kind::row;
+    return row.caption.empty() ? Kind::gap : Kind::heading;
+}
+
+int size_of(Kind kind, const Sizes& s) {
+    return kind == Kind::row ? s.row : kind == Kind::heading ? s.heading : s.gap;
+}
+
+// Takes a pixel at a time from each height above its least, in turn, until `excess` is gone or
+// none is left to take; gives what is still in excess.
+int close_up(std::vector<int*>& heights, const std::vector<int>& least, int excess) {
+    for (bool took = true; excess > 0 && took;) {
+        took = false;
+        for (size_t i = 0; i < heights.size() && excess > 0; ++i)
+            if (*heights[i] > least[i]) {
+                --*heights[i];
+                --excess;
+                took = true;
+            }
+    }
+    return excess;
+}
+
 }  // namespace
+
+
+void DockedMenuBox::draw(Painter& p, Rect area, int box_x, int box_w, const std::string& title,
+                         const std::vector<MenuItem>& rows, int selected) {
+    const int n = static_cast<int>(rows.size());
+    top_.assign(rows.size(), -1);
+    chosen_.assign(rows.size(), false);
+    height_.assign(rows.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        height_[static_cast<size_t>(i)] = size_of(kind_of(rows[static_cast<size_t>(i)]), kFull);
+        chosen_[static_cast<size_t>(i)] = !rows[static_cast<size_t>(i)].heading;
+    }
+    int under = kFull.under_title, foot = kFull.foot;
+    auto rows_height = [&](int from, int to) {
+        return std::accumulate(height_.begin() + from, height_.begin() + to, 0);
+    };
+    const int room = area.height();
+    int first = 0, last = n, above = 0, more = 0;
+    int total = kTitle + under + foot + rows_height(0, n);
+    if (room - total >= 2 * kFull.margin) {
+        y = area.top + (room - total < 22 ? kFull.margin : (room - total) / 2);
+    } else {
+        // The gaps close up first, then the rows.
+        const int available = room - 2 * kLeast.margin;
+        std::vector<int*> gaps{&under, &foot}, lines;
+        std::vector<int> gaps_least{kLeast.under_title, kLeast.foot}, lines_least;
+        for (int i = 0; i < n; ++i) {
+            const Kind kind = kind_of(rows[static_cast<size_t>(i)]);
+            (kind == Kind::row ? lines : gaps).push_back(&height_[static_cast<size_t>(i)]);
+            (kind == Kind::row ? lines_least : gaps_least).push_back(size_of(kind, kLeast));
+        }
+        const int excess = close_up(lines, lines_least, close_up(gaps, gaps_least, total - available));
+        if (excess > 0) {
+            // A run of rows around the selected one, with a mark for the rows left out above it
+            // and one for those below.
+            auto chosen_in = [&](int from, int to) {
+                int count = 0;
+                for (int i = from; i < to; ++i) count += chosen_[static_cast<size_t>(i)] ? 1 : 0;
+                return count;
+            };
+            auto run_height = [&](int from, int to) {
+                return kTitle + under + foot + rows_height(from, to) + (chosen_in(0, from) > 0 ? kMark : 0) +
+                       (chosen_in(to, n) > 0 ? kMark : 0);
+            };
+            const int keep = std::clamp(selected, 0, n - 1);
+            last = keep + 1;
+            while (first < keep && run_height(first, last) > available) ++first;
+            while (last < n && run_height(first, last + 1) <= available) ++last;
+            above = chosen_in(0, first);
+            more = chosen_in(last, n);
+        }
+        total = kTitle + under + foot + rows_height(first, last) + (above > 0 ? kMark : 0) + (more > 0 ? kMark : 0);
+        y = area.top + kLeast.margin + std::max(0, (available - total) / 2);
+    }
+    x = box_x;
+    w = box_w;
+    h = total;
+
+    p.fill(x + 3, y + 3, w, h, Theme::shadow);
+    p.fill(x, y, w, h, Theme::panel);
+    p.frame(x, y, w, h, Theme::accent);
+    p.fill(x, y, w, kTitle, Theme::accent);
+    p.text(x, y, w, kTitle, title, Theme::title_text, 1, 'c');
+
+    int at = y + kTitle + under;
+    if (above > 0) {
+        p.text(x + 18, at, w - 36, kMark, rows_above_mark(above), Theme::emphasis, 3, 'l');
+        at += kMark;
+    }
+    for (int i = first; i < last; ++i) {
+        const MenuItem& row = rows[static_cast<size_t>(i)];
+        const int rh = height_[static_cast<size_t>(i)];
+        top_[static_cast<size_t>(i)] = at;
+        if (kind_of(row) == Kind::heading && row.hotkey == MenuItem::kPlainHeading) {
+            // The caption and its rule keep to the foot of the heading's room (the path and search
+            // lines belong to the centred looks).
+            p.text(x + 18, at + rh - 24, w - 36, 20, row.caption, Theme::heading, 3, 'l');
+            const int x0 = x + p.text_width(row.caption, 3) + 28, x1 = x + w - 18;
+            if (x1 > x0) p.hline(x0, x1, at + rh - 14, Theme::rule);
+        } else if (!row.heading) {
+            const bool is_selected = i == selected;
+            if (is_selected) p.fill(x + 8, at + 1, w - 16, rh - 2, Theme::selection);
+            p.text_with_key(x + 40, at, w - 60, rh, row.caption, row.hotkey_at(),
+                            is_selected ? Theme::selection_text : Theme::text,
+                            is_selected ? Theme::selection_key : Theme::emphasis, 0, 'l');
+        }
+        at += rh;
+    }
+    if (more > 0) p.text(x + 18, at, w - 36, kMark, rows_more_mark(more), Theme::emphasis, 3, 'l');
+}
+
+int DockedMenuBox::row_at(int at) const {
+    for (size_t i = 0; i < top_.size(); ++i)
+        if (chosen_[i] && top_[i] >= 0 && at >= top_[i] && at < top_[i] + height_[i]) return static_cast<int>(i);
+    return -1;
+}
 
 MenuScreen::MenuScreen(App& a, std::string title, const MenuPairs& pairs, int standalone_flag)
     : own_title(std::move(title)), standalone(standalone_flag != 0) {
@@ -247,37 +396,9 @@ void MenuScreen::draw_docked(Painter& p, Rect area) {
     for (const MenuItem& row : items)
         if (!row.heading) bw = std::max(bw, p.text_width(row.caption, 0) + 80);
     bw = std::min(bw, right_w - 24);
-    int bh = 50;
-    for (const MenuItem& row : items) bh += docked_row_height(row);
-    box_x = area.left + left + (right_w - bw) / 2;
-    const int free = area.height() - bh;
-    box_y = area.top + (free < 22 ? 10 : free / 2);
-
-    p.fill(box_x + 3, box_y + 3, bw, bh, Theme::shadow);
-    p.fill(box_x, box_y, bw, bh, Theme::panel);
-    p.frame(box_x, box_y, bw, bh, Theme::accent);
-    p.fill(box_x, box_y, bw, 30, Theme::accent);
-    p.text(box_x, box_y, bw, 30, own_title, Theme::title_text, 1, 'c');
-
-    int y = box_y + 36;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const MenuItem& row = items[i];
-        if (row.heading) {
-            // Path and search lines belong to the centred looks.
-            if (!row.caption.empty() && row.hotkey == MenuItem::kPlainHeading) {
-                const int x = box_x + 18;
-                p.text(x, y + 10, bw - 36, 20, row.caption, Theme::heading, 3, 'l');
-                const int x0 = x + p.text_width(row.caption, 3) + 10;
-                const int x1 = box_x + bw - 18;
-                if (x1 > x0) p.hline(x0, x1, y + 20, Theme::rule);
-            }
-        } else {
-            const bool sel = static_cast<int>(i) == selected;
-            if (sel) p.fill(box_x + 8, y + 1, bw - 16, 24, Theme::selection);
-            draw_caption(p, row, sel, box_x + 40, y, bw - 60, 26, 'l');
-        }
-        y += docked_row_height(row);
-    }
+    docked_box.draw(p, area, area.left + left + (right_w - bw) / 2, bw, own_title, items, selected);
+    box_x = docked_box.x;
+    box_y = docked_box.y;
 }
 
 void MenuScreen::draw_centred(Painter& p, Rect area) {
@@ -355,11 +476,18 @@ void MenuScreen::draw_centred(Painter& p, Rect area) {
             for (size_t c = 0; c < row.cells.size(); ++c) {
                 const int w = (bw - 36) * weights[c] / weights_sum;
                 const char align = c + 1 == row.cells.size() ? 'r' : 'l';
-                if (row.heading)
+                if (row.heading) {
                     p.text(x, y, w - 8, 24, row.cells[c], Theme::label, 3, align);
-                else
-                    p.text(x, y, w - 8, 24, row.cells[c], sel ? Theme::selection_text : Theme::text, c == 0 ? 1 : 2,
-                           align);
+                } else if (c == 0) {
+                    // The row's name runs on over the empty cells after it (a company that
+                    // cannot be opened has only its reason and its number).
+                    int room = w;
+                    for (size_t e = 1; e + 1 < row.cells.size() && row.cells[e].empty(); ++e)
+                        room += (bw - 36) * weights[e] / weights_sum;
+                    draw_name_cell(p, x, y, room - 8, row.cells[c], sel ? Theme::selection_text : Theme::text);
+                } else {
+                    p.text(x, y, w - 8, 24, row.cells[c], sel ? Theme::selection_text : Theme::text, 2, align);
+                }
                 x += w;
             }
         } else if (row.heading) {
@@ -399,15 +527,10 @@ void MenuScreen::draw_centred(Painter& p, Rect area) {
 bool MenuScreen::click(int x, int y) {
     if (box_x >= 0) {
         if (x < box_x) return true;
-        int top = box_y + 36;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const int h = docked_row_height(items[i]);
-            if (!items[i].heading && y >= top && y < top + h) {
-                selected = static_cast<int>(i);
-                run(selected);
-                return true;
-            }
-            top += h;
+        const int row = docked_box.row_at(y);
+        if (row >= 0) {
+            selected = row;
+            run(selected);
         }
         return true;
     }

@@ -13,6 +13,28 @@
 #include "core/menu_item.h"
 
 class App;
+class Painter;
+
+// The box of a menu docked beside the company panel (Home, and the menus opened over it): a title
+// band over headings, gaps and rows, centred in the height of the screen area. Where the area is
+// short (a message's box stands over its foot, the window is low) the gaps close up first, then
+// the rows; where even that cannot hold them all, a run of rows around the selected one shows,
+// with marks for those above and below it. The box always ends inside the area.
+struct DockedMenuBox {
+    // The box of the last paint.
+    int x = 0, y = 0, w = 0, h = 0;
+
+    // Lays the rows out in the area's height and draws the box at x, w wide, with its title.
+    void draw(Painter& p, Rect area, int box_x, int box_w, const std::string& title, const std::vector<MenuItem>& rows,
+              int selected);
+    // The row that can be chosen drawn at y in the last paint; -1 for none.
+    int row_at(int at) const;
+
+private:
+    std::vector<int> top_;     // each row's top; -1 for a row left out
+    std::vector<int> height_;  // each row's height
+    std::vector<bool> chosen_;  // whether the row can be chosen (not a heading)
+};
 
 using MenuPairs = std::vector<std::pair<std::string, std::function<void()>>>;
 
@@ -62,6 +84,8 @@ private:
     void move_selection(int step);
     bool search_key(const Key& k);
 
+    // The docked box of the last paint, for the click test.
+    DockedMenuBox docked_box;
     // What the last centred paint showed, for the click test.
     Rect last_area;
     bool last_all_fit = true;

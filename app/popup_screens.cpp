@@ -61,14 +61,19 @@ bool ConfirmBox::key(const Key& k) {
 }
 
 void WaitScreen::draw(Painter& p, Rect area) {
+    // A long text (a company's name in it) goes over up to three lines, the box growing with them.
+    const std::vector<std::string> lines = p.wrap_lines(text, 436, 4, 3);
+    const int more = std::max(0, static_cast<int>(lines.size()) - 1) * 26;
     const int x = ((area.right - area.left) - 460) / 2, y = area.top + 120;
-    p.fill(x + 3, y + 3, 460, 90, Theme::shadow);
-    p.fill(x, y, 460, 90, Theme::panel);
-    p.frame(x, y, 460, 90, Theme::accent);
+    p.fill(x + 3, y + 3, 460, 90 + more, Theme::shadow);
+    p.fill(x, y, 460, 90 + more, Theme::panel);
+    p.frame(x, y, 460, 90 + more, Theme::accent);
     p.fill(x, y, 460, 4, Theme::wait_band);
     const uint32_t now = app ? app->ticks() : start;
     const int dots = static_cast<int>(((now - start) / 400) % 4);
-    p.text(x, y + 18, 460, 26, text + std::string(dots, '.'), Theme::text, 4, 'c');
+    for (size_t i = 0; i < lines.size(); ++i)
+        p.text(x + 12, y + 18 + 26 * static_cast<int>(i), 436, 26,
+               lines[i] + (i + 1 == lines.size() ? std::string(dots, '.') : ""), Theme::text, 4, 'c');
     std::string note = this->note;
     if (stopping)
         note = "Stopping...";
@@ -76,7 +81,7 @@ void WaitScreen::draw(Painter& p, Rect area) {
         note = stop_question + " (Y/N)";
     else if (stop)
         note += "   Esc: stop";
-    p.text(x, y + 50, 460, 22, note, asking ? Theme::text : Theme::label, 2, 'c');
+    p.text(x, y + 50 + more, 460, 22, note, asking ? Theme::text : Theme::label, 2, 'c');
 }
 
 bool WaitScreen::key(const Key& k) {

@@ -44,6 +44,9 @@ public:
     std::string stop_question;
     bool asking = false;
     bool stopping = false;
+    // The work waited for, while it waits for the box to be painted (App::busy's once_shown): the
+    // paint that draws the box hands it to the window to begin after the frame.
+    std::function<void()> begin_work;
 };
 
 class ProgressScreen : public Screen {

@@ -1,5 +1,6 @@
 #include "company/backup_restore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -68,11 +69,13 @@ bool has_users_table(Db& db) {
 }
 
 // A company that is not the open one, but asks for a login, is copied only for one of its
-// own users whose role may take backups: the copy holds all its books.
-void require_own_login(Db& db, const std::string& user, const std::string& password) {
+// own users whose role may take backups: the copy holds all its books. The login is recorded
+// where the books may be written.
+void require_own_login(Db& db, const std::string& user, const std::string& password, bool record) {
     if (!has_users_table(db) || !users::login_required(db)) return;
     if (trim(user).empty()) throw std::runtime_error("This company asks for a login: give its user name and password");
-    const std::string role = users::check_login(db, user, password);
+    const std::string role =
+        record ? users::check_login(db, user, password) : users::role_of_login(db, user, password);
     if (role.empty()) throw std::runtime_error("Wrong user name or password");
     if (!users::permissions(role).count("backup_data"))
         throw std::runtime_error("Your role (" + users::role_label(role) + ") cannot take backups in this company");
@@ -210,12 +213,14 @@ std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, cons
         app.require("backup_data");
         target = copy_into(app.books.db.handle);
     } else {
-        // The books are only read, unless their login has to be checked (which records it).
+        // The books are only read, unless their login has to be checked (which records it) in
+        // books that may be written.
         Db db;
         read_company_books(db, chosen->path);
         if (has_users_table(db) && users::login_required(db)) {
-            open_company_books(db, chosen->path);
-            require_own_login(db, user, password);
+            const bool writable = read_only_books_code(chosen->path) == 0;
+            if (writable) open_company_books(db, chosen->path);
+            require_own_login(db, user, password, writable);
         }
         target = copy_into(db.handle);
         db.close();
@@ -224,11 +229,34 @@ std::string run_backup(App& app, const std::vector<CompanyInfo>& companies, cons
     return target;
 }
 
+namespace {
+
+// A listed company whose books cannot be read, named by its folder with why.
+std::string not_backed_up(const CompanyInfo& company) {
+    return "Company in folder " + folder_of(company.path) + " cannot be backed up: " + company.fault;
+}
+
+}  // namespace
+
 void backup_company(App& app) {
-    std::vector<CompanyInfo> companies = list_companies(app.data_path);
-    std::erase_if(companies, [](const CompanyInfo& c) { return !c.fault.empty(); });  // its file cannot be read
+    std::vector<CompanyInfo> companies, unreadable;
+    for (CompanyInfo& c : list_companies(app.data_path)) {
+        // Books that may only be read are copied by reading; a folder holding no company's
+        // books is none to back up.
+        if (c.fault.empty() || c.read_only)
+            companies.push_back(std::move(c));
+        else if (c.fault != kNotCompanyBooks && c.fault != kBooksFolder)
+            unreadable.push_back(std::move(c));
+    }
+    // By name, those that may only be read among the others.
+    std::stable_sort(companies.begin(), companies.end(),
+                     [](const CompanyInfo& a, const CompanyInfo& b) { return lower(a.name) < lower(b.name); });
+    std::vector<std::string> refusals;
+    for (const CompanyInfo& c : unreadable) refusals.push_back(not_backed_up(c));
     if (companies.empty()) {
-        app.message("No company in " + app.data_path, true);
+        std::string text;
+        for (const std::string& refusal : refusals) text += (text.empty() ? "" : "; ") + refusal;
+        app.message(text.empty() ? "No company in " + app.data_path : text, true);
         return;
     }
     auto rows = std::make_shared<std::vector<Opt>>();
@@ -283,6 +311,9 @@ void backup_company(App& app) {
     form->fields.push_back(user);
     form->fields.push_back(pw);
     form->values = {{"src", app.data_path}, {"dst", app.backups_path}, {"co", initial}, {"user", ""}, {"pw", ""}};
+    // The companies whose books cannot be read are named with why, under the form.
+    form->notes = refusals;
+    form->show_notes = !refusals.empty();
     form->on_accept = [&app, companies](FormEditor& fe) {
         const std::string target =
             run_backup(app, companies, fe.values["co"], fe.values["dst"], fe.values["user"], fe.values["pw"]);

@@ -20,11 +20,6 @@ namespace {
 
 char lower_char(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-int row_height(const MenuItem& row) {
-    if (!row.heading) return 26;
-    return row.caption.empty() ? 10 : 34;
-}
-
 MenuItem make_row(const char* caption, char hotkey, std::function<void()> action) {
     MenuItem row;
     row.caption = caption;
@@ -224,52 +219,20 @@ void Gateway::draw(Painter& p, Rect area) {
     p.fill(area.left, area.top, width, area.height(), Theme::band);
     const int left = width * 65 / 100;
     const int right = width - left;
-    int h = 50;
-    for (const MenuItem& row : rows) h += row_height(row);
     const int w = std::min(right - 24, 340);
-    box_x = area.left + left + (right - w) / 2;
-    box_y = area.height() - h <= 21 ? area.top + 10 : area.top + (area.height() - h) / 2;
     if (left - 36 > 239) draw_company_panel(p, *app, area.left + 20, left - 36, area.top + 16, area.bottom - 16);
-
-    p.fill(box_x + 3, box_y + 3, w, h, Theme::shadow);
-    p.fill(box_x, box_y, w, h, Theme::panel);
-    p.frame(box_x, box_y, w, h, Theme::accent);
-    p.fill(box_x, box_y, w, 30, Theme::accent);
-    p.text(box_x, box_y, w, 30, "Home", Theme::title_text, 1, 'c');
-
-    int y = box_y + 36;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MenuItem& row = rows[i];
-        if (row.heading) {
-            if (!row.caption.empty()) {
-                p.text(box_x + 18, y + 10, w - 36, 20, row.caption, Theme::heading, 3, 'l');
-                p.hline(box_x + p.text_width(row.caption, 3) + 28, box_x + w - 18, y + 20, Theme::rule);
-            }
-            y += row_height(row);
-            continue;
-        }
-        const bool is_selected = static_cast<int>(i) == selected;
-        if (is_selected) p.fill(box_x + 8, y + 1, w - 16, 24, Theme::selection);
-        p.text_with_key(box_x + 40, y, w - 60, 26, row.caption, row.hotkey_at(),
-                        is_selected ? Theme::selection_text : Theme::text,
-                        is_selected ? Theme::selection_key : Theme::emphasis, 0, 'l');
-        y += 26;
-    }
+    box.draw(p, area, area.left + left + (right - w) / 2, w, "Home", rows, selected);
+    box_x = box.x;
+    box_y = box.y;
 }
 
 bool Gateway::click(int x, int y) {
     if (x < box_x) return false;
-    int top = box_y + 36;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const MenuItem& row = rows[i];
-        if (!row.heading && y >= top && y < top + 26) {
-            selected = static_cast<int>(i);
-            run(row);
-            return true;
-        }
-        top += row_height(row);
-    }
-    return false;
+    const int row = box.row_at(y);
+    if (row < 0) return false;
+    selected = row;
+    run(rows[static_cast<size_t>(row)]);
+    return true;
 }
 
 std::unique_ptr<Screen> make_home_config(App& app, Gateway* home) {

@@ -30,6 +30,7 @@ public:
     int box_x = 0, box_y = 0;
 
 private:
+    DockedMenuBox box;
     void run(const MenuItem& row);
     void move_selection(int step);
     // The F2 input box's answer: the new working date.

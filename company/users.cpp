@@ -119,37 +119,58 @@ int other_admins(Db& db, const std::string& name) {
     return s.step() ? static_cast<int>(sqlite3_column_int64(s.stmt, 0)) : 0;
 }
 
-std::string check_login(Db& db, const std::string& name, const std::string& password) {
-    ensure_table(db);
-    std::string role, salt, stored, stored_name;
+namespace {
+
+// The row of an active user whose name and password are right, read without writing; found
+// false otherwise.
+struct LoginRow {
     bool found = false;
+    std::string role, stored, name;
+};
+
+LoginRow right_login(Db& db, const std::string& name, const std::string& password) {
+    LoginRow row;
+    std::string salt;
     {
         Stmt s(db, "SELECT role, salt, hash, name FROM app_users WHERE name=? AND active=1");
         s.bind(trim(name));
         if (s.step()) {
-            found = true;
-            role = column_text(s.stmt, 0);
+            row.found = true;
+            row.role = column_text(s.stmt, 0);
             salt = column_text(s.stmt, 1);
-            stored = column_text(s.stmt, 2);
-            stored_name = column_text(s.stmt, 3);
+            row.stored = column_text(s.stmt, 2);
+            row.name = column_text(s.stmt, 3);
         }
     }
-    if (!found) {
+    if (!row.found) {
         spend_a_check(password);
-        return "";
+        return row;
     }
-    if (!right_password(password, salt, stored)) return "";
+    if (!right_password(password, salt, row.stored)) return LoginRow{};
+    return row;
+}
+
+}  // namespace
+
+std::string check_login(Db& db, const std::string& name, const std::string& password) {
+    ensure_table(db);
+    const LoginRow row = right_login(db, name, password);
+    if (!row.found) return "";
     // A hash made the old way, or with weaker limits than today's, is made again now that the
     // password is at hand.
-    if (password_hash_outdated(stored)) {
+    if (password_hash_outdated(row.stored)) {
         Stmt h(db, "UPDATE app_users SET salt='', hash=? WHERE name=?");
-        h.bind(password_hash(password)).bind(stored_name);
+        h.bind(password_hash(password)).bind(row.name);
         h.run();
     }
     Stmt u(db, "UPDATE app_users SET last_login=datetime('now','localtime') WHERE name=?");
-    u.bind(stored_name);
+    u.bind(row.name);
     u.run();
-    return role;
+    return row.role;
+}
+
+std::string role_of_login(Db& db, const std::string& name, const std::string& password) {
+    return right_login(db, name, password).role;
 }
 
 void save(Db& db, const std::string& old_name, const User& user, const std::string& password) {

@@ -40,6 +40,9 @@ int other_admins(Db& db, const std::string& name);
 // for a wrong name or password). A right login records its time, and stores the password's hash
 // afresh when it was made the old way.
 std::string check_login(Db& db, const std::string& name, const std::string& password);
+// The same role, read without writing anything (books that may only be read): nothing is
+// recorded. The table must be there.
+std::string role_of_login(Db& db, const std::string& name, const std::string& password);
 // Creates the user (old name empty or unknown) or alters the user of the old name. An empty
 // password keeps the old one when altering. Throws the rule it breaks; writes nothing then.
 void save(Db& db, const std::string& old_name, const User& user, const std::string& password);

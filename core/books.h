@@ -348,11 +348,19 @@ public:
     // True from drop_kept_triggers until ensure_kept_tables: the kept figures are built afresh
     // after the writes, so a save keeps none of them up.
     bool kept_triggers_dropped = false;
-    // Whether opening the file builds something that takes longer the more vouchers it holds (the
-    // kept tables, or an index they search by) while it holds `vouchers` or more, looked at
-    // through `probe`, opened to the file here once a look found a company's books in it. Reads
-    // only; false for a file it cannot read or that is none, whose opening then says what is wrong. When false, `probe` is left open for open(file, probe).
-    static bool opening_builds(Db& probe, const std::string& file, int64_t vouchers);
+    // What opening a file builds that takes longer the more vouchers it holds, and whose books.
+    struct OpeningBuilds {
+        bool kept_totals = false;  // the kept tables, or an index they search by
+        bool lasting_ids = false;  // the tables of books of an earlier build, rebuilt to lasting ids
+        std::string company;       // the company's name
+        explicit operator bool() const { return kept_totals || lasting_ids; }
+    };
+    // What opening the file builds that takes longer the more vouchers it holds (the kept tables,
+    // or an index they search by; the tables rebuilt to lasting ids) while it holds `vouchers` or
+    // more, looked at through `probe`, opened to the file here once a look found a company's
+    // books in it. Reads only; nothing for a file it cannot read or that is none, whose opening
+    // then says what is wrong. When nothing, `probe` is left open for open(file, probe).
+    static OpeningBuilds opening_builds(Db& probe, const std::string& file, int64_t vouchers);
     bool has_column(const std::string& table, const std::string& column);
     // The value under key; "" for a stored NULL; def when the key is missing.
     std::string meta(std::string_view key, std::string_view def = "");
@@ -470,7 +478,8 @@ private:
 std::vector<CompanyInfo> list_companies(const std::string& data_folder);
 // The keys the company list shows, read from one company's books.db without writing; throws
 // the machine's fault when it cannot be read. A file that may only be read is listed with its
-// fault, as is one that is no company's books (kNotCompanyBooks): neither can be opened.
+// fault and `read_only`, as is one that is no company's books (kNotCompanyBooks): neither can be
+// opened.
 CompanyInfo read_listed_company(const std::string& path);
 
 // Company feature switches ("f_" + key); all on by default except "discount".

@@ -157,7 +157,10 @@ CompanyInfo read_listed_company(const std::string& path) {
     }
     c.old_data = version < Books::kDataVersion;
     c.newer_data = version > Books::kDataVersion;
-    if (const int read_only = read_only_books_code(c.path)) c.fault = db_fault_reason(read_only, 0);
+    if (const int read_only = read_only_books_code(c.path)) {
+        c.fault = db_fault_reason(read_only, 0);
+        c.read_only = true;
+    }
     try {
         c.last_date = static_cast<int32_t>(db.scalar("SELECT COALESCE(MAX(date),0) FROM vouchers"));
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 
 #include "core/books.h"
 #include "core/company_books.h"
+#include "core/db_fault.h"
 #include "core/kept_tables.h"
 #include "core/lasting_ids.h"
 #include "core/ledger_totals.h"
@@ -316,12 +317,18 @@ const std::string& complete_base_script() {
 
 }  // namespace
 
-void Books::ensure_schema() {
+namespace {
+
+// Creates what the file lacks of this version's layout: tables, columns, indexes, lasting ids,
+// the synchronisation objects, the kept tables and the program's mark. Writes nothing on a
+// current file.
+void lay_out_for_this_version(Books& books) {
+    Db& db = books.db;
     sql_check(db.handle, complete_base_script().c_str());
     // Each column group is added whole or not at all, and only once when two windows open an
     // older file together.
     for (const Migration& m : kMigrations)
-        write_if_needed(db, [&] { return !has_column(m.table, m.column); }, [&] { sql_check(db.handle, m.sql); });
+        write_if_needed(db, [&] { return !books.has_column(m.table, m.column); }, [&] { sql_check(db.handle, m.sql); });
     keep_ids_lasting(db);
     // An item's opening rows are found by item on every save; an older file gets the index at
     // its first open, under the write lock like the columns.
@@ -332,12 +339,78 @@ void Books::ensure_schema() {
               "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, ts TEXT DEFAULT "
               "(datetime('now','localtime')), kind TEXT, action TEXT, name TEXT, info TEXT)");
     docsync::install(db);
-    ensure_kept_tables();
+    books.ensure_kept_tables();
     // The books are marked as the program's in the file's header (older books at their next
     // open), so that no other program's file is ever taken for them.
     write_if_needed(
         db, [&] { return db.scalar("PRAGMA application_id") != kBooksApplicationId; },
         [&] { sql_check(db.handle, ("PRAGMA application_id=" + std::to_string(kBooksApplicationId)).c_str()); });
+}
+
+// The foreign keys off while tables that still reuse ids are rebuilt inside the transaction
+// around the whole layout (a connection turns them off only outside one), on again after it.
+struct KeysOffToRebuild {
+    Db& db;
+    bool off;
+    explicit KeysOffToRebuild(Db& d) : db(d), off(ids_reused(d)) {
+        if (off) sql_check(db.handle, "PRAGMA foreign_keys=OFF");
+    }
+    ~KeysOffToRebuild() {
+        if (off) sqlite3_exec(db.handle, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    }
+    KeysOffToRebuild(const KeysOffToRebuild&) = delete;
+    KeysOffToRebuild& operator=(const KeysOffToRebuild&) = delete;
+};
+
+// How many looks an open takes at a file that another window makes ready meanwhile.
+constexpr int kLooksAgain = 3;
+
+}  // namespace
+
+void Books::ensure_schema() {
+    // Within the caller's transaction (new books laid out in one) it is part of that.
+    if (!sqlite3_get_autocommit(db.handle)) {
+        lay_out_for_this_version(*this);
+        return;
+    }
+    // Whatever the first open of books of an earlier build writes to make them ready for this
+    // version goes in as one transaction, so a failure half-way (a full disk) leaves the file
+    // exactly as it was. It is begun without a lock: an open with nothing to write waits for no
+    // other window. One that must write while another window writes (making the same file
+    // ready), or after that window left its look at the file behind, looks again under the
+    // write lock, waiting for the other as long as an open waits.
+    const KeysOffToRebuild keys_off(db);
+    for (int look = 1;; ++look) {
+        const int64_t seen = db.scalar("PRAGMA data_version");
+        try {
+            if (look == 1) {
+                sql_check(db.handle, "BEGIN");
+                lay_out_for_this_version(*this);
+                sql_check(db.handle, "COMMIT");
+            } else {
+                write_if_needed(db, [] { return true; }, [this] { lay_out_for_this_version(*this); });
+            }
+            return;
+        } catch (const std::exception& e) {
+            const bool writing = sqlite3_txn_state(db.handle, "main") == SQLITE_TXN_WRITE;
+            sqlite3_exec(db.handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (look < kLooksAgain && (std::string(e.what()) == kCompanyBusy || db.scalar("PRAGMA data_version") != seen))
+                continue;
+            const auto* fault = dynamic_cast<const SqlFailure*>(&e);
+            const std::string why = fault ? db_fault_preparing_message(fault->code, fault->system_errno) : "";
+            // A full disk comes only of writing, whatever became of the transaction.
+            if (why.empty() || !(writing || db_fault_reason(fault->code, fault->system_errno) == "the disk is full"))
+                throw;
+            std::string name;
+            try {
+                name = meta("name", "");
+            } catch (const std::exception&) {
+            }
+            throw SqlFailure("The books of " + (name.empty() ? std::string("this company") : name) +
+                                 " could not be prepared for this version: " + why,
+                             fault->code, fault->system_errno);
+        }
+    }
 }
 
 namespace {
@@ -372,15 +445,22 @@ void Books::drop_kept_triggers() {
     for (const KeptTables* family : kKeptFamilies) ::drop_kept_triggers(db, family->trigger_prefix);
 }
 
-bool Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
-    bool builds = false;
+Books::OpeningBuilds Books::opening_builds(Db& probe, const std::string& file, int64_t vouchers) {
+    OpeningBuilds builds;
     try {
         open_company_books(probe, file);
         const KeptLayout layout(probe);
         bool missing = false;
         for (const KeptTables* family : kKeptFamilies) missing = missing || layout.missing(*family);
-        builds = missing && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers;
+        const bool reused = ids_reused(probe);
+        if ((missing || reused) && probe.scalar("SELECT COUNT(*) FROM vouchers") >= vouchers) {
+            builds.kept_totals = missing;
+            builds.lasting_ids = reused;
+            Stmt name(probe, "SELECT v FROM meta WHERE k='name'");
+            if (name.step()) builds.company = column_text(name.stmt, 0);
+        }
     } catch (const std::exception&) {
+        builds = {};
         probe.close();  // opening it says what is wrong
     }
     if (builds) probe.close();

@@ -38,5 +38,8 @@ struct CompanyInfo {
     bool newer_data = false;
     // Why a listed company cannot be opened, in words ("the disk is full"); empty when it can.
     std::string fault;
+    // Its books may be read but not written (their folder, disk or file is read-only): listed
+    // with that fault and never opened, but read whole, so a backup copies them.
+    bool read_only = false;
     bool operator==(const CompanyInfo&) const = default;
 };

@@ -13,9 +13,13 @@ struct Fault {
     const char* reason;
     const char* todo;  // for a failed write: what to do to save it after all
     const char* todo_reading;
+    // For books an open could not make ready for this version: what makes the open go through;
+    // none: as for reading.
+    const char* todo_opening = nullptr;
 };
 
-const Fault kFull{"the disk is full", "free some space and save again", "free some space and try again"};
+const Fault kFull{"the disk is full", "free some space and save again", "free some space and try again",
+                  "the company opens once some space is freed"};
 const Fault kFolderReadOnly{"the folder is read-only",
                             "copy the company to a folder you may write to, or ask for the right to write here",
                             "copy the company to a folder you may write to, or ask for the right to write here"};
@@ -70,6 +74,12 @@ std::string db_fault_message(int extended_code, int system_errno, bool writing) 
     std::string text = f->reason;
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text + ": " + (writing ? std::string("nothing was saved; ") + f->todo : std::string(f->todo_reading));
+}
+
+std::string db_fault_preparing_message(int extended_code, int system_errno) {
+    const Fault* f = fault_of(extended_code, system_errno);
+    if (!f) return "";
+    return std::string(f->reason) + ". Nothing was changed; " + (f->todo_opening ? f->todo_opening : f->todo_reading);
 }
 
 bool folder_is_read_only(const std::string& file) {

@@ -12,6 +12,11 @@ std::string db_fault_reason(int extended_code, int system_errno);
 // again"); a failure while writing says that nothing was saved. Empty when db_fault_reason is.
 std::string db_fault_message(int extended_code, int system_errno, bool writing);
 
+// Why the first open of books of an earlier build could not make them ready for this version,
+// which it does whole or not at all, and what makes it go through ("the disk is full. Nothing
+// was changed; the company opens once some space is freed"). Empty when db_fault_reason is.
+std::string db_fault_preparing_message(int extended_code, int system_errno);
+
 // True when the folder holding `file` may not be written: its disk is mounted read-only, or this
 // user has no right to write there. SQLite reports such a folder only as a file it cannot open.
 bool folder_is_read_only(const std::string& file);

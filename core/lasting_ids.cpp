@@ -57,25 +57,33 @@ void rebuild(Db& db, const std::string& table) {
 
 }  // namespace
 
+bool ids_reused(Db& db) { return !reusing_tables(db).empty(); }
+
 void keep_ids_lasting(Db& db) {
-    if (reusing_tables(db).empty()) return;
-    // The rebuild needs the foreign keys off, which only holds outside a transaction: inside
-    // one the file keeps its layout until an open that is not.
-    if (!sqlite3_get_autocommit(db.handle)) return;
+    if (!ids_reused(db)) return;
+    // The rebuild needs the foreign keys off, which a connection turns off only outside a
+    // transaction: inside one that has them on, the file keeps its layout until an open that
+    // is not. A caller may turn them off before its transaction.
+    const bool keys_on = db.scalar("PRAGMA foreign_keys") != 0;
+    if (keys_on && !sqlite3_get_autocommit(db.handle)) return;
     // Off, the tables that refer to one being rebuilt keep naming it, not the copy set aside,
     // and dropping the copy deletes and cascades to nothing; the legacy rename leaves the other
     // tables' triggers as they are.
     struct Rebuilding {
         Db& db;
-        explicit Rebuilding(Db& d) : db(d) {
-            sql_check(db.handle, "PRAGMA foreign_keys=OFF; PRAGMA legacy_alter_table=ON");
+        bool keys_on;
+        Rebuilding(Db& d, bool on) : db(d), keys_on(on) {
+            sql_check(db.handle, keys_on ? "PRAGMA foreign_keys=OFF; PRAGMA legacy_alter_table=ON"
+                                         : "PRAGMA legacy_alter_table=ON");
         }
         ~Rebuilding() {
-            sqlite3_exec(db.handle, "PRAGMA legacy_alter_table=OFF; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+            sqlite3_exec(db.handle, keys_on ? "PRAGMA legacy_alter_table=OFF; PRAGMA foreign_keys=ON"
+                                            : "PRAGMA legacy_alter_table=OFF",
+                         nullptr, nullptr, nullptr);
         }
-    } rebuilding(db);
+    } rebuilding(db, keys_on);
     write_if_needed(
-        db, [&] { return !reusing_tables(db).empty(); },
+        db, [&] { return ids_reused(db); },
         [&] {
             for (const std::string& table : reusing_tables(db)) rebuild(db, table);
         });

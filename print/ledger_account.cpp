@@ -34,6 +34,9 @@ constexpr double kTypeSize = 6.4, kTypeStep = 7.5;     // voucher type
 constexpr double kDetailSize = 7.8, kDetailStep = 9.6;  // the other ledgers
 constexpr double kItemSize = 7, kItemStep = 9;          // stock lines
 constexpr double kNarrSize = 7.4, kNarrStep = 9.6;
+// The room under the lines of a page that the sums carried forward take; the last page, which
+// carries nothing, gives it to the totals and the closing balance.
+constexpr double kCarriedRoom = 15;
 
 struct LedgerDrawing {
     Page& page;
@@ -387,10 +390,11 @@ struct LedgerDrawing {
             ledger_lines_join(books.db, ledger.id, from, to) +
             " JOIN vtypes t ON t.id=v.vtype WHERE e.ledger=? AND v.date BETWEEN ? AND ? AND " +
             books.posted_filter("v") + " ORDER BY v.date, v.id";
+        // The figures first, so the columns are wide enough before the first line is drawn, and
+        // the closing block's height is known before the last voucher is placed.
+        int64_t debit_sum = opening > 0 ? opening : 0, credit_sum = opening < 0 ? -opening : 0;
+        std::vector<std::string> numbers;
         {
-            // The figures first, so the columns are wide enough before the first line is drawn.
-            int64_t debit_sum = opening > 0 ? opening : 0, credit_sum = opening < 0 ? -opening : 0;
-            std::vector<std::string> numbers;
             Stmt st(books.db, sql.c_str());
             st.bind(ledger.id).bind(from).bind(to);
             while (st.step()) {
@@ -402,7 +406,7 @@ struct LedgerDrawing {
             fit_columns(numbers, std::max(debit_sum, credit_sum));
         }
         // Lines stop 15 points above the foot, which keeps room for the sums carried forward.
-        flow.foot = page.height - 65;
+        flow.foot = page.height - 50 - kCarriedRoom;
         flow.close = [this](PageFlow&) {
             y += 2;
             carried("Carried Forward");
@@ -421,6 +425,8 @@ struct LedgerDrawing {
             later.carried("Brought Forward");
             flow.page_top = later.y;
         }
+        // The totals and the closing balance, from the line above the totals to the double rule.
+        const double closing = 4 + 11 + (debit_sum != credit_sum ? 4 : 0) + 11 + 3 + 1.6;
         page.begin_page();
         heading(true);
         flow.body_top = y;
@@ -448,6 +454,13 @@ struct LedgerDrawing {
             const std::string narration = column_text(st.stmt, 5);
             const Voucher v = books.load_voucher(vid);
             const std::vector<FlowLine> rows = voucher_rows(++serial, date, type, number, amount, narration, v);
+            // The last voucher is kept with the closing block (its gap under it too), which never
+            // stands alone on a page.
+            if (serial == static_cast<int>(numbers.size())) {
+                double with_gap = 0;
+                for (const FlowLine& line : rows) with_gap += line.height;
+                flow.keep(with_gap + closing - kCarriedRoom);
+            }
             // The voucher's amount counts from its own line on: a page that breaks inside its
             // detail lines carries it forward.
             flow.keep(block_height(rows));
@@ -455,7 +468,9 @@ struct LedgerDrawing {
             (amount > 0 ? debit : credit) += std::llabs(amount);
             flow_lines(flow, rows);
         }
-        flow.need(60);
+        // The closing block ends the page it fits on, in the room the sums carried forward would
+        // have taken.
+        flow.need(closing - kCarriedRoom);
         y += 4;
         page.line(debit_x() + 4, y - 8, R(), y - 8, 0.5);
         debit_cell(y, money_text(debit, true), false, 8.6);

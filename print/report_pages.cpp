@@ -34,17 +34,25 @@ constexpr double kTextFloor = 40;
 
 char align_of(const RPart& part, size_t i) { return i < part.align.size() ? part.align[i] : 'l'; }
 
-// A part's rows in order: those it holds, or a long list's read a block at a time.
-void each_row(const RPart& part, const ReportRows* rows, const std::function<void(const RLine&)>& take) {
+// A part's rows in order, each with the row after it (none for the last): those it holds, or a
+// long list's read a block at a time, each block read before the rows of the one before it go.
+void each_row(const RPart& part, const ReportRows* rows,
+              const std::function<void(const RLine& line, const RLine* next)>& take) {
     if (!rows) {
-        for (const RLine& line : part.rows) take(line);
+        for (size_t i = 0; i < part.rows.size(); ++i)
+            take(part.rows[i], i + 1 < part.rows.size() ? &part.rows[i + 1] : nullptr);
         return;
     }
-    for (int64_t first = 0; first < rows->count;) {
-        const std::vector<RLine> block = rows->read(first, 1000);
-        if (block.empty()) break;
-        for (const RLine& line : block) take(line);
+    auto read_from = [rows](int64_t first) {
+        return first < rows->count ? rows->read(first, 1000) : std::vector<RLine>{};
+    };
+    std::vector<RLine> block = read_from(0);
+    for (int64_t first = 0; !block.empty();) {
         first += static_cast<int64_t>(block.size());
+        std::vector<RLine> after = read_from(first);
+        for (size_t i = 0; i < block.size(); ++i)
+            take(block[i], i + 1 < block.size() ? &block[i + 1] : after.empty() ? nullptr : &after.front());
+        block = std::move(after);
     }
 }
 
@@ -121,7 +129,7 @@ PartMeasure measure_part(Page& page, const RPart& part, const ReportRows* rows =
         }
     };
     for (const RLine& line : part.head_lines) take(line, false);
-    each_row(part, rows, [&](const RLine& line) { take(line, false); });
+    each_row(part, rows, [&](const RLine& line, const RLine*) { take(line, false); });
     if (part.has_total) take(part.total, true);
     for (const RLine& line : part.tail_lines) take(line, true);
     // A head goes over more lines where its column is narrow: its longest word is what it needs.
@@ -480,7 +488,7 @@ struct ReportDrawing {
         if (read && read->count > kMostKeptRows) return std::nullopt;
         double h = title_height(part) + heads_height(part, l);
         for (const RLine& line : part.head_lines) h += row_height(line, part, l, false);
-        each_row(part, read, [&](const RLine& line) { h += row_height(line, part, l, false); });
+        each_row(part, read, [&](const RLine& line, const RLine*) { h += row_height(line, part, l, false); });
         if (part.has_total) h += row_height(part.total, part, l, true);
         for (const RLine& line : part.tail_lines) h += row_height(line, part, l, true);
         return h;
@@ -519,13 +527,16 @@ struct ReportDrawing {
             flow.page_top = later_top() + continued_title + heads_height(part, l);
             for (const RLine& line : part.head_lines) row(line, part, l, false);
             // The last line goes to the next page with the total and the lines under it rather
-            // than leave them alone there.
+            // than leave them alone there. A line that heads the lines under it (a voucher's
+            // line over its entries, a group over its members) goes with the first of them: it
+            // never stands alone at a page's foot.
             double after_rows = part.has_total ? row_height(part.total, part, l, true) : 0;
             for (const RLine& line : part.tail_lines) after_rows += row_height(line, part, l, true);
-            const int64_t count = read ? read->count : static_cast<int64_t>(part.rows.size());
-            int64_t at = 0;
-            each_row(part, read, [&](const RLine& line) {
-                if (++at == count && after_rows > 0) flow.keep(row_height(line, part, l, false) + after_rows);
+            each_row(part, read, [&](const RLine& line, const RLine* next) {
+                if (!next && after_rows > 0)
+                    flow.keep(row_height(line, part, l, false) + after_rows);
+                else if (next && next->level > line.level)
+                    flow.keep(row_height(line, part, l, false) + row_height(*next, part, l, false));
                 row(line, part, l, false);
             });
             if (part.has_total) {

@@ -327,6 +327,93 @@ TEST(Backup, BooksThatMayNotBeWrittenAreBackedUpWithoutFilesBesideThem) {
     EXPECT_EQ(folder_picture(f.data()), before);
 }
 
+// Books that may only be read (the file, the company's folder or the whole data folder on a
+// read-only share) are offered by the backup form like any other and backed up by reading:
+// nothing is made beside them, and a login they ask for is checked without being recorded.
+TEST(Backup, TheFormOffersBooksThatMayOnlyBeReadAndCopiesThemByReading) {
+    struct Case {
+        std::string what;
+        std::function<fs::path(BackupFixture&)> read_only;
+        bool with_login = false;  // the read-only company is a second one, with users
+    } cases[] = {
+        {"the file", [](BackupFixture& f) { return fs::path(f.company.file); }},
+        {"the company's folder", [](BackupFixture& f) { return fs::path(f.company.file).parent_path(); }},
+        {"the data folder", [](BackupFixture& f) { return fs::path(f.data()); }},
+        {"the folder of a company that asks for a login",
+         [](BackupFixture& f) { return fs::path(f.data()) / "10001"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackupFixture f;
+        std::vector<std::string> listed = {"Sharma Traders (10000)"};
+        std::string last_login;
+        if (c.with_login) {
+            Db db;
+            db.open(f.guarded_company());
+            Stmt s(db, "SELECT last_login FROM app_users WHERE name='Asha'");
+            ASSERT_TRUE(s.step());
+            last_login = column_text(s.stmt, 0);
+            listed.insert(listed.begin(), "Kavya Stores (10001)");
+        }
+        ReadOnlyFolder read_only(c.read_only(f));
+        if (!read_only.read_only()) GTEST_SKIP() << "no way to make a folder read-only here";
+        const auto before = folder_picture(f.data());
+
+        backup_company(f.app);
+        auto* form = dynamic_cast<FormEditor*>(f.app.top());
+        ASSERT_NE(form, nullptr) << f.app.message_text;
+        std::vector<std::string> offered;
+        for (const Opt& o : form->fields[2].options()) offered.push_back(o.text);
+        EXPECT_EQ(offered, listed);
+        EXPECT_FALSE(form->show_notes);
+        form->values["co"] = listed.front();
+        form->values["dst"] = f.company.dir.file("Backups");
+        if (c.with_login) {
+            form->relayout();
+            EXPECT_GE(form->find_cell("pw"), 0);
+            form->values["user"] = "Asha";
+            form->values["pw"] = "asha-pw";
+        }
+        form->on_accept(*form);
+        ASSERT_EQ(f.app.message_text.rfind("Backup saved: ", 0), 0u) << f.app.message_text;
+        const std::string made = f.app.message_text.substr(std::string("Backup saved: ").size());
+        EXPECT_EQ(count_in(made, "SELECT COUNT(*) FROM vouchers"), c.with_login ? 0 : 2);
+        EXPECT_EQ(folder_picture(f.data()), before);
+        if (c.with_login) {
+            Db db;
+            db.open_to_read(made);
+            Stmt s(db, "SELECT last_login FROM app_users WHERE name='Asha'");
+            ASSERT_TRUE(s.step());
+            EXPECT_EQ(column_text(s.stmt, 0), last_login);  // the login was not recorded
+        }
+    }
+}
+
+// A company whose books cannot be read at all is named with why: under the form beside the
+// companies it offers, or on the message line when it is the only one; never "No company".
+TEST(Backup, ACompanyThatCannotBeReadIsNamedWithItsReason) {
+    BackupFixture f;
+    const fs::path damaged = fs::path(f.data()) / "10001";
+    fs::create_directories(damaged);
+    std::ofstream(damaged / "books.db") << "not a database at all, just some text here";
+    const std::string refusal = "Company in folder 10001 cannot be backed up: the file is damaged";
+
+    backup_company(f.app);
+    auto* form = dynamic_cast<FormEditor*>(f.app.top());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->fields[2].options().size(), 1u);
+    EXPECT_EQ(form->fields[2].options()[0].text, "Sharma Traders (10000)");
+    EXPECT_TRUE(form->show_notes);
+    EXPECT_EQ(form->notes, std::vector<std::string>{refusal});
+    f.app.pop();
+
+    fs::remove_all(fs::path(f.company.file).parent_path());
+    backup_company(f.app);
+    EXPECT_EQ(f.app.top(), nullptr);
+    EXPECT_EQ(f.app.message_text, refusal);
+    EXPECT_TRUE(f.app.message_error);
+}
+
 // A backup that meets a full disk says so in the program's words and leaves nothing in the
 // backup folder: no cut copy, no journal, nothing the restore list would offer.
 TEST(Backup, OnAFullDiskNothingIsLeftBehind) {

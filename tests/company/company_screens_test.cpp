@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "company/users.h"
 #include "company/period_form.h"
 #include "core/books.h"
+#include "core/lasting_ids.h"
 #include "core/report_records.h"
 #include "core/gstin.h"
 #include "platform/crash_log.h"
@@ -38,8 +41,12 @@
 #include "tests/support/company_queries.h"
 #include "tests/support/error_of.h"
 #include "tests/support/folder_picture.h"
+#include "tests/support/canvas_queries.h"
+#include "tests/support/least_window.h"
+#include "tests/support/screen_rules.h"
 #include "tests/support/foreign_databases.h"
 #include "tests/support/older_books.h"
+#include "tests/support/reused_ids.h"
 #include "tests/support/background_steps.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
@@ -338,6 +345,93 @@ TEST(CompanyList, BigBooksOfAnEarlierBuildOpenBehindAWaitBox) {
     EXPECT_EQ(s.app.books.db.scalar("SELECT SUM(vouchers) FROM voucher_month_totals WHERE kind=1"), 10000);
 }
 
+// Big books of the build before lasting ids: 10,000 vouchers with their kept totals, their
+// tables of masters and vouchers still reusing ids.
+std::string big_books_reusing_ids(Session& s, const std::string& name) {
+    const std::string path = s.company(name);
+    add_party_receipts(path, 10000);
+    {
+        Books built;  // their kept totals built again, as that build kept them
+        built.open(path);
+    }
+    make_ids_reused(path);
+    return path;
+}
+
+bool reusing_ids(const std::string& path) {
+    Db look;
+    look.open_to_read(path);
+    return ids_reused(look);
+}
+
+// Opening big books of an earlier build shows, before any of the work begins, a wait box that
+// says what is done and that it is done once (over lines of its own for a long name, in the
+// least window's real type); then the company opens with its tables rebuilt.
+TEST(CompanyList, BooksOfAnEarlierBuildArePreparedBehindAWaitBoxShownFirst) {
+    Session s;
+    const std::string name = "Shree Balaji Rice and General Provisions Trading Company Private Limited";
+    const std::string path = big_books_reusing_ids(s, name);
+    s.key(vkey(kF5));
+    s.select_company(name);
+    s.key(vkey(vk::Enter));
+    auto* wait = s.top_as<WaitScreen>();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text, "Preparing the books of " + name + " for this version - once only");
+    // Nothing of the work begins until the box has been painted.
+    for (int i = 0; i < 100; ++i) {
+        s.window.run_posted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(s.top_as<WaitScreen>(), wait);
+    EXPECT_TRUE(reusing_ids(path));
+    EXPECT_FALSE(s.app.books_held());
+
+    RecordingCanvas c = least_window::canvas();
+    s.app.paint(c);
+    const auto lines = lines_drawn_whole(c, wait->text);
+    EXPECT_GE(lines.size(), 2u);
+    least_window::expect_fits(c);
+    EXPECT_NE(c.find_text("Reading the vouchers on this PC - this can take a moment"), nullptr);
+    ASSERT_TRUE(run_until(s.window, [&] { return s.app.company_open; }));
+    EXPECT_EQ(s.app.books.info.name, name);
+    EXPECT_FALSE(ids_reused(s.app.books.db));
+}
+
+// A full disk while the books of an earlier build are prepared: the list says the company could
+// not be prepared for this version and opens once space is freed, the company's folder as it
+// was; with room again it opens.
+TEST(CompanyList, AFullDiskWhileBooksArePreparedSaysSoAndChangesNothing) {
+    Session s;
+    SmallDisk disk(s.app.data_path, 32 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    const std::string path = big_books_reusing_ids(s, "Kavya Stores");
+    const fs::path folder = fs::path(path).parent_path();
+    const auto before = folder_picture(folder);
+    disk.leave(128 << 10);
+    s.key(vkey(kF5));
+    s.select_company("Kavya Stores");
+    s.key(vkey(vk::Enter));
+    ASSERT_NE(s.top_as<WaitScreen>(), nullptr);
+    s.paint();
+    ASSERT_TRUE(run_until(s.window, [&] { return s.top_as<WaitScreen>() == nullptr; }));
+    EXPECT_FALSE(s.app.company_open);
+    ASSERT_NE(s.list(), nullptr);
+    EXPECT_EQ(s.app.message_text,
+              "The books of Kavya Stores could not be prepared for this version: the disk is full. Nothing was "
+              "changed; the company opens once some space is freed");
+    EXPECT_TRUE(s.app.message_error);
+    EXPECT_EQ(folder_picture(folder), before);
+    EXPECT_TRUE(reusing_ids(path));
+
+    fs::remove(fs::path(s.app.data_path) / "filler");
+    s.key(vkey(kF5));
+    s.select_company("Kavya Stores");
+    s.key(vkey(vk::Enter));
+    s.paint();
+    ASSERT_TRUE(run_until(s.window, [&] { return s.app.company_open; }));
+    EXPECT_FALSE(ids_reused(s.app.books.db));
+}
+
 // A company with nothing to build opens on the connection that looked whether it had: the file
 // is opened once, its layout read once, and it is the file of the company chosen.
 TEST(CompanyList, EnterOpensTheCompanyOnTheConnectionThatLookedAtIt) {
@@ -353,6 +447,61 @@ TEST(CompanyList, EnterOpensTheCompanyOnTheConnectionThatLookedAtIt) {
     EXPECT_EQ(s.app.books.info.name, "Beta Stores");
     EXPECT_EQ(s.app.books.path, beta);
     EXPECT_EQ(s.app.books.db.opening, before.opening + 1);
+}
+
+// Rows of companies that cannot be opened, painted in the least window's real type: each
+// reason reads whole on its row, running on over the row's empty columns (in the small type, or
+// over two lines of it, where a folder's name is long), its folder's number beside it, nothing
+// drawn over anything.
+TEST(CompanyList, AReasonReadsWholeOnItsRowInTheLeastWindow) {
+    Session s;
+    s.company("Alpha Traders");
+    const fs::path data(s.app.data_path);
+    auto folder = [&](const std::string& name) {
+        fs::create_directories(data / name);
+        return (data / name / "books.db").string();
+    };
+    std::ofstream(folder("10001")) << "not a database at all, just some text here";
+    make_foreign_database(folder("10002"), "CREATE TABLE meta(key TEXT, value TEXT);", false);
+    fs::create_directories(folder("10003"));
+    const std::string copied = "copied from the old office computer in March 2025";
+    std::ofstream(folder("10004 " + copied)) << "some text, no database";
+    std::ofstream(folder("10005 " + copied + " for the new shop in Jaipur, kept as it was")) << "no database";
+    s.key(vkey(kF5));
+    const Texts reasons = {
+        "Company in folder 10001 - cannot be opened: the file is damaged",
+        "Folder 10002 - not a company: the file is not a company's books",
+        "Folder 10003 - not a company: books.db is a folder",
+        "Company in folder 10004 " + copied + " - cannot be opened: the file is damaged",
+        "Company in folder 10005 " + copied + " for the new shop in Jaipur, kept as it was - cannot be opened: the "
+        "file is damaged",
+    };
+    const Texts rows = choices(s.list()->items);
+    for (const std::string& reason : reasons)
+        ASSERT_NE(std::find(rows.begin(), rows.end(), reason), rows.end()) << testing::PrintToString(rows);
+
+    RecordingCanvas c = least_window::canvas();
+    s.app.paint(c);
+    least_window::expect_fits(c);
+    // How each reads: on one line in the row's type (0), in the small type (1), over two lines (2).
+    const std::vector<int> ways = {0, 0, 0, 1, 2};
+    for (size_t i = 0; i < reasons.size(); ++i) {
+        SCOPED_TRACE(reasons[i]);
+        int way = -1;
+        for (const auto& first : c.texts()) {
+            if (first.drawn == reasons[i]) way = first.font.height == 14 ? 0 : 1;
+            for (const auto& second : c.texts())
+                if (second.box.left == first.box.left && second.box.top == first.box.top + 12 &&
+                    first.drawn + " " + second.drawn == reasons[i])
+                    way = 2;
+        }
+        EXPECT_EQ(way, ways[i]);
+    }
+    for (const char* number : {"10001", "10002", "10003", "10004", "10005"}) {
+        const auto* shown = c.find_text(number);
+        ASSERT_NE(shown, nullptr) << number;
+        EXPECT_EQ(shown->drawn, shown->text);
+    }
 }
 
 TEST(CompanyList, DataRangeRunsToTheLastVoucherButNeverBeforeTheBooks) {
@@ -1043,6 +1192,88 @@ TEST(Home, DrawsThePanelAndTheMenu) {
     EXPECT_EQ(weekday_name(19700101), "Thursday");
     EXPECT_EQ(weekday_name(20240229), "Thursday");
     EXPECT_EQ(weekday_name(19691231), "Wednesday");
+}
+
+// Home, with and without its tools, and a menu docked beside the panel, in the least window's
+// real type under a message wrapped in a box: the menu ends above the box. Where its rows close
+// up it shows them all; where even that cannot hold them (a long message), a run of them holding
+// the selected one shows, with marks that count the rows left out above and below.
+TEST(Home, TheMenuEndsAboveAWrappedMessage) {
+    const std::string four_lines =
+        "Vouchers 3 (skipped 1, failed 0)  Groups 1, Ledgers 9, Units 1, Stock groups 1, Godowns 2, Items 2, Voucher "
+        "types 1, Cost centres 2, Vouchers 0 (skipped 0, failed 0)  - first issue: Ledger Sharma Suppliers: GSTIN "
+        "08AABCS1234Q1Z9 fails check digit, kept blank  Groups 0, Ledgers 0, Units 0, Stock groups 0, Godowns 0, "
+        "Items 0, Voucher types 0, Cost centres 0, Vouchers 3 (skipped 1, failed 0)";
+    std::string long_message;
+    for (int i = 0; i < 3; ++i) long_message += four_lines + "  ";
+    struct Case {
+        std::string what;
+        bool tools;
+        bool docked;
+        const std::string& message;
+        bool all_rows;  // every row shows
+    } cases[] = {
+        {"Home under four lines", false, false, four_lines, true},
+        {"Home with its tools under four lines", true, false, four_lines, false},
+        {"Display More Reports under four lines", false, true, four_lines, true},
+        {"Home with its tools under a long message", true, false, long_message, false},
+        {"Display More Reports under a long message", false, true, long_message, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.open(s.company("Home Co"));
+        s.app.show_hidden = c.tools;
+        ASSERT_NE(s.home(), nullptr);
+        s.home()->build();
+        if (c.docked) s.key(typed(u'D'));
+        std::vector<MenuItem> rows;
+        int* selected = nullptr;
+        if (auto* menu = s.menu()) {
+            rows = menu->items;
+            selected = &menu->selected;
+        } else {
+            rows = s.home()->rows;
+            selected = &s.home()->selected;
+        }
+        // The last row is chosen: the run shown ends with it.
+        for (size_t i = rows.size(); i-- > 0;)
+            if (!rows[i].heading) {
+                *selected = static_cast<int>(i);
+                break;
+            }
+        s.app.message(c.message);
+        RecordingCanvas canvas = least_window::canvas();
+        s.app.paint(canvas);
+        least_window::expect_fits(canvas);
+        const auto lines = lines_drawn_whole(canvas, c.message);
+        ASSERT_GE(lines.size(), 4u);
+        const int box_top = lines.front()->box.top - 3;
+        int shown = 0, chosen = 0;
+        for (const MenuItem& row : rows) {
+            if (row.heading) continue;
+            ++chosen;
+            const RecordingCanvas::Text* t = nullptr;
+            for (const auto& drawn : canvas.texts())
+                if (drawn.text == row.caption && drawn.box.left > least_window::kAreaRight / 2) t = &drawn;
+            if (!t) continue;
+            ++shown;
+            EXPECT_EQ(t->drawn, t->text);
+            const auto ink = screen_rules::visible_ink(canvas, *t);
+            ASSERT_TRUE(ink.has_value()) << row.caption;
+            EXPECT_EQ(*ink, screen_rules::ink(*t)) << row.caption;
+            EXPECT_LE(t->box.bottom, box_top) << row.caption;
+        }
+        EXPECT_NE(canvas.find_text(rows[static_cast<size_t>(*selected)].caption), nullptr);
+        if (c.all_rows) {
+            EXPECT_EQ(shown, chosen);
+            continue;
+        }
+        const auto* above = canvas.find_text_containing(" above");
+        ASSERT_NE(above, nullptr);
+        EXPECT_LE(above->box.bottom, box_top);
+        EXPECT_EQ(shown + std::stoi(above->text.substr(above->text.find(' ') + 1)), chosen) << above->text;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -428,8 +428,10 @@ TEST(Companies, BooksThatMayNotBeWrittenAreReadWithoutFilesBesideThem) {
         ASSERT_EQ(listed.size(), 2u);
         EXPECT_EQ(listed[0].name, "Locked Co");
         EXPECT_EQ(listed[0].fault, "the file is read-only");
+        EXPECT_TRUE(listed[0].read_only);  // read whole all the same: a backup copies it
         EXPECT_EQ(listed[1].folder, 10001);
         EXPECT_EQ(listed[1].fault, kBooksFolder);
+        EXPECT_FALSE(listed[1].read_only);
         EXPECT_EQ(folder_picture(c.data()), before);
         Books b;
         EXPECT_EQ(error_of([&] { b.open(file); }),

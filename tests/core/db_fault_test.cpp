@@ -62,6 +62,21 @@ TEST(DbFault, SqliteCodesInPlainWords) {
     EXPECT_EQ(db_fault_reason(SQLITE_FULL, 0), "the disk is full");
     EXPECT_EQ(db_fault_reason(SQLITE_NOTADB, 0), "the file is damaged");
     EXPECT_EQ(db_fault_reason(SQLITE_READONLY_DIRECTORY, 0), "the folder is read-only");
+
+    // Books an open could not make ready for this version: nothing was saved, since the user
+    // saved nothing, but nothing was changed, and the company opens once the fault is mended.
+    const struct {
+        int code, system_errno;
+        std::string message;
+    } preparing[] = {
+        {SQLITE_FULL, 0, "the disk is full. Nothing was changed; the company opens once some space is freed"},
+        {SQLITE_IOERR_WRITE, ENOSPC,
+         "the disk is full. Nothing was changed; the company opens once some space is freed"},
+        {SQLITE_IOERR_WRITE, EIO, "the disk could not be read or written. Nothing was changed; check the disk and try again"},
+        {SQLITE_CONSTRAINT_UNIQUE, 0, ""},
+    };
+    for (const auto& c : preparing)
+        EXPECT_EQ(db_fault_preparing_message(c.code, c.system_errno), c.message) << c.code << " " << c.system_errno;
 }
 
 // The words reach the user from the statements themselves, never SQLite's own text.

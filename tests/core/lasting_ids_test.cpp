@@ -9,7 +9,11 @@
 #include "core/books.h"
 #include "core/lasting_ids.h"
 #include "tests/support/company_fixture.h"
+#include "tests/support/error_of.h"
+#include "tests/support/older_books.h"
 #include "tests/support/reused_ids.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/temp_folder.h"
 
 namespace lasting_ids_test {
 
@@ -119,6 +123,55 @@ TEST(LastingIds, BooksOfEarlierBuildsKeepEveryRowAndGiveNoIdTwice) {
     again.date = 20260412;
     again.entries = {f.entry(rent.id, 700), f.entry(b.ledger_by_name("Cash")->id, -700)};
     EXPECT_GT(b.save_voucher(again), last_voucher);
+}
+
+// Books of an earlier build on a disk without room for what their first open builds (their
+// tables rebuilt to lasting ids, a column and the kept totals they lack): the open says the
+// company could not be prepared for this version, and the file keeps its layout and rows
+// exactly as they were, nothing of the preparation kept. Once space is freed it opens, prepared.
+TEST(LastingIds, AFullDiskAtTheFirstOpenChangesNothingAndSaysSo) {
+    TempFolder dir;
+    const std::filesystem::path disk_folder = dir.path() / "Disk";
+    SmallDisk disk(disk_folder, 16 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    CompanyInfo info;
+    info.name = "Kavya Stores";
+    const std::string file = Books::create_company(disk_folder.string(), info, 0);
+    add_party_receipts(file, 5000);
+    make_older_structure(file, true);
+    make_ids_reused(file);
+    {
+        Db earlier;
+        earlier.open(file);
+        sql_check(earlier.handle, "ALTER TABLE ledgers DROP COLUMN upi");
+    }
+    std::vector<std::string> layout_before, rows_before;
+    {
+        Db look;
+        look.open_to_read(file);
+        layout_before = layout(look);
+        rows_before = rows(look);
+    }
+    disk.leave(64 << 10);
+
+    Books b;
+    EXPECT_EQ(error_of([&] { b.open(file); }),
+              "The books of Kavya Stores could not be prepared for this version: the disk is full. Nothing was "
+              "changed; the company opens once some space is freed");
+    b.close();
+    {
+        Db look;
+        look.open_to_read(file);
+        EXPECT_EQ(layout(look), layout_before);
+        EXPECT_EQ(rows(look), rows_before);
+        EXPECT_TRUE(ids_reused(look));
+    }
+
+    std::filesystem::remove(disk_folder / "filler");
+    b.open(file);
+    EXPECT_FALSE(ids_reused(b.db));
+    EXPECT_TRUE(b.has_column("ledgers", "upi"));
+    EXPECT_EQ(b.db.scalar("SELECT SUM(vouchers) FROM voucher_month_totals WHERE kind=1"), 5000);
 }
 
 // New books: whatever the kind, a master made after the highest one was deleted takes an id no

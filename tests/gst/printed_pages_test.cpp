@@ -48,7 +48,25 @@ struct OpenBusiness {
 struct Document {
     std::string name;
     PageCallback draw;
+    // The rules of its own layout: what keeps together on paper. None where there are none.
+    std::function<std::vector<std::string>(RecordingPage&)> own_rules{};
 };
+
+// The detailed Day Book and registers never leave a voucher's line alone at a page's foot.
+std::vector<std::string> voucher_lines_keep_their_entries(RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const int page : pages_ending_with_a_head(p, p.height - 30, day_book_voucher_line))
+        out.push_back("a voucher's line alone at the foot of page " + std::to_string(page));
+    return out;
+}
+
+// A ledger account's closing block never stands alone on a page.
+std::vector<std::string> no_page_without_a_voucher(RecordingPage& p) {
+    std::vector<std::string> out;
+    for (const int page : pages_without(p, account_voucher_line))
+        out.push_back("page " + std::to_string(page) + " holds no voucher");
+    return out;
+}
 
 std::vector<Document> every_document(OpenBusiness& o) {
     Books& books = o.g.books;
@@ -60,9 +78,9 @@ std::vector<Document> every_document(OpenBusiness& o) {
         q.from = 20260401;
         q.to = 20270331;
         q.detailed = detailed;
-        out.push_back({q.key + " " + q.text + (detailed ? " detailed" : ""), [&books, q](Page& page) {
-                           report_pages(page, books, build_report(books, q));
-                       }});
+        out.push_back({q.key + " " + q.text + (detailed ? " detailed" : ""),
+                       [&books, q](Page& page) { report_pages(page, books, build_report(books, q)); },
+                       q.key == "daybook" && detailed ? voucher_lines_keep_their_entries : nullptr});
     });
     for (const int32_t from : {20260401, 20260501}) {
         const int32_t to = from + 29 + (from == 20260501);
@@ -79,9 +97,11 @@ std::vector<Document> every_document(OpenBusiness& o) {
                            [&books, id](Page& page) { invoice_copies(page, books, books.load_voucher(id)); }});
     for (const int64_t ledger : {b.home_buyer, b.mumbai_buyer, b.surat_buyer, b.delhi_walk_in, b.home_walk_in,
                                  b.rice_mills, b.cable_maker, b.agro_supplier, b.sbi, b.hdfc, b.freight, b.to.sales})
-        out.push_back({"account of " + books.ledger_name(ledger), [&books, ledger](Page& page) {
+        out.push_back({"account of " + books.ledger_name(ledger),
+                       [&books, ledger](Page& page) {
                            ledger_account_print(page, books, ledger, 20260401, 20270331, nullptr);
-                       }});
+                       },
+                       no_page_without_a_voucher});
     return out;
 }
 
@@ -101,6 +121,7 @@ void every_document_keeps_the_rules(const std::string& paper) {
         d.draw(p);
         pages += pages_of(p).size();
         EXPECT_EQ(page_faults(p), std::vector<std::string>{}) << d.name;
+        if (d.own_rules) EXPECT_EQ(d.own_rules(p), std::vector<std::string>{}) << d.name;
         // A quantity stays with its unit.
         EXPECT_EQ(texts_opening_with(p, {"Nos", "Kg"}), std::vector<std::string>{}) << d.name;
         d.draw(vector);

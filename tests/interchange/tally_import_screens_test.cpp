@@ -9,6 +9,7 @@
 #include "company/company_menus.h"
 #include "interchange/tally_import_screens.h"
 #include "tests/support/canvas_queries.h"
+#include "tests/support/least_window.h"
 #include "tests/support/master_app.h"
 #include "tests/support/screen_rules.h"
 
@@ -121,6 +122,33 @@ TEST_F(TallyScreens, TheSummaryIsReadWholeInTheLeastWindow) {
         EXPECT_LE(t->box.bottom, 600) << t->text;
     }
     for (const std::string& fault : screen_rules::faults_of(canvas, lines)) ADD_FAILURE() << fault;
+}
+
+// The same summary over Home in the least window's real type: Home's rows end above the
+// summary's box, its last row ("Quit") whole and in sight.
+TEST_F(TallyScreens, HomeEndsAboveTheSummaryInTheLeastWindow) {
+    FormEditor* f = open_form();
+    f->values["masters"] = kData + "masters.xml";
+    f->values["vouchers"] = kData + "daybook_utf16.xml";
+    key('A', true);
+    ASSERT_EQ(app.top()->title(), "Home");
+    RecordingCanvas canvas = least_window::canvas();
+    app.paint(canvas);
+    const auto lines = lines_drawn_whole(canvas, app.message_text);
+    ASSERT_GE(lines.size(), 4u) << app.message_text;
+    least_window::expect_fits(canvas);
+    for (const char* row : {"Create", "Day Book", "Display More Reports", "Quit"}) {
+        const RecordingCanvas::Text* t = nullptr;  // in the menu, right of the panel (not the key hint "Quit")
+        for (const auto& drawn : canvas.texts())
+            if (drawn.text == row && drawn.box.left > least_window::kAreaRight / 2 &&
+                drawn.box.top < least_window::kAreaBottom)
+                t = &drawn;
+        ASSERT_NE(t, nullptr) << row;
+        const auto ink = screen_rules::visible_ink(canvas, *t);
+        ASSERT_TRUE(ink.has_value()) << row;
+        EXPECT_EQ(*ink, screen_rules::ink(*t)) << row;
+        EXPECT_LE(t->box.bottom, lines.front()->box.top - 3) << row;
+    }
 }
 
 TEST_F(TallyScreens, AFileThatFailsKeepsTheFormAndTheEarlierFile) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "core/number_text.h"
 #include "core/voucher.h"
 #include "print/ledger_account.h"
+#include "print/pdf_file.h"
+#include "print/pdf_page.h"
 #include "tests/support/company_fixture.h"
 #include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/two_line_voucher.h"
 
 namespace ledger_account_test {
@@ -141,6 +145,61 @@ TEST(LedgerAccount, LaterPagesNameTheAccountAndBringTheSumsForward) {
                 EXPECT_GT(side.x, date.x + p.text_width(date.text, false, date.size) + 2) << date.text;
             }
     }
+}
+
+// Cash's account on A5 with ever more vouchers, so that its closing block (the totals, with the
+// closing balance or, where the last voucher closes the account, without) falls at every place
+// down a page: the block ends the page it fits on, and where it does not fit the last voucher
+// goes over with it; it never stands alone on a page under "Brought Forward". Nothing passes the
+// foot and nothing is drawn over anything.
+TEST(LedgerAccount, TheClosingBlockEndsThePageItFitsOnOrTakesTheLastVoucherAlong) {
+    LedgerBook b;
+    b.co.books.set_meta("prt.paper", "A5");
+    int64_t balance = 0;
+    int moved = 0;  // prints whose last voucher went over with the block
+    for (int n = 1; n <= 36; ++n) {
+        b.cash_entry(20260501 + n % 28, 1000 + n);
+        balance += 1000 + n;
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + " vouchers" + (closed ? " and one that closes the account" : ""));
+            const int64_t last = closed ? b.cash_entry(20260530, -balance) : 0;
+            RecordingPage p;
+            ledger_account_print(p, b.co.books, b.cash, 20260501, 20260531, nullptr);
+            if (closed) b.co.books.delete_voucher(last);
+            EXPECT_EQ(count_of(texts_of(p), "Closing Balance"), closed ? 0 : 1);
+            EXPECT_EQ(pages_without(p, account_voucher_line), std::vector<int>{});
+            EXPECT_EQ(drawn_outside(p, p.height - 50), std::vector<std::string>{});
+            EXPECT_EQ(overlapping_texts(p), std::vector<std::string>{});
+            // The last voucher went over with the block only where the page before had no room
+            // left for both: its sums were carried from within a voucher's line (14 points with
+            // its gap) and the block (34.6 points with a closing balance, 30.6 without, less the
+            // 15 kept for the sums) of the foot (65 points above the paper's edge).
+            const auto pages = pages_of(p);
+            int on_last = 0;
+            for (const Call& c : pages.back()) on_last += account_voucher_line(c);
+            if (!closed) {
+                // The PDF as an outside reader reads it: its last page holds a voucher's line (its
+                // serial and date) and the closing balance.
+                PdfPage vector(kA4Short, kA4Long);
+                ledger_account_print(vector, b.co.books, b.cash, 20260501, 20260531, nullptr);
+                const std::string pdf = saved(b.co.dir, "cash.pdf", write_vector_pdf(vector));
+                EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+                const std::vector<std::string> read = pdf_pages_text(pdf);
+                ASSERT_EQ(read.size(), pages.size());
+                EXPECT_NE(read.back().find("Closing Balance"), std::string::npos);
+                EXPECT_TRUE(std::regex_search(read.back(), std::regex(R"((^|\n)\s*\d+\s+\d{1,2}-May-26)")))
+                    << read.back();
+            }
+            if (pages.size() >= 2 && on_last == 1) {
+                ++moved;
+                double carried = 0;
+                for (const Call& c : pages[pages.size() - 2])
+                    if (c.op == "text" && c.text == "Carried Forward") carried = c.y;
+                EXPECT_GT(carried - 2 + 14 + (closed ? 30.6 : 34.6) - 15, p.height - 65);
+            }
+        }
+    }
+    EXPECT_GT(moved, 0);
 }
 
 // A party's account with a crore-sized invoice of a long-named item: the item's name prints

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/support/page_rules.h"
 #include "tests/support/recording_page.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/two_line_voucher.h"
 
 namespace report_pages_test {
 
@@ -32,6 +35,16 @@ bool has_text(const RecordingPage& p, const std::string& text) {
     for (const Call& c : p.texts())
         if (c.text == text) return true;
     return false;
+}
+
+// The Day Book of April 2026, detailed.
+RTable detailed_april_day_book(Books& books) {
+    RQuery q;
+    q.key = "daybook";
+    q.from = 20260401;
+    q.to = 20260430;
+    q.detailed = true;
+    return build_report(books, q);
 }
 
 RPart part_of(int rows, const std::string& title = "") {
@@ -527,6 +540,91 @@ TEST(ReportPages, DetailedDayBookOnSmallPaperKeepsEveryLine) {
         EXPECT_NE(all.find("Hinge " + std::to_string(i) + " inch"), std::string::npos) << i;
 }
 
+// The detailed Day Book on A5, its vouchers' lines falling at every place down a page (a first
+// voucher of two to four entries before payments of two): a voucher's line never stands alone at
+// a page's foot with its entries on the next page; it goes over with the first of them.
+TEST(ReportPages, ADayBookVoucherLineStaysWithItsFirstEntryOnA5) {
+    for (int first_entries = 2; first_entries <= 4; ++first_entries) {
+        SCOPED_TRACE(std::to_string(first_entries) + " entries in the first voucher");
+        CompanyFixture co;
+        co.books.set_meta("prt.paper", "A5");
+        const int64_t cash = co.books.ledger_by_name("Cash")->id;
+        std::vector<int64_t> heads;
+        for (int i = 1; i < first_entries; ++i)
+            heads.push_back(co.ledger("Office Expense " + std::to_string(i), "Indirect Expenses"));
+        std::vector<LedgerEntry> entries{CompanyFixture::entry(cash, -300000)};
+        for (const int64_t head : heads)
+            entries.push_back(CompanyFixture::entry(head, 300000 / static_cast<int64_t>(heads.size())));
+        Voucher journal = co.voucher("Journal", 20260401, entries);
+        co.books.save_voucher(journal);
+        for (int i = 0; i < 40; ++i)
+            save_two_line_voucher(co.books, "Payment", 20260402 + i % 20, heads.front(), cash, 10000 + i);
+        const RTable t = detailed_april_day_book(co.books);
+        RecordingPage p;
+        p.printer_type = true;
+        report_pages(p, co.books, t);
+        ASSERT_GE(pages_of(p).size(), 3u);
+        EXPECT_EQ(pages_ending_with_a_head(p, p.height - 30, day_book_voucher_line), std::vector<int>{});
+        EXPECT_EQ(page_faults(p), std::vector<std::string>{});
+
+        // The PDF as an outside reader reads it: each page but the last ends with an entry, never
+        // a voucher's line (a date at the left), above its foot ("Printed ...", "Page n").
+        PdfPage vector(kA4Short, kA4Long);
+        report_pages(vector, co.books, t);
+        const std::string pdf = saved(co.dir, "daybook.pdf", write_vector_pdf(vector));
+        EXPECT_EQ(run("qpdf --check '" + pdf + "'").status, 0);
+        const std::vector<std::string> pages = pdf_pages_text(pdf);
+        ASSERT_EQ(pages.size(), pages_of(p).size());
+        const std::regex dated(R"(^\s*\d{1,2}-[A-Z][a-z]{2}-\d{2}\s)");
+        for (size_t n = 0; n + 1 < pages.size(); ++n) {
+            std::vector<std::string> lines;
+            std::istringstream in(pages[n]);
+            for (std::string line; std::getline(in, line);)
+                if (line.find_first_not_of(' ') != std::string::npos && line.find("Printed ") == std::string::npos &&
+                    line.find("Page ") == std::string::npos)
+                    lines.push_back(line);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_FALSE(std::regex_search(lines.back(), dated)) << "page " << n + 1 << ": " << lines.back();
+        }
+    }
+}
+
+// A list printed a block at a time prints as the same list held whole: a line that heads the
+// lines under it keeps with the first of them across the blocks' edges too.
+TEST(ReportPages, AListReadInBlocksPrintsAsTheListHeldWhole) {
+    CompanyFixture co;
+    co.books.set_meta("prt.paper", "A5");
+    RTable t;
+    t.title = "Day Book";
+    RPart part({"Date", "Particulars", "Debit", "Credit"}, {2, 6, 2, 2}, "llrr");
+    for (int v = 0; part.rows.size() < 2600; ++v) {
+        part.rows.push_back(RLine({"1-Apr-26", "Voucher " + std::to_string(v), "100.00", ""}));
+        for (int e = 0; e <= v % 3; ++e) part.rows.push_back(RLine({"", "    Entry " + std::to_string(e), "", "1.00"}, 1));
+    }
+    t.parts = {part};
+    RecordingPage held;
+    report_pages(held, co.books, t);
+    const std::vector<RLine> all = part.rows;
+    ReportRows rows;
+    rows.count = static_cast<int64_t>(all.size());
+    rows.read = [&all](int64_t first, int64_t n) {
+        const auto from = all.begin() + first;
+        return std::vector<RLine>(from, from + std::min<int64_t>(n, static_cast<int64_t>(all.size()) - first));
+    };
+    RTable frame = t;
+    frame.parts[0].rows.clear();
+    RecordingPage read;
+    report_pages(read, co.books, frame, &rows);
+    ASSERT_EQ(read.calls.size(), held.calls.size());
+    for (size_t i = 0; i < held.calls.size(); ++i) {
+        ASSERT_EQ(read.calls[i].op, held.calls[i].op) << i;
+        ASSERT_EQ(read.calls[i].text, held.calls[i].text) << i;
+        ASSERT_EQ(read.calls[i].y, held.calls[i].y) << i;
+    }
+    auto voucher = [](const Call& c) { return c.text.starts_with("Voucher "); };
+    EXPECT_EQ(pages_ending_with_a_head(read, read.height - 30, voucher), std::vector<int>{});
+}
+
 // The detailed Day Book on A5 with a manufacturing journal whose product was entered between
 // its inputs, and a purchase: its voucher types print whole in their narrow column (set smaller,
 // never broken without a hyphen), nothing passes the frame, and the journal's lines read as the
@@ -546,12 +644,7 @@ TEST(ReportPages, DetailedDayBookOnA5KeepsWordsAndTellsAStockJournalApart) {
     made.inv = {CompanyFixture::stock_line(sheet, 10, 500'000, 1), CompanyFixture::stock_line(frame, 2, 600'000, 2),
                 CompanyFixture::stock_line(bolt, 10, 100'000, 1)};
     co.books.save_voucher(made);
-    RQuery q;
-    q.key = "daybook";
-    q.from = 20260401;
-    q.to = 20260430;
-    q.detailed = true;
-    const RTable t = build_report(co.books, q);
+    const RTable t = detailed_april_day_book(co.books);
     std::vector<std::vector<std::string>> journal;
     bool in_journal = false;
     for (const RLine& l : t.parts.at(0).rows) {

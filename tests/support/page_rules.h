@@ -218,6 +218,52 @@ inline std::vector<std::string> texts_opening_with(const RecordingPage& p, const
     return out;
 }
 
+// A voucher's line in the Day Book or a register as report_pages draws it: its date in the first
+// column.
+inline bool day_book_voucher_line(const RecordingPage::Call& c) {
+    return c.op == "text" && c.x < 40 && c.text.size() >= 9 && c.text.size() <= 10 &&
+           std::count(c.text.begin(), c.text.end(), '-') == 2;
+}
+
+// A voucher's line in a ledger account: its serial number at the left.
+inline bool account_voucher_line(const RecordingPage::Call& c) {
+    return c.op == "text" && c.x == 34 && !c.text.empty() &&
+           c.text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Pages (from 1) whose body ends with a line that heads lines going on over the next page (a
+// voucher's line left at the foot with its entries on the next): the last line above `foot` (the
+// footer left out) holds a text `is_head` tells. The last page is no such page.
+inline std::vector<int> pages_ending_with_a_head(const RecordingPage& p, double foot,
+                                                 const std::function<bool(const RecordingPage::Call&)>& is_head) {
+    std::vector<int> out;
+    const auto pages = pages_of(p);
+    for (size_t n = 0; n + 1 < pages.size(); ++n) {
+        double last = -1;
+        for (const RecordingPage::Call& c : pages[n])
+            if (c.op == "text" && c.y < foot) last = std::max(last, c.y);
+        for (const RecordingPage::Call& c : pages[n])
+            if (c.op == "text" && std::abs(c.y - last) < 1e-9 && is_head(c)) {
+                out.push_back(static_cast<int>(n + 1));
+                break;
+            }
+    }
+    return out;
+}
+
+// Pages (from 1) that hold no text `is_line` tells (a page of a ledger account with no voucher
+// line on it, only what opens a page and the closing block).
+inline std::vector<int> pages_without(const RecordingPage& p,
+                                      const std::function<bool(const RecordingPage::Call&)>& is_line) {
+    std::vector<int> out;
+    const auto pages = pages_of(p);
+    for (size_t n = 0; n < pages.size(); ++n)
+        if (std::none_of(pages[n].begin(), pages[n].end(),
+                         [&](const RecordingPage::Call& c) { return c.op == "text" && is_line(c); }))
+            out.push_back(static_cast<int>(n + 1));
+    return out;
+}
+
 // What any document breaks of the rules that hold on every page whatever its layout: text under
 // the least size, out of the paper, over another text or across an upright rule, cut or
 // shortened, a figure broken over lines. Each fault is named with the rule.
