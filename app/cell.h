@@ -53,3 +53,6 @@ struct Cell {
     // whatever form the typed text took.
     bool quantity = false;
 };
+
+// The focus stops at the cell and typing goes into it.
+inline bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_only; }

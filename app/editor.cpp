@@ -15,12 +15,6 @@
 #include "core/text_fold.h"
 #include "platform/text_scripts.h"
 
-namespace {
-
-bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_only; }
-
-}  // namespace
-
 std::string shown_value(const Cell& c) {
     std::string text = c.get ? c.get() : std::string();
     double quantity = 0;

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool editable(const Cell& c) { return c.focusable && c.kind != CellKind::read_only; }
-
 // A row that stands for a master of the list: not a heading, not Create, not End of List.
 bool plain_row(const std::vector<Opt>& rows, int sel) {
     if (sel < 0 || sel >= static_cast<int>(rows.size())) return false;
