@@ -37,23 +37,30 @@ bool Editor::extra_key(const Key&) { return false; }
 
 bool Editor::follow_masters(int64_t) { return false; }
 
-void Editor::look_at_masters() {
-    if (!app || !app->company_open || app->books_held()) return;
+bool Editor::follow_names() {
+    if (!app || !app->company_open || app->books_held()) return false;
     const int64_t now = app->books.masters_reads;
-    if (masters_seen == now) return;
+    if (masters_seen == now) return false;
     const int64_t since = masters_seen;
     masters_seen = now;
-    if (since < 0) return;
+    if (since < 0) return false;
     bool changed = follow_masters(since);
     if (on_masters_read && on_masters_read(since)) changed = true;
-    if (!changed) return;
+    return changed;
+}
+
+void Editor::look_at_masters() {
+    if (!follow_names()) return;
     relayout();
-    // A value shown as loaded shows its new name; text the user is typing stays as typed.
-    if (fresh) {
-        const Cell* c = focused();
-        edit = c && c->get ? utf8_to_utf16(c->get()) : std::u16string();
-        caret = -1;
-    }
+    show_loaded_value();
+}
+
+void Editor::show_loaded_value() {
+    // A value shown as loaded shows what it is now; text the user is typing stays as typed.
+    if (!fresh) return;
+    const Cell* c = focused();
+    edit = c && c->get ? utf8_to_utf16(c->get()) : std::u16string();
+    caret = -1;
 }
 
 int Editor::find_cell(const std::string& key) const {

@@ -41,6 +41,11 @@ public:
     // Follows the masters when they were read again since the last look (each key and
     // drawing looks), the focused value's text too while it is as loaded.
     void look_at_masters();
+    // Its first half: the names kept follow the masters read again since the last look; true
+    // when one changed. Nothing is laid out again.
+    bool follow_names();
+    // The focused value's text, while it is as loaded, shows the value as it is now.
+    void show_loaded_value();
     // Where what the screen draws ends below its cells (content coordinates, before scrolling):
     // focusing the last field scrolls it into view. 0: nothing follows the cells.
     virtual int content_end();

@@ -8,6 +8,7 @@
 #include "bank/statement_values.h"
 #include "core/books.h"
 #include "core/dates.h"
+#include "core/master_references.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 
@@ -166,7 +167,7 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
     const int64_t receipt = type_for("Receipt"), payment = type_for("Payment"), contra = type_for("Contra");
     std::vector<Voucher> out;
     if (batch.bank != 0 && !books.ledger_by_id(batch.bank)) {
-        const std::string name = row_ledger_name(books, batch.bank);
+        const std::string name = master_name_as_read(books, MasterKind::ledger, batch.bank);
         throw std::runtime_error(name.empty() ? "The bank ledger was deleted after the statement was read - nothing was saved"
                                               : "The bank ledger '" + name +
                                                     "' was deleted in another window after the statement was read - "
@@ -180,7 +181,7 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
         if (r.ledger == 0 || r.ledger == batch.bank) throw std::runtime_error(row + " has no ledger");
         // Deleted (in another window) after it was chosen: the row is never saved to nothing.
         if (!books.ledger_by_id(r.ledger)) {
-            const std::string name = row_ledger_name(books, r.ledger);
+            const std::string name = master_name_as_read(books, MasterKind::ledger, r.ledger);
             throw std::runtime_error(row + (name.empty() ? std::string(": its ledger was deleted after it was chosen")
                                                          : ": ledger '" + name + "' was deleted in another window") +
                                      " - Enter on the row chooses another");
@@ -204,11 +205,6 @@ std::vector<Voucher> post_statement(Books& books, const BankBatch& batch) {
         out.push_back(std::move(v));
     }
     return out;
-}
-
-std::string row_ledger_name(const Books& books, int64_t ledger) {
-    if (const Ledger* l = books.ledger_by_id(ledger)) return l->name;
-    return ledger == 0 ? std::string() : name_deleted_elsewhere(books.master_renames, MasterKind::ledger, ledger);
 }
 
 std::vector<size_t> retype_rows(const Books& books, BankBatch& batch) {

@@ -28,9 +28,6 @@ void save_bank_rules(Books& books, const BankBatch& batch);
 // One voucher per row to be saved, in row order; throws for a row without a usable ledger,
 // naming a ledger deleted in another window.
 std::vector<Voucher> post_statement(Books& books, const BankBatch& batch);
-// The name of a row's (or the bank's) ledger: as the books have it, else the name it had when
-// another window deleted it; empty when neither knows it.
-std::string row_ledger_name(const Books& books, int64_t ledger);
 // Works each row's voucher type out again from its ledger as the books have it now (a ledger,
 // or a group above it, moved to or from the cash and bank groups in another window); the rows
 // whose type changed, in row order. A row whose ledger is gone keeps its type.

@@ -16,6 +16,7 @@
 #include "core/contact_clean.h"
 #include "core/dates.h"
 #include "core/master_facts.h"
+#include "core/master_references.h"
 #include "core/number_text.h"
 #include "core/text_fold.h"
 #include "masters/master_options.h"
@@ -37,7 +38,7 @@ std::vector<std::string> row_cells(Books& books, const BankRow& r) {
     std::string ledger, type;
     if (r.save) {
         // A ledger deleted in another window keeps its name here; the save refuses it by name.
-        ledger = row_ledger_name(books, r.ledger);
+        ledger = master_name_as_read(books, MasterKind::ledger, r.ledger);
         if (ledger.empty()) ledger = "?";
         type = r.vtype == "Receipt" ? "Rcpt" : r.vtype == "Payment" ? "Pymt" : "Contra";
     } else {
@@ -209,13 +210,14 @@ void follow_rows(App& app, TablePreview& preview, Job& job) {
     job.seen_version = books.file_seen_version;
     const std::string where = other_window ? " in another window" : " in the office";
 
+    const auto name = [&books](int64_t ledger) { return master_name_as_read(books, MasterKind::ledger, ledger); };
     std::vector<std::string> clauses;
     std::set<int64_t> named;
     std::map<std::string, int64_t> retyped;
     for (size_t i : retype_rows(books, batch)) {
         const BankRow& r = batch.rows[i];
         if (!r.save) continue;
-        if (named.insert(r.ledger).second) clauses.push_back(possessive(row_ledger_name(books, r.ledger)) + " group was changed");
+        if (named.insert(r.ledger).second) clauses.push_back(possessive(name(r.ledger)) + " group was changed");
         ++retyped[r.vtype];
     }
     job.retyped = clauses.empty() ? std::string() : changed_facts_text(clauses) + where + ": " + retyped_rows_text(retyped);
@@ -223,13 +225,13 @@ void follow_rows(App& app, TablePreview& preview, Job& job) {
     std::vector<std::string> notices;
     if (!job.retyped.empty()) notices.push_back(job.retyped);
     if (batch.bank != 0 && !books.ledger_by_id(batch.bank) && job.said_deleted.insert(batch.bank).second)
-        notices.push_back("The bank ledger '" + row_ledger_name(books, batch.bank) + "' was deleted" + where +
+        notices.push_back("The bank ledger '" + name(batch.bank) + "' was deleted" + where +
                           " - nothing can be saved");
     std::vector<std::string> gone;
     for (const BankRow& r : batch.rows)
         if (r.save && r.ledger != 0 && r.ledger != batch.bank && !books.ledger_by_id(r.ledger) &&
             job.said_deleted.insert(r.ledger).second)
-            gone.push_back("ledger '" + row_ledger_name(books, r.ledger) + "' was deleted");
+            gone.push_back("ledger '" + name(r.ledger) + "' was deleted");
     if (!gone.empty())
         notices.push_back(changed_facts_text(gone) + where + " - Enter on " + (gone.size() == 1 ? "its" : "their") +
                           " rows chooses another");
@@ -375,7 +377,7 @@ void choose_ledger(App& app, const std::shared_ptr<Job>& job, TablePreview* prev
     auto& v = form->values;
     v["row"] = date_text(r.date) + "   " + (r.amount > 0 ? "In " : "Out ") + money_text(magnitude(r.amount), true);
     v["narr"] = r.narration;
-    v["ledger"] = row_ledger_name(app.books, r.ledger);
+    v["ledger"] = master_name_as_read(app.books, MasterKind::ledger, r.ledger);
     if (n > 0) v["same"] = "Yes";
     v["use"] = r.save ? "Yes" : "No";
     App* a = &app;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/books.h"
+#include "core/master_references.h"
 #include "tools/sales_planner.h"
 
 SalesFacts sales_facts(Books& books, const SalesPlanner& planner) {
@@ -75,13 +76,9 @@ std::string sales_moved_refusal(const std::string& moved) {
 }
 
 std::string sales_master_name(const Books& books, const SalesFacts& facts, const std::string& kind, int64_t id) {
-    if (kind == "ledger")
-        if (const Ledger* l = books.ledger_by_id(id)) return l->name;
-    if (kind == "item")
-        if (const StockItem* it = books.item_by_id(id)) return it->name;
     MasterKind master = MasterKind::ledger;
     if (master_kind_of(kind, master))
-        if (std::string name = name_deleted_elsewhere(books.master_renames, master, id); !name.empty()) return name;
+        if (std::string name = master_name_as_read(books, master, id); !name.empty()) return name;
     for (const MasterFacts& m : facts.sheet)
         if (m.kind == kind && m.id == id) return m.name;
     return "";

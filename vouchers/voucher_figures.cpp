@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string number_text(double x) {
+std::string fixed_text(double x) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.6f", x);
     return buf;
@@ -23,7 +23,7 @@ std::string number_text(double x) {
 
 void add_line(std::string& s, const Books& b, const ::InvLine& l) {
     s += "," + std::to_string(l.item) + "/" + std::to_string(l.godown) + "/" + l.batch + "/" +
-         number_text(b.kept_quantity(l.item, l.qty)) + "/" + number_text(l.rate) + "/" + number_text(l.disc) + "/" +
+         fixed_text(b.kept_quantity(l.item, l.qty)) + "/" + fixed_text(l.rate) + "/" + fixed_text(l.disc) + "/" +
          std::to_string(l.amount);
 }
 
@@ -110,14 +110,14 @@ std::string VoucherScreen::drawn_text() {
         const StockItem* it = b.item_by_name(items[i].item);
         if (!it) continue;
         const Unit* u = b.unit_by_id(it->unit);
-        s += ";" + items[i].rate + "/" + number_text(item_gst(i)) + "/" + b.item_hsn(*it, date) + "/" +
+        s += ";" + items[i].rate + "/" + fixed_text(item_gst(i)) + "/" + b.item_hsn(*it, date) + "/" +
              (u ? u->symbol : std::string());
     }
     s += "|";
     for (const LedgerLine& l : lines) s += gst_applies(l) ? "+" : "-";
     if (mode == VoucherMode::invoice && !acc_invoice && !is_stock_only_base(base))
         for (const HsnRow& r : hsn_summary())
-            s += ";" + r.hsn + "/" + number_text(r.rate) + "/" + std::to_string(r.taxable);
+            s += ";" + r.hsn + "/" + fixed_text(r.rate) + "/" + std::to_string(r.taxable);
     const FooterSums f = footer_sums();
     s += "|" + std::to_string(f.total) + "/" + std::to_string(f.taxable) + "/" + std::to_string(f.tax) + "/" +
          std::to_string(f.credit) + "/" + std::to_string(f.consumption);
@@ -161,29 +161,20 @@ void VoucherScreen::keep_shown() {
 VoucherScreen::Moved VoucherScreen::follow_figures() {
     if (!app->company_open || app->books_held()) return {};
     Books& b = app->books;
-    if (!shown_ || (shown_->opening == b.db.opening && shown_->version == b.file_seen_version &&
-                    shown_->masters == b.masters_reads)) {
+    if (!shown_) {
         keep_shown();
         return {};
     }
+    // What this window did since the last look is kept by the key or return that did it.
+    if (shown_->opening == b.db.opening && shown_->version == b.file_seen_version && shown_->masters == b.masters_reads)
+        return {};
     // The names follow their masters' renames first, then the figures as they stood are taken
     // over the names as they are now, and worked out again.
-    const int64_t reading = b.masters_reads;
-    if (masters_seen >= 0 && masters_seen != reading) {
-        const int64_t since = masters_seen;
-        masters_seen = reading;
-        follow_masters(since);
-        if (on_masters_read) on_masters_read(since);
-    }
+    follow_names();
     const std::string figures_before = figures_text();
     const int64_t total_before = footer_sums().total;
     relayout();
-    // A value shown as loaded shows what it is now; text the user is typing stays as typed.
-    if (fresh) {
-        const Cell* c = focused();
-        edit = c && c->get ? utf8_to_utf16(c->get()) : std::u16string();
-        caret = -1;
-    }
+    show_loaded_value();
     const Shown before = *shown_;
     keep_shown();
     Moved moved;
@@ -229,12 +220,16 @@ std::string figures_moved_refusal(const std::string& notice) {
     return "Nothing was saved - " + notice + ". Press Ctrl+A again to save the voucher as it now stands";
 }
 
+// Back from a screen over this one: what its return put on this screen (a master made, an
+// allocation) is what is shown from now on.
 void VoucherScreen::activate() {
     Editor::activate();
     follow_figures();
+    keep_shown();
 }
 
 void VoucherScreen::refresh() {
     Editor::refresh();
     follow_figures();
+    keep_shown();
 }
